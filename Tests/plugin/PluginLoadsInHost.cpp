@@ -1,0 +1,91 @@
+// Loads the built VST3 bundle through JUCE's VST3 hosting, as a host would,
+// and checks what a host sees of the instrument.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+juce::File bundleDirectory()
+{
+    // The binary sits in <bundle>.vst3/Contents/<arch>/.
+    return juce::File (KELVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+struct HostedPlugin
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    HostedPlugin()
+    {
+        format.findAllTypesForFile (types, bundleDirectory().getFullPathName());
+        if (! types.isEmpty())
+        {
+            juce::String error;
+            instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        }
+    }
+};
+} // namespace
+
+TEST (PluginLoadsInHost, IdentityMatchesTheInstrument)
+{
+    HostedPlugin host;
+    ASSERT_EQ (host.types.size(), 1) << bundleDirectory().getFullPathName();
+    const auto& d = *host.types[0];
+    EXPECT_EQ (d.name, "Kelvo Vorrel");
+    EXPECT_EQ (d.manufacturerName, "Kelvo Audio");
+    EXPECT_EQ (d.version, "1.0.7");
+    EXPECT_TRUE (d.category.contains ("Instrument"));
+    EXPECT_TRUE (d.category.contains ("Synth"));
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_EQ (d.numInputChannels, 0);
+    EXPECT_EQ (d.numOutputChannels, 2);
+}
+
+TEST (PluginLoadsInHost, StereoOutputOnlyAndTail)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto& p = *host.instance;
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 4.0);
+    EXPECT_TRUE (p.acceptsMidi());
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (p.checkBusesLayoutSupported (stereo));
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_FALSE (p.checkBusesLayoutSupported (mono));
+}
+
+TEST (PluginLoadsInHost, ProcessesBlocksAndRoundTripsState)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto& p = *host.instance;
+    p.setPlayConfigDetails (0, 2, 48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    for (int block = 0; block < 50; ++block)
+    {
+        p.processBlock (buffer, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+    }
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    juce::MemoryBlock again;
+    p.getStateInformation (again);
+    EXPECT_EQ (state, again);
+    p.releaseResources();
+}
