@@ -175,6 +175,7 @@ int runDump (const Options& options)
         std::cerr << result.getErrorMessage() << "\n";
         return 1;
     }
+    gallery::snapshot (stage); // dump what a render leaves behind
     for (const auto& line : gallery::dumpTree (stage))
         std::cout << line << "\n";
     return 0;
@@ -196,8 +197,13 @@ int main (int argc, char** argv)
     if (command == "list")
     {
         for (const auto& info : kelvo::gallery::widgets())
+        {
+            juce::StringArray states;
+            for (const auto& state : info.mainStates)
+                states.add (state.isEmpty() ? juce::String ("\"\"") : state);
             std::cout << info.name << "  " << info.description << "  (" << info.defaultWidth << "x" << info.defaultHeight
-                      << "; states: " << info.mainStates.joinIntoString (" | ") << ")\n";
+                      << "; states: " << states.joinIntoString (" | ") << ")\n";
+        }
         return 0;
     }
 

@@ -255,20 +255,20 @@ void MinimalCaretButton::paintButton (juce::Graphics& g, bool highlighted, bool)
     }
 
     const float d = 2.0f * s / 3.0f, cx = w / 2.0f, cy = h / 2.0f;
-    juce::Point<float> p[3];
-    if (pointsLeft)
-        p[0] = { cx + d, cy - s }, p[1] = { cx - d, cy }, p[2] = { cx + d, cy + s };
-    else if (pointsRight)
-        p[0] = { cx - d, cy - s }, p[1] = { cx + d, cy }, p[2] = { cx - d, cy + s };
-    else if (pointsUp)
-        p[0] = { cx - s, cy + d }, p[1] = { cx, cy - d }, p[2] = { cx + s, cy + d };
-    else
-        p[0] = { cx - s, cy - d }, p[1] = { cx, cy + d }, p[2] = { cx + s, cy - d };
-
     juce::Path caret;
-    caret.startNewSubPath (p[0]);
-    caret.lineTo (p[1]);
-    caret.lineTo (p[2]);
+    auto threePoints = [&caret] (juce::Point<float> a, juce::Point<float> apex, juce::Point<float> b) {
+        caret.startNewSubPath (a);
+        caret.lineTo (apex);
+        caret.lineTo (b);
+    };
+    if (pointsLeft)
+        threePoints ({ cx + d, cy - s }, { cx - d, cy }, { cx + d, cy + s });
+    else if (pointsRight)
+        threePoints ({ cx - d, cy - s }, { cx + d, cy }, { cx - d, cy + s });
+    else if (pointsUp)
+        threePoints ({ cx - s, cy + d }, { cx, cy - d }, { cx + s, cy + d });
+    else
+        threePoints ({ cx - s, cy - d }, { cx, cy + d }, { cx + s, cy - d });
     g.setColour (ink);
     g.strokePath (caret, roundStroke (thickness));
 }
