@@ -35,6 +35,7 @@ public:
         void prepareToPlay (double, int) override {}
         void releaseResources () override {}
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
         double getTailLengthSeconds () const override { return 0.0; }
         bool acceptsMidi () const override { return false; }
         bool producesMidi () const override { return false; }
@@ -93,6 +94,15 @@ public:
     //==========================================================================
     // Lookups by ID search the host-visible tree first, then the hidden one.
     juce::RangedAudioParameter* getParameter (const juce::String& id) const;
+    juce::RangedAudioParameter* getParameter (const juce::String& id)
+    {
+        return static_cast<const CommonSynthProcessor&> (*this).getParameter (id);
+    }
+    // Declared again only so that the lookup by ID does not hide the
+    // framework's (deprecated) lookup by index.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    [[deprecated]] float getParameter (int index) override { return juce::AudioProcessor::getParameter (index); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     std::atomic<float>* getRawParameterValue (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState& getMainTree () { return mainTree; }
