@@ -51,6 +51,19 @@ bool isDecimalNumberText (const juce::String& text)
     }
     return *p == 0;
 }
+// "VC2!" read as a little-endian 32-bit number.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+bool endsWithCompleteRoot (const juce::String& text, const juce::String& rootTag)
+{
+    const auto trimmed = text.trimEnd();
+    if (trimmed.endsWith ("/>"))
+        return true; // an empty root; anything unfinished inside it fails to parse
+    if (! trimmed.endsWithChar ('>'))
+        return false;
+    const auto lastEndTag = trimmed.lastIndexOf ("</");
+    return lastEndTag >= 0 && trimmed.substring (lastEndTag + 2, trimmed.length() - 1).trimEnd() == rootTag;
+}
 } // namespace
 
 juce::String presetAttributeKey()
@@ -157,9 +170,23 @@ void writeStateBlob (const juce::ValueTree& combinedState, const CurrentPresetRe
 bool readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& stateType,
                     CurrentPresetRecord& preset, juce::ValueTree& state)
 {
-    if (data == nullptr)
+    // The framework's binary XML form: magic, stored length L > 0, then the text,
+    // of which the min (L, bytes present) bytes are read.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
         return false;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (storedLength <= 0)
+        return false;
+    const auto text =
+        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, storedLength));
+
+    // The framework's parser takes "</" as the end of an element without reading
+    // the rest of the tag, so text cut inside the root's end tag would still
+    // parse; a state that does not end with its root's complete end is refused.
+    if (! endsWithCompleteRoot (text, stateType.toString()))
+        return false;
+
+    const auto xml = juce::parseXML (text);
     // The root must be exactly the state type (hasTagName would ignore case).
     if (xml == nullptr || xml->getTagName() != stateType.toString())
         return false;

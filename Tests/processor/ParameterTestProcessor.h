@@ -15,6 +15,8 @@ public:
     {
     }
 
+    using juce::AudioProcessor::processBlock;
+
     const juce::String getName() const override { return "Test"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
