@@ -7,27 +7,27 @@ using namespace kelvo;
 
 namespace
 {
-juce::File settingsFolder()
+juce::File settingsFolder ()
 {
     return juce::File ("~/.config/Kelvo Audio/Settings");
 }
 
 void writeSetting (const char* fileName, const juce::String& text)
 {
-    settingsFolder().createDirectory();
-    ASSERT_TRUE (settingsFolder().getChildFile (fileName).replaceWithText (text, false, false, nullptr));
+    settingsFolder ().createDirectory ();
+    ASSERT_TRUE (settingsFolder ().getChildFile (fileName).replaceWithText (text, false, false, nullptr));
 }
 
 float plain (FMProcessor& p, const juce::String& id)
 {
-    return p.getRawParameterValue (id)->load();
+    return p.getRawParameterValue (id)->load ();
 }
 
 class ProcessorSettings : public ::testing::Test
 {
 protected:
-    void SetUp() override { settingsFolder().deleteRecursively(); }
-    void TearDown() override { settingsFolder().deleteRecursively(); }
+    void SetUp () override { settingsFolder ().deleteRecursively (); }
+    void TearDown () override { settingsFolder ().deleteRecursively (); }
 };
 } // namespace
 
@@ -38,14 +38,14 @@ TEST_F (ProcessorSettings, MidiChannelFileSelectsTheStoredChoice)
         const char* text;
         int expectedIndex;
         const char* expectedText;
-    } cases[] = { { " 5 ", 5, "4" }, { "-1", 1, "All" }, { "abc", 0, "Off" }, { "99", 17, "16" } };
+    } cases[] = {{" 5 ", 5, "4"}, {"-1", 1, "All"}, {"abc", 0, "Off"}, {"99", 17, "16"}};
     for (const auto& c : cases)
     {
         writeSetting ("Kelvo Vorrel-midi-channel.txt", c.text);
         FMProcessor p;
-        EXPECT_EQ ((int) plain (p, "midiChannel"), c.expectedIndex) << c.text;
+        EXPECT_EQ ((int)plain (p, "midiChannel"), c.expectedIndex) << c.text;
         auto* param = p.getParameter ("midiChannel");
-        EXPECT_EQ (param->getText (param->getValue(), 0), c.expectedText) << c.text;
+        EXPECT_EQ (param->getText (param->getValue (), 0), c.expectedText) << c.text;
     }
 }
 
@@ -67,7 +67,8 @@ TEST_F (ProcessorSettings, DefaultStateHoldsTheLayoutDefaultsNotTheUsersSettings
     writeSetting ("Kelvo Vorrel-midi-channel.txt", "5");
     writeSetting ("Kelvo Vorrel-expression-input.txt", "3,24,12");
     FMProcessor p;
-    auto valueIn = [&p] (const char* id) { return (float) p.getDefaultState().getChildWithProperty ("id", id)["value"]; };
+    auto valueIn = [&p] (const char* id)
+    { return (float)p.getDefaultState ().getChildWithProperty ("id", id)["value"]; };
     EXPECT_EQ (valueIn ("midiChannel"), 1.0f);
     EXPECT_EQ (valueIn ("pitchBendRange"), 2.0f);
     EXPECT_EQ (plain (p, "midiChannel"), 5.0f);
@@ -82,5 +83,5 @@ TEST_F (ProcessorSettings, NoFilesLeaveTheDefaults)
     EXPECT_EQ (plain (p, "pitchBendRange"), 2.0f);
     EXPECT_EQ (plain (p, "mpePitchBendRange"), 48.0f);
     EXPECT_EQ (plain (p, "slideController"), 74.0f);
-    EXPECT_FALSE (settingsFolder().exists()); // reading never creates files
+    EXPECT_FALSE (settingsFolder ().exists ()); // reading never creates files
 }

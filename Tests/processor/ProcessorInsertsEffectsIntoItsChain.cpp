@@ -29,9 +29,9 @@ TEST (ProcessorEffectChain, InsertIntoAnEmptyChainGivesSlotOne)
     EXPECT_TRUE (p.insertEffect (-1, InstrumentEffectType::Delay, &newIndex));
     EXPECT_EQ (newIndex, 0);
     EXPECT_EQ (p.getEffectSlotType (0), InstrumentEffectType::Delay);
-    EXPECT_EQ (p.getRawParameterValue ("effectSlot1MixModeOn")->load(), 1.0f);
-    EXPECT_FLOAT_EQ (p.getRawParameterValue ("effectSlot1Mix")->load(), 30.0f);
-    EXPECT_FLOAT_EQ (p.getRawParameterValue ("effectSlot1P")->load(), 100.0f);
+    EXPECT_EQ (p.getRawParameterValue ("effectSlot1MixModeOn")->load (), 1.0f);
+    EXPECT_FLOAT_EQ (p.getRawParameterValue ("effectSlot1Mix")->load (), 30.0f);
+    EXPECT_FLOAT_EQ (p.getRawParameterValue ("effectSlot1P")->load (), 100.0f);
     EXPECT_EQ (p.getEffectSlotType (1), InstrumentEffectType::None);
 }
 
@@ -39,9 +39,9 @@ TEST (ProcessorEffectChain, FullChainOrTypeNoneIsRefusedWithoutAWrite)
 {
     FMProcessor p;
     for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE (p.insertEffect (i - 1, (InstrumentEffectType) (i + 2), nullptr));
+        ASSERT_TRUE (p.insertEffect (i - 1, (InstrumentEffectType)(i + 2), nullptr));
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ ((int) p.getEffectSlotType (i), i + 2);
+        EXPECT_EQ ((int)p.getEffectSlotType (i), i + 2);
 
     NotificationCounter counter;
     p.addListener (&counter);
@@ -69,19 +69,20 @@ TEST (ProcessorEffectChain, RemoveAndInsertWorkOnTheRealSlotParameters)
     FMProcessor p;
     ASSERT_TRUE (p.insertEffect (-1, InstrumentEffectType::Chorus, nullptr));
     ASSERT_TRUE (p.insertEffect (0, InstrumentEffectType::Compressor, nullptr));
-    p.getParameter ("effectSlot2Device")->setValueNotifyingHost (p.getParameter ("effectSlot2Device")->convertTo0to1 (3));
+    p.getParameter ("effectSlot2Device")
+        ->setValueNotifyingHost (p.getParameter ("effectSlot2Device")->convertTo0to1 (3));
     int newIndex = -1;
     ASSERT_TRUE (p.insertEffect (-1, InstrumentEffectType::Reverb, &newIndex));
     EXPECT_EQ (newIndex, 0);
     EXPECT_EQ (p.getEffectSlotType (0), InstrumentEffectType::Reverb);
     EXPECT_EQ (p.getEffectSlotType (1), InstrumentEffectType::Chorus);
     EXPECT_EQ (p.getEffectSlotType (2), InstrumentEffectType::Compressor);
-    EXPECT_EQ (p.getRawParameterValue ("effectSlot3Device")->load(), 3.0f); // travelled with its slot
+    EXPECT_EQ (p.getRawParameterValue ("effectSlot3Device")->load (), 3.0f); // travelled with its slot
 
     removeEffectFromChain (p, 0);
     EXPECT_EQ (p.getEffectSlotType (0), InstrumentEffectType::Chorus);
     EXPECT_EQ (p.getEffectSlotType (1), InstrumentEffectType::Compressor);
     EXPECT_EQ (p.getEffectSlotType (2), InstrumentEffectType::None);
-    EXPECT_EQ (p.getRawParameterValue ("effectSlot2Device")->load(), 3.0f);
-    EXPECT_EQ (p.getRawParameterValue ("effectSlot3Device")->load(), 0.0f);
+    EXPECT_EQ (p.getRawParameterValue ("effectSlot2Device")->load (), 3.0f);
+    EXPECT_EQ (p.getRawParameterValue ("effectSlot3Device")->load (), 0.0f);
 }
