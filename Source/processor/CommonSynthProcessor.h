@@ -113,6 +113,9 @@ public:
     // Every parameter of both trees as one "PARAMETERS" tree: the host-visible
     // "PARAM" children first, then the hidden ones.
     juce::ValueTree copyCombinedState ();
+    // Sets both trees from a combined state (parameters it does not mention
+    // return to their defaults) and makes the next block snap its smoothers.
+    void restoreCombinedState (const juce::ValueTree& state);
 
     bool isEffectsPinned () const { return effectsPinned; }
     bool isSequencerPinned () const { return sequencerPinned; }
