@@ -56,8 +56,7 @@ CommonSynthProcessor<Traits>::InternalParameterProcessor::InternalParameterProce
 {
 }
 
-template <typename Traits>
-juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>::createParameterLayout (bool internal)
+template <typename Traits> ParameterList CommonSynthProcessor<Traits>::createAllParameters ()
 {
     ParameterList list;
     list.reserve (4400);
@@ -84,6 +83,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>
     addSequencerParameters (list);
 
     appendRows (list, envelopeModeParameters (), addModeParameters, makeOneDecimal);
+    return list;
+}
+
+template <typename Traits>
+juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>::createParameterLayout (bool internal)
+{
+    auto list = createAllParameters ();
 
     // Keep this tree's parameters in creation order; the other copies go.
     ParameterList kept;

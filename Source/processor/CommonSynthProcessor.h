@@ -2,6 +2,7 @@
 
 #include "effects/EffectSlotSettings.h"
 #include "effects/InstrumentEffectType.h"
+#include "presets/PresetInfo.h"
 #include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/ParameterSmoothingRegistry.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace kelvo
 {
@@ -56,6 +58,8 @@ public:
     // The complete parameter set, split: internal = true gives the hidden tree's
     // parameters, false the host-visible ones, each in creation order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool internal);
+    // Every parameter of the instrument, in creation order, before the split.
+    static ParameterList createAllParameters ();
 
     //==========================================================================
     const juce::String getName () const override;
@@ -150,6 +154,16 @@ public:
     std::atomic<bool> smoothersNeedReset{false};
     std::atomic<bool> engineSnapshotDirty{false};
     bool parametersChanged = true;
+
+    // Owned here, filled and read only by the preset library, under its lock.
+    struct PresetLibraryCache
+    {
+        juce::CriticalSection lock;
+        std::vector<PresetInfo> presets;
+        juce::String key;
+        bool loaded = false;
+    };
+    PresetLibraryCache presetLibraryCache;
 
     juce::ValueTree defaultState;
     CurrentPresetRecord currentPreset;

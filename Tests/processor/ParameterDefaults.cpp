@@ -267,3 +267,19 @@ TEST (ParameterDefaults, ArpeggiatorAndSequencerSwitchesAreMetaParameters)
     EXPECT_TRUE (sharedProcessor ().getParameter ("seqOn")->isMetaParameter ());
     EXPECT_FALSE (sharedProcessor ().getParameter ("power")->isMetaParameter ());
 }
+
+TEST (ParameterDefaults, WholeRatiosSurviveAStateRoundTrip)
+{
+    kelvo::FMProcessor source;
+    kelvo::setParameterValueWithoutGesture (source, "op2Ratio", 3.0f);
+    kelvo::setParameterValueWithoutGesture (source, "op3Ratio", 0.5f);
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    kelvo::FMProcessor restored;
+    restored.setStateInformation (blob.getData (), (int)blob.getSize ());
+    EXPECT_FLOAT_EQ (restored.getRawParameterValue ("op1Ratio")->load (), 1.0f);
+    EXPECT_FLOAT_EQ (restored.getRawParameterValue ("op2Ratio")->load (), 3.0f);
+    EXPECT_FLOAT_EQ (restored.getRawParameterValue ("op3Ratio")->load (), 0.5f);
+    EXPECT_FLOAT_EQ (restored.getRawParameterValue ("op4Ratio")->load (), 1.0f);
+}

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "fm/FMProcessor.h"
+#include "processor/ArpeggiatorParameters.h"
 #include "processor/ParameterValueText.h"
+#include "processor/SequencerParameters.h"
+#include "processor/TempoAndModulationSources.h"
 
 namespace
 {
@@ -149,4 +152,32 @@ TEST (ParameterValueTexts, ChoiceTextsOfTheInputAndLfoControls)
     EXPECT_EQ (textOf ("seqRateDivisionIndex", 0.0f), "1/32");
     EXPECT_EQ (textOf ("arpMode", 8.0f), "Pattern");
     EXPECT_EQ (textOf ("effectSlot1Type", 22.0f), "Doppler Orbit");
+}
+
+TEST (ParameterValueTexts, DivisionTablesOfTheTempoControls)
+{
+    struct IndexCase
+    {
+        float value;
+        int index;
+    };
+    // value / 10 rounded with halves to even, within 0..13.
+    const IndexCase cases[] = {{0.0f, 0},    {15.0f, 2},   {25.0f, 2}, {35.0f, 4},
+                               {100.0f, 10}, {130.0f, 13}, {-5.0f, 0}, {400.0f, 13}};
+    for (const auto& c : cases)
+        EXPECT_EQ (kelvo::lfoRateDivisionIndex (c.value), c.index) << c.value;
+
+    ASSERT_EQ (kelvo::lfoRateDivisionNames ().size (), kelvo::numLfoRateDivisions);
+    EXPECT_EQ (kelvo::lfoRateDivisionNames ()[10], "1 bar");
+    EXPECT_FLOAT_EQ (kelvo::lfoRateDivisionBeats[10], 4.0f);
+    EXPECT_FLOAT_EQ (kelvo::lfoRateDivisionBeats[0], 1.0f / 6.0f);
+    EXPECT_FLOAT_EQ (kelvo::lfoRateDivisionBeats[13], 16.0f);
+
+    ASSERT_EQ (kelvo::sequencerRateNames ().size (), kelvo::numSequencerRates);
+    EXPECT_EQ (kelvo::sequencerRateNames ()[5], "1/8");
+    EXPECT_FLOAT_EQ (kelvo::sequencerRateBeats[0], 0.125f);
+    EXPECT_FLOAT_EQ (kelvo::sequencerRateBeats[11], 4.0f);
+    EXPECT_EQ (kelvo::arpModeNames ().size (), 9);
+    EXPECT_EQ (kelvo::swellDurationNames ().size (), 16);
+    EXPECT_EQ (kelvo::swellDurationNames ()[1], "2 bars");
 }
