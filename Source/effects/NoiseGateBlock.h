@@ -1,0 +1,88 @@
+#pragma once
+
+#include "effects/EffectSlotSettings.h"
+
+#include <cstdint>
+
+namespace kelvo
+{
+
+struct ClassicGateEngine
+{
+    bool open = false;
+    std::int32_t holdSamples = 0;
+    double sampleRate = 44100.0;
+    float envelope = 0.0f;
+    float gain = 0.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct DownwardExpanderEngine
+{
+    double sampleRate = 44100.0;
+    float envelope = 0.0f;
+    float gain = 1.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct HysteresisGateEngine
+{
+    double sampleRate = 44100.0;
+    float envelope = 0.0f;
+    float gain = 0.0f;
+    bool open = false;
+    std::int32_t holdSamples = 0;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct FrequencyConsciousGateEngine
+{
+    double sampleRate = 44100.0;
+    float highPassState = 0.0f;
+    float lowPassState = 0.0f;
+    float envelope = 0.0f;
+    float gain = 0.0f;
+    bool open = false;
+    std::int32_t holdSamples = 0;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct TransientGateEngine
+{
+    double sampleRate = 44100.0;
+    float fastEnvelope = 0.0f;
+    float slowEnvelope = 0.0f;
+    float gain = 0.0f;
+    bool open = false;
+    std::int32_t holdSamples = 0;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+// Effect type 15: sample rate, last device and the five engines side by side.
+struct NoiseGateBlock
+{
+    static constexpr int numDevices = 5;
+
+    double sampleRate = 44100.0;
+    int device = 0;
+    ClassicGateEngine classic;
+    DownwardExpanderEngine expander;
+    HysteresisGateEngine hysteresis;
+    FrequencyConsciousGateEngine frequencyConscious;
+    TransientGateEngine transient;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+} // namespace kelvo
