@@ -79,7 +79,8 @@ class DownwardExpanderSettles : public ::testing::TestWithParam<ExpanderCase>
 {
 };
 
-// Threshold -10 dB (A 100): reduction (T - L)(ratio - 1), limited to the range, plus the trim.
+// Threshold -10 dB (A 100): reduction (T - L)(ratio - 1), limited to the range, plus the trim;
+// in the 18 dB knee (T - L)(ratio - 1)((hi - L) / K)^2 with hi = -1 dB.
 INSTANTIATE_TEST_SUITE_P (
     Reduction, DownwardExpanderSettles,
     ::testing::Values (ExpanderCase { "RatioOneNoReduction", 0, 100, 0, 50, 0.01f, 0.0 },
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ExpanderCase { "TenBelowRatioTwo", 100.0f / 7.0f, 100, 0, 50, 0.1f, -10.0 },
                        ExpanderCase { "CutToSixDecibelRange", 100.0f / 7.0f, 0, 0, 50, 0.1f, -6.0 },
                        ExpanderCase { "AboveThresholdUntouched", 100, 100, 0, 50, 0.5f, 0.0 },
-                       ExpanderCase { "InsideKnee", 100.0f / 7.0f, 100, 100, 50, 0.28183829f, -0.5 }),
+                       ExpanderCase { "InsideKnee", 100.0f / 7.0f, 100, 100, 50, 0.22387211f, -4.0 / 3.0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_P (DownwardExpanderSettles, AtItsReduction)
@@ -96,7 +97,7 @@ TEST_P (DownwardExpanderSettles, AtItsReduction)
     DownwardExpanderEngine expander;
     expander.prepare (48000.0);
     const auto s = knobs (
-        { { 'A', 100 }, { 'B', p.ratioKnob }, { 'E', p.rangeKnob }, { 'G', p.kneeKnob }, { 'I', p.trimKnob } });
+        { { 'A', 100 }, { 'B', p.ratioKnob }, { 'C', 0 }, { 'D', 0 }, { 'E', p.rangeKnob }, { 'G', p.kneeKnob }, { 'H', 0 }, { 'I', p.trimKnob } });
     // A constant level keeps the peak detector exactly on it.
     float ratio = 0.0f;
     for (int n = 0; n < 96000; ++n)
