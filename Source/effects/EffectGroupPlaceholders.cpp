@@ -95,14 +95,6 @@ void DoublerEffectEngines::process (int, float&, float&, const EffectSlotSetting
 {
 }
 
-// --- Compressor
-void CompressorEffectEngines::prepare (double) {}
-void CompressorEffectEngines::reset () noexcept {}
-void CompressorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Shift
 void PitchShiftEffectEngines::prepare (double) {}
 void PitchShiftEffectEngines::reset () noexcept {}
@@ -127,38 +119,6 @@ void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, fl
 {
 }
 
-// --- Saturation
-void SaturationEffectEngines::prepare (double) {}
-void SaturationEffectEngines::reset () noexcept {}
-void SaturationEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
-// --- Amp / Preamp
-void AmpEffectEngines::prepare (double) {}
-void AmpEffectEngines::reset () noexcept {}
-void AmpEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                const EffectProcessContext&) noexcept
-{
-}
-
-// --- Exciter
-void ExciterEffectEngines::prepare (double) {}
-void ExciterEffectEngines::reset () noexcept {}
-void ExciterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Distortion
-void DistortionEffectEngines::prepare (double) {}
-void DistortionEffectEngines::reset () noexcept {}
-void DistortionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
 // --- Filter
 void FilterEffectEngines::prepare (double) {}
 void FilterEffectEngines::reset () noexcept {}
@@ -180,14 +140,6 @@ void RotarySpeakerEffectEngines::prepare (double) {}
 void RotarySpeakerEffectEngines::reset () noexcept {}
 void RotarySpeakerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                           const EffectProcessContext&) noexcept
-{
-}
-
-// --- Noise Gate
-void NoiseGateEffectEngines::prepare (double) {}
-void NoiseGateEffectEngines::reset () noexcept {}
-void NoiseGateEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                      const EffectProcessContext&) noexcept
 {
 }
 

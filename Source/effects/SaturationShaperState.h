@@ -17,24 +17,23 @@ struct SaturationShaperState
 
     void prepare (double newSampleRate)
     {
-        *this = SaturationShaperState();
+        *this = SaturationShaperState ();
         sampleRate = newSampleRate;
     }
 
-    float decimationStep() const
+    float decimationStep () const
     {
-        const float fs = (float) std::max (sampleRate, 1.0);
+        const float fs = (float)std::max (sampleRate, 1.0);
         return 1.0f - std::exp (-6.2831853f * 0.42f * fs / (2.0f * fs));
     }
 
     // Runs `shape` (sub-sample input, channel 0 or 1) -> output on both channels.
-    template <typename Shape>
-    void run (float left, float right, Shape&& shape, float& outLeft, float& outRight)
+    template <typename Shape> void run (float left, float right, Shape&& shape, float& outLeft, float& outRight)
     {
-        const float c2 = decimationStep();
+        const float c2 = decimationStep ();
         for (int k = 1; k <= 2; ++k)
         {
-            const float t = (float) k / 2.0f;
+            const float t = (float)k / 2.0f;
             const float yl = shape (previousLeft + (left - previousLeft) * t, 0);
             const float yr = shape (previousRight + (right - previousRight) * t, 1);
             stage1Left = stage1Left + (yl - stage1Left) * c2;

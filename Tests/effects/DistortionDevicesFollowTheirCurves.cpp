@@ -1,5 +1,5 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/DistortionBlock.h"
+#include "effects/DistortionEffectEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@ using namespace kelvo::toneTest;
 
 TEST (ModernWaveshaper, SilenceStaysExactlySilentWhateverTheBias)
 {
-    for (float bias : { 0.0f, 13.0f, 50.0f, 81.0f, 100.0f })
-        for (float curveKnob : { 0.0f, 50.0f, 100.0f })
+    for (float bias : {0.0f, 13.0f, 50.0f, 81.0f, 100.0f})
+        for (float curveKnob : {0.0f, 50.0f, 100.0f})
         {
             ModernWaveshaperEngine engine;
             engine.prepare (48000.0);
-            const auto s = knobs ({ { 'A', 100 }, { 'D', bias }, { 'E', curveKnob } });
+            const auto s = knobs ({{'A', 100}, {'D', bias}, {'E', curveKnob}});
             for (int n = 0; n < 500; ++n)
             {
                 float l = 0.0f, r = 0.0f;
@@ -45,11 +45,11 @@ TEST (ModernWaveshaper, ConstantInputSettlesOnTheChosenCurve)
     {
         float e, expected;
     };
-    for (auto c : { Case { 25.0f, std::tanh (x) }, Case { 26.0f, -1.0f }, Case { 75.0f, 0.7f * std::tanh (1.6f * x) } })
+    for (auto c : {Case{25.0f, std::tanh (x)}, Case{26.0f, -1.0f}, Case{75.0f, 0.7f * std::tanh (1.6f * x)}})
     {
         ModernWaveshaperEngine engine;
         engine.prepare (48000.0);
-        const auto s = knobs ({ { 'A', 0 }, { 'B', 50 }, { 'C', 0 }, { 'D', 50 }, { 'E', c.e } });
+        const auto s = knobs ({{'A', 0}, {'B', 50}, {'C', 0}, {'D', 50}, {'E', c.e}});
         float l = 0, r = 0;
         for (int n = 0; n < 4800; ++n)
         {
@@ -78,7 +78,7 @@ TEST (Distortion, OutputCompensationIsNeutralAtSixDecibels)
     EXPECT_NEAR (distortionOutputCompensation (3.0f, 1.0f, 0.48f), dbToGain (1.44), 1e-6);
     EXPECT_NEAR (distortionOutputCompensation (33.0f, 1.0f, 0.48f), dbToGain (-12.96), 1e-6);
     EXPECT_EQ (distortionOutputCompensation (6.0f, 1.0f, 0.6f), 1.0f);
-    for (float drive : { 0.0f, 12.0f, 48.0f })
+    for (float drive : {0.0f, 12.0f, 48.0f})
         EXPECT_EQ (distortionOutputCompensation (drive, 0.0f, 0.62f), 1.0f);
 }
 
@@ -96,7 +96,7 @@ TEST (Distortion, FourTimesStageInterpolatesAndFiltersAtFourTimesTheRate)
 {
     // The Wavefolder with unit drive, depth 1 and no bias or softness is the identity
     // inside -1..1, so the stage is its interpolation and decimation filters alone.
-    WavefolderShaperParameters identity { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f };
+    WavefolderShaperParameters identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
     DistortionShaperState state;
     state.prepare (44100.0);
     float outL = 0, outR = 0;
@@ -121,27 +121,27 @@ TEST (Distortion, FourTimesStageInterpolatesAndFiltersAtFourTimesTheRate)
 
 TEST (Distortion, WavefolderFoldsBackAboveUnity)
 {
-    WavefolderShaperParameters identity { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f };
+    WavefolderShaperParameters identity{1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
     DistortionShaperState state;
     state.prepare (44100.0);
     float outL = 0, outR = 0;
     for (int n = 0; n < 60; ++n)
         wavefolderShaper (state, 1.4f, -2.5f, identity, outL, outR);
-    EXPECT_NEAR (outL, 0.6f, 1e-5);  // 1.4 folds back to 2 - 1.4
-    EXPECT_NEAR (outR, 0.5f, 1e-5);  // -2.5 passes -1 and -2 and comes back up
+    EXPECT_NEAR (outL, 0.6f, 1e-5); // 1.4 folds back to 2 - 1.4
+    EXPECT_NEAR (outR, 0.5f, 1e-5); // -2.5 passes -1 and -2 and comes back up
 }
 
 TEST (Distortion, FuzzGateOnlyClosesWithGateKnob)
 {
     const double rate = 48000.0;
-    for (float gate : { 0.0f, 100.0f })
+    for (float gate : {0.0f, 100.0f})
     {
         FuzzEngine fuzz;
         fuzz.prepare (rate);
-        const auto s = knobs ({ { 'G', gate } });
+        const auto s = knobs ({{'G', gate}});
         for (int n = 0; n < 9600; ++n)
         {
-            float l = 0.01f * std::sin ((float) n * 0.05f), r = l;
+            float l = 0.01f * std::sin ((float)n * 0.05f), r = l;
             fuzz.process (l, r, s, 1.0f, rate);
         }
         if (gate == 0.0f)
@@ -155,7 +155,7 @@ TEST (Distortion, TubeSagLowersTheInputGainOnSustainedLevel)
 {
     TubeDistortionEngine tube;
     tube.prepare (48000.0);
-    const auto s = knobs ({ { 'G', 100 } });
+    const auto s = knobs ({{'G', 100}});
     for (int n = 0; n < 48000; ++n)
     {
         float l = 1.0f, r = -1.0f;
@@ -164,18 +164,25 @@ TEST (Distortion, TubeSagLowersTheInputGainOnSustainedLevel)
     EXPECT_NEAR (1.0f / (1.0f + tube.sagEnvelope * 2.2f), 1.0f / 3.2f, 1e-5);
 }
 
-TEST (DistortionBlock, DeviceIsLimitedAndOnlyTheRunningEngineAdvances)
+TEST (DistortionEffectEngines, OnlyTheChosenEngineAdvancesAndResetClearsAll)
 {
-    DistortionBlock block;
-    block.prepare (44100.0);
-    auto s = knobs ({});
-    s.device = 9;
+    DistortionEffectEngines group;
+    group.prepare (44100.0);
+    const auto s = knobs ({});
+    EffectProcessContext context;
+    context.sampleRate = 44100.0;
     float l = 0.3f, r = 0.2f;
-    block.process (l, r, s, 1.0f, 44100.0);
-    EXPECT_EQ (block.device, 4);
-    EXPECT_EQ (block.wavefolder.shaper.previousLeft, 0.3f);
-    EXPECT_EQ (block.fuzz.shaper.previousLeft, 0.0f);
-    s.device = -3;
-    block.process (l, r, s, 1.0f, 44100.0);
-    EXPECT_EQ (block.device, 0);
+    group.process (4, l, r, s, 1.0f, context);
+    EXPECT_EQ (group.device, 4);
+    EXPECT_EQ (group.wavefolder.shaper.previousLeft, 0.3f);
+    EXPECT_EQ (group.fuzz.shaper.previousLeft, 0.0f);
+    l = 0.5f;
+    group.process (2, l, r, s, 1.0f, context);
+    EXPECT_EQ (group.fuzz.shaper.previousLeft, 0.5f);
+    EXPECT_EQ (group.wavefolder.shaper.previousLeft, 0.3f);
+    group.reset ();
+    EXPECT_EQ (group.wavefolder.shaper.previousLeft, 0.0f);
+    EXPECT_EQ (group.fuzz.shaper.previousLeft, 0.0f);
+    EXPECT_EQ (group.fuzz.gateGain, 1.0f);
+    EXPECT_EQ (group.fuzz.shaper.sampleRate, 44100.0);
 }

@@ -1,7 +1,7 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/AmpPreampBlock.h"
-#include "effects/ExciterBlock.h"
-#include "effects/SaturationBlock.h"
+#include "effects/AmpEffectEngines.h"
+#include "effects/ExciterEffectEngines.h"
+#include "effects/SaturationEffectEngines.h"
 #include "effects/ToneEffectMath.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@ using namespace kelvo::toneTest;
 
 namespace
 {
-template <typename Engine>
-void expectSilenceStaysSilent (const EffectSlotSettings& s, const char* name)
+template <typename Engine> void expectSilenceStaysSilent (const EffectSlotSettings& s, const char* name)
 {
     Engine engine;
     engine.prepare (48000.0);
@@ -41,7 +40,7 @@ TEST (Saturation, ConsoleStageCountRoundsHalvesAway)
 TEST (Saturation, StagesRemoveTheirStaticOffsets)
 {
     // Extreme bias and character: the stages subtract their rest value, so silence stays silent.
-    const auto s = knobs ({ { 'A', 100 }, { 'C', 100 }, { 'D', 100 }, { 'E', 100 }, { 'G', 100 } });
+    const auto s = knobs ({{'A', 100}, {'C', 100}, {'D', 100}, {'E', 100}, {'G', 100}});
     expectSilenceStaysSilent<TubeSaturationEngine> (s, "tube saturation");
     expectSilenceStaysSilent<ConsoleSaturationEngine> (s, "console");
     expectSilenceStaysSilent<TransformerSaturationEngine> (s, "transformer");
@@ -54,11 +53,11 @@ TEST (Saturation, ConsoleWithoutCrosstalkOrLinkKeepsChannelsApart)
 {
     ConsoleSaturationEngine console;
     console.prepare (44100.0);
-    const auto s = knobs ({ { 'C', 0 }, { 'G', 0 }, { 'A', 100 } });
+    const auto s = knobs ({{'C', 0}, {'G', 0}, {'A', 100}});
     Noise noise;
     for (int n = 0; n < 2000; ++n)
     {
-        float l = noise.next(), r = 0.0f;
+        float l = noise.next (), r = 0.0f;
         console.process (l, r, s, 1.0f, 44100.0);
         ASSERT_EQ (r, 0.0f);
     }
@@ -86,7 +85,7 @@ TEST (Saturation, TapeWithoutCompressionKnobKeepsUnityDrive)
 {
     // With D 0 the compression gain is 1, so two engines differing only in the
     // compression envelope's history give the same output.
-    const auto s = knobs ({ { 'D', 0 } });
+    const auto s = knobs ({{'D', 0}});
     TapeSaturationEngine a, b;
     a.prepare (44100.0);
     b.prepare (44100.0);
@@ -94,7 +93,7 @@ TEST (Saturation, TapeWithoutCompressionKnobKeepsUnityDrive)
     Noise noise;
     for (int n = 0; n < 500; ++n)
     {
-        float l1 = noise.next(), r1 = noise.next(), l2 = l1, r2 = r1;
+        float l1 = noise.next (), r1 = noise.next (), l2 = l1, r2 = r1;
         a.process (l1, r1, s, 1.0f, 44100.0);
         b.process (l2, r2, s, 1.0f, 44100.0);
         ASSERT_EQ (l1, l2);
@@ -126,12 +125,12 @@ TEST (AmpPreamp, SolidStateSlewLimitsTheStep)
     {
         float slewKnob, step;
     };
-    for (auto c : { Case { 100.0f, 0.005f }, Case { 0.0f, 0.5f }, Case { 50.0f, 0.5f - 0.495f * 0.5f } })
+    for (auto c : {Case{100.0f, 0.005f}, Case{0.0f, 0.5f}, Case{50.0f, 0.5f - 0.495f * 0.5f}})
     {
         SolidStatePreampEngine amp;
         amp.prepare (44100.0);
         // Unity gain, widest headroom, hard clip: the stage passes the high-passed input.
-        const auto s = knobs ({ { 'A', 0 }, { 'C', 100 }, { 'D', c.slewKnob }, { 'E', 100 }, { 'G', 0 } });
+        const auto s = knobs ({{'A', 0}, {'C', 100}, {'D', c.slewKnob}, {'E', 100}, {'G', 0}});
         float l = 1.0f, r = 1.0f;
         amp.process (l, r, s, 1.0f, 44100.0);
         EXPECT_NEAR (amp.slewLeft, c.step, 1e-6) << c.slewKnob;
@@ -150,11 +149,11 @@ TEST (AmpPreamp, CleanPreampStaysWithinItsHeadroom)
     // plus or minus hd stays within it, and D 0 adds no presence boost.
     CleanPreampEngine amp;
     amp.prepare (44100.0);
-    const auto s = knobs ({ { 'A', 100 }, { 'C', 0 }, { 'D', 0 }, { 'H', 0 }, { 'I', 50 } });
+    const auto s = knobs ({{'A', 100}, {'C', 0}, {'D', 0}, {'H', 0}, {'I', 50}});
     Noise noise;
     for (int n = 0; n < 20000; ++n)
     {
-        float l = 8.0f * noise.next(), r = 8.0f * noise.next();
+        float l = 8.0f * noise.next (), r = 8.0f * noise.next ();
         amp.process (l, r, s, 1.0f, 44100.0);
         ASSERT_LE (std::abs (l), 1.2f + 1e-5f);
         ASSERT_LE (std::abs (r), 1.2f + 1e-5f);
@@ -165,15 +164,17 @@ TEST (Exciter, AmountZeroAtNeutralTrimGivesTheInput)
 {
     for (int device = 0; device < 3; ++device)
     {
-        ExciterBlock block;
+        ExciterEffectEngines block;
         block.prepare (48000.0);
-        auto s = knobs ({ { 'A', 0 }, { 'H', 50 } }, 100.0f, device);
+        const auto s = knobs ({{'A', 0}, {'H', 50}}, 100.0f);
+        EffectProcessContext context;
+        context.sampleRate = 48000.0;
         Noise noise;
         for (int n = 0; n < 5000; ++n)
         {
-            const float inL = noise.next(), inR = noise.next();
+            const float inL = noise.next (), inR = noise.next ();
             float l = inL, r = inR;
-            block.process (l, r, s, 1.0f, 48000.0);
+            block.process (device, l, r, s, 1.0f, context);
             ASSERT_EQ (l, inL) << device;
             ASSERT_EQ (r, inR) << device;
         }
@@ -184,11 +185,11 @@ TEST (Exciter, HarmonicMixZeroAddsNothing)
 {
     HarmonicExciterEngine engine;
     engine.prepare (48000.0);
-    const auto s = knobs ({ { 'A', 100 }, { 'I', 0 }, { 'H', 50 } });
+    const auto s = knobs ({{'A', 100}, {'I', 0}, {'H', 50}});
     Noise noise;
     for (int n = 0; n < 5000; ++n)
     {
-        const float inL = noise.next(), inR = noise.next();
+        const float inL = noise.next (), inR = noise.next ();
         float l = inL, r = inR;
         engine.process (l, r, s, 1.0f, 48000.0);
         ASSERT_EQ (l, inL);
@@ -202,7 +203,7 @@ TEST (Exciter, AddsAboveTheDrySignalWithAmount)
     // and the added part is the same for a mono input on both channels.
     AirExciterEngine engine;
     engine.prepare (48000.0);
-    const auto s = knobs ({ { 'A', 100 }, { 'H', 50 } });
+    const auto s = knobs ({{'A', 100}, {'H', 50}});
     float difference = 0.0f;
     for (int n = 0; n < 2000; ++n)
     {

@@ -29,15 +29,18 @@ struct Noise
 {
     std::uint32_t state = 0x1234567u;
 
-    float next()
+    float next ()
     {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        return (float) ((double) state / 4294967295.0 * 2.0 - 1.0);
+        return (float)((double)state / 4294967295.0 * 2.0 - 1.0);
     }
 };
 
-inline float dbToGain (double dB) { return (float) std::pow (10.0, dB / 20.0); }
+inline float dbToGain (double dB)
+{
+    return (float)std::pow (10.0, dB / 20.0);
+}
 
 } // namespace kelvo::toneTest

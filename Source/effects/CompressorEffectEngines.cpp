@@ -1,4 +1,4 @@
-#include "effects/CompressorEngine.h"
+#include "effects/CompressorEffectEngines.h"
 
 #include "effects/ToneEffectMath.h"
 
@@ -30,8 +30,8 @@ void CompressorEngine::process (float& left, float& right, const EffectSlotSetti
     const float knee = (e / 100.0f) * 24.0f;
 
     const double fs = std::max (sampleRate, 1.0);
-    const float attack = (float) (1.0 - std::exp (-1.0 / ((double) attackSeconds * fs)));
-    const float release = (float) (1.0 - std::exp (-1.0 / ((double) releaseSeconds * fs)));
+    const float attack = (float)(1.0 - std::exp (-1.0 / ((double)attackSeconds * fs)));
+    const float release = (float)(1.0 - std::exp (-1.0 / ((double)releaseSeconds * fs)));
 
     const float detector = peakOf (left, right);
     envelope = envelope + (detector - envelope) * (detector > envelope ? attack : release);
@@ -62,6 +62,23 @@ void CompressorEngine::process (float& left, float& right, const EffectSlotSetti
     const float m = mixAmount (mixGain);
     left = left * gain * m + left * (1.0f - m);
     right = right * gain * m + right * (1.0f - m);
+}
+
+//==============================================================================
+void CompressorEffectEngines::prepare (double sampleRate)
+{
+    engine.prepare (sampleRate);
+}
+
+void CompressorEffectEngines::reset () noexcept
+{
+    engine.prepare (engine.sampleRate);
+}
+
+void CompressorEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings,
+                                       float mixGain, const EffectProcessContext&) noexcept
+{
+    engine.process (left, right, settings, mixGain);
 }
 
 } // namespace kelvo

@@ -1,4 +1,4 @@
-#include "effects/ExciterBlock.h"
+#include "effects/ExciterEffectEngines.h"
 
 #include "effects/ToneEffectMath.h"
 
@@ -29,7 +29,7 @@ void addWidenedAndBlend (float& left, float& right, float pLeft, float pRight, f
 
 void HarmonicExciterEngine::prepare (double sampleRate)
 {
-    *this = HarmonicExciterEngine();
+    *this = HarmonicExciterEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -41,7 +41,7 @@ void HarmonicExciterEngine::process (float& left, float& right, const EffectSlot
     const float e = knobFraction (settings, toneKnob::E), g = knobFraction (settings, toneKnob::G);
     const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
 
-    const float cutoff = (float) (900.0 * std::pow (10.0, (double) b));
+    const float cutoff = (float)(900.0 * std::pow (10.0, (double)b));
     const float hLeft = onePoleHighpass (highpassLeft, left, cutoff, sampleRate);
     const float hRight = onePoleHighpass (highpassRight, right, cutoff, sampleRate);
 
@@ -58,7 +58,7 @@ void HarmonicExciterEngine::process (float& left, float& right, const EffectSlot
         },
         yLeft, yRight);
 
-    const float toneStep = clampedLowpassStep (3500.0 * std::pow (4.5, (double) e), sampleRate);
+    const float toneStep = clampedLowpassStep (3500.0 * std::pow (4.5, (double)e), sampleRate);
     toneLeft = toneLeft + (yLeft - toneLeft) * toneStep;
     toneRight = toneRight + (yRight - toneRight) * toneStep;
 
@@ -69,7 +69,10 @@ void HarmonicExciterEngine::process (float& left, float& right, const EffectSlot
 }
 
 //==============================================================================
-void PresenceExciterEngine::prepare (double) { *this = PresenceExciterEngine(); }
+void PresenceExciterEngine::prepare (double)
+{
+    *this = PresenceExciterEngine ();
+}
 
 void PresenceExciterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                      double sampleRate)
@@ -79,18 +82,18 @@ void PresenceExciterEngine::process (float& left, float& right, const EffectSlot
     const float e = knobFraction (settings, toneKnob::E), g = knobFraction (settings, toneKnob::G);
     const float h = knobFraction (settings, toneKnob::H), edge = knobFraction (settings, toneKnob::I);
 
-    const double centre = 1200.0 * std::pow (4.0, (double) b);
-    const double lowEdge = clampCutoff (std::max (centre * (0.45 - 0.2 * (double) w), 300.0), sampleRate);
-    const double highEdge = clampCutoff (std::min (centre * (1.65 + 1.35 * (double) w), 0.45 * sampleRate), sampleRate);
+    const double centre = 1200.0 * std::pow (4.0, (double)b);
+    const double lowEdge = clampCutoff (std::max (centre * (0.45 - 0.2 * (double)w), 300.0), sampleRate);
+    const double highEdge = clampCutoff (std::min (centre * (1.65 + 1.35 * (double)w), 0.45 * sampleRate), sampleRate);
 
     const float bandStep = lowpassStep (highEdge, sampleRate);
-    const float hpLeft = onePoleHighpass (highpassLeft, left, (float) lowEdge, sampleRate);
-    const float hpRight = onePoleHighpass (highpassRight, right, (float) lowEdge, sampleRate);
+    const float hpLeft = onePoleHighpass (highpassLeft, left, (float)lowEdge, sampleRate);
+    const float hpRight = onePoleHighpass (highpassRight, right, (float)lowEdge, sampleRate);
     bandLeft = bandLeft + (hpLeft - bandLeft) * bandStep;
     bandRight = bandRight + (hpRight - bandRight) * bandStep;
 
     const float detector = peakOf (bandLeft, bandRight);
-    const float envStep = (float) (1.0 - std::exp (-1.0 / (0.025 * sampleRate)));
+    const float envStep = (float)(1.0 - std::exp (-1.0 / (0.025 * sampleRate)));
     envelope = envelope + (detector - envelope) * envStep;
 
     const float k = 1.0f + 3.5f * d;
@@ -105,7 +108,7 @@ void PresenceExciterEngine::process (float& left, float& right, const EffectSlot
 //==============================================================================
 void AirExciterEngine::prepare (double sampleRate)
 {
-    *this = AirExciterEngine();
+    *this = AirExciterEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -117,7 +120,7 @@ void AirExciterEngine::process (float& left, float& right, const EffectSlotSetti
     const float width = knobFraction (settings, toneKnob::E), deEss = knobFraction (settings, toneKnob::G);
     const float h = knobFraction (settings, toneKnob::H), sparkle = knobFraction (settings, toneKnob::I);
 
-    const float cutoff = (float) (4500.0 * std::pow (3.2, (double) b));
+    const float cutoff = (float)(4500.0 * std::pow (3.2, (double)b));
     const float hLeft = onePoleHighpass (highpassLeft, left, cutoff, sampleRate);
     const float hRight = onePoleHighpass (highpassRight, right, cutoff, sampleRate);
 
@@ -134,11 +137,11 @@ void AirExciterEngine::process (float& left, float& right, const EffectSlotSetti
         yLeft, yRight);
 
     const float detector = peakOf (hLeft, hRight);
-    const float envStep = (float) (1.0 - std::exp (-1.0 / (0.018 * sampleRate)));
+    const float envStep = (float)(1.0 - std::exp (-1.0 / (0.018 * sampleRate)));
     envelope = envelope + (detector - envelope) * envStep;
     const float deEssGain = 1.0f / (1.0f + envelope * deEss * 5.0f);
 
-    const float toneStep = clampedLowpassStep (9000.0 * (1.0 + (double) s), sampleRate);
+    const float toneStep = clampedLowpassStep (9000.0 * (1.0 + (double)s), sampleRate);
     toneLeft = toneLeft + (yLeft * deEssGain - toneLeft) * toneStep;
     toneRight = toneRight + (yRight * deEssGain - toneRight) * toneStep;
 
@@ -146,22 +149,34 @@ void AirExciterEngine::process (float& left, float& right, const EffectSlotSetti
 }
 
 //==============================================================================
-void ExciterBlock::prepare (double sampleRate)
+void ExciterEffectEngines::prepare (double sampleRate)
 {
+    preparedRate = sampleRate;
     harmonic.prepare (sampleRate);
     presence.prepare (sampleRate);
     air.prepare (sampleRate);
 }
 
-void ExciterBlock::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                            double sampleRate)
+void ExciterEffectEngines::reset () noexcept
 {
-    device = std::min (std::max ((int) settings.device, 0), numDevices - 1);
+    prepare (preparedRate);
+}
+
+void ExciterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                    float mixGain, const EffectProcessContext& context) noexcept
+{
+    device = std::min (std::max (engine, 0), numDevices - 1);
     switch (device)
     {
-        case 0: harmonic.process (left, right, settings, mixGain, sampleRate); break;
-        case 1: presence.process (left, right, settings, mixGain, sampleRate); break;
-        default: air.process (left, right, settings, mixGain, sampleRate); break;
+    case 0:
+        harmonic.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 1:
+        presence.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        air.process (left, right, settings, mixGain, context.sampleRate);
+        break;
     }
 }
 

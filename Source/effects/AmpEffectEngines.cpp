@@ -1,4 +1,4 @@
-#include "effects/AmpPreampBlock.h"
+#include "effects/AmpEffectEngines.h"
 
 #include "effects/ToneEffectMath.h"
 
@@ -47,7 +47,10 @@ void tubePreampShaper (SaturationShaperState& state, float left, float right, co
 }
 
 //==============================================================================
-void CleanPreampEngine::prepare (double) { *this = CleanPreampEngine(); }
+void CleanPreampEngine::prepare (double)
+{
+    *this = CleanPreampEngine ();
+}
 
 void CleanPreampEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                  double sampleRate)
@@ -60,7 +63,7 @@ void CleanPreampEngine::process (float& left, float& right, const EffectSlotSett
     const float gainDb = 18.0f * a;
     const float g = gainFromDb (gainDb);
     const float headroom = 1.2f + 5.8f * c;
-    const float lowCutHz = (float) (20.0 * std::pow (12.0, (double) e));
+    const float lowCutHz = (float)(20.0 * std::pow (12.0, (double)e));
     const float dryLeft = left, dryRight = right;
 
     const float mean = (left + right) / 2.0f;
@@ -71,7 +74,7 @@ void CleanPreampEngine::process (float& left, float& right, const EffectSlotSett
     const float yl = headroom * std::tanh (g * onePoleHighpass (lowCutLeft, inLeft, lowCutHz, sampleRate) / headroom);
     const float yr = headroom * std::tanh (g * onePoleHighpass (lowCutRight, inRight, lowCutHz, sampleRate) / headroom);
 
-    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
     toneLeft = toneLeft + (yl - toneLeft) * toneStep;
     toneRight = toneRight + (yr - toneRight) * toneStep;
 
@@ -90,7 +93,7 @@ void CleanPreampEngine::process (float& left, float& right, const EffectSlotSett
 //==============================================================================
 void TubePreampEngine::prepare (double sampleRate)
 {
-    *this = TubePreampEngine();
+    *this = TubePreampEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -122,7 +125,7 @@ void TubePreampEngine::process (float& left, float& right, const EffectSlotSetti
     dcLeft = dcLeft + (wetLeft - dcLeft) * dcStep;
     dcRight = dcRight + (wetRight - dcRight) * dcStep;
 
-    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
     toneLeft = toneLeft + ((wetLeft - dcLeft) - toneLeft) * toneStep;
     toneRight = toneRight + ((wetRight - dcRight) - toneRight) * toneStep;
 
@@ -133,7 +136,10 @@ void TubePreampEngine::process (float& left, float& right, const EffectSlotSetti
 }
 
 //==============================================================================
-void SolidStatePreampEngine::prepare (double) { *this = SolidStatePreampEngine(); }
+void SolidStatePreampEngine::prepare (double)
+{
+    *this = SolidStatePreampEngine ();
+}
 
 void SolidStatePreampEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                       double sampleRate)
@@ -146,7 +152,7 @@ void SolidStatePreampEngine::process (float& left, float& right, const EffectSlo
     const float gainDb = 24.0f * a;
     const float g = gainFromDb (gainDb);
     const float headroom = 0.55f + 2.45f * c;
-    const float lowCutHz = (float) (20.0 * std::pow (15.0, (double) lowCut));
+    const float lowCutHz = (float)(20.0 * std::pow (15.0, (double)lowCut));
     const float maxStep = 0.5f - 0.495f * clampF (s, 0.0f, 1.0f);
     const float dryLeft = left, dryRight = right;
 
@@ -162,7 +168,7 @@ void SolidStatePreampEngine::process (float& left, float& right, const EffectSlo
     slewLeft = slewLeft + clampF (yl - slewLeft, -maxStep, maxStep);
     slewRight = slewRight + clampF (yr - slewRight, -maxStep, maxStep);
 
-    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
     toneLeft = toneLeft + (slewLeft - toneLeft) * toneStep;
     toneRight = toneRight + (slewRight - toneRight) * toneStep;
 
@@ -175,7 +181,7 @@ void SolidStatePreampEngine::process (float& left, float& right, const EffectSlo
 //==============================================================================
 void OverdriveAmpEngine::prepare (double sampleRate)
 {
-    *this = OverdriveAmpEngine();
+    *this = OverdriveAmpEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -209,7 +215,7 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
         },
         wetLeft, wetRight);
 
-    const float toneStep = clampedLowpassStep (1200.0 * std::pow (10.0, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (1200.0 * std::pow (10.0, (double)b), sampleRate);
     toneLeft = toneLeft + (wetLeft - toneLeft) * toneStep;
     toneRight = toneRight + (wetRight - toneRight) * toneStep;
 
@@ -226,24 +232,38 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
 }
 
 //==============================================================================
-void AmpPreampBlock::prepare (double sampleRate)
+void AmpEffectEngines::prepare (double sampleRate)
 {
+    preparedRate = sampleRate;
     clean.prepare (sampleRate);
     tube.prepare (sampleRate);
     solidState.prepare (sampleRate);
     overdrive.prepare (sampleRate);
 }
 
-void AmpPreampBlock::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                              double sampleRate)
+void AmpEffectEngines::reset () noexcept
 {
-    device = std::min (std::max ((int) settings.device, 0), numDevices - 1);
+    prepare (preparedRate);
+}
+
+void AmpEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                float mixGain, const EffectProcessContext& context) noexcept
+{
+    device = std::min (std::max (engine, 0), numDevices - 1);
     switch (device)
     {
-        case 0: clean.process (left, right, settings, mixGain, sampleRate); break;
-        case 1: tube.process (left, right, settings, mixGain, sampleRate); break;
-        case 2: solidState.process (left, right, settings, mixGain, sampleRate); break;
-        default: overdrive.process (left, right, settings, mixGain, sampleRate); break;
+    case 0:
+        clean.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 1:
+        tube.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 2:
+        solidState.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        overdrive.process (left, right, settings, mixGain, context.sampleRate);
+        break;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "effects/DistortionBlock.h"
+#include "effects/DistortionEffectEngines.h"
 
 #include "effects/ToneEffectMath.h"
 
@@ -12,7 +12,7 @@ namespace
 
 float fourTimesStep (double rate)
 {
-    const float fs = (float) std::max (rate, 1.0);
+    const float fs = (float)std::max (rate, 1.0);
     return 1.0f - std::exp (-twoPiF * 0.45f * fs / (4.0f * fs));
 }
 
@@ -23,7 +23,7 @@ void runFourTimes (DistortionShaperState& s, float left, float right, Shape&& sh
     const float c4 = fourTimesStep (s.sampleRate);
     for (int k = 1; k <= 4; ++k)
     {
-        const float t = (float) k / 4.0f;
+        const float t = (float)k / 4.0f;
         const float yl = shape (s.previousLeft + (left - s.previousLeft) * t);
         const float yr = shape (s.previousRight + (right - s.previousRight) * t);
         s.stage1Left = s.stage1Left + (yl - s.stage1Left) * c4;
@@ -48,7 +48,7 @@ PostStage makePostStage (double dcCornerHz, float b, float compensation, float t
 {
     PostStage p;
     p.dcStep = clampedLowpassStep (dcCornerHz, rate);
-    p.toneStep = clampedLowpassStep (700.0 * std::pow (14.0, (double) b), rate);
+    p.toneStep = clampedLowpassStep (700.0 * std::pow (14.0, (double)b), rate);
     p.compensation = compensation;
     p.trim = gainFromDb (trimDb);
     p.mix = mixAmount (mixGain);
@@ -79,7 +79,7 @@ float triangleFold (float u, float depth)
 
 void DistortionShaperState::prepare (double newSampleRate)
 {
-    *this = DistortionShaperState();
+    *this = DistortionShaperState ();
     sampleRate = newSampleRate;
 }
 
@@ -95,13 +95,13 @@ float modernWaveshape (float x, int curve)
 int modernWaveshaperCurve (float knobE)
 {
     const float e = clampF (knobE, 0.0f, 100.0f) / 100.0f;
-    return (int) std::min (std::max (std::nearbyint (2.0f * e), 0.0f), 2.0f);
+    return (int)std::min (std::max (std::nearbyint (2.0f * e), 0.0f), 2.0f);
 }
 
 int rectifierMode (float knobE)
 {
-    const float e = (float) (std::min (std::max ((double) knobE, 0.0), 100.0) / 100.0);
-    return (int) std::min (std::max (std::lround (2.0f * e), 0L), 2L);
+    const float e = (float)(std::min (std::max ((double)knobE, 0.0), 100.0) / 100.0);
+    return (int)std::min (std::max (std::lround (2.0f * e), 0L), 2L);
 }
 
 float distortionOutputCompensation (float driveDb, float knobC, float factor)
@@ -129,8 +129,8 @@ void tubeDistortionShaper (DistortionShaperState& state, float left, float right
         outLeft, outRight);
 }
 
-void fuzzShaper (DistortionShaperState& state, float left, float right, const FuzzShaperParameters& p,
-                 float& outLeft, float& outRight)
+void fuzzShaper (DistortionShaperState& state, float left, float right, const FuzzShaperParameters& p, float& outLeft,
+                 float& outRight)
 {
     const float k = 1.0f + 1.8f * p.texture;
     const float c3 = 0.1f + 0.35f * p.texture;
@@ -158,7 +158,8 @@ void rectifierShaper (DistortionShaperState& state, float left, float right, con
         [&] (float xk)
         {
             const float x = xk * p.driveGain + p.bias;
-            const float rectified = p.mode == 0 ? std::abs (x) : (p.mode == 1 ? std::max (x, 0.0f) : std::min (x, 0.0f));
+            const float rectified =
+                p.mode == 0 ? std::abs (x) : (p.mode == 1 ? std::max (x, 0.0f) : std::min (x, 0.0f));
             return std::tanh (steep * (straight * x + p.amount * rectified));
         },
         outLeft, outRight);
@@ -179,7 +180,10 @@ void wavefolderShaper (DistortionShaperState& state, float left, float right, co
 }
 
 //==============================================================================
-void ModernWaveshaperEngine::prepare (double) { *this = ModernWaveshaperEngine(); }
+void ModernWaveshaperEngine::prepare (double)
+{
+    *this = ModernWaveshaperEngine ();
+}
 
 void ModernWaveshaperEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                       double sampleRate)
@@ -194,7 +198,7 @@ void ModernWaveshaperEngine::process (float& left, float& right, const EffectSlo
     const float c4 = fourTimesStep (sampleRate);
     for (int k = 1; k <= 4; ++k)
     {
-        const float t = (float) k / 4.0f;
+        const float t = (float)k / 4.0f;
         const float yl = modernWaveshape ((previousLeft + (left - previousLeft) * t) * g + bias, curve) - restOffset;
         const float yr = modernWaveshape ((previousRight + (right - previousRight) * t) * g + bias, curve) - restOffset;
         stage1Left = stage1Left + (yl - stage1Left) * c4;
@@ -208,7 +212,7 @@ void ModernWaveshaperEngine::process (float& left, float& right, const EffectSlo
     const float compensation = gainFromDb (-(driveDb - 6.0f) * 0.6f * (knobPercent (settings, toneKnob::C) / 100.0f));
     const double b = knobPercent (settings, toneKnob::B) / 100.0f;
     const double cutoff = 900.0 * std::pow (8.7778, b);
-    const float toneStep = (float) (1.0 - std::exp (-twoPi * cutoff / std::max (sampleRate, 1.0)));
+    const float toneStep = (float)(1.0 - std::exp (-twoPi * cutoff / std::max (sampleRate, 1.0)));
     toneLeft = toneLeft + (stage2Left * compensation - toneLeft) * toneStep;
     toneRight = toneRight + (stage2Right * compensation - toneRight) * toneStep;
 
@@ -220,7 +224,7 @@ void ModernWaveshaperEngine::process (float& left, float& right, const EffectSlo
 //==============================================================================
 void TubeDistortionEngine::prepare (double sampleRate)
 {
-    *this = TubeDistortionEngine();
+    *this = TubeDistortionEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -236,8 +240,8 @@ void TubeDistortionEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope = sagEnvelope
-                  + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.01 : 0.18, sampleRate);
+    sagEnvelope =
+        sagEnvelope + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.01 : 0.18, sampleRate);
 
     TubeDistortionShaperParameters p;
     p.driveGain = gainFromDb (driveDb);
@@ -250,8 +254,8 @@ void TubeDistortionEngine::process (float& left, float& right, const EffectSlotS
     float wetLeft, wetRight;
     tubeDistortionShaper (shaper, dryLeft, dryRight, p, wetLeft, wetRight);
 
-    const PostStage post = makePostStage (18.0, b, distortionOutputCompensation (driveDb, c, 0.48f),
-                                          i * 12.0f - 6.0f, mixGain, sampleRate);
+    const PostStage post = makePostStage (18.0, b, distortionOutputCompensation (driveDb, c, 0.48f), i * 12.0f - 6.0f,
+                                          mixGain, sampleRate);
     tonePoleAndBlend (toneLeft, dcBlock (dcLeft, wetLeft, post.dcStep) * post.compensation, post, left, dryLeft);
     tonePoleAndBlend (toneRight, dcBlock (dcRight, wetRight, post.dcStep) * post.compensation, post, right, dryRight);
 }
@@ -259,7 +263,7 @@ void TubeDistortionEngine::process (float& left, float& right, const EffectSlotS
 //==============================================================================
 void FuzzEngine::prepare (double sampleRate)
 {
-    *this = FuzzEngine();
+    *this = FuzzEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -276,8 +280,8 @@ void FuzzEngine::process (float& left, float& right, const EffectSlotSettings& s
 
     // The gate closes down to 1 - G when the input envelope falls below its threshold.
     const float detector = peakOf (left, right);
-    gateEnvelope = gateEnvelope
-                   + (detector - gateEnvelope) * followerStep (detector > gateEnvelope ? 0.002 : 0.06, sampleRate);
+    gateEnvelope =
+        gateEnvelope + (detector - gateEnvelope) * followerStep (detector > gateEnvelope ? 0.002 : 0.06, sampleRate);
     const float threshold = gt * 0.1f + 0.001f;
     const float target = gateEnvelope > threshold ? 1.0f : 1.0f - gt;
     gateGain = gateGain + (target - gateGain) * followerStep (target > gateGain ? 0.001 : 0.018, sampleRate);
@@ -291,8 +295,8 @@ void FuzzEngine::process (float& left, float& right, const EffectSlotSettings& s
     float wetLeft, wetRight;
     fuzzShaper (shaper, dryLeft, dryRight, p, wetLeft, wetRight);
 
-    const PostStage post = makePostStage (22.0, b, distortionOutputCompensation (driveDb, c, 0.62f),
-                                          i * 14.0f - 8.0f, mixGain, sampleRate);
+    const PostStage post = makePostStage (22.0, b, distortionOutputCompensation (driveDb, c, 0.62f), i * 14.0f - 8.0f,
+                                          mixGain, sampleRate);
     tonePoleAndBlend (toneLeft, gateGain * dcBlock (dcLeft, wetLeft, post.dcStep) * post.compensation, post, left,
                       dryLeft);
     tonePoleAndBlend (toneRight, gateGain * dcBlock (dcRight, wetRight, post.dcStep) * post.compensation, post, right,
@@ -302,7 +306,7 @@ void FuzzEngine::process (float& left, float& right, const EffectSlotSettings& s
 //==============================================================================
 void RectifierEngine::prepare (double sampleRate)
 {
-    *this = RectifierEngine();
+    *this = RectifierEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -327,8 +331,8 @@ void RectifierEngine::process (float& left, float& right, const EffectSlotSettin
     float wetLeft, wetRight;
     rectifierShaper (shaper, dryLeft, dryRight, p, wetLeft, wetRight);
 
-    const PostStage post = makePostStage (25.0, b, distortionOutputCompensation (driveDb, c, 0.5f),
-                                          i * 14.0f - 8.0f, mixGain, sampleRate);
+    const PostStage post =
+        makePostStage (25.0, b, distortionOutputCompensation (driveDb, c, 0.5f), i * 14.0f - 8.0f, mixGain, sampleRate);
     tonePoleAndBlend (toneLeft, dcBlock (dcLeft, wetLeft, post.dcStep) * post.compensation, post, left, dryLeft);
     tonePoleAndBlend (toneRight, dcBlock (dcRight, wetRight, post.dcStep) * post.compensation, post, right, dryRight);
 }
@@ -336,7 +340,7 @@ void RectifierEngine::process (float& left, float& right, const EffectSlotSettin
 //==============================================================================
 void WavefolderEngine::prepare (double sampleRate)
 {
-    *this = WavefolderEngine();
+    *this = WavefolderEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -369,8 +373,9 @@ void WavefolderEngine::process (float& left, float& right, const EffectSlotSetti
 }
 
 //==============================================================================
-void DistortionBlock::prepare (double sampleRate)
+void DistortionEffectEngines::prepare (double sampleRate)
 {
+    preparedRate = sampleRate;
     modernWaveshaper.prepare (sampleRate);
     tubeDistortion.prepare (sampleRate);
     fuzz.prepare (sampleRate);
@@ -378,17 +383,32 @@ void DistortionBlock::prepare (double sampleRate)
     wavefolder.prepare (sampleRate);
 }
 
-void DistortionBlock::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                               double sampleRate)
+void DistortionEffectEngines::reset () noexcept
 {
-    device = std::min (std::max ((int) settings.device, 0), numDevices - 1);
+    prepare (preparedRate);
+}
+
+void DistortionEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                       float mixGain, const EffectProcessContext& context) noexcept
+{
+    device = std::min (std::max (engine, 0), numDevices - 1);
     switch (device)
     {
-        case 0: modernWaveshaper.process (left, right, settings, mixGain, sampleRate); break;
-        case 1: tubeDistortion.process (left, right, settings, mixGain, sampleRate); break;
-        case 2: fuzz.process (left, right, settings, mixGain, sampleRate); break;
-        case 3: rectifier.process (left, right, settings, mixGain, sampleRate); break;
-        default: wavefolder.process (left, right, settings, mixGain, sampleRate); break;
+    case 0:
+        modernWaveshaper.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 1:
+        tubeDistortion.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 2:
+        fuzz.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 3:
+        rectifier.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        wavefolder.process (left, right, settings, mixGain, context.sampleRate);
+        break;
     }
 }
 

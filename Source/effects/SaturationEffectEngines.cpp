@@ -1,4 +1,4 @@
-#include "effects/SaturationBlock.h"
+#include "effects/SaturationEffectEngines.h"
 
 #include "effects/ToneEffectMath.h"
 
@@ -25,14 +25,14 @@ float outputGain (float driveDb, float factor, float h, float i)
 
 int consoleStageCount (float knobD)
 {
-    const float d = (float) (std::min (std::max ((double) knobD, 0.0), 100.0) / 100.0);
-    return 1 + (int) std::min (std::max (std::lround (3.0f * d), 0L), 3L);
+    const float d = (float)(std::min (std::max ((double)knobD, 0.0), 100.0) / 100.0);
+    return 1 + (int)std::min (std::max (std::lround (3.0f * d), 0L), 3L);
 }
 
 void tapeSaturationShaper (SaturationShaperState& state, float left, float right,
                            const TapeSaturationShaperParameters& p, float& outLeft, float& outRight)
 {
-    float* memories[2] = { &p.engine->memoryLeft, &p.engine->memoryRight };
+    float* memories[2] = {&p.engine->memoryLeft, &p.engine->memoryRight};
     const float follow = 0.002f + 0.025f * p.memory;
     const float direct = 1.0f - 0.25f * p.memory;
     const float remembered = 0.25f * p.memory;
@@ -69,7 +69,7 @@ void tubeSaturationShaper (SaturationShaperState& state, float left, float right
 //==============================================================================
 void TapeSaturationEngine::prepare (double sampleRate)
 {
-    *this = TapeSaturationEngine();
+    *this = TapeSaturationEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -85,9 +85,9 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    compressionEnvelope = compressionEnvelope
-                          + (detector - compressionEnvelope)
-                                * followerStep (detector > compressionEnvelope ? 0.008 : 0.12, sampleRate);
+    compressionEnvelope =
+        compressionEnvelope +
+        (detector - compressionEnvelope) * followerStep (detector > compressionEnvelope ? 0.008 : 0.12, sampleRate);
 
     TapeSaturationShaperParameters p;
     p.engine = this;
@@ -103,7 +103,7 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
     bumpLeft = bumpLeft + (wetLeft - bumpLeft) * bumpStep;
     bumpRight = bumpRight + (wetRight - bumpRight) * bumpStep;
 
-    const float toneStep = clampedLowpassStep (3500.0 * std::pow (4.5, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (3500.0 * std::pow (4.5, (double)b), sampleRate);
     toneLeft = toneLeft + (wetLeft + bumpLeft * bump * 0.28f - toneLeft) * toneStep;
     toneRight = toneRight + (wetRight + bumpRight * bump * 0.28f - toneRight) * toneStep;
 
@@ -116,7 +116,7 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
 //==============================================================================
 void TubeSaturationEngine::prepare (double sampleRate)
 {
-    *this = TubeSaturationEngine();
+    *this = TubeSaturationEngine ();
     shaper.prepare (sampleRate);
 }
 
@@ -132,8 +132,8 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope = sagEnvelope
-                  + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.012 : 0.22, sampleRate);
+    sagEnvelope =
+        sagEnvelope + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.012 : 0.22, sampleRate);
 
     TubeSaturationShaperParameters p;
     p.driveGain = gainFromDb (driveDb);
@@ -149,7 +149,7 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
     dcLeft = dcLeft + (wetLeft - dcLeft) * dcStep;
     dcRight = dcRight + (wetRight - dcRight) * dcStep;
 
-    const float toneStep = clampedLowpassStep (2500.0 * std::pow (6.0, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (2500.0 * std::pow (6.0, (double)b), sampleRate);
     toneLeft = toneLeft + ((wetLeft - dcLeft) - toneLeft) * toneStep;
     toneRight = toneRight + ((wetRight - dcRight) - toneRight) * toneStep;
 
@@ -160,7 +160,10 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
 }
 
 //==============================================================================
-void ConsoleSaturationEngine::prepare (double) { *this = ConsoleSaturationEngine(); }
+void ConsoleSaturationEngine::prepare (double)
+{
+    *this = ConsoleSaturationEngine ();
+}
 
 void ConsoleSaturationEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                        double sampleRate)
@@ -185,14 +188,14 @@ void ConsoleSaturationEngine::process (float& left, float& right, const EffectSl
     // Stages alternate the sign of their bias; each removes its own static offset.
     for (int stage = 0; stage < stages; ++stage)
     {
-        const float k = 1.0f + 0.55f * ch + 0.08f * (float) stage;
+        const float k = 1.0f + 0.55f * ch + 0.08f * (float)stage;
         const float bias = (stage % 2 == 1 ? -0.018f : 0.018f) * ch;
         const float offset = std::tanh (k * bias);
         vl = 0.94f * (std::tanh (k * (bias + vl)) - offset);
         vr = 0.94f * (std::tanh (k * (bias + vr)) - offset);
     }
 
-    const float toneStep = clampedLowpassStep (5000.0 * std::pow (3.4, (double) b), sampleRate);
+    const float toneStep = clampedLowpassStep (5000.0 * std::pow (3.4, (double)b), sampleRate);
     toneLeft = toneLeft + (vl - toneLeft) * toneStep;
     toneRight = toneRight + (vr - toneRight) * toneStep;
 
@@ -203,10 +206,13 @@ void ConsoleSaturationEngine::process (float& left, float& right, const EffectSl
 }
 
 //==============================================================================
-void TransformerSaturationEngine::prepare (double) { *this = TransformerSaturationEngine(); }
+void TransformerSaturationEngine::prepare (double)
+{
+    *this = TransformerSaturationEngine ();
+}
 
-void TransformerSaturationEngine::process (float& left, float& right, const EffectSlotSettings& settings,
-                                           float mixGain, double sampleRate)
+void TransformerSaturationEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                           double sampleRate)
 {
     const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
     const float c = knobFraction (settings, toneKnob::C), hy = knobFraction (settings, toneKnob::D);
@@ -218,7 +224,7 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
     const float k = 1.0f + 2.2f * c;
     const float dryLeft = left, dryRight = right;
 
-    const float fluxStep = clampedLowpassStep (120.0 + 260.0 * (double) f, sampleRate);
+    const float fluxStep = clampedLowpassStep (120.0 + 260.0 * (double)f, sampleRate);
     fluxLeft = fluxLeft + (dryLeft - fluxLeft) * fluxStep;
     fluxRight = fluxRight + (dryRight - fluxRight) * fluxStep;
 
@@ -235,7 +241,7 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
     const float wetLeft = shape (dryLeft, hysteresisLeft);
     const float wetRight = shape (dryRight, hysteresisRight);
 
-    const double cutoff = 4500.0 * std::pow (3.8, (double) b) * (1.0 - 0.42 * (double) air);
+    const double cutoff = 4500.0 * std::pow (3.8, (double)b) * (1.0 - 0.42 * (double)air);
     const float toneStep = clampedLowpassStep (cutoff, sampleRate);
     toneLeft = toneLeft + (wetLeft - toneLeft) * toneStep;
     toneRight = toneRight + (wetRight - toneRight) * toneStep;
@@ -247,24 +253,38 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
 }
 
 //==============================================================================
-void SaturationBlock::prepare (double sampleRate)
+void SaturationEffectEngines::prepare (double sampleRate)
 {
+    preparedRate = sampleRate;
     tape.prepare (sampleRate);
     tube.prepare (sampleRate);
     console.prepare (sampleRate);
     transformer.prepare (sampleRate);
 }
 
-void SaturationBlock::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                               double sampleRate)
+void SaturationEffectEngines::reset () noexcept
 {
-    device = std::min (std::max ((int) settings.device, 0), numDevices - 1);
+    prepare (preparedRate);
+}
+
+void SaturationEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                       float mixGain, const EffectProcessContext& context) noexcept
+{
+    device = std::min (std::max (engine, 0), numDevices - 1);
     switch (device)
     {
-        case 0: tape.process (left, right, settings, mixGain, sampleRate); break;
-        case 1: tube.process (left, right, settings, mixGain, sampleRate); break;
-        case 2: console.process (left, right, settings, mixGain, sampleRate); break;
-        default: transformer.process (left, right, settings, mixGain, sampleRate); break;
+    case 0:
+        tape.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 1:
+        tube.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 2:
+        console.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        transformer.process (left, right, settings, mixGain, context.sampleRate);
+        break;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "effects/NoiseGateBlock.h"
+#include "effects/NoiseGateEffectEngines.h"
 
 #include "effects/ToneEffectMath.h"
 
@@ -10,7 +10,10 @@ using namespace toneMath;
 namespace
 {
 
-float levelDb (float level) { return std::max (20.0f * std::log10 (std::max (level, 1e-6f)), -100.0f); }
+float levelDb (float level)
+{
+    return std::max (20.0f * std::log10 (std::max (level, 1e-6f)), -100.0f);
+}
 
 void follow (float& value, float input, double seconds, double sampleRate)
 {
@@ -25,13 +28,25 @@ void applyGain (float& left, float& right, float totalGain, float mixGain)
 }
 
 // Knob in percent limited to 0..100, in double precision so that round settings map exactly.
-double pct (const EffectSlotSettings& s, int index) { return (double) knobPercent (s, index); }
+double pct (const EffectSlotSettings& s, int index)
+{
+    return (double)knobPercent (s, index);
+}
 
-float dbGain (double dB) { return (float) std::pow (10.0, dB / 20.0); }
+float dbGain (double dB)
+{
+    return (float)std::pow (10.0, dB / 20.0);
+}
 
-float outputTrim (const EffectSlotSettings& s) { return dbGain (pct (s, toneKnob::I) * 0.12 - 6.0); }
+float outputTrim (const EffectSlotSettings& s)
+{
+    return dbGain (pct (s, toneKnob::I) * 0.12 - 6.0);
+}
 
-float floorGain (double rangeDb) { return dbGain (-rangeDb); }
+float floorGain (double rangeDb)
+{
+    return dbGain (-rangeDb);
+}
 
 // Open above the threshold, close below threshold - hysteresis and then run the hold.
 void levelGateLogic (bool& open, std::int32_t& holdSamples, double levelDbValue, double threshold, double hysteresis,
@@ -43,9 +58,9 @@ void levelGateLogic (bool& open, std::int32_t& holdSamples, double levelDbValue,
         open = false;
         holdSamples = (std::int32_t) (holdSeconds * sampleRate);
     }
-    if (! wasOpen && levelDbValue > threshold)
+    if (!wasOpen && levelDbValue > threshold)
         open = true;
-    if (! open && holdSamples > 0)
+    if (!open && holdSamples > 0)
         --holdSamples;
 }
 
@@ -54,7 +69,7 @@ void levelGateLogic (bool& open, std::int32_t& holdSamples, double levelDbValue,
 //==============================================================================
 void ClassicGateEngine::prepare (double rate)
 {
-    *this = ClassicGateEngine();
+    *this = ClassicGateEngine ();
     sampleRate = rate;
 }
 
@@ -86,7 +101,7 @@ void ClassicGateEngine::process (float& left, float& right, const EffectSlotSett
     {
         target = 1.0f;
     }
-    else if (! wasOpen && envelope > openLevel)
+    else if (!wasOpen && envelope > openLevel)
     {
         open = true;
         target = 1.0f;
@@ -110,7 +125,7 @@ void ClassicGateEngine::process (float& left, float& right, const EffectSlotSett
 //==============================================================================
 void DownwardExpanderEngine::prepare (double rate)
 {
-    *this = DownwardExpanderEngine();
+    *this = DownwardExpanderEngine ();
     sampleRate = rate;
 }
 
@@ -160,7 +175,7 @@ void DownwardExpanderEngine::process (float& left, float& right, const EffectSlo
 //==============================================================================
 void HysteresisGateEngine::prepare (double rate)
 {
-    *this = HysteresisGateEngine();
+    *this = HysteresisGateEngine ();
     sampleRate = rate;
 }
 
@@ -187,7 +202,7 @@ void HysteresisGateEngine::process (float& left, float& right, const EffectSlotS
 //==============================================================================
 void FrequencyConsciousGateEngine::prepare (double rate)
 {
-    *this = FrequencyConsciousGateEngine();
+    *this = FrequencyConsciousGateEngine ();
     sampleRate = rate;
 }
 
@@ -204,7 +219,7 @@ void FrequencyConsciousGateEngine::process (float& left, float& right, const Eff
     const double hysteresis = pct (settings, toneKnob::H) * 0.18;
 
     // Only the detector is band-limited; the audio itself is not filtered.
-    const float rateF = (float) sampleRate;
+    const float rateF = (float)sampleRate;
     const float maxCutoff = 0.45f * rateF;
     const float highCut = std::max (20.0f, std::min (20.0f * std::pow (50.0f, pC / 100.0f), maxCutoff));
     const float lowCut = std::max (20.0f, std::min (1200.0f * std::pow (15.0f, pD / 100.0f), maxCutoff));
@@ -225,7 +240,7 @@ void FrequencyConsciousGateEngine::process (float& left, float& right, const Eff
 //==============================================================================
 void TransientGateEngine::prepare (double rate)
 {
-    *this = TransientGateEngine();
+    *this = TransientGateEngine ();
     sampleRate = rate;
 }
 
@@ -233,13 +248,13 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
                                    double rate)
 {
     sampleRate = rate;
-    const float sensitivity = (float) (pct (settings, toneKnob::A) / 100.0);
+    const float sensitivity = (float)(pct (settings, toneKnob::A) / 100.0);
     const double attack = pct (settings, toneKnob::B) * 0.000199 + 0.0001;
     const double hold = pct (settings, toneKnob::C) * 0.00495 + 0.005;
     const double release = pct (settings, toneKnob::D) * 0.00995 + 0.005;
     const double range = pct (settings, toneKnob::E) * 0.68 + 12.0;
     const double emphasis = pct (settings, toneKnob::G) * 0.035 + 0.5;
-    const float retrigger = (float) (pct (settings, toneKnob::H) / 100.0);
+    const float retrigger = (float)(pct (settings, toneKnob::H) / 100.0);
 
     const float peak = peakOf (left, right);
     follow (fastEnvelope, peak, 0.0015, sampleRate);
@@ -248,7 +263,7 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
     // Opens on attacks, not on level.
     const float transient = std::max (fastEnvelope - slowEnvelope, 0.0f) * emphasis;
     const float triggerLevel = (1.0f - sensitivity) * 0.2f + 0.002f;
-    if (transient > triggerLevel && (! open || retrigger > 0.5f))
+    if (transient > triggerLevel && (!open || retrigger > 0.5f))
     {
         open = true;
         holdSamples = (std::int32_t) (hold * sampleRate);
@@ -268,8 +283,9 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
 }
 
 //==============================================================================
-void NoiseGateBlock::prepare (double rate)
+void NoiseGateEffectEngines::prepare (double rate)
 {
+    preparedRate = rate;
     sampleRate = rate;
     classic.prepare (rate);
     expander.prepare (rate);
@@ -278,17 +294,32 @@ void NoiseGateBlock::prepare (double rate)
     transient.prepare (rate);
 }
 
-void NoiseGateBlock::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                              double rate)
+void NoiseGateEffectEngines::reset () noexcept
 {
-    device = std::min (std::max ((int) settings.device, 0), numDevices - 1);
+    prepare (preparedRate);
+}
+
+void NoiseGateEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                      float mixGain, const EffectProcessContext& context) noexcept
+{
+    device = std::min (std::max (engine, 0), numDevices - 1);
     switch (device)
     {
-        case 0: classic.process (left, right, settings, mixGain, rate); break;
-        case 1: expander.process (left, right, settings, mixGain, rate); break;
-        case 2: hysteresis.process (left, right, settings, mixGain, rate); break;
-        case 3: frequencyConscious.process (left, right, settings, mixGain, rate); break;
-        default: transient.process (left, right, settings, mixGain, rate); break;
+    case 0:
+        classic.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 1:
+        expander.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 2:
+        hysteresis.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 3:
+        frequencyConscious.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        transient.process (left, right, settings, mixGain, context.sampleRate);
+        break;
     }
 }
 
