@@ -186,14 +186,6 @@ void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSetting
 {
 }
 
-// --- Frequency Shifter
-void FrequencyShifterEffectEngines::prepare (double) {}
-void FrequencyShifterEffectEngines::reset () noexcept {}
-void FrequencyShifterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                             const EffectProcessContext&) noexcept
-{
-}
-
 // --- Scanner
 void ScannerEffectEngines::prepare (double) {}
 void ScannerEffectEngines::reset () noexcept {}
