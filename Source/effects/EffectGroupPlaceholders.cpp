@@ -138,14 +138,6 @@ void RotarySpeakerEffectEngines::process (int, float&, float&, const EffectSlotS
 {
 }
 
-// --- Limiter
-void LimiterEffectEngines::prepare (double) {}
-void LimiterEffectEngines::reset () noexcept {}
-void LimiterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Correction
 void PitchCorrectionEffectEngines::prepare (double) {}
 void PitchCorrectionEffectEngines::reset () noexcept {}

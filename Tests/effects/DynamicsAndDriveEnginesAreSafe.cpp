@@ -5,7 +5,9 @@
 #include "effects/AmpEffectEngines.h"
 #include "effects/CompressorEffectEngines.h"
 #include "effects/DistortionEffectEngines.h"
+#include "effects/EffectSlotEngine.h"
 #include "effects/ExciterEffectEngines.h"
+#include "effects/LimiterEffectEngines.h"
 #include "effects/NoiseGateEffectEngines.h"
 #include "effects/SaturationEffectEngines.h"
 #include "support/AllocationCounter.h"
@@ -171,4 +173,31 @@ TEST_P (DynamicsAndDriveEngine, ProcessDoesNotAllocate)
         runner->process (p.engine, l, r, s, 0.5f, context);
     }
     EXPECT_EQ (counter.count (), 0);
+}
+
+TEST_P (DynamicsAndDriveEngine, SlotDispatchRunsThisEngineWithTheSlotsGain)
+{
+    const auto& p = GetParam ();
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    slot->prepare (testRate);
+    auto runner = makeRunner (p.type);
+    runner->prepare (testRate);
+    EffectProcessContext context;
+    context.sampleRate = testRate;
+
+    auto s = corner (2);
+    s.type = (uint32_t)p.type;
+    s.device = p.engine;
+    s.mix = 80.0f;
+    Noise noise;
+    for (int n = 0; n < 3000; ++n)
+    {
+        const float inL = noise.next (), inR = noise.next ();
+        float l = inL, r = inR;
+        slot->processSample (s, l, r, testRate, 120.0f, 440.0f, nullptr);
+        float expectedL = inL, expectedR = inR;
+        runner->process (p.engine, expectedL, expectedR, s, slot->mixGain, context);
+        ASSERT_EQ (l, expectedL) << n;
+        ASSERT_EQ (r, expectedR) << n;
+    }
 }
