@@ -56,7 +56,8 @@ int modernWaveshaperCurve (float knobE);
 // Rectifier mode from knob E (percent): halves away from zero, 0..2.
 int rectifierMode (float knobE);
 
-// Linear gain of -(driveDb - 6) x factor x knob C: 6 dB of drive is neutral.
+// Linear gain of -(driveDb - 6) x factor x c dB, with c knob C as a fraction 0..1:
+// 6 dB of drive is neutral, more drive is turned down, less turned up.
 float distortionOutputCompensation (float driveDb, float knobC, float factor);
 
 struct ModernWaveshaperEngine

@@ -285,7 +285,6 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
 //==============================================================================
 void NoiseGateEffectEngines::prepare (double rate)
 {
-    preparedRate = rate;
     sampleRate = rate;
     classic.prepare (rate);
     expander.prepare (rate);
@@ -296,7 +295,7 @@ void NoiseGateEffectEngines::prepare (double rate)
 
 void NoiseGateEffectEngines::reset () noexcept
 {
-    prepare (preparedRate);
+    prepare (sampleRate);
 }
 
 void NoiseGateEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,

@@ -73,16 +73,13 @@ struct NoiseGateEffectEngines
 {
     static constexpr int numDevices = 5;
 
-    double sampleRate = 44100.0;
+    double sampleRate = 44100.0; // the rate of the last prepare, to which reset() returns
     int device = 0;
     ClassicGateEngine classic;
     DownwardExpanderEngine expander;
     HysteresisGateEngine hysteresis;
     FrequencyConsciousGateEngine frequencyConscious;
     TransientGateEngine transient;
-
-    // The rate of the last prepare, to which reset() returns.
-    double preparedRate = 44100.0;
 
     void prepare (double sampleRate);
     void reset () noexcept;
