@@ -1,5 +1,6 @@
 #include "ToneEngineTestSupport.h"
 #include "effects/LimiterEffectEngines.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
