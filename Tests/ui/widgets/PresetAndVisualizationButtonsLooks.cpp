@@ -153,6 +153,29 @@ TEST (PresetAndVisualizationButtonsLooks, SceneNumberOutlineOnlyWhenOn)
     EXPECT_TRUE (test::colourNear (on.getPixelAt (20, 0), accent, 8));
 }
 
+TEST (PresetAndVisualizationButtonsLooks, SceneNumberShadeAndAlpha)
+{
+    // The most opaque pixel of the digit carries its colour: off, the darker
+    // shade at three quarters of its alpha; on, the base shade.
+    auto strongestPixel = [] (const juce::Image& image) {
+        juce::Colour strongest (0x00000000);
+        for (int y = 4; y < image.getHeight() - 4; ++y)
+            for (int x = 4; x < image.getWidth() - 4; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
+                    strongest = image.getPixelAt (x, y);
+        return strongest;
+    };
+    VisualSceneButton scene (3, accent);
+    scene.setSize (40, 30);
+    const auto off = strongestPixel (test::snapshotOf (scene));
+    EXPECT_NEAR (off.getAlpha(), juce::roundToInt (0.75f * 255.0f), 3);
+    EXPECT_TRUE (test::colourNear (off.withAlpha (static_cast<juce::uint8> (255)), makeColourShades (accent).darker, 3));
+
+    scene.setToggleState (true, juce::dontSendNotification);
+    const auto on = strongestPixel (test::snapshotOf (scene));
+    EXPECT_TRUE (test::colourNear (on, accent, 3));
+}
+
 TEST (PresetAndVisualizationButtonsLooks, ResetKeyShowsItsTextOnlyUnderTheMouse)
 {
     PresetMeasurementResetButton reset;
