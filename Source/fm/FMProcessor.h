@@ -9,20 +9,20 @@ namespace kelvo
 class FMProcessor : public juce::AudioProcessor
 {
 public:
-    FMProcessor ();
+    FMProcessor();
 
-    const juce::String getName () const override { return "Kelvo Vorrel"; }
+    const juce::String getName() const override { return "Kelvo Vorrel"; }
     void prepareToPlay (double, int) override {}
-    void releaseResources () override {}
+    void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    juce::AudioProcessorEditor* createEditor () override;
-    bool hasEditor () const override { return true; }
-    bool acceptsMidi () const override { return true; }
-    bool producesMidi () const override { return false; }
-    double getTailLengthSeconds () const override { return 4.0; }
-    int getNumPrograms () override { return 1; }
-    int getCurrentProgram () override { return 0; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override { return 4.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
