@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstddef>
+
 namespace kelvo
 {
 namespace
@@ -31,7 +33,7 @@ void hashCombineSigned (uint64_t& h, int64_t v) noexcept
     hashCombine (h, static_cast<uint64_t> (v));
 }
 
-template <int N, typename Row>
+template <std::size_t N, typename Row>
 void syncOperatorRouting (EngineParameterReader& reader, OperatorPlan<N>& plan, PerNoteValue (&values)[N][N],
                           const Row (&rows)[N], double selfFactor, bool& modulatedFlag, bool perNoteOnly) noexcept
 {
@@ -39,9 +41,9 @@ void syncOperatorRouting (EngineParameterReader& reader, OperatorPlan<N>& plan, 
     plan.carrierMask = 0;
     work.carrierMask = 0;
 
-    for (int n = 0; n < N; ++n)
+    for (int n = 0; n < (int)N; ++n)
     {
-        for (int m = 0; m < N; ++m)
+        for (int m = 0; m < (int)N; ++m)
         {
             const auto& control = rows[n].modOp[m];
             const PerNoteValue rec = readPerNoteValue (reader, control, 0.0f, 100.0f);
@@ -65,11 +67,11 @@ void syncOperatorRouting (EngineParameterReader& reader, OperatorPlan<N>& plan, 
 
     buildOperatorPlan<N> (work);
 
-    for (int a = 0; a < N; ++a)
+    for (int a = 0; a < (int)N; ++a)
     {
         plan.order[a] = work.order[a];
         plan.selfModulation[a] = work.selfModulation[a];
-        for (int b = 0; b < N; ++b)
+        for (int b = 0; b < (int)N; ++b)
             plan.feedbackEdge[a][b] = work.feedbackEdge[a][b];
     }
 }
@@ -79,13 +81,13 @@ PerNoteValue readPerNoteValue (EngineParameterReader& reader, const ControlPoint
                                float hi) noexcept
 {
     const ModulationAssignment a = reader.readModulationAssignment (control.mode);
-    const bool perNote = a.on && a.hasPerNoteSource();
-    const ModulationAssignment g = a.withoutPerNoteSources();
+    const bool perNote = a.on && a.hasPerNoteSource ();
+    const ModulationAssignment g = a.withoutPerNoteSources ();
     const float v = reader.readParameter (control.value);
 
     PerNoteValue result;
     result.value = v;
-    if (g.on && g.hasSource())
+    if (g.on && g.hasSource ())
     {
         const float amount = reader.modulationAmount (g);
         if (lo < 0.0f)
@@ -111,7 +113,7 @@ PerNoteValue readPerNoteValue (EngineParameterReader& reader, const ControlPoint
 bool isModulationActive (EngineParameterReader& reader, const ModeFamilyPointers& mode) noexcept
 {
     const ModulationAssignment a = reader.readModulationAssignment (mode);
-    return a.on && a.hasSource();
+    return a.on && a.hasSource ();
 }
 
 void syncTwoOperatorRouting (EngineParameterReader& reader, EngineSettings& settings) noexcept
@@ -192,11 +194,12 @@ void readFMEngineSettings (EngineParameterReader& reader) noexcept
         auto& mod = s.sixOperatorModulation[i];
         auto& val = s.sixOperatorValues[i];
         mod.perNote = false;
-        mod.scalingModulated = isModulationActive (reader, row.breakPoint.mode)
-                               || isModulationActive (reader, row.rightDepth.mode)
-                               || isModulationActive (reader, row.leftDepth.mode);
+        mod.scalingModulated = isModulationActive (reader, row.breakPoint.mode) ||
+                               isModulationActive (reader, row.rightDepth.mode) ||
+                               isModulationActive (reader, row.leftDepth.mode);
 
-        auto perNoteRecord = [&] (PerNoteValue& record, const ControlPointers& control, float lo, float hi) {
+        auto perNoteRecord = [&] (PerNoteValue& record, const ControlPointers& control, float lo, float hi)
+        {
             record = readPerNoteValue (reader, control, lo, hi);
             return static_cast<double> (record.value);
         };
@@ -218,10 +221,10 @@ void readFMEngineSettings (EngineParameterReader& reader) noexcept
         val.fixedHz = perNoteRecord (mod.fixedHz, row.fixedHz, 0.01f, 20000.0f);
 
         // The output level does not make the operator a per-note one.
-        const PerNoteValue* records[] = { &mod.ratio,      &mod.detune,     &mod.rate[0],      &mod.level[0],
-                                          &mod.rate[1],    &mod.level[1],   &mod.rate[2],      &mod.level[2],
-                                          &mod.rate[3],    &mod.level[3],   &mod.rateScaling,  &mod.breakPoint,
-                                          &mod.rightDepth, &mod.leftDepth,  &mod.fixedHz };
+        const PerNoteValue* records[] = {&mod.ratio,      &mod.detune,    &mod.rate[0],     &mod.level[0],
+                                         &mod.rate[1],    &mod.level[1],  &mod.rate[2],     &mod.level[2],
+                                         &mod.rate[3],    &mod.level[3],  &mod.rateScaling, &mod.breakPoint,
+                                         &mod.rightDepth, &mod.leftDepth, &mod.fixedHz};
         for (const auto* r : records)
             mod.perNote = mod.perNote || r->pressure || r->slide || r->velocity;
     }
@@ -238,14 +241,14 @@ void readFMEngineSettings (EngineParameterReader& reader) noexcept
         s.toneAmount = reader.applyModulation (toneAssignment, reader.readParameter (fm.tone.value)) * 0.01f;
         const auto modAssignment = reader.readModulationAssignment (fm.mod.mode);
         s.modAmount =
-            reader.applyVoiceModulation (EngineSettings::modSlot, modAssignment, reader.readParameter (fm.mod.value))
-            * 0.01f;
+            reader.applyVoiceModulation (EngineSettings::modSlot, modAssignment, reader.readParameter (fm.mod.value)) *
+            0.01f;
 
-        const std::pair<int, const ControlPointers*> ranges[] = { { EngineSettings::detuneSpreadSlot, &fm.detuneSpread },
-                                                                  { EngineSettings::pwmSlot, &fm.pwm },
-                                                                  { EngineSettings::harmonicSoloSlot, &fm.harmonicSolo },
-                                                                  { EngineSettings::panSpreadSlot, &fm.panSpread },
-                                                                  { EngineSettings::stereoWidthSlot, &fm.stereoWidth } };
+        const std::pair<int, const ControlPointers*> ranges[] = {{EngineSettings::detuneSpreadSlot, &fm.detuneSpread},
+                                                                 {EngineSettings::pwmSlot, &fm.pwm},
+                                                                 {EngineSettings::harmonicSoloSlot, &fm.harmonicSolo},
+                                                                 {EngineSettings::panSpreadSlot, &fm.panSpread},
+                                                                 {EngineSettings::stereoWidthSlot, &fm.stereoWidth}};
         for (const auto& [slot, control] : ranges)
         {
             const auto a = reader.readModulationAssignment (control->mode);

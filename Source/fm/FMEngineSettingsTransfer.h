@@ -11,7 +11,8 @@ struct EngineSettings;
 // record the voices evaluate. lo..hi is the control's range for the transfer: a
 // range starting below 0 is modulated around zero, and Min places the per-note
 // floor at lo + (hi - lo) x Min.
-PerNoteValue readPerNoteValue (EngineParameterReader& reader, const ControlPointers& control, float lo, float hi) noexcept;
+PerNoteValue readPerNoteValue (EngineParameterReader& reader, const ControlPointers& control, float lo,
+                               float hi) noexcept;
 
 // The Mode is on and has a source.
 bool isModulationActive (EngineParameterReader& reader, const ModeFamilyPointers& mode) noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvo
@@ -21,9 +22,9 @@ struct PerNoteValue
 // modulation factors [modulator][modulated], which connections read the previous
 // sample's output (every self entry and every edge that closes a cycle), which
 // operators run their self-modulation through tanh, and which operators are heard.
-template <int N> struct OperatorPlan
+template <std::size_t N> struct OperatorPlan
 {
-    static constexpr int operatorCount = N;
+    static constexpr int operatorCount = (int)N;
 
     int32_t order[N] = {};
     double modulation[N][N] = {};

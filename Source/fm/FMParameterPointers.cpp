@@ -9,7 +9,7 @@ void FMParameterPointers::resolve (const EngineParameterCaches& caches, juce::Au
     auto value = [&] (const juce::String& id) { return caches.resolveValue (id, mainTree); };
     auto control = [&] (const ParameterIdPair& ids) { return caches.resolveControl (ids.id, ids.modeId, mainTree); };
 
-    const auto& g = fmGlobalParameterIds();
+    const auto& g = fmGlobalParameterIds ();
     operatorCount = value (g[0]);
     twoOperatorAlgorithm = value (g[1]);
     twoOperatorRoutingCustom = value (g[2]);
@@ -18,22 +18,22 @@ void FMParameterPointers::resolve (const EngineParameterCaches& caches, juce::Au
     sixOperatorFeedback = value (g[5]);
     sixOperatorOutputGain = value (g[6]);
     // The tone group comes as (Mode ID, control ID) pairs.
-    ControlPointers* toneGroup[] = { &tone, &mod, &detuneSpread, &pwm, &harmonicSolo, &panSpread, &stereoWidth };
+    ControlPointers* toneGroup[] = {&tone, &mod, &detuneSpread, &pwm, &harmonicSolo, &panSpread, &stereoWidth};
     for (int i = 0; i < 7; ++i)
-        *toneGroup[i] = caches.resolveControl (g[(size_t) (8 + 2 * i)], g[(size_t) (7 + 2 * i)], mainTree);
+        *toneGroup[i] = caches.resolveControl (g[(size_t)(8 + 2 * i)], g[(size_t)(7 + 2 * i)], mainTree);
 
-    const auto& twoRows = twoOperatorParameterIds();
+    const auto& twoRows = twoOperatorParameterIds ();
     for (int n = 0; n < 2; ++n)
     {
         for (int m = 0; m < 2; ++m)
-            two[n].modOp[m] = control (twoRows[(size_t) n].modOp[m]);
-        two[n].output = value (twoRows[(size_t) n].output);
+            two[n].modOp[m] = control (twoRows[(size_t)n].modOp[m]);
+        two[n].output = value (twoRows[(size_t)n].output);
     }
 
-    const auto& fourRows = fourOperatorParameterIds();
+    const auto& fourRows = fourOperatorParameterIds ();
     for (int n = 0; n < 4; ++n)
     {
-        const auto& ids = fourRows[(size_t) n];
+        const auto& ids = fourRows[(size_t)n];
         auto& row = four[n];
         row.ratio = control (ids.ratio);
         row.detune = control (ids.detune);
@@ -50,10 +50,10 @@ void FMParameterPointers::resolve (const EngineParameterCaches& caches, juce::Au
         row.output = value (ids.output);
     }
 
-    const auto& sixRows = sixOperatorParameterIds();
+    const auto& sixRows = sixOperatorParameterIds ();
     for (int n = 0; n < 6; ++n)
     {
-        const auto& ids = sixRows[(size_t) n];
+        const auto& ids = sixRows[(size_t)n];
         auto& row = six[n];
         row.velocitySensitivity = value (ids.velocitySensitivity);
         row.leftCurve = value (ids.leftCurve);

@@ -4,6 +4,7 @@
 #include "fm/FMVoiceControlFrame.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace kelvo
@@ -48,7 +49,7 @@ double polyBlep (double t, double dt) noexcept;
 double polyBlepPulse (double phase, double dt, double width) noexcept;
 
 // One sample of n sine operators routed by a plan; returns the sum of the carriers.
-template <int N>
+template <std::size_t N>
 double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&previousOutputs)[N],
                      const double (&frequencies)[N], const double (&levels)[N], double sampleRate,
                      const double (&phaseOffsets)[N], double modulationScale) noexcept
@@ -56,7 +57,7 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
     constexpr double twoPi = 6.283185307179586476925286766559;
     double out[N] = {};
 
-    for (int step = 0; step < N; ++step)
+    for (int step = 0; step < (int)N; ++step)
     {
         const int i = plan.order[step];
         double& phase = phases[i];
@@ -67,7 +68,7 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
             phase -= twoPi;
 
         double x = phaseOffsets[i];
-        for (int j = 0; j < N; ++j)
+        for (int j = 0; j < (int)N; ++j)
         {
             const double amount = plan.modulation[j][i];
             if (std::abs (amount) <= 0.000001)
@@ -82,7 +83,7 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
     }
 
     double carrierSum = 0.0;
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < (int)N; ++i)
     {
         previousOutputs[i] = out[i];
         if ((plan.carrierMask >> i) & 1u)

@@ -59,7 +59,7 @@ public:
     void cacheParameterPointers (juce::AudioProcessorValueTreeState& tree);
 
     // An entry for every mode ID M whose ten family members all exist.
-    void buildModulationModeTable();
+    void buildModulationModeTable ();
 
     std::atomic<float>* findValuePointer (const juce::String& id) const;
     const ModulationModeEntry* findModeEntry (const juce::String& modeId) const;
@@ -76,8 +76,8 @@ public:
     ControlPointers resolveControl (const juce::String& id, const juce::String& modeId,
                                     juce::AudioProcessorValueTreeState* mainTree) const;
 
-    size_t numCachedParameters() const { return pointerCache.size(); }
-    size_t numModeEntries() const { return modeTable.size(); }
+    size_t numCachedParameters () const { return pointerCache.size (); }
+    size_t numModeEntries () const { return modeTable.size (); }
 
 private:
     std::unordered_map<juce::String, std::atomic<float>*> pointerCache;

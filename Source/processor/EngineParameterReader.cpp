@@ -13,23 +13,23 @@ float applyExpressionCurve (float x, int curve) noexcept
     x = std::clamp (x, 0.0f, 1.0f);
     switch (curve)
     {
-        case 1:
-            return x * x;
-        case 2:
-            return 1.0f - (1.0f - x) * (1.0f - x);
-        case 3:
-            return x * x * (3.0f - 2.0f * x);
-        default:
-            return x;
+    case 1:
+        return x * x;
+    case 2:
+        return 1.0f - (1.0f - x) * (1.0f - x);
+    case 3:
+        return x * x * (3.0f - 2.0f * x);
+    default:
+        return x;
     }
 }
 
-bool ParameterReadLog::parametersChanged() const noexcept
+bool ParameterReadLog::parametersChanged () const noexcept
 {
     if (count == 0 || overflow)
         return true;
     for (uint64_t i = 0; i < count; ++i)
-        if (! (pointers[i]->load (std::memory_order_relaxed) == values[i]))
+        if (!(pointers[i]->load (std::memory_order_relaxed) == values[i]))
             return true;
     return false;
 }
@@ -41,9 +41,9 @@ const std::atomic<float>* EngineParameterReader::findCachedValuePointer (const j
 
 float EngineParameterReader::readValue (const std::atomic<float>* pointer) noexcept
 {
-    float value = smoothing != nullptr ? smoothing->getSmoothedValue (pointer)
-                                       : pointer->load (std::memory_order_relaxed);
-    if (! std::isfinite (value))
+    float value =
+        smoothing != nullptr ? smoothing->getSmoothedValue (pointer) : pointer->load (std::memory_order_relaxed);
+    if (!std::isfinite (value))
         value = 0.0f;
     if (log != nullptr)
         log->record (pointer, value);
@@ -94,7 +94,7 @@ ModulationAssignment EngineParameterReader::readModulationAssignment (const juce
 float EngineParameterReader::modulationAmount (const ModulationAssignment& a) noexcept
 {
     if (log != nullptr)
-        log->sourceBits |= a.sourceBits();
+        log->sourceBits |= a.sourceBits ();
 
     float m = 0.0f;
     if (a.pressure)
@@ -118,7 +118,7 @@ float EngineParameterReader::modulationAmount (const ModulationAssignment& a) no
 
 float EngineParameterReader::applyModulation (const ModulationAssignment& a, float value) noexcept
 {
-    if (! a.on || ! a.hasSource())
+    if (!a.on || !a.hasSource ())
         return value;
     const float k = (1.0f - a.min) * modulationAmount (a);
     return a.invert ? value * (1.0f - k) : value * (a.min + k);
@@ -126,19 +126,19 @@ float EngineParameterReader::applyModulation (const ModulationAssignment& a, flo
 
 float EngineParameterReader::applyGatedModulation (const ModulationAssignment& a, float value) noexcept
 {
-    if (! a.on)
+    if (!a.on)
         return 0.0f;
     return applyModulation (a, value);
 }
 
 float EngineParameterReader::applyVoiceModulation (int slot, const ModulationAssignment& a, float value) noexcept
 {
-    if (a.on && a.hasPerNoteSource())
+    if (a.on && a.hasPerNoteSource ())
     {
         settings->pressureFlag[slot] = a.pressure;
         settings->slideFlag[slot] = a.slide;
         settings->velocityFlag[slot] = a.velocity;
-        const float g = modulationAmount (a.withoutPerNoteSources()) * (1.0f - a.min);
+        const float g = modulationAmount (a.withoutPerNoteSources ()) * (1.0f - a.min);
         settings->slotBase[slot] = a.invert ? value * (1.0f - g) : value * (a.min + g);
         return a.invert ? value * a.min : value;
     }
@@ -153,12 +153,12 @@ void EngineParameterReader::applyRangeModulation (int slot, const ModulationAssi
     const float from = a.invert ? value : lo;
     const float to = a.invert ? lo : value;
 
-    if (a.on && a.hasPerNoteSource())
+    if (a.on && a.hasPerNoteSource ())
     {
         settings->pressureFlag[slot] = a.pressure;
         settings->slideFlag[slot] = a.slide;
         settings->velocityFlag[slot] = a.velocity;
-        settings->slotBase[slot] = from + (to - from) * modulationAmount (a.withoutPerNoteSources());
+        settings->slotBase[slot] = from + (to - from) * modulationAmount (a.withoutPerNoteSources ());
         settings->slotTarget[slot] = to;
         settings->slotActive[slot] = false;
         return;
@@ -167,7 +167,7 @@ void EngineParameterReader::applyRangeModulation (int slot, const ModulationAssi
     settings->pressureFlag[slot] = settings->slideFlag[slot] = settings->velocityFlag[slot] = false;
     float r = 0.0f;
     if (a.on)
-        r = a.hasSource() ? from + (to - from) * modulationAmount (a) : value;
+        r = a.hasSource () ? from + (to - from) * modulationAmount (a) : value;
     settings->slotTarget[slot] = r;
     settings->slotActive[slot] = r > 0.0f;
 }

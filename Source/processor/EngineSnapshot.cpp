@@ -147,7 +147,7 @@ void transferEffectSlots (EngineParameterReader& reader, bool effectsEnabled,
         // An empty or switched-off slot only silences; its knobs keep the values of
         // the last full transfer.
         const auto* mixOn = p.modeFlags[modeOn][0];
-        if (! effectsEnabled || record.type == 0 || mixOn == nullptr || rawValue (mixOn) < 0.5f)
+        if (!effectsEnabled || record.type == 0 || mixOn == nullptr || rawValue (mixOn) < 0.5f)
         {
             record.mix = 0.0f;
             continue;
@@ -155,7 +155,7 @@ void transferEffectSlots (EngineParameterReader& reader, bool effectsEnabled,
 
         record.mix = reader.applyGatedModulation (readKnobAssignment (p, 0), rawValue (p.knobs[0]));
         for (int k = 1; k < numEffectSlotKnobs; ++k)
-            record.macros[(size_t) (k - 1)] = reader.applyModulation (readKnobAssignment (p, k), rawValue (p.knobs[k]));
+            record.macros[(size_t)(k - 1)] = reader.applyModulation (readKnobAssignment (p, k), rawValue (p.knobs[k]));
         record.tempoSync = record.macro ('E') >= 50.0f ? 1 : 0;
         record = normalizeEffectSlotSettings (record);
     }
@@ -195,11 +195,10 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     for (int v = 0; v < ctx.numVoices; ++v)
     {
         const auto& voice = ctx.voices[v];
-        if (! voice.active)
+        if (!voice.active)
             continue;
         maxPressure = std::max (maxPressure, static_cast<float> (voice.pressure));
-        const double slide =
-            s.centredSlide ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
+        const double slide = s.centredSlide ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
         maxSlide = std::max (maxSlide, static_cast<float> (slide));
         maxVelocity = std::max (maxVelocity, static_cast<float> (voice.velocity));
     }
@@ -236,7 +235,7 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     {
         float v = reader.readParameter (global.envelope[i].value);
         const auto a = reader.readModulationAssignment (global.envelope[i].mode);
-        if (a.on && a.hasSource())
+        if (a.on && a.hasSource ())
         {
             const auto [start, end] = ctx.envelopeRanges[i];
             const float lo = start + (end - start) * a.min;
@@ -254,14 +253,15 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
 
     *ctx.instrumentLevelTarget =
         reader.applyModulation (assignment (global.instrumentLevel), levelGain (read (global.instrumentLevel.value)));
-    *ctx.masterVolumeTarget = reader.applyModulation (assignment (global.volume), levelGain (read (global.volume.value)));
+    *ctx.masterVolumeTarget =
+        reader.applyModulation (assignment (global.volume), levelGain (read (global.volume.value)));
 
     // FM part: only when a logged parameter changed or a source it used moved.
     bool runFM = *ctx.parametersChanged;
-    if (! runFM)
+    if (!runFM)
     {
         for (int i = 0; i < numModulationSources; ++i)
-            if ((fmLog.sourceBits & (1u << i)) != 0 && ! (reader.sources[i] == fmLog.sourceValues[i]))
+            if ((fmLog.sourceBits & (1u << i)) != 0 && !(reader.sources[i] == fmLog.sourceValues[i]))
                 runFM = true;
     }
     if (runFM && ctx.readFMEngineSettings != nullptr)
@@ -276,12 +276,13 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
 
     // Transpose: slot 1 shifts up, slot 2 down, in whole semitones.
     {
-        const float b = static_cast<float> (std::clamp (static_cast<int> (std::nearbyint (read (global.bend.value))), -24, 24));
+        const float b =
+            static_cast<float> (std::clamp (static_cast<int> (std::nearbyint (read (global.bend.value))), -24, 24));
         const auto a = assignment (global.bend);
         const float lo = -24.0f + 48.0f * a.min;
         const float from = a.invert ? b : lo;
         const float to = a.invert ? lo : b;
-        if (a.on && a.hasPerNoteSource())
+        if (a.on && a.hasPerNoteSource ())
         {
             const bool up = from > 0.0f || to > 0.0f;
             const bool down = from < 0.0f || to < 0.0f;
@@ -300,11 +301,11 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
         }
         else
         {
-            for (int slot : { (int) EngineSettings::bendUpSlot, (int) EngineSettings::bendDownSlot })
+            for (int slot : {(int)EngineSettings::bendUpSlot, (int)EngineSettings::bendDownSlot})
                 s.pressureFlag[slot] = s.slideFlag[slot] = s.velocityFlag[slot] = false;
             float r = 0.0f;
             if (a.on)
-                r = a.hasSource() ? from + (to - from) * reader.modulationAmount (a) : b;
+                r = a.hasSource () ? from + (to - from) * reader.modulationAmount (a) : b;
             s.slotActive[EngineSettings::bendUpSlot] = r > 0.0f;
             s.slotActive[EngineSettings::bendDownSlot] = r < 0.0f;
             s.slotTarget[EngineSettings::bendUpSlot] = std::max (std::nearbyint (r), 0.0f);
@@ -319,7 +320,8 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
         const auto cutoff = assignment (global.filterCutoff);
         const auto resonance = assignment (global.filterResonance);
         const auto drive = assignment (global.drive);
-        s.filterCutoff = reader.applyVoiceModulation (EngineSettings::filterCutoffSlot, cutoff, read (global.filterCutoff.value));
+        s.filterCutoff =
+            reader.applyVoiceModulation (EngineSettings::filterCutoffSlot, cutoff, read (global.filterCutoff.value));
         s.filterEnabled = cutoff.on;
         s.filterResonance = reader.applyVoiceModulation (EngineSettings::filterResonanceSlot, resonance,
                                                          read (global.filterResonance.value));
@@ -334,7 +336,8 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     generalLog.sourceBits = 0;
 
     auto modulated = [&] (const ControlPointers& c) { return reader.applyModulation (assignment (c), read (c.value)); };
-    auto gated = [&] (const ControlPointers& c) { return reader.applyGatedModulation (assignment (c), read (c.value)); };
+    auto gated = [&] (const ControlPointers& c)
+    { return reader.applyGatedModulation (assignment (c), read (c.value)); };
     s.echoTimeMs = modulated (global.echoTime);
     s.echoFeedback = modulated (global.echoFeedback);
     s.echoMix = gated (global.echoMix);

@@ -92,11 +92,11 @@ public:
     ParameterReadLog generalLog;
 
     // Source values for the editor: pressure, slide, wheel, expression, velocity.
-    std::atomic<float> publishedPressure { 0.0f };
-    std::atomic<float> publishedSlide { 0.0f };
-    std::atomic<float> publishedWheel { 0.0f };
-    std::atomic<float> publishedExpression { 0.0f };
-    std::atomic<float> publishedVelocity { 0.0f };
+    std::atomic<float> publishedPressure{0.0f};
+    std::atomic<float> publishedSlide{0.0f};
+    std::atomic<float> publishedWheel{0.0f};
+    std::atomic<float> publishedExpression{0.0f};
+    std::atomic<float> publishedVelocity{0.0f};
 
     // Source bits used by the built-in effect and effect-slot controls.
     uint32_t effectSourceBits = 0;
@@ -105,8 +105,8 @@ public:
     uint64_t snapshotRuns = 0;
     uint64_t fmRuns = 0;
 
-    const SnapshotParameterPointers& globalPointers() const { return global; }
-    const FMParameterPointers& fmPointers() const { return fm; }
+    const SnapshotParameterPointers& globalPointers () const { return global; }
+    const FMParameterPointers& fmPointers () const { return fm; }
 
 private:
     const EngineParameterCaches* caches = nullptr;

@@ -48,22 +48,22 @@ struct ModulationAssignment
     // sustain pedal), 0..1; -1 means none.
     float fixedSource = -1.0f;
 
-    bool hasSource() const noexcept
+    bool hasSource () const noexcept
     {
         return pressure || slide || wheel || expression || velocity || swell || lfo || fixedSource >= 0.0f;
     }
 
-    bool hasPerNoteSource() const noexcept { return pressure || slide || velocity; }
+    bool hasPerNoteSource () const noexcept { return pressure || slide || velocity; }
 
-    uint32_t sourceBits() const noexcept
+    uint32_t sourceBits () const noexcept
     {
-        return (pressure ? pressureBit : 0u) | (slide ? slideBit : 0u) | (velocity ? velocityBit : 0u)
-               | (wheel ? wheelBit : 0u) | (expression ? expressionBit : 0u) | (swell ? swellBit : 0u)
-               | (lfo ? lfoBit : 0u);
+        return (pressure ? pressureBit : 0u) | (slide ? slideBit : 0u) | (velocity ? velocityBit : 0u) |
+               (wheel ? wheelBit : 0u) | (expression ? expressionBit : 0u) | (swell ? swellBit : 0u) |
+               (lfo ? lfoBit : 0u);
     }
 
     // The same assignment with the per-note sources removed (its global part).
-    ModulationAssignment withoutPerNoteSources() const noexcept
+    ModulationAssignment withoutPerNoteSources () const noexcept
     {
         ModulationAssignment g = *this;
         g.pressure = g.slide = g.velocity = false;

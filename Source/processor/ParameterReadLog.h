@@ -45,6 +45,6 @@ struct ParameterReadLog
     // True when what was read is stale: nothing was logged, the log overflowed,
     // or a logged parameter no longer holds the value that was used (exact
     // comparison, so a raw value that is not a number always counts as changed).
-    bool parametersChanged() const noexcept;
+    bool parametersChanged () const noexcept;
 };
 } // namespace kelvo

@@ -1,5 +1,6 @@
 // A single voice of the default patch, rendered offline: pitch, onset, steady
 // level and release decay follow the envelope and output-stage formulas.
+#include "../processor/EngineSnapshotTestSupport.h"
 #include "VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -107,4 +108,24 @@ TEST (FMVoiceRendersDefaultPatch, VelocityScalesTheOutputThroughTheSmoothedVeloc
     const double v = 64.0 / 127.0;
     EXPECT_NEAR (toneAmplitude (b.left, 4800, 1200, 440.0, rate) / toneAmplitude (a.left, 4800, 1200, 440.0, rate), v,
                  1.0e-4);
+}
+
+TEST (FMVoiceRendersDefaultPatch, TheSnapshotOfTheDefaultParametersGivesTheSameSound)
+{
+    // The hand-written default patch above matches what the real parameters give.
+    auto p = makeProcessor ();
+    p->parametersChanged = true;
+    p->updateEngineSettings ();
+    FMVoice fromSnapshot, fromPatch;
+    startNote (fromSnapshot, 69, 127);
+    startNote (fromPatch, 69, 127);
+    const EngineSettings patch = defaultPatchSettings ();
+    const auto a = render (p->engineBlock.settings, fromSnapshot, rate, 6000, 3000);
+    const auto b = render (patch, fromPatch, rate, 6000, 3000);
+    for (size_t n = 0; n < a.left.size (); ++n)
+    {
+        ASSERT_EQ (a.left[n], b.left[n]) << n;
+        ASSERT_EQ (a.right[n], b.right[n]) << n;
+    }
+    EXPECT_NEAR (toneAmplitude (a.left, 1200, 1200, 440.0, rate), expectedSteadyAmplitude (440.0), 1.0e-5);
 }

@@ -10,7 +10,7 @@ using namespace kelvo;
 
 namespace
 {
-template <int N> OperatorPlan<N> planFor (const std::vector<std::pair<int, int>>& edges)
+template <std::size_t N> OperatorPlan<N> planFor (const std::vector<std::pair<int, int>>& edges)
 {
     OperatorPlan<N> w;
     for (auto [a, b] : edges)
@@ -19,18 +19,18 @@ template <int N> OperatorPlan<N> planFor (const std::vector<std::pair<int, int>>
     return w;
 }
 
-template <int N> void expectOrder (const OperatorPlan<N>& p, const std::vector<int>& order)
+template <std::size_t N> void expectOrder (const OperatorPlan<N>& p, const std::vector<int>& order)
 {
-    ASSERT_EQ ((int)order.size (), N);
-    for (int i = 0; i < N; ++i)
+    ASSERT_EQ (order.size (), N);
+    for (int i = 0; i < (int)N; ++i)
         EXPECT_EQ (p.order[i], order[(size_t)i]) << "position " << i;
 }
 
-template <int N> int countOffDiagonalFeedback (const OperatorPlan<N>& p)
+template <std::size_t N> int countOffDiagonalFeedback (const OperatorPlan<N>& p)
 {
     int count = 0;
-    for (int a = 0; a < N; ++a)
-        for (int b = 0; b < N; ++b)
+    for (int a = 0; a < (int)N; ++a)
+        for (int b = 0; b < (int)N; ++b)
             if (a != b && p.feedbackEdge[a][b])
                 ++count;
     return count;

@@ -25,7 +25,9 @@ TEST (VoiceOutputStageShapesTheVoice, FilterCutoffRunsFrom40HzAndIsLimitedByTheR
         const float c = stateVariableLowPass (lower, x, 11000.0, 0.0, 48000.0);
         EXPECT_EQ (a, b) << n;
         if (n == 0)
+        {
             EXPECT_NE (a, c);
+        }
     }
 }
 

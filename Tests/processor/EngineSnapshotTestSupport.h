@@ -10,9 +10,9 @@
 
 namespace kelvo::test
 {
-inline std::unique_ptr<FMProcessor> makeProcessor()
+inline std::unique_ptr<FMProcessor> makeProcessor ()
 {
-    return std::make_unique<FMProcessor>();
+    return std::make_unique<FMProcessor> ();
 }
 
 // Writes a plain value as the host would; smoothed parameters jump to it at once.
@@ -21,7 +21,7 @@ inline void setPlain (FMProcessor& p, const juce::String& id, float value)
     auto* parameter = p.getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    p.smoothingRegistry.snapToTargets();
+    p.smoothingRegistry.snapToTargets ();
 }
 
 // Writes the raw value directly, bypassing the parameter's own range.
@@ -34,8 +34,8 @@ inline void setRaw (FMProcessor& p, const juce::String& id, float value)
 
 inline void runBlock (FMProcessor& p)
 {
-    p.parametersChanged = p.engineSnapshot.fmLog.parametersChanged();
-    p.updateEngineSettings();
+    p.parametersChanged = p.engineSnapshot.fmLog.parametersChanged ();
+    p.updateEngineSettings ();
 }
 
 inline const EngineSettings& settingsOf (const FMProcessor& p)

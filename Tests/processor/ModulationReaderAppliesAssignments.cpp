@@ -1,9 +1,9 @@
 // The engine parameter reader: assignments, amounts, the three modulation forms,
 // the read log and the lookups of the modulation-mode table.
+#include "EngineSnapshotTestSupport.h"
+#include "fm/FMVoiceControlFrame.h"
 #include "processor/EngineParameterReader.h"
 #include "processor/EngineSettings.h"
-#include "fm/FMVoiceControlFrame.h"
-#include "EngineSnapshotTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ struct ReaderFixture : ::testing::Test
 {
     EngineSettings settings;
     EngineParameterReader reader;
-    void SetUp() override { reader.settings = &settings; }
+    void SetUp () override { reader.settings = &settings; }
 };
 } // namespace
 
@@ -64,8 +64,8 @@ TEST_F (ReaderFixture, MinAndInvertScaleBetweenMinAndValue)
         float expected;
     };
     // Min 25: amount a gives v x (0.25 + 0.75 a), inverted v x (1 - 0.75 a).
-    for (Case c : { Case { 0.5f, false, 0.625f }, Case { 0.5f, true, 0.625f }, Case { 1.0f, true, 0.25f },
-                    Case { 0.0f, false, 0.25f }, Case { 0.0f, true, 1.0f } })
+    for (Case c : {Case{0.5f, false, 0.625f}, Case{0.5f, true, 0.625f}, Case{1.0f, true, 0.25f},
+                   Case{0.0f, false, 0.25f}, Case{0.0f, true, 1.0f}})
     {
         auto a = onWith (0.25f);
         a.wheel = true;
@@ -79,7 +79,7 @@ TEST_F (ReaderFixture, FixedSourceOfZeroCountsAsASource)
 {
     auto a = onWith (0.4f);
     a.fixedSource = 0.0f;
-    EXPECT_TRUE (a.hasSource());
+    EXPECT_TRUE (a.hasSource ());
     EXPECT_FLOAT_EQ (reader.applyModulation (a, 50.0f), 50.0f * 0.4f);
     a.invert = true;
     EXPECT_FLOAT_EQ (reader.applyModulation (a, 50.0f), 50.0f);
@@ -89,15 +89,15 @@ TEST_F (ReaderFixture, FixedSourceOfZeroCountsAsASource)
 
 TEST_F (ReaderFixture, AmountIsTheLargestEnabledSourceAndRecordsItsBits)
 {
-    auto log = std::make_unique<ParameterReadLog>();
-    reader.log = log.get();
-    auto a = onWith();
+    auto log = std::make_unique<ParameterReadLog> ();
+    reader.log = log.get ();
+    auto a = onWith ();
     a.slide = a.lfo = true;
     reader.sources[slideSource] = 0.2f;
     reader.sources[lfoSource] = 0.7f;
     reader.sources[wheelSource] = 0.9f; // not enabled
     EXPECT_FLOAT_EQ (reader.modulationAmount (a), 0.7f);
-    EXPECT_EQ (log->sourceBits, (uint32_t) (slideBit | lfoBit));
+    EXPECT_EQ (log->sourceBits, (uint32_t)(slideBit | lfoBit));
 }
 
 TEST_F (ReaderFixture, VoiceModulationHandsPerNoteSourcesToTheVoice)
@@ -134,7 +134,7 @@ TEST_F (ReaderFixture, VoiceModulationHandsPerNoteSourcesToTheVoice)
 TEST_F (ReaderFixture, RangeModulationRunsFromMinTimesHundredToTheValue)
 {
     auto a = onWith (0.1f);
-    EXPECT_TRUE (! a.hasSource());
+    EXPECT_TRUE (!a.hasSource ());
     reader.applyRangeModulation (0, a, 60.0f);
     EXPECT_EQ (settings.slotTarget[0], 60.0f);
     EXPECT_TRUE (settings.slotActive[0]);
@@ -154,36 +154,36 @@ TEST_F (ReaderFixture, RangeModulationRunsFromMinTimesHundredToTheValue)
 
 TEST (ParameterReadLogOverflow, TheReadBeyondCapacityIsDroppedAndMarked)
 {
-    auto log = std::make_unique<ParameterReadLog>();
-    std::atomic<float> value { 3.0f };
+    auto log = std::make_unique<ParameterReadLog> ();
+    std::atomic<float> value{3.0f};
     EngineParameterReader reader;
-    reader.log = log.get();
+    reader.log = log.get ();
     for (size_t i = 0; i < ParameterReadLog::capacity; ++i)
         reader.readValue (&value);
     EXPECT_EQ (log->count, ParameterReadLog::capacity);
     EXPECT_FALSE (log->overflow);
-    EXPECT_FALSE (log->parametersChanged());
+    EXPECT_FALSE (log->parametersChanged ());
     reader.readValue (&value);
     EXPECT_EQ (log->count, ParameterReadLog::capacity);
     EXPECT_TRUE (log->overflow);
-    EXPECT_TRUE (log->parametersChanged());
+    EXPECT_TRUE (log->parametersChanged ());
 }
 
 TEST (ParameterReadLogChangeTest, EmptyOrChangedLogsCountAsChanged)
 {
-    auto log = std::make_unique<ParameterReadLog>();
-    std::atomic<float> a { 1.0f }, b { 2.0f };
-    EXPECT_TRUE (log->parametersChanged());
+    auto log = std::make_unique<ParameterReadLog> ();
+    std::atomic<float> a{1.0f}, b{2.0f};
+    EXPECT_TRUE (log->parametersChanged ());
     EngineParameterReader reader;
-    reader.log = log.get();
+    reader.log = log.get ();
     reader.readValue (&a);
     reader.readValue (&b);
-    EXPECT_FALSE (log->parametersChanged());
+    EXPECT_FALSE (log->parametersChanged ());
     b.store (2.5f);
-    EXPECT_TRUE (log->parametersChanged());
+    EXPECT_TRUE (log->parametersChanged ());
 
     // A value that is not a number is read as 0 (and the raw value keeps counting as changed).
-    std::atomic<float> bad { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> bad{std::numeric_limits<float>::quiet_NaN ()};
     EXPECT_EQ (reader.readValue (&bad), 0.0f);
     EXPECT_EQ (reader.readParameter (static_cast<const std::atomic<float>*> (nullptr)), 0.0f);
     EXPECT_EQ (log->count, 3u);
@@ -191,38 +191,39 @@ TEST (ParameterReadLogChangeTest, EmptyOrChangedLogsCountAsChanged)
 
 TEST (ModulationModeTable, FindsTheFixedSourceOfAControl)
 {
-    auto p = makeProcessor();
+    auto p = makeProcessor ();
     auto* release = p->findModulationModeEntry ("releaseTime", "");
     ASSERT_NE (release, nullptr);
-    EXPECT_EQ (release, p->readerCaches.findModeEntry ("releaseMode")->fixedSource.get());
-    EXPECT_EQ (release->load(), -1.0f);
+    EXPECT_EQ (release, p->readerCaches.findModeEntry ("releaseMode")->fixedSource.get ());
+    EXPECT_EQ (release->load (), -1.0f);
 
     auto* echoTime = p->findModulationModeEntry ("echoTimeMs", "");
     ASSERT_NE (echoTime, nullptr);
-    EXPECT_EQ (echoTime, p->readerCaches.findModeEntry ("echoTimeMode")->fixedSource.get());
-    EXPECT_EQ (p->findModulationModeEntry ("volumeDb", ""), p->readerCaches.findModeEntry ("volumeMode")->fixedSource.get());
+    EXPECT_EQ (echoTime, p->readerCaches.findModeEntry ("echoTimeMode")->fixedSource.get ());
+    EXPECT_EQ (p->findModulationModeEntry ("volumeDb", ""),
+               p->readerCaches.findModeEntry ("volumeMode")->fixedSource.get ());
     EXPECT_EQ (p->findModulationModeEntry ("filterCutoff", ""),
-               p->readerCaches.findModeEntry ("filterCutoffMode")->fixedSource.get());
+               p->readerCaches.findModeEntry ("filterCutoffMode")->fixedSource.get ());
     EXPECT_EQ (p->findModulationModeEntry ("op1Level", "op1LevelMode"),
-               p->readerCaches.findModeEntry ("op1LevelMode")->fixedSource.get());
+               p->readerCaches.findModeEntry ("op1LevelMode")->fixedSource.get ());
     EXPECT_EQ (p->findModulationModeEntry ("noSuchControl", "noSuchMode"), nullptr);
 
     EXPECT_EQ (p->readerCaches.findModeEntry ("arp"), nullptr);
     EXPECT_EQ (p->readerCaches.findModeEntry ("echo"), nullptr);
-    EXPECT_EQ (p->readerCaches.numCachedParameters(), 4345u);
+    EXPECT_EQ (p->readerCaches.numCachedParameters (), 4345u);
 }
 
 TEST (ModulationModeTable, SlotKnobsReachTheirFixedSource)
 {
-    auto p = makeProcessor();
+    auto p = makeProcessor ();
     const auto& pointers = p->effectSlotParameterPointers[2];
-    EXPECT_EQ (pointers.fixedSource[4], p->readerCaches.findModeEntry ("effectSlot3DMode")->fixedSource.get());
-    EXPECT_EQ (pointers.fixedSource[0], p->readerCaches.findModeEntry ("effectSlot3MixMode")->fixedSource.get());
+    EXPECT_EQ (pointers.fixedSource[4], p->readerCaches.findModeEntry ("effectSlot3DMode")->fixedSource.get ());
+    EXPECT_EQ (pointers.fixedSource[0], p->readerCaches.findModeEntry ("effectSlot3MixMode")->fixedSource.get ());
 }
 
 TEST (ModulationModeTable, ReaderReadsAssignmentsByModeId)
 {
-    auto p = makeProcessor();
+    auto p = makeProcessor ();
     setPlain (*p, "filterCutoffModeWheel", 1.0f);
     setPlain (*p, "filterCutoffModeMin", 30.0f);
     EngineSettings settings;
