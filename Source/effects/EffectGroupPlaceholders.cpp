@@ -7,7 +7,9 @@
 // header gets the real state and its engines, its own <Group>.cpp gets these
 // three definitions; then delete the group's entry below
 // (from its "// ---" line to its last definition, keeping the blank line
-// between entries). When no entries are left, delete this file.
+// between entries). When no entries are left, delete this file. Two branches
+// that deleted neighbouring entries conflict here when merged: keep neither
+// side, both entries are gone.
 //
 // The entry-point shape every group offers to EffectSlotEngine:
 //
@@ -90,14 +92,6 @@ void DoublerEffectEngines::process (int, float&, float&, const EffectSlotSetting
 {
 }
 
-// --- Compressor
-void CompressorEffectEngines::prepare (double) {}
-void CompressorEffectEngines::reset () noexcept {}
-void CompressorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Shift
 void PitchShiftEffectEngines::prepare (double) {}
 void PitchShiftEffectEngines::reset () noexcept {}
@@ -122,38 +116,6 @@ void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, fl
 {
 }
 
-// --- Saturation
-void SaturationEffectEngines::prepare (double) {}
-void SaturationEffectEngines::reset () noexcept {}
-void SaturationEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
-// --- Amp / Preamp
-void AmpEffectEngines::prepare (double) {}
-void AmpEffectEngines::reset () noexcept {}
-void AmpEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                const EffectProcessContext&) noexcept
-{
-}
-
-// --- Exciter
-void ExciterEffectEngines::prepare (double) {}
-void ExciterEffectEngines::reset () noexcept {}
-void ExciterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Distortion
-void DistortionEffectEngines::prepare (double) {}
-void DistortionEffectEngines::reset () noexcept {}
-void DistortionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
 // --- Filter
 void FilterEffectEngines::prepare (double) {}
 void FilterEffectEngines::reset () noexcept {}
@@ -175,22 +137,6 @@ void RotarySpeakerEffectEngines::prepare (double) {}
 void RotarySpeakerEffectEngines::reset () noexcept {}
 void RotarySpeakerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                           const EffectProcessContext&) noexcept
-{
-}
-
-// --- Noise Gate
-void NoiseGateEffectEngines::prepare (double) {}
-void NoiseGateEffectEngines::reset () noexcept {}
-void NoiseGateEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                      const EffectProcessContext&) noexcept
-{
-}
-
-// --- Limiter
-void LimiterEffectEngines::prepare (double) {}
-void LimiterEffectEngines::reset () noexcept {}
-void LimiterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
 {
 }
 
@@ -231,14 +177,6 @@ void VibratoEffectEngines::prepare (double) {}
 void VibratoEffectEngines::reset () noexcept {}
 void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                     const EffectProcessContext&) noexcept
-{
-}
-
-// --- Frequency Shifter
-void FrequencyShifterEffectEngines::prepare (double) {}
-void FrequencyShifterEffectEngines::reset () noexcept {}
-void FrequencyShifterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                             const EffectProcessContext&) noexcept
 {
 }
 
