@@ -202,3 +202,28 @@ TEST (FourOperatorEngineRules, SelfModulationGoesThroughTanhOfThePreviousOutput)
     const double sum = fourOperatorCore (plan, phases, previous, frequencies, levels, rate, offsets, 6.0);
     EXPECT_NEAR (sum, std::sin (440.0 * twoPi / rate + std::tanh (0.4 * 1.5)), 1.0e-15);
 }
+
+TEST (FourOperatorEngineRules, StereoWidthSpreadsTheUnisonSubVoicesAcrossTheChannels)
+{
+    // With the unison on, width 0 mixes both outer sub-voices equally into both
+    // channels (0.225 each around 0.55 of the centre); width 100 % puts 0.85 of
+    // one outer sub-voice on each side.
+    for (float width : {0.0f, 100.0f})
+    {
+        EngineSettings settings = defaultPatchSettings ();
+        settings.slotTarget[EngineSettings::detuneSpreadSlot] = 50.0f;
+        settings.slotActive[EngineSettings::detuneSpreadSlot] = true;
+        settings.slotTarget[EngineSettings::stereoWidthSlot] = width;
+        settings.slotActive[EngineSettings::stereoWidthSlot] = width > 0.0f;
+        FMVoice voice;
+        startNote (voice, 69, 127);
+        const auto out = render (settings, voice, rate, 24000);
+        double largestDifference = 0.0;
+        for (size_t n = 0; n < out.left.size (); ++n)
+            largestDifference = std::max (largestDifference, (double)std::abs (out.left[n] - out.right[n]));
+        if (width == 0.0f)
+            EXPECT_LT (largestDifference, 1.0e-6);
+        else
+            EXPECT_GT (largestDifference, 1.0e-2);
+    }
+}
