@@ -35,6 +35,24 @@ void FMVoice::resetForNoteStart (FMVoice& voice) noexcept
         voice.twoOperatorPhases[k][1] = phase;
     }
 
+    // Six-operator state: the engine sets it up on its first sample.
+    for (int s = 0; s < unisonSubVoices; ++s)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            voice.sixOperatorPhases[s][i] = 0.0;
+            voice.sixOperatorPreviousOutputs[s][i] = 0.0;
+        }
+        voice.feedbackHistory[s][0] = voice.feedbackHistory[s][1] = 0.0;
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        voice.sixOperatorEnvelopes[i].reset ();
+        voice.outputLevelDecibelsAtStart[i] = 0.0;
+        voice.scalingDecibelsAtStart[i] = 0.0;
+    }
+    voice.sixOperatorInitialised = false;
+
     // Four-operator state.
     for (int s = 0; s < unisonSubVoices; ++s)
         for (int i = 0; i < 4; ++i)

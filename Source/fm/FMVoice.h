@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fm/FMVoiceControlFrame.h"
+#include "fm/SixOperatorEnvelope.h"
 
 #include <cstdint>
 
@@ -69,6 +70,16 @@ struct FMVoice
     int32_t smoothedModulationState = 0;
     double operatorPhases[unisonSubVoices][4] = {};
     double previousOutputs[unisonSubVoices][4] = {};
+
+    // Six-operator state.
+    double sixOperatorPhases[unisonSubVoices][6] = {};
+    double sixOperatorPreviousOutputs[unisonSubVoices][6] = {};
+    SixOperatorEnvelope sixOperatorEnvelopes[6];
+    double outputLevelDecibelsAtStart[6] = {};
+    double scalingDecibelsAtStart[6] = {};
+    double feedbackHistory[unisonSubVoices][2] = {};
+    double lastSecondsSinceStart = 0.0;
+    bool sixOperatorInitialised = false;
 
     // Two-operator state.
     double twoOperatorPhases[twoOperatorSubVoices][2] = {};

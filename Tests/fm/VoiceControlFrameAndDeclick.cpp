@@ -213,3 +213,38 @@ TEST (PatchChangeCrossfade, ASecondChangeRestartsFromTheCurrentOutput)
     // Held restarts at the partly faded output and keeps its slope for one step.
     EXPECT_NEAR (voice.declickHeld[0], partly + voice.declickVelocity[0], 1.0e-6);
 }
+
+TEST (VoiceStartPhases, NoteStartClearsTheEngineStateOfThePreviousNote)
+{
+    FMVoice voice;
+    voice.operatorPhases[1][2] = 2.0;
+    voice.previousOutputs[0][0] = 0.5;
+    voice.sixOperatorPhases[2][5] = 1.0;
+    voice.sixOperatorEnvelopes[3].level = -12.0;
+    voice.sixOperatorEnvelopes[3].stage = 2;
+    voice.sixOperatorInitialised = true;
+    voice.feedbackHistory[1][1] = 0.3;
+    voice.modulationScaleState = 2.0;
+    voice.unisonRamp = 1.0;
+    voice.declickSamplesLeft = 10;
+    voice.declickPrimed = true;
+    voice.toneStateRight = 0.4;
+    voice.planCacheValid = true;
+    FMVoice::resetForNoteStart (voice);
+
+    EXPECT_EQ (voice.operatorPhases[1][2], 0.0);
+    EXPECT_EQ (voice.previousOutputs[0][0], 0.0);
+    EXPECT_EQ (voice.sixOperatorPhases[2][5], 0.0);
+    EXPECT_EQ (voice.sixOperatorEnvelopes[3].level, -96.0);
+    EXPECT_EQ (voice.sixOperatorEnvelopes[3].target, -96.0);
+    EXPECT_EQ (voice.sixOperatorEnvelopes[3].stage, 0);
+    EXPECT_EQ (voice.sixOperatorEnvelopes[3].timeScale, 1.0);
+    EXPECT_FALSE (voice.sixOperatorInitialised);
+    EXPECT_EQ (voice.feedbackHistory[1][1], 0.0);
+    EXPECT_EQ (voice.modulationScaleState, -1.0);
+    EXPECT_EQ (voice.unisonRamp, 0.0);
+    EXPECT_EQ (voice.declickSamplesLeft, 0);
+    EXPECT_FALSE (voice.declickPrimed);
+    EXPECT_EQ (voice.toneStateRight, 0.0);
+    EXPECT_FALSE (voice.planCacheValid);
+}
