@@ -68,11 +68,11 @@ constexpr SixOperatorRecipe sixOperatorRecipes[sixOperatorAlgorithmCount] = {
 };
 
 // Output levels 0..19 on the 0..127 scale; from 20 on the scale is level + 28.
-constexpr double sixOperatorOutputLevelSteps[20] = {0, 5, 9, 13, 17, 20, 23, 25, 27, 29,
+constexpr double sixOperatorOutputLevelSteps[20] = {0,  5,  9,  13, 17, 20, 23, 25, 27, 29,
                                                     31, 33, 35, 37, 39, 41, 42, 43, 45, 46};
 
 // Exponential scaling curve in level steps, by group 0..32.
-constexpr double sixOperatorExponentialScaling[33] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   11,
-                                                      14,  16,  19,  23,  27,  33,  39,  47,  56,  66,  80,
-                                                      94,  110, 126, 142, 158, 174, 190, 206, 222, 238, 250};
+constexpr double sixOperatorExponentialScaling[33] = {0,  1,   2,   3,   4,   5,   6,   7,   8,   9,   11,
+                                                      14, 16,  19,  23,  27,  33,  39,  47,  56,  66,  80,
+                                                      94, 110, 126, 142, 158, 174, 190, 206, 222, 238, 250};
 } // namespace kelvo

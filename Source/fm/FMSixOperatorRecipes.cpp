@@ -97,14 +97,15 @@ double scalingCurve (int group, double depth, int curve) noexcept
     const int g = std::clamp (group, 0, 32);
     const int c = std::clamp (curve, 0, 3);
     const bool exponential = c == 1 || c == 2;
-    const double value = exponential ? sixOperatorExponentialScaling[g] * depth * 329.0 / 32768.0
-                                     : g * depth * 329.0 / 4096.0;
+    const double value =
+        exponential ? sixOperatorExponentialScaling[g] * depth * 329.0 / 32768.0 : g * depth * 329.0 / 4096.0;
     return c >= 2 ? value : -value;
 }
 
 double keyboardScalingDecibels (const SixOperatorValues& values, double note) noexcept
 {
-    const int offset = static_cast<int> (std::nearbyint (note)) - static_cast<int> (std::nearbyint (values.breakPoint)) - 17;
+    const int offset =
+        static_cast<int> (std::nearbyint (note)) - static_cast<int> (std::nearbyint (values.breakPoint)) - 17;
     double steps;
     if (offset >= 0)
         steps = scalingCurve ((offset + 1) / 3, values.rightDepth, values.rightCurve);

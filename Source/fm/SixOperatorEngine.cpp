@@ -88,8 +88,9 @@ double renderSixOperatorSubVoice (FMVoice& voice, int s, const SixOperatorSample
     if (f >= 0 && values.feedbackScale != 0.0)
         phaseOffsets[f] = (voice.feedbackHistory[s][0] + voice.feedbackHistory[s][1]) / 2.0 * values.feedbackScale;
 
-    const double sum = sixOperatorCore (*values.routing, voice.sixOperatorPhases[s], voice.sixOperatorPreviousOutputs[s],
-                                        frequencies, values.amplitudes, sampleRate, phaseOffsets, modulationScale);
+    const double sum =
+        sixOperatorCore (*values.routing, voice.sixOperatorPhases[s], voice.sixOperatorPreviousOutputs[s], frequencies,
+                         values.amplitudes, sampleRate, phaseOffsets, modulationScale);
 
     if (f >= 0)
     {

@@ -36,8 +36,8 @@ struct SixOperatorSampleValues
 
 // One six-operator sub-voice at base pitch P; returns the carrier sum (not divided
 // by the number of carriers).
-double renderSixOperatorSubVoice (FMVoice& voice, int subVoice, const SixOperatorSampleValues& values,
-                                  double basePitch, double sampleRate, double modulationScale) noexcept;
+double renderSixOperatorSubVoice (FMVoice& voice, int subVoice, const SixOperatorSampleValues& values, double basePitch,
+                                  double sampleRate, double modulationScale) noexcept;
 
 // One sample of six operators routed by a plan; returns the sum of the carriers.
 inline double sixOperatorCore (const SixOperatorPlan& plan, double (&phases)[6], double (&previousOutputs)[6],

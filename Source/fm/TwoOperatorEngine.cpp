@@ -169,15 +169,15 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
         double frequencies[2], levels[2];
         for (int i = 0; i < 2; ++i)
         {
-            const double detune = p.drift[i] > 0.0
-                                       ? std::pow (2.0, (operatorDrift (secondsSinceStart, p.drift[i], i, driftSeed) +
-                                                         p.detuneCents[i]) /
-                                                            1200.0)
-                                       : detuneFactors[i];
+            const double detune =
+                p.drift[i] > 0.0
+                    ? std::pow (2.0, (operatorDrift (secondsSinceStart, p.drift[i], i, driftSeed) + p.detuneCents[i]) /
+                                         1200.0)
+                    : detuneFactors[i];
             frequencies[i] = std::max (detune * pitch * p.ratio[i] + p.offsetHz[i], 0.1);
             // Key tracking lowers the operator's level above middle C.
-            const double keyScale = (octaves > 0.0 && p.keyTrack[i] != 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i])
-                                                                             : 1.0;
+            const double keyScale =
+                (octaves > 0.0 && p.keyTrack[i] != 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
             levels[i] = keyScale * baseLevels[i];
         }
 

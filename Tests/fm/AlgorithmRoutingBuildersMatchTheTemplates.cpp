@@ -158,7 +158,7 @@ TEST (AlgorithmRoutingBuildersMatchTheTemplates, NeighbouringRecipesDifferOnlyWh
         int a, b;
         int feedbackA, feedbackB;
     };
-    const Pair pairs[] = {{1, 2, 6, 2},   {3, 4, 6, 6},   {5, 6, 6, 6},   {7, 8, 6, 4},  {8, 9, 4, 2},
+    const Pair pairs[] = {{1, 2, 6, 2},   {3, 4, 6, 6},   {5, 6, 6, 6},   {7, 8, 6, 4},   {8, 9, 4, 2},
                           {10, 11, 3, 6}, {12, 13, 2, 6}, {14, 15, 6, 2}, {16, 17, 6, 2}, {26, 27, 6, 3}};
     for (const auto& p : pairs)
     {

@@ -67,8 +67,11 @@ TEST (EngineSwitchUnderASoundingNoteIsDeclicked, OperatorCountAndAlgorithmChange
         {"operatorCount", 2.0f}, {"sixOperatorOp2OutputLevel", 99.0f}, {"sixOperatorAlgorithm", 1.0f}};
     const Parameters twoBoth = {
         {"operatorCount", 0.0f}, {"op2Level", 100.0f}, {"op2Sustain", 100.0f}, {"op2Ratio", 2.0f}};
-    const Parameters twoApart = {{"operatorCount", 0.0f},       {"op2Level", 100.0f}, {"op2Sustain", 100.0f},
-                                 {"op2Ratio", 2.0f},            {"twoOperatorAlgorithm", 2.0f}};
+    const Parameters twoApart = {{"operatorCount", 0.0f},
+                                 {"op2Level", 100.0f},
+                                 {"op2Sustain", 100.0f},
+                                 {"op2Ratio", 2.0f},
+                                 {"twoOperatorAlgorithm", 2.0f}};
 
     struct Case
     {
@@ -77,9 +80,12 @@ TEST (EngineSwitchUnderASoundingNoteIsDeclicked, OperatorCountAndAlgorithmChange
         const Parameters* after;
     };
     const Case cases[] = {
-        {"4 -> 2", &four, &two},           {"4 -> 6", &four, &six},
-        {"2 -> 6", &two, &six},            {"6 -> 4", &six, &four},
-        {"6: 32 -> 1", &sixBoth, &sixChain}, {"2: 1 -> 2", &twoBoth, &twoApart},
+        {"4 -> 2", &four, &two},
+        {"4 -> 6", &four, &six},
+        {"2 -> 6", &two, &six},
+        {"6 -> 4", &six, &four},
+        {"6: 32 -> 1", &sixBoth, &sixChain},
+        {"2: 1 -> 2", &twoBoth, &twoApart},
     };
 
     for (const auto& c : cases)
@@ -135,7 +141,6 @@ TEST (EngineSwitchUnderASoundingNoteIsDeclicked, ASecondChangeWithinTheCrossfade
 
     const Motion a = ownMotion (four);
     const Motion b = ownMotion (six);
-    const double bound =
-        1.5 * std::max (a.largestStep, b.largestStep) + (a.peak + b.peak) * (0.0026 + 1.5 / crossfade);
+    const double bound = 1.5 * std::max (a.largestStep, b.largestStep) + (a.peak + b.peak) * (0.0026 + 1.5 / crossfade);
     EXPECT_LT (motionOf (out, 4826, 4827 + 480 + crossfade + 1).largestStep, bound);
 }

@@ -137,7 +137,8 @@ TEST (SixOperatorEngineRendersItsAlgorithms, ModulatorPhaseModulatesTheCarrierBy
     const double b = 0.55 * 4.0 * 3.14159265358979323846;
     for (int k = 1; k <= 6; ++k)
     {
-        const double bessel = std::cyl_bessel_j (k - 1.0, b) + (k % 2 == 0 ? 1.0 : -1.0) * std::cyl_bessel_j (k + 1.0, b);
+        const double bessel =
+            std::cyl_bessel_j (k - 1.0, b) + (k % 2 == 0 ? 1.0 : -1.0) * std::cyl_bessel_j (k + 1.0, b);
         const double expected = defaultOutputGain * std::abs (bessel) * defaultOutputStageGain (k * 440.0, rate);
         EXPECT_NEAR (toneAmplitude (out.left, 4800, window, k * 440.0, rate), expected, 2.0e-4 * defaultOutputGain)
             << "harmonic " << k;
@@ -174,8 +175,8 @@ TEST (SixOperatorEngineRendersItsAlgorithms, FeedbackThroughThePhaseOffsetOfTheF
     {
         const auto out = renderWith (2.0f);
         const double b = 2.0 * 3.14159265358979323846 / 32.0;
-        const double ratio = toneAmplitude (out.left, 4800, window, 880.0, rate) /
-                             toneAmplitude (out.left, 4800, window, 440.0, rate);
+        const double ratio =
+            toneAmplitude (out.left, 4800, window, 880.0, rate) / toneAmplitude (out.left, 4800, window, 440.0, rate);
         const double expected = b / 2.0 * defaultOutputStageGain (880.0, rate) / defaultOutputStageGain (440.0, rate);
         EXPECT_NEAR (ratio, expected, expected * 0.05);
     }

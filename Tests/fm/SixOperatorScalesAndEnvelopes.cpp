@@ -77,9 +77,9 @@ int samplesInStage (SixOperatorEnvelope& env, const SixOperatorValues& v, const 
 
 TEST (SixOperatorScalesAndEnvelopes, OutputLevelScale)
 {
-    const std::pair<double, double> cases[] = {{0.0, 0.0},   {19.5, 46.0},  {20.0, 48.0}, {99.0, 127.0},
-                                               {150.0, 127.0}, {-5.0, 0.0}, {2.5, 11.0},  {10.25, 31.5},
-                                               {19.0, 46.0},  {50.0, 78.0}, {1.0, 5.0}};
+    const std::pair<double, double> cases[] = {{0.0, 0.0},     {19.5, 46.0}, {20.0, 48.0}, {99.0, 127.0},
+                                               {150.0, 127.0}, {-5.0, 0.0},  {2.5, 11.0},  {10.25, 31.5},
+                                               {19.0, 46.0},   {50.0, 78.0}, {1.0, 5.0}};
     for (auto [level, expected] : cases)
         EXPECT_DOUBLE_EQ (scaledOutputLevel (level), expected) << level;
 }
@@ -140,8 +140,8 @@ TEST (SixOperatorScalesAndEnvelopes, RateFormulaWithItsShifts)
 
 TEST (SixOperatorScalesAndEnvelopes, KeyboardScalingBySideGroupAndCurve)
 {
-    auto scaling = [] (double breakPoint, double leftDepth, int leftCurve, double rightDepth, int rightCurve,
-                       double note)
+    auto scaling =
+        [] (double breakPoint, double leftDepth, int leftCurve, double rightDepth, int rightCurve, double note)
     {
         SixOperatorValues v;
         v.breakPoint = breakPoint;

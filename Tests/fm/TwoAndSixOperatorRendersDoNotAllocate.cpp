@@ -17,13 +17,18 @@ TEST (TwoAndSixOperatorRendersDoNotAllocate, EveryPathOfBothEngines)
 {
     using Parameters = std::vector<std::pair<const char*, float>>;
     const Parameters common = {{"detuneSpread", 60.0f}, {"detuneSpreadModeOn", 1.0f}, {"pwm", 40.0f},
-                               {"pwmModeOn", 1.0f},     {"stereoWidth", 70.0f},      {"stereoWidthModeOn", 1.0f}};
+                               {"pwmModeOn", 1.0f},     {"stereoWidth", 70.0f},       {"stereoWidthModeOn", 1.0f}};
     const Parameters variants[] = {
         {{"operatorCount", 0.0f}, {"op2Level", 80.0f}, {"op1Drift", 30.0f}, {"op1KeyTrack", 50.0f}},
         {{"operatorCount", 0.0f}, {"twoOperatorRoutingCustom", 1.0f}, {"twoOperatorOp2ModOp1ModeAt", 1.0f}},
-        {{"operatorCount", 2.0f}, {"sixOperatorAlgorithm", 5.0f}, {"sixOperatorFeedback", 6.0f},
-         {"sixOperatorOp2OutputLevel", 90.0f}, {"sixOperatorOp1RatioModeAt", 1.0f}},
-        {{"operatorCount", 2.0f}, {"sixOperatorRoutingCustom", 1.0f}, {"sixOperatorOp2ModOp1ModeAt", 1.0f},
+        {{"operatorCount", 2.0f},
+         {"sixOperatorAlgorithm", 5.0f},
+         {"sixOperatorFeedback", 6.0f},
+         {"sixOperatorOp2OutputLevel", 90.0f},
+         {"sixOperatorOp1RatioModeAt", 1.0f}},
+        {{"operatorCount", 2.0f},
+         {"sixOperatorRoutingCustom", 1.0f},
+         {"sixOperatorOp2ModOp1ModeAt", 1.0f},
          {"sixOperatorOp1OutputLevelModeAt", 1.0f}},
     };
     for (const auto& variant : variants)

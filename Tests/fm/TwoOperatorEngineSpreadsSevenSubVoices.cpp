@@ -165,8 +165,8 @@ TEST (TwoOperatorEngineSpreadsSevenSubVoices, BuiltInAndCustomRoutingsModulateBy
         {
             const double bessel =
                 std::cyl_bessel_j (k - 1.0, b) + (k % 2 == 0 ? 1.0 : -1.0) * std::cyl_bessel_j (k + 1.0, b);
-            const double expected = engineScale * std::abs (bessel) * subVoiceSum (k, gains) *
-                                    defaultOutputStageGain (k * 440.0, rate);
+            const double expected =
+                engineScale * std::abs (bessel) * subVoiceSum (k, gains) * defaultOutputStageGain (k * 440.0, rate);
             EXPECT_NEAR (toneAmplitude (out.left, earlyStart, window, k * 440.0, rate), expected, 2.0e-4)
                 << c.name << " harmonic " << k;
         }
@@ -188,8 +188,7 @@ TEST (TwoOperatorEngineSpreadsSevenSubVoices, AlgorithmTwoHearsBothOperatorsWhat
         g = 1.0 / std::sqrt (7.0);
     const double carriers = 1.0 / std::sqrt (2.0);
     const double first = engineScale * carriers * subVoiceSum (1, gains) * defaultOutputStageGain (440.0, rate);
-    const double second =
-        engineScale * carriers * 1.18 * subVoiceSum (1, gains) * defaultOutputStageGain (880.0, rate);
+    const double second = engineScale * carriers * 1.18 * subVoiceSum (1, gains) * defaultOutputStageGain (880.0, rate);
     EXPECT_NEAR (toneAmplitude (out.left, earlyStart, window, 440.0, rate), first, first * 5.0e-4);
     EXPECT_NEAR (toneAmplitude (out.left, earlyStart, window, 880.0, rate), second, second * 5.0e-4);
     // No modulation: nothing at the sum frequency.
