@@ -167,7 +167,7 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     for (int k = 0; k < 6; ++k)
     {
         const SixOperatorValues& v = values[k];
-        shared.detuneFactors[k] = std::pow (2.0, v.detune / 1200.0);
+        shared.detuneFactors[k] = v.detune != 0.0 ? std::pow (2.0, v.detune / 1200.0) : 1.0;
         shared.ratios[k] = v.ratio;
         shared.fixed[k] = v.fixed;
         shared.fixedHz[k] = v.fixedHz;

@@ -151,9 +151,10 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     {
         baseLevels[i] = frame.envelopeValues[i] * p.level[i] * (1.0 + solo * (i == 0 ? 0.3 : 1.5)) *
                         (i == 0 ? 1.0 : frame.modulatorLevelScale);
-        detuneFactors[i] = std::pow (2.0, p.detuneCents[i] / 1200.0);
+        detuneFactors[i] = p.detuneCents[i] != 0.0 ? std::pow (2.0, p.detuneCents[i] / 1200.0) : 1.0;
     }
 
+    const bool keyTracking = p.keyTrack[0] != 0.0 || p.keyTrack[1] != 0.0;
     const double zeroOffsets[2] = {};
     double l = 0.0, r = 0.0;
     for (int k = 0; k < subVoices; ++k)
@@ -163,7 +164,8 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
 
         const double cents = 36.0 * spread * pitchPositions[k] + (0.35 + 1.65 * spread) * wander;
         const double pitch = frame.pitch * std::pow (2.0, cents / 1200.0);
-        const double octaves = std::max (std::log2 (std::max (pitch, 1.0) / middleCHz), 0.0);
+        // Octaves above middle C, needed only when an operator tracks the key.
+        const double octaves = keyTracking ? std::max (std::log2 (std::max (pitch, 1.0) / middleCHz), 0.0) : 0.0;
         const uint32_t driftSeed = (static_cast<uint32_t> (k) * 0x9E3779B9u) ^ voice.seed;
 
         double frequencies[2], levels[2];
