@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <utility>
 #include <vector>
 
@@ -237,5 +238,85 @@ TEST (SixOperatorEngineRendersItsAlgorithms, OutputLevelIsFixedAtNoteStartButFol
         const auto out = render (pressed, voice, rate, 6000);
         const double expected = full * std::pow (10.0, (74.5 - 99.0) * outputStep / 20.0);
         EXPECT_NEAR (toneAmplitude (out.left, 4800, window, 440.0, rate), expected, expected * 1.0e-4);
+    }
+}
+
+TEST (SixOperatorEngineRendersItsAlgorithms, CustomRoutingModulatesByItsAmountsAndFollowsPerNotePressure)
+{
+    // The default custom routing is operator 2 into operator 1 at 100 %, only
+    // operator 1 heard: with operator 2 at full level the same sin(p + b sin p)
+    // as algorithm 1, b = amount x mod x 4 pi. With pressure on the entry (Min 0)
+    // a note at pressure 0.5 gets half the amount.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> parameters;
+        double pressure;
+        double amount;
+    };
+    const Case cases[] = {
+        {"custom default", {}, 0.0, 1.0},
+        {"custom at 30", {{"sixOperatorOp2ModOp1", 30.0f}}, 0.0, 0.3},
+        {"pressure 0.5", {{"sixOperatorOp2ModOp1ModeAt", 1.0f}}, 0.5, 0.5},
+    };
+    for (const auto& c : cases)
+    {
+        auto parameters = c.parameters;
+        parameters.push_back ({"sixOperatorRoutingCustom", 1.0f});
+        parameters.push_back ({"sixOperatorOp2OutputLevel", 99.0f});
+        const EngineSettings settings = sixOperatorSettings (parameters);
+        FMVoice voice;
+        startNote (voice, 69, 127);
+        voice.pressure = voice.pressureTarget = c.pressure;
+        const auto out = render (settings, voice, rate, 6000);
+
+        const double b = c.amount * 0.55 * 4.0 * 3.14159265358979323846;
+        for (int k = 1; k <= 6; ++k)
+        {
+            const double bessel =
+                std::cyl_bessel_j (k - 1.0, b) + (k % 2 == 0 ? 1.0 : -1.0) * std::cyl_bessel_j (k + 1.0, b);
+            const double expected = defaultOutputGain * std::abs (bessel) * defaultOutputStageGain (k * 440.0, rate);
+            EXPECT_NEAR (toneAmplitude (out.left, 4800, window, k * 440.0, rate), expected, 2.0e-4 * defaultOutputGain)
+                << c.name << " harmonic " << k;
+        }
+    }
+}
+
+TEST (SixOperatorEngineRendersItsAlgorithms, UnisonAndWidthSpreadThreeSubVoices)
+{
+    // Detune spread 50 % is 18 cents: sub-voices at pitch x 2^(18/1200) and
+    // pitch / 2^(18/1200) join over 2 ms; width 0 keeps 0.55 of sub-voice 0 in
+    // the centre and 0.225 of each side on both channels.
+    const EngineSettings settings = sixOperatorSettings ({{"detuneSpread", 50.0f}, {"detuneSpreadModeOn", 1.0f}});
+    FMVoice voice;
+    startNote (voice, 69, 127);
+    const auto out = render (settings, voice, rate, 96000);
+    EXPECT_DOUBLE_EQ (voice.unisonRamp, 1.0);
+
+    // The three tones lie 4.6 Hz apart: a Hann window over 1.9 s keeps each
+    // one's reading free of the others.
+    auto hannAmplitude = [&] (const std::vector<float>& x, double hz)
+    {
+        const int start = 4800, length = 91200;
+        std::complex<double> sum;
+        double weights = 0.0;
+        for (int n = 0; n < length; ++n)
+        {
+            const double w = 0.5 - 0.5 * std::cos (twoPi * n / length);
+            sum += w * static_cast<double> (x[(size_t)(start + n)]) * std::polar (1.0, -twoPi * hz * n / rate);
+            weights += w;
+        }
+        return 2.0 * std::abs (sum) / weights;
+    };
+    const double r = std::pow (2.0, 18.0 / 1200.0);
+    const double gain = defaultOutputGain;
+    for (const auto* channel : {&out.left, &out.right})
+    {
+        EXPECT_NEAR (hannAmplitude (*channel, 440.0), gain * 0.55 * defaultOutputStageGain (440.0, rate),
+                     1.0e-3 * gain);
+        EXPECT_NEAR (hannAmplitude (*channel, 440.0 * r), gain * 0.225 * defaultOutputStageGain (440.0 * r, rate),
+                     1.0e-3 * gain);
+        EXPECT_NEAR (hannAmplitude (*channel, 440.0 / r), gain * 0.225 * defaultOutputStageGain (440.0 / r, rate),
+                     1.0e-3 * gain);
     }
 }
