@@ -121,6 +121,13 @@ constexpr const char* pitchCorrectionDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t pitchCorrectionDeviceParameterRows = 4;
 std::array<juce::String, 8> pitchCorrectionDeviceParameterNames (uint32_t row);
 
+// The Tremolo and the Chorus keep device-indexed tables although their cards
+// select an algorithm: these give the table row for the value of the Tremolo's
+// knob F and of the Chorus's knob I. The algorithm is the knob limited to
+// 0..100, times 0.01, times 6, in single precision, nearest with ties to even.
+uint32_t tremoloParameterRowForAlgorithmKnob (float knobF) noexcept;
+uint32_t chorusParameterRowForAlgorithmKnob (float knobI) noexcept;
+
 // Tone types. The Compressor's row is the option of its knob F "Plugin"; the
 // family tables are indexed by the family engine (eqFamilyEngine and its
 // siblings) and name all sixteen knobs A..P by position.

@@ -4,6 +4,7 @@
 #include "effects/EffectParameterNames.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 
 using namespace kelvo;
@@ -348,4 +349,33 @@ TEST (EffectKnobNameTables, EachCallBuildsItsOwnList)
     auto first = delayDeviceParameterNames (1);
     first[0] = "changed";
     EXPECT_EQ (delayDeviceParameterNames (1)[0], "Age");
+}
+
+TEST (EffectKnobNameTables, TremoloAndChorusRowsFromTheirAlgorithmKnobs)
+{
+    // The knob value of algorithm k of 7 is 100 * k / 6; the row follows the
+    // algorithm's device.
+    struct Case
+    {
+        float knob;
+        uint32_t tremoloRow, chorusRow;
+    };
+    const Case cases[] = {
+        {0.0f, 0, 0},          {100.0f / 6.0f, 1, 0}, // Harmonic Tremolo / Tri
+        {25.0f, 0, 1},                                // 1.5 goes to 2: Bias Tremolo / Ensemble
+        {50.0f, 2, 2},                                // Optical Tremolo / Vintage BBD
+        {400.0f / 6.0f, 0, 3},                        // Auto-Pan / Spatial
+        {83.0f, 3, 4},                                // 4.98 goes to 5: Pattern / String Ens
+        {100.0f, 0, 0},                               // Random Tremolo / Drift
+        {250.0f, 0, 0},                               // limited to 100
+        {-10.0f, 0, 0},        {std::numeric_limits<float>::quiet_NaN (), 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tremoloParameterRowForAlgorithmKnob (c.knob), c.tremoloRow) << c.knob;
+        EXPECT_EQ (chorusParameterRowForAlgorithmKnob (c.knob), c.chorusRow) << c.knob;
+    }
+    // The rows are the ones named after the algorithms' devices.
+    EXPECT_EQ (tremoloDeviceParameterNames (tremoloParameterRowForAlgorithmKnob (50.0f))[0], "Rise Lag");
+    EXPECT_EQ (chorusDeviceParameterNames (chorusParameterRowForAlgorithmKnob (50.0f))[4], "Asymmetry");
 }

@@ -313,6 +313,14 @@ void knobNames ()
     KELVO_KNOB_TABLE (loFiEngine);
     KELVO_KNOB_TABLE (utilityEngine);
 #undef KELVO_KNOB_TABLE
+
+    // The Tremolo's and Chorus's rows from their algorithm knobs, -20..120 in steps of 0.25.
+    for (int q = -80; q <= 480; ++q)
+    {
+        const float v = (float)q * 0.25f;
+        emit ("tremoloParameterRowForAlgorithmKnob", argList (v), json ((int)tremoloParameterRowForAlgorithmKnob (v)));
+        emit ("chorusParameterRowForAlgorithmKnob", argList (v), json ((int)chorusParameterRowForAlgorithmKnob (v)));
+    }
 }
 
 // Help texts of every known label for every type, plus a few labels without one.
