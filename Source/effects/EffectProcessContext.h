@@ -13,8 +13,8 @@ struct VoiceActivitySnapshot;
 struct EffectProcessContext
 {
     double sampleRate = 44100.0;
-    float bpm = 120.0f;                             // finite; a non-finite tempo arrives as 120
-    float lastNoteOnHz = 0.0f;                      // 0 until the first note-on
+    float bpm = 120.0f;                              // finite; a non-finite tempo arrives as 120
+    float lastNoteOnHz = 0.0f;                       // 0 until the first note-on
     const VoiceActivitySnapshot* activity = nullptr; // may be null outside the processor
 };
 } // namespace kelvo

@@ -1,0 +1,226 @@
+// PLACEHOLDER ENGINE GROUPS
+//
+// Every effect engine group that is not built yet passes the sample through
+// from here. When a group is built, its header gets the real state and its own
+// .cpp gets these three definitions; then delete the group's entry below
+// (from its "// ---" line to its last definition, keeping the blank line
+// between entries). When no entries are left, delete this file.
+//
+// The entry-point shape every group offers to EffectSlotEngine:
+//
+//   void prepare (double sampleRate);
+//       Message thread, or the audio thread when a slot falls asleep at a new
+//       rate: size every buffer for the rate, clear the signal state, load the
+//       start values. Reuse capacity (assign/resize) so an unchanged size does
+//       not reallocate.
+//   void reset() noexcept;
+//       Audio thread, when a slot that ran this group falls asleep: return to
+//       exactly the state prepare() leaves at the rate last prepared, without
+//       allocating.
+//   void process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+//                 float mixGain, const EffectProcessContext& context) noexcept;
+//       One stereo sample in place. `engine` is the choice the slot made for
+//       this call (see EffectSlotEngine::dispatch: the device clamped to the
+//       group's engine count, the mode from a knob, or the family engine
+//       index; 0 for groups with one engine or a choice of their own). The
+//       group stores it where its state records the device, then calls the
+//       chosen engine with that engine's own argument set, taking the sample
+//       rate, bpm, last note-on frequency or voice activity from `context`.
+
+#include "effects/EffectSlotEngine.h"
+
+namespace kelvo
+{
+// --- Delay
+void DelayEffectEngines::prepare (double) {}
+void DelayEffectEngines::reset () noexcept {}
+void DelayEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                  const EffectProcessContext&) noexcept
+{
+}
+
+// --- EQ family
+void EqEffectEngines::prepare (double) {}
+void EqEffectEngines::reset () noexcept {}
+void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                               const EffectProcessContext&) noexcept
+{
+}
+
+// --- Compressor
+void CompressorEffectEngines::prepare (double) {}
+void CompressorEffectEngines::reset () noexcept {}
+void CompressorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                       const EffectProcessContext&) noexcept
+{
+}
+
+// --- Pitch Shift
+void PitchShiftEffectEngines::prepare (double) {}
+void PitchShiftEffectEngines::reset () noexcept {}
+void PitchShiftEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                       const EffectProcessContext&) noexcept
+{
+}
+
+// --- Pitch Harmony
+void PitchHarmonyEffectEngines::prepare (double) {}
+void PitchHarmonyEffectEngines::reset () noexcept {}
+void PitchHarmonyEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                         const EffectProcessContext&) noexcept
+{
+}
+
+// --- Octaver
+void OctaverEngines::prepare (double) {}
+void OctaverEngines::reset () noexcept {}
+void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                              const EffectProcessContext&) noexcept
+{
+}
+
+// --- Saturation
+void SaturationEffectEngines::prepare (double) {}
+void SaturationEffectEngines::reset () noexcept {}
+void SaturationEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                       const EffectProcessContext&) noexcept
+{
+}
+
+// --- Amp / Preamp
+void AmpEffectEngines::prepare (double) {}
+void AmpEffectEngines::reset () noexcept {}
+void AmpEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                const EffectProcessContext&) noexcept
+{
+}
+
+// --- Exciter
+void ExciterEffectEngines::prepare (double) {}
+void ExciterEffectEngines::reset () noexcept {}
+void ExciterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Distortion
+void DistortionEffectEngines::prepare (double) {}
+void DistortionEffectEngines::reset () noexcept {}
+void DistortionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                       const EffectProcessContext&) noexcept
+{
+}
+
+// --- Filter
+void FilterEffectEngines::prepare (double) {}
+void FilterEffectEngines::reset () noexcept {}
+void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- Noise Gate
+void NoiseGateEffectEngines::prepare (double) {}
+void NoiseGateEffectEngines::reset () noexcept {}
+void NoiseGateEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                      const EffectProcessContext&) noexcept
+{
+}
+
+// --- Limiter
+void LimiterEffectEngines::prepare (double) {}
+void LimiterEffectEngines::reset () noexcept {}
+void LimiterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Pitch Correction
+void PitchCorrectionEffectEngines::prepare (double) {}
+void PitchCorrectionEffectEngines::reset () noexcept {}
+void PitchCorrectionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                            const EffectProcessContext&) noexcept
+{
+}
+
+// --- Creative
+void CreativeEffectEngines::prepare (double) {}
+void CreativeEffectEngines::reset () noexcept {}
+void CreativeEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                     const EffectProcessContext&) noexcept
+{
+}
+
+// --- Lo-Fi family
+void LoFiEffectEngines::prepare (double) {}
+void LoFiEffectEngines::reset () noexcept {}
+void LoFiEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                 const EffectProcessContext&) noexcept
+{
+}
+
+// --- utility family
+void UtilityEffectEngines::prepare (double) {}
+void UtilityEffectEngines::reset () noexcept {}
+void UtilityEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Vibrato
+void VibratoEffectEngines::prepare (double) {}
+void VibratoEffectEngines::reset () noexcept {}
+void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Frequency Shifter
+void FrequencyShifterEffectEngines::prepare (double) {}
+void FrequencyShifterEffectEngines::reset () noexcept {}
+void FrequencyShifterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                             const EffectProcessContext&) noexcept
+{
+}
+
+// --- Scanner
+void ScannerEffectEngines::prepare (double) {}
+void ScannerEffectEngines::reset () noexcept {}
+void ScannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Doppler Orbit
+void DopplerOrbitEffectEngines::prepare (double) {}
+void DopplerOrbitEffectEngines::reset () noexcept {}
+void DopplerOrbitEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                         const EffectProcessContext&) noexcept
+{
+}
+
+// --- Panner
+void PannerEffectEngines::prepare (double) {}
+void PannerEffectEngines::reset () noexcept {}
+void PannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- Phase Modulator
+void PhaseModulatorEffectEngines::prepare (double) {}
+void PhaseModulatorEffectEngines::reset () noexcept {}
+void PhaseModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                           const EffectProcessContext&) noexcept
+{
+}
+
+// --- Comb Modulator
+void CombModulatorEffectEngines::prepare (double) {}
+void CombModulatorEffectEngines::reset () noexcept {}
+void CombModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                          const EffectProcessContext&) noexcept
+{
+}
+
+} // namespace kelvo
