@@ -32,15 +32,6 @@ void wrapPhase (double& phase) noexcept
         phase += twoPi;
 }
 
-void pushSample (FractionalDelayLine& line, float sample) noexcept
-{
-    if (line.samples.empty())
-        return;
-    line.samples[(size_t) line.writeIndex] = sample;
-    if (++line.writeIndex >= (int) line.samples.size())
-        line.writeIndex = 0;
-}
-
 double fractionalPart (double x) noexcept
 {
     return x - std::floor (x);
@@ -95,13 +86,9 @@ void TapeDoublerEngine::prepare (double sampleRate)
 {
     wowPhase = 0.0;
     flutterPhase = 1.2;
-    const auto size = (size_t) std::max (16, 16 + (int) (0.09 * sampleRate));
-    for (auto* line : { &lineLeft, &lineRight })
-    {
-        line->samples.assign (size, 0.0f);
-        line->sampleRate = sampleRate;
-        line->clear();
-    }
+    const int size = std::max (16, 16 + (int) (0.09 * sampleRate));
+    lineLeft.prepare (sampleRate, size);
+    lineRight.prepare (sampleRate, size);
     toneLeft = toneRight = 0.0f;
 }
 
@@ -143,8 +130,8 @@ void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSett
     const float outR = std::tanh (drive * toneRight) / norm;
 
     const float dryL = left, dryR = right;
-    pushSample (lineLeft, dryL);
-    pushSample (lineRight, dryR);
+    lineLeft.write (dryL);
+    lineRight.write (dryR);
 
     linearBlend (left, right, outL, outR, dryL, dryR, mixGain);
 }
@@ -170,25 +157,12 @@ float DetuneDoublerEngine::shiftChannel (const std::vector<float>& buffer, int w
     const double ratio = std::pow (2.0, cents / 1200.0);
     phase = fractionalPart (phase + (1.0 - ratio) / window);
 
-    auto at = [&buffer, size] (int index)
-    {
-        const int r = index % size;
-        return (double) buffer[(size_t) (r < 0 ? r + size : r)];
-    };
-
     // Two Hann-weighted taps half a window apart; their weights always sum to 1.
     float sum = 0.0f;
     for (int k = 0; k < 2; ++k)
     {
         const double p = fractionalPart (phase + 0.5 * k);
-        const double d = p * window;
-        const int i = (int) d;
-        const double t = d - (double) i;
-        const int n = write - i;
-        const double p0 = at (n + 1), p1 = at (n), p2 = at (n - 1), p3 = at (n - 2);
-        const double value = p1 + 0.5 * t * (p2 - p0) + t * t * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3)
-                             + t * t * t * (1.5 * p1 - 0.5 * p0 - 1.5 * p2 + 0.5 * p3);
-        sum += (float) (value * (0.5 - 0.5 * std::cos (twoPi * p)));
+        sum += catmullRomRead (buffer.data(), size, write, p * window) * (float) (0.5 - 0.5 * std::cos (twoPi * p));
     }
     return sum;
 }

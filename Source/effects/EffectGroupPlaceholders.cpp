@@ -1,8 +1,11 @@
 // PLACEHOLDER ENGINE GROUPS
 //
 // Every effect engine group that is not built yet passes the sample through
-// from here. When a group is built, its header gets the real state and its own
-// .cpp gets these three definitions; then delete the group's entry below
+// from here. Each group already has its header (<Group>.h, e.g.
+// PhaserEffectEngines.h) included by EffectSlotEngine.h and a case in
+// EffectSlotEngine::dispatch, so building a group touches no slot code: its
+// header gets the real state and its engines, its own <Group>.cpp gets these
+// three definitions; then delete the group's entry below
 // (from its "// ---" line to its last definition, keeping the blank line
 // between entries). When no entries are left, delete this file.
 //
@@ -31,14 +34,6 @@
 
 namespace kelvo
 {
-// --- Delay
-void DelayEffectEngines::prepare (double) {}
-void DelayEffectEngines::reset () noexcept {}
-void DelayEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                  const EffectProcessContext&) noexcept
-{
-}
-
 // --- EQ family
 void EqEffectEngines::prepare (double) {}
 void EqEffectEngines::reset () noexcept {}

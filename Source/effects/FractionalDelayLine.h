@@ -1,55 +1,33 @@
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace kelvo
 {
-// Circular delay line read with four-point Catmull-Rom interpolation.
+// Four-point Catmull-Rom read `delaySamples` back from `reference` in a ring of
+// `size` samples, where delay 0 is the sample at `reference` and larger delays
+// are older. No limits are applied to the delay.
+float catmullRomRead (const float* ring, int size, int reference, double delaySamples) noexcept;
+
+// A circular delay line read with cubic interpolation. Its owner sizes it in
+// its preparation and writes one sample per call, after reading.
 struct FractionalDelayLine
 {
     std::vector<float> samples;
     int writeIndex = 0;
     double sampleRate = 44100.0;
 
-    void clear() noexcept
-    {
-        std::fill (samples.begin(), samples.end(), 0.0f);
-        writeIndex = 0;
-    }
+    // Size for a rate, zero-filled; keeps capacity when the size is unchanged.
+    void prepare (double rate, int size);
+    void clear () noexcept;
 
-    float read (double seconds) const noexcept { return readSamples (seconds * sampleRate); }
-    float readMilliseconds (double ms) const noexcept { return readSamples (ms * 0.001 * sampleRate); }
+    // Delay of 1 sample returns the sample written by the previous call; shorter
+    // delays read 1 sample, longer than the line N - 4 samples; empty reads 0.
+    float read (double seconds) const noexcept;
+    float readMilliseconds (double milliseconds) const noexcept;
+    float readSamples (double delaySamples) const noexcept;
 
-    float readSamples (double d) const noexcept
-    {
-        if (samples.empty())
-            return 0.0f;
-        const int n = (int) samples.size();
-        if (d < 1.0)
-            d = 1.0;
-        if (d > (double) (n - 4))
-            d = (double) (n - 4);
-        const int i = (int) d;
-        const double t = d - (double) i;
-        auto at = [&] (int k) { return (double) samples[(size_t) (((k % n) + n) % n)]; };
-        const double p0 = at (writeIndex - i + 1), y0 = at (writeIndex - i), y1 = at (writeIndex - i - 1),
-                     y2 = at (writeIndex - i - 2);
-        const double c1 = 0.5 * (y1 - p0);
-        const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-        const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
-        return (float) (((c3 * t + c2) * t + c1) * t + y0);
-    }
+    // Stores at writeIndex and advances; an empty line ignores the write.
+    void write (float x) noexcept;
 };
-
-inline void equalPowerMix (float dryL, float dryR, float wetL, float wetR, float mix, float& outL, float& outR) noexcept
-{
-    const float a = std::clamp (mix, 0.0f, 1.0f) * 1.5707964f;
-    const float c = std::cos (a), s = std::sin (a);
-    const float l = s * wetL + c * dryL;
-    const float r = s * wetR + c * dryR;
-    outL = l;
-    outR = r;
-}
 } // namespace kelvo

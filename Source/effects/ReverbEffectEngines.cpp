@@ -1,5 +1,7 @@
 #include "effects/ReverbEffectEngines.h"
 
+#include "effects/EqualPowerMix.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,20 +40,9 @@ void advancePhase (double& phase, double increment) noexcept
         phase -= twoPi;
 }
 
-void pushSample (FractionalDelayLine& line, float sample) noexcept
-{
-    if (line.samples.empty())
-        return;
-    line.samples[(size_t) line.writeIndex] = sample;
-    if (++line.writeIndex >= (int) line.samples.size())
-        line.writeIndex = 0;
-}
-
 void sizeLine (FractionalDelayLine& line, int size, double rate)
 {
-    line.samples.assign ((size_t) std::max (size, 8), 0.0f);
-    line.writeIndex = 0;
-    line.sampleRate = rate;
+    line.prepare (rate, std::max (size, 8));
 }
 
 // Reads a modulated Hall comb or all-pass: the fractional position lies
@@ -254,7 +245,7 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
 {
     const float dryL = left, dryR = right;
     const float p = predelay.readMilliseconds (0.1 + 0.45 * (double) knob (settings, 'D'));
-    pushSample (predelay, (dryL + dryR) * 0.5f);
+    predelay.write ((dryL + dryR) * 0.5f);
 
     const float s = 0.72f + 0.0062f * knob (settings, 'A');
     const float decay = 0.35f + 0.0765f * knob (settings, 'B');
@@ -270,14 +261,14 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
         auto& line1 = chain1[(size_t) i];
         const float a = line1.readMilliseconds ((double) s * springChainTimes[(size_t) i]);
         const float y1 = a - g * x1;
-        pushSample (line1, y1 * g + x1);
+        line1.write (y1 * g + x1);
         x1 = y1;
 
         auto& line2 = chain2[(size_t) i];
         const float b =
             line2.readMilliseconds ((double) s * springChainTimes[(size_t) (chainLength - 1 - i)] * 1.067);
         const float y2 = b - g2 * x2;
-        pushSample (line2, y2 * g2 + x2);
+        line2.write (y2 * g2 + x2);
         x2 = y2;
     }
 
@@ -295,8 +286,8 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
     const float f1 = (float) std::min (std::pow (0.001, d1 * 0.001 / (double) decay), 0.995);
     const float f2 = (float) std::min (std::pow (0.001, d2 * 0.001 / (double) decay), 0.995);
     const float lp1 = tankLowpass1, lp2 = tankLowpass2;
-    pushSample (tank1, std::tanh (f1 * lp2 + 0.3f * x1));
-    pushSample (tank2, std::tanh (f2 * lp1 + 0.3f * x2));
+    tank1.write (std::tanh (f1 * lp2 + 0.3f * x1));
+    tank2.write (std::tanh (f2 * lp1 + 0.3f * x2));
 
     float wetL = 0.0f, wetR = 0.0f;
     applyMidSideWidth (0.58f * lp1 + 0.075f * x1, 0.58f * lp2 - 0.06f * x2, knob (settings, 'E') / 100.0f, wetL,
@@ -345,18 +336,8 @@ float ShimmerEngine::octaveUp (float input) noexcept
     {
         double t = pitchPhase + 0.5 * j;
         t -= std::floor (t);
-        const double d = t * window;
-        const int i = (int) d;
-        const double frac = d - (double) i;
-        const double p0 = pitchBuffer[(size_t) wrapIndex (pitchWriteIndex - i + 1, size)];
-        const double y0 = pitchBuffer[(size_t) wrapIndex (pitchWriteIndex - i, size)];
-        const double y1 = pitchBuffer[(size_t) wrapIndex (pitchWriteIndex - i - 1, size)];
-        const double y2 = pitchBuffer[(size_t) wrapIndex (pitchWriteIndex - i - 2, size)];
-        const double c1 = 0.5 * (y1 - p0);
-        const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-        const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
-        const double value = ((c3 * frac + c2) * frac + c1) * frac + y0;
-        sum += (float) (value * (0.5 - 0.5 * std::cos (twoPi * t)));
+        const float value = catmullRomRead (pitchBuffer.data(), size, pitchWriteIndex, t * window);
+        sum += value * (float) (0.5 - 0.5 * std::cos (twoPi * t));
     }
 
     if (++pitchWriteIndex >= size)
@@ -369,7 +350,7 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
 {
     const float dryL = left, dryR = right;
     const float p = predelay.readMilliseconds (std::max ((double) knob (settings, 'D'), 0.1));
-    pushSample (predelay, (dryL + dryR) * 0.5f);
+    predelay.write ((dryL + dryR) * 0.5f);
 
     const float s = 0.75f + knob (settings, 'A') / 100.0f;
     const float decay = 0.8f + 0.15f * knob (settings, 'B');
@@ -403,10 +384,10 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
 
     const float feed = 0.23f * p;
     const float pitched = 0.18f * shimmerAmount * shifted;
-    pushSample (lines[0], h1 * gain[0] + feed + pitched);
-    pushSample (lines[1], h3 * gain[1] + feed - pitched);
-    pushSample (lines[2], h2 * gain[2] + feed + pitched);
-    pushSample (lines[3], h4 * gain[3] + feed - pitched);
+    lines[0].write (h1 * gain[0] + feed + pitched);
+    lines[1].write (h3 * gain[1] + feed - pitched);
+    lines[2].write (h2 * gain[2] + feed + pitched);
+    lines[3].write (h4 * gain[3] + feed - pitched);
 
     float wetL = 0.0f, wetR = 0.0f;
     applyMidSideWidth (0.42f * (y[0] + y[2]), 0.42f * (y[1] + y[3]), knob (settings, 'E') / 100.0f, wetL, wetR);
