@@ -318,6 +318,11 @@ void ShimmerEngine::reset() noexcept
     pitchPhase = 0.0;
 }
 
+float shimmerLineGainLimit (float shimmerAmount) noexcept
+{
+    return 1.0f - shimmerPitchCoupling * 0.18f * shimmerAmount;
+}
+
 float ShimmerEngine::octaveUp (float input) noexcept
 {
     if (pitchBuffer.empty())
@@ -377,10 +382,13 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
     const float h3 = (y[0] - y[1] + y[2] - y[3]) * 0.5f;
     const float h4 = (y[0] - y[1] - y[2] + y[3]) * 0.5f;
 
+    // The octave-up feed adds to the network's own feedback; the line gains are
+    // held below what keeps the whole loop gain under 1 (see shimmerLineGainLimit).
+    const float gainLimit = shimmerLineGainLimit (shimmerAmount);
     std::array<float, lineCount> gain {};
     for (int n = 0; n < lineCount; ++n)
-        gain[(size_t) n] =
-            (float) std::pow (0.001, (double) s * shimmerLineTimes[(size_t) n] * 0.001 / (double) decay);
+        gain[(size_t) n] = std::min (
+            (float) std::pow (0.001, (double) s * shimmerLineTimes[(size_t) n] * 0.001 / (double) decay), gainLimit);
 
     const float feed = 0.23f * p;
     const float pitched = 0.18f * shimmerAmount * shifted;

@@ -85,6 +85,14 @@ struct ShimmerEngine
     float octaveUp (float input) noexcept;
 };
 
+// With the octave-up feed at full strength the network's decay gains alone
+// would let the loop grow without bound. Each line gain is limited to
+// 1 - shimmerPitchCoupling x 0.18 x shimmer amount (the amount 0.0072 G):
+// no limit without shimmer, and the largest limit that keeps every knob
+// setting decaying with it.
+constexpr float shimmerPitchCoupling = 0.26f;
+float shimmerLineGainLimit (float shimmerAmount) noexcept;
+
 // Four cascaded one-pole high-passes per channel (24 dB per octave) on the wet signal.
 struct ReverbLowCutFilter
 {

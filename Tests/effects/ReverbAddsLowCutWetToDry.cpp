@@ -235,3 +235,49 @@ TEST (ReverbAddsLowCutWetToDry, HallPredelaySpansTheWholeBufferLessOneSample)
     const int shortestComb = (int) (rate * 0.0297 * 0.55f);
     EXPECT_NEAR (first, predelay + shortestComb, 3);
 }
+
+namespace
+{
+// Energy of the Shimmer's tail 5..10 s and 50..55 s after a 2 s noise burst.
+std::pair<double, double> shimmerTailEnergy (float size, float character)
+{
+    auto shimmer = std::make_unique<ShimmerEngine>();
+    const double tailRate = 44100.0;
+    shimmer->prepare (tailRate);
+    auto s = knobsOf (2, { { 'A', size }, { 'B', 100.0f }, { 'C', 0.0f }, { 'E', 100.0f }, { 'G', character },
+                           { 'H', 0.0f } },
+                      0.0f);
+    TestNoise noise;
+    double early = 0.0, late = 0.0;
+    for (int n = 0; n < (int) (55 * tailRate); ++n)
+    {
+        float l = n < (int) (2 * tailRate) ? noise.next() : 0.0f, r = l;
+        shimmer->process (l, r, s, 1.0f, tailRate);
+        const double e = (double) l * l + (double) r * r;
+        if (n >= (int) (5 * tailRate) && n < (int) (10 * tailRate))
+            early += e;
+        else if (n >= (int) (50 * tailRate))
+            late += e;
+    }
+    return { early, late };
+}
+} // namespace
+
+TEST (ReverbAddsLowCutWetToDry, ShimmerLoopDecaysAtTheLongestDecayAndFullShimmer)
+{
+    // The smallest size has the shortest lines and the highest loop gains.
+    for (float character : { 60.0f, 100.0f })
+    {
+        SCOPED_TRACE (character);
+        const auto [early, late] = shimmerTailEnergy (0.0f, character);
+        EXPECT_GT (early, 1.0);
+        EXPECT_LT (late, early);
+    }
+}
+
+TEST (ReverbAddsLowCutWetToDry, ShimmerLineGainLimitOnlyActsWithShimmer)
+{
+    EXPECT_EQ (shimmerLineGainLimit (0.0f), 1.0f);
+    EXPECT_FLOAT_EQ (shimmerLineGainLimit (0.72f), 1.0f - shimmerPitchCoupling * 0.18f * 0.72f);
+    EXPECT_LT (shimmerLineGainLimit (0.72f), 1.0f);
+}
