@@ -76,7 +76,9 @@ void DelayEngine::process (float& left, float& right, const EffectSlotSettings& 
                            double time) noexcept
 {
     const float feedback = (float)(knob01 (s, 'B') * 0.91);
-    const float cutoff = std::clamp ((float)(20000.0 * std::pow (0.075, knob01 (s, 'C'))), 20.0f, (float)(0.45 * sr));
+    // Limited to 20 Hz .. 0.45 x rate; at rates below 44 Hz the upper limit wins.
+    const float cutoff =
+        std::min (std::max ((float)(20000.0 * std::pow (0.075, knob01 (s, 'C'))), 20.0f), (float)(0.45 * sr));
     const float e = std::exp (-6.2831855f * cutoff / (float)sr);
     const double pitch = knob01 (s, 'G') * 24.0 - 12.0;
     const double pitchSpread = knob01 (s, 'I') * 1.5;

@@ -7,7 +7,9 @@
 // header gets the real state and its engines, its own <Group>.cpp gets these
 // three definitions; then delete the group's entry below
 // (from its "// ---" line to its last definition, keeping the blank line
-// between entries). When no entries are left, delete this file.
+// between entries). When no entries are left, delete this file. Two branches
+// that deleted neighbouring entries conflict here when merged: keep neither
+// side, both entries are gone.
 //
 // The entry-point shape every group offers to EffectSlotEngine:
 //
@@ -167,14 +169,6 @@ void VibratoEffectEngines::prepare (double) {}
 void VibratoEffectEngines::reset () noexcept {}
 void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                     const EffectProcessContext&) noexcept
-{
-}
-
-// --- Frequency Shifter
-void FrequencyShifterEffectEngines::prepare (double) {}
-void FrequencyShifterEffectEngines::reset () noexcept {}
-void FrequencyShifterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                             const EffectProcessContext&) noexcept
 {
 }
 

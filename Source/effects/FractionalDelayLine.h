@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/EqualPowerMix.h" // kept with the delay lines: most users of one use the other
+
 #include <vector>
 
 namespace kelvo

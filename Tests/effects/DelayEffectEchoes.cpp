@@ -198,20 +198,33 @@ TEST (DelayEffectEchoes, UnpreparedEngineIsSilentAndSafe)
     EXPECT_EQ (engine.pitchShiftSample (0.25f, 12.0, empty, pos, phase), 0.25f);
 }
 
-TEST (DelayEffectEchoes, SlotPutsSyncedQuarterAtHalfASecond)
+TEST (DelayEffectEchoes, SlotPlacesTheEchoFromKnobATempoAndSync)
 {
-    auto slot = std::make_unique<EffectSlotEngine> ();
-    slot->prepare (rate);
-    const auto s = delaySettings ({{'A', 70.0f}, {'E', 100.0f}});
-    ASSERT_EQ (s.tempoSync, 1);
-    std::vector<float> out;
-    for (int n = 0; n < 30000; ++n)
+    struct Case
     {
-        float l = n == 0 ? 1.0f : 0.0f, r = l;
-        slot->processSample (s, l, r, rate, 120.0f, 0.0f, nullptr);
-        out.push_back (l);
+        float a, e, bpm;
+        int echoAt;
+    };
+    const Case cases[] = {
+        {70.0f, 100.0f, 120.0f, 24000},  // "1/4" at 120 bpm: 0.5 s
+        {100.0f, 100.0f, 120.0f, 96000}, // "1 bar": 2 s
+        {0.0f, 0.0f, 120.0f, 960},       // free: 20 ms
+        {100.0f, 0.0f, 120.0f, 48000},   // free: 1 s
+        {50.0f, 0.0f, 60.0f, 24480},     // free: 510 ms, the tempo unused
+    };
+    for (const auto& c : cases)
+    {
+        auto slot = std::make_unique<EffectSlotEngine> ();
+        slot->prepare (rate);
+        const auto s = delaySettings ({{'A', c.a}, {'E', c.e}});
+        std::vector<float> out;
+        for (int n = 0; n < c.echoAt + 100; ++n)
+        {
+            float l = n == 0 ? 1.0f : 0.0f, r = l;
+            slot->processSample (s, l, r, rate, c.bpm, 0.0f, nullptr);
+            out.push_back (l);
+        }
+        out[0] = 0.0f; // the dry impulse
+        EXPECT_EQ (loudestIndex (out), c.echoAt) << c.a << " " << c.e;
     }
-    out[0] = 0.0f; // the dry impulse
-    EXPECT_EQ (loudestIndex (out), 24000);
-    EXPECT_EQ (out[23999], 0.0f);
 }

@@ -169,3 +169,33 @@ TEST (EffectSlotSleepAndWake, AllocationCounterSeesAllocations)
     EXPECT_GE (counter.count (), 1);
     EXPECT_EQ (v[999], 1);
 }
+
+TEST (EffectSlotSleepAndWake, SleepAtANewRateReprepares)
+{
+    // Prepared at one rate, run at another: falling asleep leaves the slot as
+    // a slot prepared at the rate it runs at.
+    const auto delay = slotOf (1);
+    auto moved = std::make_unique<EffectSlotEngine> ();
+    moved->prepare (rate);
+    auto native = std::make_unique<EffectSlotEngine> ();
+    native->prepare (2.0 * rate);
+    auto step = [] (EffectSlotEngine& slot, const EffectSlotSettings& s, float in)
+    {
+        float l = in, r = in;
+        slot.processSample (s, l, r, 2.0 * rate, 120.0f, 0.0f, nullptr);
+        return l;
+    };
+    for (int n = 0; n < 1000; ++n)
+        step (*moved, delay, signalAt (n));
+    for (int n = 0; n <= (int)(6.0 * 2.0 * rate); ++n)
+        step (*moved, delay, 0.0f);
+    ASSERT_TRUE (moved->isAsleep ());
+    EXPECT_EQ (moved->delay.delay.lineLeft.samples.size (), native->delay.delay.lineLeft.samples.size ());
+    for (int n = 0; n < 300; ++n)
+    {
+        step (*moved, delay, 0.0f);
+        step (*native, delay, 0.0f);
+    }
+    for (int n = 0; n < 20000; ++n)
+        ASSERT_EQ (step (*moved, delay, signalAt (n)), step (*native, delay, signalAt (n))) << n;
+}
