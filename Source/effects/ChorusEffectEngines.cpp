@@ -14,28 +14,28 @@ constexpr double twoPi = 2.0 * pi;
 
 double clampPercent (float value) noexcept
 {
-    return (double) std::clamp (value, 0.0f, 100.0f);
+    return (double)std::clamp (value, 0.0f, 100.0f);
 }
 } // namespace
 
 int chorusVoiceCount (float smoothedC) noexcept
 {
     const float j = std::nearbyint (std::clamp (smoothedC, 0.0f, 100.0f) / 100.0f * 4.0f);
-    return std::clamp ((int) j + 2, 2, ChorusEngine::maxVoices);
+    return std::clamp ((int)j + 2, 2, ChorusEngine::maxVoices);
 }
 
 void ChorusEngine::prepare (double sampleRate)
 {
-    const auto size = (size_t) std::max (1, (int) (0.06 * sampleRate));
+    const auto size = (size_t)std::max (1, (int)(0.06 * sampleRate));
     bufferLeft.assign (size, 0.0f);
     bufferRight.assign (size, 0.0f);
-    reset();
+    reset ();
 }
 
-void ChorusEngine::reset() noexcept
+void ChorusEngine::reset () noexcept
 {
-    std::fill (bufferLeft.begin(), bufferLeft.end(), 0.0f);
-    std::fill (bufferRight.begin(), bufferRight.end(), 0.0f);
+    std::fill (bufferLeft.begin (), bufferLeft.end (), 0.0f);
+    std::fill (bufferRight.begin (), bufferRight.end (), 0.0f);
     writeIndex = 0;
     voicePhase.fill (0.0);
     smoothedA = 50.0f;
@@ -50,11 +50,11 @@ void ChorusEngine::reset() noexcept
 void ChorusEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                             double sampleRate) noexcept
 {
-    if (bufferLeft.empty())
+    if (bufferLeft.empty ())
         return;
 
     // 30 ms glide; after a prepare the voices glide in from the reset values.
-    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float) sampleRate));
+    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
     smoothedA += (settings.macro ('A') - smoothedA) * k;
     smoothedB += (settings.macro ('B') - smoothedB) * k;
     smoothedC += (settings.macro ('C') - smoothedC) * k;
@@ -75,9 +75,9 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
     double sumL = 0.0, sumR = 0.0;
     for (int i = 0; i < voices; ++i)
     {
-        const double t = (double) i / (double) voices;
+        const double t = (double)i / (double)voices;
         const double signedSpread = (i % 2 == 0) ? rateSpread : -rateSpread;
-        auto& phase = voicePhase[(size_t) i];
+        auto& phase = voicePhase[(size_t)i];
         phase += (signedSpread * (0.7 * t + 0.3) + 1.0) * rate * twoPi / sampleRate;
         if (phase > twoPi)
             phase -= twoPi;
@@ -89,14 +89,14 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
         sumL += FlangerEngine::readDelay (bufferLeft, writeIndex, delayL, sampleRate);
         sumR += FlangerEngine::readDelay (bufferRight, writeIndex, delayR, sampleRate);
     }
-    const double norm = std::sqrt ((double) voices);
-    const float wetL = (float) (sumL / norm);
-    const float wetR = (float) (sumR / norm);
+    const double norm = std::sqrt ((double)voices);
+    const float wetL = (float)(sumL / norm);
+    const float wetR = (float)(sumR / norm);
 
     const float dryL = left, dryR = right;
-    bufferLeft[(size_t) writeIndex] = dryL;
-    bufferRight[(size_t) writeIndex] = dryR;
-    if (++writeIndex >= (int) bufferLeft.size())
+    bufferLeft[(size_t)writeIndex] = dryL;
+    bufferRight[(size_t)writeIndex] = dryR;
+    if (++writeIndex >= (int)bufferLeft.size ())
         writeIndex = 0;
 
     const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
@@ -111,9 +111,9 @@ void ChorusEffectEngines::prepare (double sampleRate)
     chorus.prepare (sampleRate);
 }
 
-void ChorusEffectEngines::reset() noexcept
+void ChorusEffectEngines::reset () noexcept
 {
-    chorus.reset();
+    chorus.reset ();
 }
 
 void ChorusEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,

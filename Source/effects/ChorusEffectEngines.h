@@ -16,13 +16,13 @@ struct ChorusEngine
     std::vector<float> bufferLeft;
     std::vector<float> bufferRight;
     int writeIndex = 0;
-    std::array<double, maxVoices> voicePhase {};
+    std::array<double, maxVoices> voicePhase{};
     float smoothedA = 50.0f, smoothedB = 50.0f, smoothedC = 50.0f, smoothedD = 40.0f, smoothedE = 70.0f,
           smoothedF = 50.0f, smoothedG = 20.0f;
 
     // Sizes both lines to 60 ms, then resets.
     void prepare (double sampleRate);
-    void reset() noexcept;
+    void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   double sampleRate) noexcept;
 };
@@ -38,7 +38,7 @@ struct ChorusEffectEngines
 
     void prepare (double sampleRate);
     // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset() noexcept;
+    void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
 };

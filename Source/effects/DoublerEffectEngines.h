@@ -50,8 +50,7 @@ struct DetuneDoublerEngine
     int writeRight = 0;
 
     void prepare (double newSampleRate);
-    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  double rate) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
     float shiftChannel (const std::vector<float>& buffer, int write, double& phase, double cents,
                         double windowMs) const noexcept;
 };
@@ -67,7 +66,7 @@ struct DoublerEffectEngines
 
     void prepare (double sampleRate);
     // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset() noexcept;
+    void reset () noexcept;
     void process (int mode, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
 };

@@ -12,17 +12,17 @@ constexpr double twoPi = 2.0 * pi;
 
 double clampPercent (float value) noexcept
 {
-    return (double) std::clamp (value, 0.0f, 100.0f);
+    return (double)std::clamp (value, 0.0f, 100.0f);
 }
 } // namespace
 
 double FlangerEngine::readDelay (const std::vector<float>& buffer, int writeIndex, double ms,
                                  double sampleRate) noexcept
 {
-    const int size = (int) buffer.size();
-    const double d = std::min (ms * 0.001 * sampleRate, (double) (size - 3));
-    const int i = (int) d;
-    const double t = d - (double) i;
+    const int size = (int)buffer.size ();
+    const double d = std::min (ms * 0.001 * sampleRate, (double)(size - 3));
+    const int i = (int)d;
+    const double t = d - (double)i;
     const int n = writeIndex - i;
     auto at = [&buffer, size] (int index)
     {
@@ -30,11 +30,11 @@ double FlangerEngine::readDelay (const std::vector<float>& buffer, int writeInde
             index += size;
         while (index >= size)
             index -= size;
-        return (double) buffer[(size_t) index];
+        return (double)buffer[(size_t)index];
     };
     const double p0 = at (n + 1), p1 = at (n), p2 = at (n - 1), p3 = at (n - 2);
-    return p1 + 0.5 * t * (p2 - p0) + t * t * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3)
-           + t * t * t * (1.5 * p1 - 0.5 * p0 - 1.5 * p2 + 0.5 * p3);
+    return p1 + 0.5 * t * (p2 - p0) + t * t * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) +
+           t * t * t * (1.5 * p1 - 0.5 * p0 - 1.5 * p2 + 0.5 * p3);
 }
 
 double modulationLfoValue (float rawShapeKnob, double phase) noexcept
@@ -49,7 +49,7 @@ double modulationLfoValue (float rawShapeKnob, double phase) noexcept
 
 void FlangerEngine::prepare (double sampleRate)
 {
-    const auto size = (size_t) std::max (1, (int) (0.05 * sampleRate));
+    const auto size = (size_t)std::max (1, (int)(0.05 * sampleRate));
     bufferLeft.assign (size, 0.0f);
     bufferRight.assign (size, 0.0f);
     writeIndex = 0;
@@ -63,10 +63,10 @@ void FlangerEngine::prepare (double sampleRate)
 void FlangerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                              double sampleRate) noexcept
 {
-    if (bufferLeft.empty())
+    if (bufferLeft.empty ())
         return;
 
-    if (! initialised)
+    if (!initialised)
     {
         smoothedA = settings.macro ('A');
         smoothedB = settings.macro ('B');
@@ -78,7 +78,7 @@ void FlangerEngine::process (float& left, float& right, const EffectSlotSettings
     }
 
     // 30 ms glide so knob moves do not zipper the delay time.
-    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float) sampleRate));
+    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
     smoothedA += (settings.macro ('A') - smoothedA) * k;
     smoothedB += (settings.macro ('B') - smoothedB) * k;
     smoothedC += (settings.macro ('C') - smoothedC) * k;
@@ -111,14 +111,14 @@ void FlangerEngine::process (float& left, float& right, const EffectSlotSettings
     dampRight += (wetR - dampRight) * a;
 
     const float dryL = left, dryR = right;
-    bufferLeft[(size_t) writeIndex] = (float) dampLeft * feedback + dryL;
-    bufferRight[(size_t) writeIndex] = (float) dampRight * feedback + dryR;
-    if (++writeIndex >= (int) bufferLeft.size())
+    bufferLeft[(size_t)writeIndex] = (float)dampLeft * feedback + dryL;
+    bufferRight[(size_t)writeIndex] = (float)dampRight * feedback + dryR;
+    if (++writeIndex >= (int)bufferLeft.size ())
         writeIndex = 0;
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = (float) wetL * m + (1.0f - m) * dryL;
-    right = (float) wetR * m + (1.0f - m) * dryR;
+    left = (float)wetL * m + (1.0f - m) * dryL;
+    right = (float)wetR * m + (1.0f - m) * dryR;
 }
 
 //==============================================================================
@@ -128,7 +128,7 @@ void FlangerEffectEngines::prepare (double sampleRate)
     flanger.prepare (sampleRate);
 }
 
-void FlangerEffectEngines::reset() noexcept
+void FlangerEffectEngines::reset () noexcept
 {
     flanger.prepare (preparedRate);
 }

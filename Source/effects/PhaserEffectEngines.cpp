@@ -12,14 +12,14 @@ constexpr double twoPi = 2.0 * pi;
 
 double knob (const EffectSlotSettings& settings, char letter) noexcept
 {
-    return (double) std::clamp (settings.macro (letter), 0.0f, 100.0f);
+    return (double)std::clamp (settings.macro (letter), 0.0f, 100.0f);
 }
 } // namespace
 
 int phaserStageCount (float knobD) noexcept
 {
     const float choice = std::nearbyint (std::clamp (knobD, 0.0f, 100.0f) * 0.01f * 3.0f);
-    const int j = std::clamp ((int) choice, 0, 3);
+    const int j = std::clamp ((int)choice, 0, 3);
     return 4 + 2 * j;
 }
 
@@ -29,17 +29,17 @@ double phaserAllpassChain (double input, double coefficient, double feedback, in
     double x = input + feedback * lastOut;
     for (int i = 0; i < stageCount; ++i)
     {
-        const double y = coefficient * x + stages[(size_t) i];
-        stages[(size_t) i] = x - coefficient * y;
+        const double y = coefficient * x + stages[(size_t)i];
+        stages[(size_t)i] = x - coefficient * y;
         x = y;
     }
     lastOut = x;
     return x;
 }
 
-void PhaserEngine::reset() noexcept
+void PhaserEngine::reset () noexcept
 {
-    *this = PhaserEngine {};
+    *this = PhaserEngine{};
 }
 
 void PhaserEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
@@ -72,9 +72,9 @@ void PhaserEngine::process (float& left, float& right, const EffectSlotSettings&
     const int stages = phaserStageCount (settings.macro ('D'));
 
     const float wetL =
-        (float) phaserAllpassChain ((double) left, coefficient (frequencyL), feedback, stages, stagesLeft, lastOutLeft);
-    const float wetR = (float) phaserAllpassChain ((double) right, coefficient (frequencyR), feedback, stages,
-                                                   stagesRight, lastOutRight);
+        (float)phaserAllpassChain ((double)left, coefficient (frequencyL), feedback, stages, stagesLeft, lastOutLeft);
+    const float wetR = (float)phaserAllpassChain ((double)right, coefficient (frequencyR), feedback, stages,
+                                                  stagesRight, lastOutRight);
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
     left = wetL * m + (1.0f - m) * left;
@@ -85,12 +85,12 @@ void PhaserEngine::process (float& left, float& right, const EffectSlotSettings&
 void PhaserEffectEngines::prepare (double sampleRate)
 {
     preparedRate = sampleRate;
-    phaser.reset();
+    phaser.reset ();
 }
 
-void PhaserEffectEngines::reset() noexcept
+void PhaserEffectEngines::reset () noexcept
 {
-    phaser.reset();
+    phaser.reset ();
 }
 
 void PhaserEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,

@@ -14,12 +14,12 @@ struct PhaserEngine
     static constexpr int maxStages = 10;
 
     double lfoPhase = 0.0;
-    std::array<double, maxStages> stagesLeft {};
-    std::array<double, maxStages> stagesRight {};
+    std::array<double, maxStages> stagesLeft{};
+    std::array<double, maxStages> stagesRight{};
     double lastOutLeft = 0.0;
     double lastOutRight = 0.0;
 
-    void reset() noexcept;
+    void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   double sampleRate) noexcept;
 };
@@ -39,7 +39,7 @@ struct PhaserEffectEngines
 
     void prepare (double sampleRate);
     // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset() noexcept;
+    void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
 };

@@ -19,18 +19,18 @@ struct HallEngine
     double sampleRate = 44100.0;
 
     std::array<std::vector<float>, combCount> combBuffers;
-    std::array<int, combCount> combWriteIndex {};
-    std::array<int, combCount> combTargetLength {};
-    std::array<float, combCount> combGain {};
-    std::array<float, combCount> combLowpass {};
-    std::array<double, combCount> combSmoothedLength {};
-    std::array<double, combCount> combPhase {};
+    std::array<int, combCount> combWriteIndex{};
+    std::array<int, combCount> combTargetLength{};
+    std::array<float, combCount> combGain{};
+    std::array<float, combCount> combLowpass{};
+    std::array<double, combCount> combSmoothedLength{};
+    std::array<double, combCount> combPhase{};
 
     std::array<std::vector<float>, allpassCount> allpassBuffers;
-    std::array<int, allpassCount> allpassWriteIndex {};
-    std::array<int, allpassCount> allpassTargetLength {};
-    std::array<double, allpassCount> allpassSmoothedLength {};
-    std::array<double, allpassCount> allpassPhase {};
+    std::array<int, allpassCount> allpassWriteIndex{};
+    std::array<int, allpassCount> allpassTargetLength{};
+    std::array<double, allpassCount> allpassSmoothedLength{};
+    std::array<double, allpassCount> allpassPhase{};
 
     std::vector<float> predelay;
     int predelayWriteIndex = 0;
@@ -61,7 +61,7 @@ struct SpringEngine
     float tankLowpass2 = 0.0f;
 
     void prepare (double newSampleRate);
-    void reset() noexcept;
+    void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mix, double rate) noexcept;
 };
 
@@ -73,14 +73,14 @@ struct ShimmerEngine
     double sampleRate = 44100.0;
     FractionalDelayLine predelay;
     std::array<FractionalDelayLine, lineCount> lines;
-    std::array<float, lineCount> lowpass {};
-    std::array<double, lineCount> lfoPhase {};
+    std::array<float, lineCount> lowpass{};
+    std::array<double, lineCount> lfoPhase{};
     std::vector<float> pitchBuffer;
     int pitchWriteIndex = 0;
     double pitchPhase = 0.0;
 
     void prepare (double newSampleRate);
-    void reset() noexcept;
+    void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mix, double rate) noexcept;
     float octaveUp (float input) noexcept;
 };
@@ -99,8 +99,8 @@ struct ReverbLowCutFilter
     static constexpr int stageCount = 4;
 
     double sampleRate = 44100.0;
-    std::array<float, stageCount> previousInputLeft {}, previousOutputLeft {};
-    std::array<float, stageCount> previousInputRight {}, previousOutputRight {};
+    std::array<float, stageCount> previousInputLeft{}, previousOutputLeft{};
+    std::array<float, stageCount> previousInputRight{}, previousOutputRight{};
 
     void process (float& left, float& right, float cutoffHz) noexcept;
 };
@@ -118,7 +118,7 @@ struct ReverbEffectEngines
 
     void prepare (double newSampleRate);
     // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset() noexcept;
+    void reset () noexcept;
 
     // Slot entry point, `engine` the device clamped to 0..7: runs the device's
     // engine fully wet, low-cuts it with knob I and adds it to the dry input

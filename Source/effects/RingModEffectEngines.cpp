@@ -19,14 +19,14 @@ double ringModCarrierValue (int wave, double phaseCycles) noexcept
 {
     switch (wave)
     {
-        case 0:
-            return std::sin (twoPi * phaseCycles);
-        case 1:
-            return std::abs (phaseCycles - std::floor (phaseCycles + 0.5)) * 4.0 - 1.0;
-        case 2:
-            return phaseCycles < 0.5 ? 1.0 : -1.0;
-        default:
-            return 0.0;
+    case 0:
+        return std::sin (twoPi * phaseCycles);
+    case 1:
+        return std::abs (phaseCycles - std::floor (phaseCycles + 0.5)) * 4.0 - 1.0;
+    case 2:
+        return phaseCycles < 0.5 ? 1.0 : -1.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -46,7 +46,7 @@ void RingModEngine::process (float& left, float& right, const EffectSlotSettings
     {
         // Harmonics 1 to 16 of the played note; 110 Hz before any note.
         const float reference = lastNoteOnHz > 0.0f ? lastNoteOnHz : 110.0f;
-        frequency = (float) (std::lround (15.0f * a) + 1) * reference;
+        frequency = (float)(std::lround (15.0f * a) + 1) * reference;
     }
     else
     {
@@ -55,13 +55,13 @@ void RingModEngine::process (float& left, float& right, const EffectSlotSettings
 
     const float drive = fraction ('B');
     const float gain = 1.0f + 4.0f * drive;
-    const int wave = std::clamp ((int) std::nearbyint (2.0f * fraction ('C')), 0, 2);
+    const int wave = std::clamp ((int)std::nearbyint (2.0f * fraction ('C')), 0, 2);
 
     const double p = carrierPhase;
-    carrierPhase = fractionalPart (p + (double) frequency / sampleRate);
+    carrierPhase = fractionalPart (p + (double)frequency / sampleRate);
 
-    const float carrierL = (float) ringModCarrierValue (wave, p);
-    const float carrierR = (float) ringModCarrierValue (wave, fractionalPart (p + 0.5 * (double) fraction ('D')));
+    const float carrierL = (float)ringModCarrierValue (wave, p);
+    const float carrierR = (float)ringModCarrierValue (wave, fractionalPart (p + 0.5 * (double)fraction ('D')));
 
     const float dryL = left, dryR = right;
     const float ringL = carrierL * dryL;
@@ -81,7 +81,7 @@ void RingModEffectEngines::prepare (double sampleRate)
     ringMod.prepare (sampleRate);
 }
 
-void RingModEffectEngines::reset() noexcept
+void RingModEffectEngines::reset () noexcept
 {
     ringMod.prepare (preparedRate);
 }

@@ -28,7 +28,7 @@ struct RingModEffectEngines
 
     void prepare (double sampleRate);
     // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset() noexcept;
+    void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
 };

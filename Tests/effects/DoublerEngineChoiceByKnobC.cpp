@@ -32,7 +32,7 @@ std::vector<float> runEngine (Engine engine, const EffectSlotSettings& s, int sa
     std::vector<float> out;
     for (int n = 0; n < samples; ++n)
     {
-        float l = noise.next(), r = noise.next();
+        float l = noise.next (), r = noise.next ();
         if (engine == Engine::classic)
             engines.classic.process (l, r, s.macro ('A'), s.macro ('B'), 0.8f);
         else if (engine == Engine::tape)
@@ -54,7 +54,7 @@ std::vector<float> runGroup (int mode, const EffectSlotSettings& s, int samples)
     std::vector<float> out;
     for (int n = 0; n < samples; ++n)
     {
-        float l = noise.next(), r = noise.next();
+        float l = noise.next (), r = noise.next ();
         engines.process (mode, l, r, s, 0.8f, context);
         out.push_back (l);
         out.push_back (r);
@@ -64,13 +64,13 @@ std::vector<float> runGroup (int mode, const EffectSlotSettings& s, int samples)
 
 std::vector<float> runSlot (const EffectSlotSettings& s, int samples)
 {
-    auto slot = std::make_unique<EffectSlotEngine>();
+    auto slot = std::make_unique<EffectSlotEngine> ();
     slot->prepare (rate);
     TestNoise noise;
     std::vector<float> out;
     for (int n = 0; n < samples; ++n)
     {
-        float l = noise.next(), r = noise.next();
+        float l = noise.next (), r = noise.next ();
         slot->processSample (s, l, r, rate, 120.0f, 0.0f, nullptr);
         out.push_back (l);
         out.push_back (r);
@@ -80,7 +80,7 @@ std::vector<float> runSlot (const EffectSlotSettings& s, int samples)
 
 EffectSlotSettings doublerWithC (float c, int device = 0)
 {
-    auto s = knobsOf (6, { { 'A', 40.0f }, { 'B', 70.0f }, { 'C', c }, { 'D', 30.0f }, { 'E', 60.0f }, { 'F', 20.0f } });
+    auto s = knobsOf (6, {{'A', 40.0f}, {'B', 70.0f}, {'C', c}, {'D', 30.0f}, {'E', 60.0f}, {'F', 20.0f}});
     s.device = device;
     return s;
 }
@@ -106,7 +106,7 @@ TEST (DoublerEngineChoiceByKnobC, SlotPicksTheEngineFromKnobC)
     const int samples = 4800;
     // No engine reads C otherwise, so the same engine gives the same output.
     const auto classic = runSlot (doublerWithC (0.0f), samples);
-    for (float c : { 10.0f, 70.0f, 100.0f })
+    for (float c : {10.0f, 70.0f, 100.0f})
         EXPECT_EQ (runSlot (doublerWithC (c), samples), classic) << "C " << c;
     const auto tape = runSlot (doublerWithC (30.0f), samples);
     const auto detune = runSlot (doublerWithC (50.0f), samples);
@@ -120,11 +120,11 @@ TEST (DoublerEngineChoiceByKnobC, SlotPicksTheEngineFromKnobC)
 TEST (DoublerEngineChoiceByKnobC, DeviceChangeLeavesTheOutputBitIdentical)
 {
     const int samples = 4800;
-    for (float c : { 0.0f, 30.0f, 50.0f })
+    for (float c : {0.0f, 30.0f, 50.0f})
     {
         SCOPED_TRACE (c);
         const auto reference = runSlot (doublerWithC (c, 0), samples);
-        for (int device : { 1, 2, 7 })
+        for (int device : {1, 2, 7})
             EXPECT_EQ (runSlot (doublerWithC (c, device), samples), reference) << "device " << device;
     }
 }
@@ -154,13 +154,13 @@ TEST (DoublerEngineChoiceByKnobC, DetuneWindowsAlwaysSumToOne)
     // A constant input stays constant through the shifter, whatever the detune.
     DetuneDoublerEngine detune;
     detune.prepare (rate);
-    const auto s = knobsOf (6, { { 'A', 100.0f }, { 'B', 100.0f }, { 'D', 100.0f }, { 'E', 0.0f }, { 'F', 100.0f } });
+    const auto s = knobsOf (6, {{'A', 100.0f}, {'B', 100.0f}, {'D', 100.0f}, {'E', 0.0f}, {'F', 100.0f}});
     float l = 0.0f, r = 0.0f;
-    for (int n = 0; n < (int) (0.3 * rate); ++n)
+    for (int n = 0; n < (int)(0.3 * rate); ++n)
     {
         l = r = 0.5f;
         detune.process (l, r, s, 1.0f, rate);
-        if (n > (int) (0.2 * rate))
+        if (n > (int)(0.2 * rate))
         {
             ASSERT_NEAR (l, 0.5f, 1e-5f) << n;
             ASSERT_NEAR (r, 0.5f, 1e-5f) << n;

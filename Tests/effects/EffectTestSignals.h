@@ -14,12 +14,12 @@ struct TestNoise
 {
     uint32_t state = 0x9e3779b9u;
 
-    float next() noexcept
+    float next () noexcept
     {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        return (float) ((double) state / 4294967295.0 * 2.0 - 1.0);
+        return (float)((double)state / 4294967295.0 * 2.0 - 1.0);
     }
 };
 

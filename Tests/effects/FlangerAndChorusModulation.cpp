@@ -23,7 +23,7 @@ double responseSum (const std::vector<float>& y, int from, int to)
 {
     double sum = 0.0;
     for (int n = from; n < to; ++n)
-        sum += y[(size_t) n];
+        sum += y[(size_t)n];
     return sum;
 }
 } // namespace
@@ -34,14 +34,14 @@ TEST (FlangerAndChorusModulation, FlangerFeedbackRunsFromMinusToPlus095AndVanish
     {
         float c;
         double feedback;
-    } cases[] = { { 0.0f, -0.95 }, { 50.0f, 0.0 }, { 100.0f, 0.95 }, { 75.0f, 0.475 } };
+    } cases[] = {{0.0f, -0.95}, {50.0f, 0.0}, {100.0f, 0.95}, {75.0f, 0.475}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.c);
         // Fixed 5.05 ms delay (B = 0, D = 50), no damping (G = 0).
         FlangerEngine flanger;
         flanger.prepare (rate);
-        const auto s = knobsOf (4, { { 'B', 0.0f }, { 'C', c.c }, { 'D', 50.0f }, { 'G', 0.0f } });
+        const auto s = knobsOf (4, {{'B', 0.0f}, {'C', c.c}, {'D', 50.0f}, {'G', 0.0f}});
         std::vector<float> y;
         for (int n = 0; n < 1000; ++n)
         {
@@ -49,7 +49,7 @@ TEST (FlangerAndChorusModulation, FlangerFeedbackRunsFromMinusToPlus095AndVanish
             flanger.process (l, r, s, 1.0f, rate);
             y.push_back (l);
         }
-        const int delay = (int) (5.05e-3 * rate); // about 242 samples
+        const int delay = (int)(5.05e-3 * rate); // about 242 samples
         const double first = responseSum (y, delay - 10, delay + 10);
         const double second = responseSum (y, 2 * delay - 10, 2 * delay + 10);
         EXPECT_NEAR (first, 1.0, 1e-5);
@@ -65,14 +65,14 @@ std::vector<double> flangerDelayTrajectory (float shapeKnob, int samples)
 {
     FlangerEngine flanger;
     flanger.prepare (rate);
-    const auto s = knobsOf (4, { { 'A', 100.0f }, { 'B', 100.0f }, { 'C', 50.0f }, { 'D', 0.0f }, { 'F', shapeKnob } });
+    const auto s = knobsOf (4, {{'A', 100.0f}, {'B', 100.0f}, {'C', 50.0f}, {'D', 0.0f}, {'F', shapeKnob}});
     std::vector<double> delays;
     const double slope = 1e-3;
     for (int n = 0; n < samples; ++n)
     {
-        float l = (float) (slope * n), r = l;
+        float l = (float)(slope * n), r = l;
         flanger.process (l, r, s, 1.0f, rate);
-        delays.push_back ((double) n - (double) l / slope);
+        delays.push_back ((double)n - (double)l / slope);
     }
     return delays;
 }
@@ -97,9 +97,9 @@ std::vector<double> expectedDelays (int samples, bool triangle)
 
 double worstDeviation (const std::vector<double>& delays, bool triangle)
 {
-    const auto expected = expectedDelays ((int) delays.size(), triangle);
+    const auto expected = expectedDelays ((int)delays.size (), triangle);
     double worst = 0.0;
-    for (size_t n = 1000; n < delays.size(); ++n)
+    for (size_t n = 1000; n < delays.size (); ++n)
         worst = std::max (worst, std::abs (delays[n] - expected[n]));
     return worst;
 }
@@ -129,12 +129,12 @@ TEST (FlangerAndChorusModulation, FlangerSmoothsKnobMovesOver30Milliseconds)
 {
     FlangerEngine flanger;
     flanger.prepare (rate);
-    auto s = knobsOf (4, { { 'D', 0.0f } });
+    auto s = knobsOf (4, {{'D', 0.0f}});
     float l = 0.0f, r = 0.0f;
     flanger.process (l, r, s, 1.0f, rate);
     EXPECT_EQ (flanger.smoothedD, 0.0f); // the first call takes the knobs over at once
     s.macro ('D') = 100.0f;
-    for (int n = 0; n < (int) (0.03 * rate); ++n)
+    for (int n = 0; n < (int)(0.03 * rate); ++n)
         flanger.process (l, r, s, 1.0f, rate);
     EXPECT_NEAR (flanger.smoothedD, 100.0 * (1.0 - std::exp (-1.0)), 0.05);
 }
@@ -145,7 +145,7 @@ TEST (FlangerAndChorusModulation, ChorusVoiceCountFollowsKnobC)
     {
         float c;
         int voices;
-    } cases[] = { { 0.0f, 2 }, { 12.5f, 2 }, { 13.0f, 3 }, { 50.0f, 4 }, { 87.6f, 6 }, { 100.0f, 6 }, { 150.0f, 6 } };
+    } cases[] = {{0.0f, 2}, {12.5f, 2}, {13.0f, 3}, {50.0f, 4}, {87.6f, 6}, {100.0f, 6}, {150.0f, 6}};
     for (const auto& c : cases)
         EXPECT_EQ (chorusVoiceCount (c.c), c.voices) << "C " << c.c;
 }
@@ -154,20 +154,20 @@ TEST (FlangerAndChorusModulation, ChorusSumsItsVoicesAtSquareRootLevel)
 {
     // Identical voices (no depth, no spread) on a constant input add up to
     // sqrt(n) times the input once the knobs have glided in.
-    for (const auto& [c, voices] : { std::pair { 0.0f, 2 }, std::pair { 50.0f, 4 }, std::pair { 100.0f, 6 } })
+    for (const auto& [c, voices] : {std::pair{0.0f, 2}, std::pair{50.0f, 4}, std::pair{100.0f, 6}})
     {
         SCOPED_TRACE (c);
         ChorusEngine chorus;
         chorus.prepare (rate);
-        const auto s = knobsOf (5, { { 'B', 0.0f }, { 'C', c }, { 'F', 0.0f } });
+        const auto s = knobsOf (5, {{'B', 0.0f}, {'C', c}, {'F', 0.0f}});
         float l = 0.0f, r = 0.0f;
-        for (int n = 0; n < (int) rate; ++n)
+        for (int n = 0; n < (int)rate; ++n)
         {
             l = r = 1.0f;
             chorus.process (l, r, s, 1.0f, rate);
         }
-        EXPECT_NEAR (l, std::sqrt ((double) voices), 1e-5);
-        EXPECT_NEAR (r, std::sqrt ((double) voices), 1e-5);
+        EXPECT_NEAR (l, std::sqrt ((double)voices), 1e-5);
+        EXPECT_NEAR (r, std::sqrt ((double)voices), 1e-5);
     }
 }
 
@@ -180,7 +180,7 @@ TEST (FlangerAndChorusModulation, ChorusGlidesFromItsResetValuesAfterPrepare)
     chorus.process (l, r, s, 1.0f, rate);
     EXPECT_NEAR (chorus.smoothedC, 50.0f, 0.1f); // still four voices
     EXPECT_EQ (chorusVoiceCount (chorus.smoothedC), 4);
-    for (int n = 0; n < (int) (0.2 * rate); ++n)
+    for (int n = 0; n < (int)(0.2 * rate); ++n)
         chorus.process (l, r, s, 1.0f, rate);
     EXPECT_EQ (chorusVoiceCount (chorus.smoothedC), 2);
 }
@@ -196,7 +196,7 @@ TEST (FlangerAndChorusModulation, MixGainZeroPassesTheInputExactly)
     const auto s = knobsOf (5, {}, 73.0f);
     for (int n = 0; n < 4800; ++n)
     {
-        const float x = noise.next(), y = noise.next();
+        const float x = noise.next (), y = noise.next ();
         float pl = x, pr = y, fl = x, fr = y, cl = x, cr = y;
         phaser.process (pl, pr, s, 0.0f, rate);
         flanger.process (fl, fr, s, 0.0f, rate);

@@ -35,10 +35,9 @@ struct Outcome
 
 // 60 s of full-scale noise through one engine group, entered the way the slot
 // enters it, at full mix.
-template <typename Group>
-Outcome stress (uint32_t type, int engine, float corner)
+template <typename Group> Outcome stress (uint32_t type, int engine, float corner)
 {
-    auto group = std::make_unique<Group>();
+    auto group = std::make_unique<Group> ();
     group->prepare (rate);
     auto s = knobsOf (type, {}, corner);
     s.device = engine;
@@ -47,19 +46,19 @@ Outcome stress (uint32_t type, int engine, float corner)
     noiseR.state = 0x5eed1234u;
     Outcome outcome;
     kelvo::test::AllocationCounter counter;
-    const int samples = (int) rate * 60;
+    const int samples = (int)rate * 60;
     for (int n = 0; n < samples; ++n)
     {
-        float l = noiseL.next(), r = noiseR.next();
+        float l = noiseL.next (), r = noiseR.next ();
         group->process (engine, l, r, s, 1.0f, context);
-        if (! std::isfinite (l) || ! std::isfinite (r))
+        if (!std::isfinite (l) || !std::isfinite (r))
         {
             outcome.finite = false;
             break;
         }
-        outcome.peak = std::max (outcome.peak, (double) std::max (std::abs (l), std::abs (r)));
+        outcome.peak = std::max (outcome.peak, (double)std::max (std::abs (l), std::abs (r)));
     }
-    outcome.allocations = counter.count();
+    outcome.allocations = counter.count ();
     return outcome;
 }
 
@@ -71,18 +70,18 @@ struct StressCase
 };
 
 const StressCase stressCases[] = {
-    { "Hall", [] (float k) { return stress<ReverbEffectEngines> (2, 0, k); }, 8.0 },
-    { "Spring", [] (float k) { return stress<ReverbEffectEngines> (2, 2, k); }, 8.0 },
-    { "Shimmer", [] (float k) { return stress<ReverbEffectEngines> (2, 3, k); }, 8.0 },
-    { "Phaser", [] (float k) { return stress<PhaserEffectEngines> (3, 0, k); }, 40.0 },
-    { "Flanger", [] (float k) { return stress<FlangerEffectEngines> (4, 0, k); }, 40.0 },
-    { "Chorus", [] (float k) { return stress<ChorusEffectEngines> (5, 0, k); }, 8.0 },
-    { "ClassicDoubler", [] (float k) { return stress<DoublerEffectEngines> (6, 0, k); }, 4.0 },
-    { "TapeDoubler", [] (float k) { return stress<DoublerEffectEngines> (6, 2, k); }, 4.0 },
-    { "DetuneDoubler", [] (float k) { return stress<DoublerEffectEngines> (6, 3, k); }, 4.0 },
-    { "RotarySpeaker", [] (float k) { return stress<RotarySpeakerEffectEngines> (7, 0, k); }, 4.0 },
-    { "Tremolo", [] (float k) { return stress<TremoloEffectEngines> (8, 0, k); }, 4.0 },
-    { "RingMod", [] (float k) { return stress<RingModEffectEngines> (9, 0, k); }, 4.0 },
+    {"Hall", [] (float k) { return stress<ReverbEffectEngines> (2, 0, k); }, 8.0},
+    {"Spring", [] (float k) { return stress<ReverbEffectEngines> (2, 2, k); }, 8.0},
+    {"Shimmer", [] (float k) { return stress<ReverbEffectEngines> (2, 3, k); }, 8.0},
+    {"Phaser", [] (float k) { return stress<PhaserEffectEngines> (3, 0, k); }, 40.0},
+    {"Flanger", [] (float k) { return stress<FlangerEffectEngines> (4, 0, k); }, 40.0},
+    {"Chorus", [] (float k) { return stress<ChorusEffectEngines> (5, 0, k); }, 8.0},
+    {"ClassicDoubler", [] (float k) { return stress<DoublerEffectEngines> (6, 0, k); }, 4.0},
+    {"TapeDoubler", [] (float k) { return stress<DoublerEffectEngines> (6, 2, k); }, 4.0},
+    {"DetuneDoubler", [] (float k) { return stress<DoublerEffectEngines> (6, 3, k); }, 4.0},
+    {"RotarySpeaker", [] (float k) { return stress<RotarySpeakerEffectEngines> (7, 0, k); }, 4.0},
+    {"Tremolo", [] (float k) { return stress<TremoloEffectEngines> (8, 0, k); }, 4.0},
+    {"RingMod", [] (float k) { return stress<RingModEffectEngines> (9, 0, k); }, 4.0},
 };
 } // namespace
 
@@ -92,7 +91,7 @@ class EngineAtKnobCorner : public ::testing::TestWithParam<std::tuple<StressCase
 
 TEST_P (EngineAtKnobCorner, SixtySecondsOfNoiseStayFiniteBoundedAndAllocationFree)
 {
-    const auto& [stressCase, corner] = GetParam();
+    const auto& [stressCase, corner] = GetParam ();
     const auto outcome = stressCase.run (corner);
     EXPECT_TRUE (outcome.finite);
     EXPECT_LT (outcome.peak, stressCase.bound);
@@ -103,6 +102,6 @@ INSTANTIATE_TEST_SUITE_P (Effects, EngineAtKnobCorner,
                           ::testing::Combine (::testing::ValuesIn (stressCases), ::testing::Values (0.0f, 100.0f)),
                           [] (const auto& paramInfo)
                           {
-                              return std::string (std::get<0> (paramInfo.param).name)
-                                     + (std::get<1> (paramInfo.param) == 0.0f ? "AllKnobs0" : "AllKnobs100");
+                              return std::string (std::get<0> (paramInfo.param).name) +
+                                     (std::get<1> (paramInfo.param) == 0.0f ? "AllKnobs0" : "AllKnobs100");
                           });

@@ -24,8 +24,8 @@ std::vector<std::complex<float>> spectrum (const std::vector<float>& x)
     juce::dsp::FFT fft (fftOrder);
     std::vector<std::complex<float>> in (fftSize), out (fftSize);
     for (int n = 0; n < fftSize; ++n)
-        in[(size_t) n] = x[(size_t) n];
-    fft.perform (in.data(), out.data(), false);
+        in[(size_t)n] = x[(size_t)n];
+    fft.perform (in.data (), out.data (), false);
     return out;
 }
 
@@ -35,25 +35,25 @@ double largestSpectrumChangeDb (const EffectSlotSettings& settings)
 {
     PhaserEngine phaser;
     TestNoise noise;
-    std::vector<float> period ((size_t) fftSize);
+    std::vector<float> period ((size_t)fftSize);
     for (auto& x : period)
-        x = noise.next();
+        x = noise.next ();
 
-    std::vector<float> out ((size_t) fftSize);
+    std::vector<float> out ((size_t)fftSize);
     const int periods = 12;
     for (int p = 0; p < periods; ++p)
         for (int n = 0; n < fftSize; ++n)
         {
-            float l = period[(size_t) n], r = period[(size_t) n];
+            float l = period[(size_t)n], r = period[(size_t)n];
             phaser.process (l, r, settings, 1.0f, rate);
-            out[(size_t) n] = l;
+            out[(size_t)n] = l;
         }
 
     const auto x = spectrum (period), y = spectrum (out);
     double worst = 0.0;
     for (int k = 1; k < fftSize / 2; ++k)
     {
-        const double ratio = std::abs (y[(size_t) k]) / std::abs (x[(size_t) k]);
+        const double ratio = std::abs (y[(size_t)k]) / std::abs (x[(size_t)k]);
         worst = std::max (worst, std::abs (20.0 * std::log10 (ratio)));
     }
     return worst;
@@ -66,23 +66,23 @@ TEST (PhaserStagesAndAllpassResponse, StageCountFollowsKnobD)
     {
         float d;
         int stages;
-    } cases[] = { { 0.0f, 4 }, { 16.0f, 4 }, { 17.0f, 6 }, { 50.0f, 8 }, { 83.0f, 8 },
-                  { 84.0f, 10 }, { 100.0f, 10 }, { -20.0f, 4 }, { 180.0f, 10 } };
+    } cases[] = {{0.0f, 4},   {16.0f, 4},   {17.0f, 6},  {50.0f, 8},  {83.0f, 8},
+                 {84.0f, 10}, {100.0f, 10}, {-20.0f, 4}, {180.0f, 10}};
     for (const auto& c : cases)
         EXPECT_EQ (phaserStageCount (c.d), c.stages) << "D " << c.d;
 }
 
 TEST (PhaserStagesAndAllpassResponse, WithoutFeedbackTheChainKeepsTheMagnitudeSpectrum)
 {
-    for (float d : { 0.0f, 50.0f, 100.0f })
+    for (float d : {0.0f, 50.0f, 100.0f})
     {
         SCOPED_TRACE (d);
         // B = 0 holds the sweep still, so the chain is time invariant.
-        const auto s = knobsOf (3, { { 'B', 0.0f }, { 'C', 0.0f }, { 'D', d }, { 'E', 40.0f } });
+        const auto s = knobsOf (3, {{'B', 0.0f}, {'C', 0.0f}, {'D', d}, {'E', 40.0f}});
         EXPECT_LT (largestSpectrumChangeDb (s), 0.1);
     }
     // Feedback colours the spectrum, so the measurement above can fail.
-    const auto withFeedback = knobsOf (3, { { 'B', 0.0f }, { 'C', 100.0f }, { 'D', 50.0f }, { 'E', 40.0f } });
+    const auto withFeedback = knobsOf (3, {{'B', 0.0f}, {'C', 100.0f}, {'D', 50.0f}, {'E', 40.0f}});
     EXPECT_GT (largestSpectrumChangeDb (withFeedback), 3.0);
 }
 
@@ -90,10 +90,10 @@ TEST (PhaserStagesAndAllpassResponse, ChainIsTheStageCountOfFirstOrderAllpasses)
 {
     // One stage's impulse response: c, then (1 - c^2)(-c)^(n-1).
     const double c = -0.6;
-    for (int stages : { 4, 6, 8, 10 })
+    for (int stages : {4, 6, 8, 10})
     {
         SCOPED_TRACE (stages);
-        std::array<double, PhaserEngine::maxStages> memory {};
+        std::array<double, PhaserEngine::maxStages> memory{};
         double last = 0.0;
         std::vector<double> response;
         for (int n = 0; n < 64; ++n)
@@ -109,18 +109,18 @@ TEST (PhaserStagesAndAllpassResponse, ChainIsTheStageCountOfFirstOrderAllpasses)
                 for (int k = 0; k <= n; ++k)
                 {
                     const double h = k == 0 ? c : (1.0 - c * c) * std::pow (-c, k - 1);
-                    next[(size_t) n] += h * expected[(size_t) (n - k)];
+                    next[(size_t)n] += h * expected[(size_t)(n - k)];
                 }
             expected = next;
         }
         for (int n = 0; n < 64; ++n)
-            EXPECT_NEAR (response[(size_t) n], expected[(size_t) n], 1e-12) << n;
+            EXPECT_NEAR (response[(size_t)n], expected[(size_t)n], 1e-12) << n;
     }
 }
 
 TEST (PhaserStagesAndAllpassResponse, FeedbackTakesThePreviousChainOutput)
 {
-    std::array<double, PhaserEngine::maxStages> memory {};
+    std::array<double, PhaserEngine::maxStages> memory{};
     double last = 0.0;
     // With c = 0 every stage is a one-sample delay: the chain is z^-N with
     // feedback f, so an impulse returns at N, then f later at 2N + 1.
