@@ -167,3 +167,47 @@ TEST (DoublerEngineChoiceByKnobC, DetuneWindowsAlwaysSumToOne)
         }
     }
 }
+
+TEST (DoublerEngineChoiceByKnobC, TapeSaturationBendsByTheAgeKnob)
+{
+    // A constant passes the tone filter unchanged, then tanh(k x) / tanh(k)
+    // with the drive k = 1 + 0.85 D'.
+    for (float d : {0.0f, 100.0f})
+    {
+        SCOPED_TRACE (d);
+        TapeDoublerEngine tape;
+        tape.prepare (rate);
+        const auto s = knobsOf (6, {{'A', 0.0f}, {'B', 0.0f}, {'D', d}});
+        float l = 0.0f, r = 0.0f;
+        for (int n = 0; n < (int)(0.2 * rate); ++n)
+        {
+            l = r = 0.5f;
+            tape.process (l, r, s, 1.0f, rate);
+        }
+        const double k = 1.0 + 0.85 * d / 100.0;
+        EXPECT_NEAR (l, std::tanh (k * 0.5) / std::tanh (k), 1e-5);
+        EXPECT_NEAR (r, std::tanh (k * 0.5) / std::tanh (k), 1e-5);
+    }
+}
+
+TEST (DoublerEngineChoiceByKnobC, DetuneSpreadsTheChannelsByHalfACentEachWayAtTheKnobFloor)
+{
+    // A = 0, B = 0, D = 50, F = 0: -0.5 cents left, +0.5 cents right; each
+    // window phase moves by (1 - ratio) / W per sample, W = 30 ms at E = 0.
+    DetuneDoublerEngine detune;
+    detune.prepare (rate);
+    const auto s = knobsOf (6, {{'A', 0.0f}, {'B', 0.0f}, {'D', 50.0f}, {'E', 0.0f}, {'F', 0.0f}});
+    const int samples = 1000;
+    for (int n = 0; n < samples; ++n)
+    {
+        float l = 0.1f, r = 0.1f;
+        detune.process (l, r, s, 1.0f, rate);
+    }
+    const double window = 0.03 * rate;
+    const double stepL = (1.0 - std::pow (2.0, -0.5 / 1200.0)) / window;
+    const double stepR = (1.0 - std::pow (2.0, 0.5 / 1200.0)) / window;
+    const double expectedL = samples * stepL;
+    const double expectedR = 0.5 + samples * stepR;
+    EXPECT_NEAR (detune.windowPhaseLeft, expectedL - std::floor (expectedL), 1e-9);
+    EXPECT_NEAR (detune.windowPhaseRight, expectedR - std::floor (expectedR), 1e-9);
+}
