@@ -27,10 +27,12 @@ float knob (const EffectSlotSettings& settings, char letter) noexcept
     return std::clamp (settings.macro (letter), 0.0f, 100.0f);
 }
 
+// Wraps an index that lies at most one buffer length outside 0..size-1.
 int wrapIndex (int index, int size) noexcept
 {
-    const int r = index % size;
-    return r < 0 ? r + size : r;
+    if (index < 0)
+        return index + size;
+    return index >= size ? index - size : index;
 }
 
 void advancePhase (double& phase, double increment) noexcept
@@ -50,7 +52,10 @@ void sizeLine (FractionalDelayLine& line, int size, double rate)
 double readModulated (const std::vector<float>& buffer, int writeIndex, double delay) noexcept
 {
     const int size = (int)buffer.size ();
-    double position = std::fmod ((double)writeIndex - delay, (double)size);
+    double position = (double)writeIndex - delay;
+    // The delay never exceeds the buffer, so the remainder is rarely needed.
+    if (position >= (double)size || position <= -(double)size)
+        position = std::fmod (position, (double)size);
     if (position < 0.0)
         position += (double)size;
     const int i = (int)position;
@@ -314,6 +319,7 @@ void ShimmerEngine::reset () noexcept
     std::fill (pitchBuffer.begin (), pitchBuffer.end (), 0.0f);
     pitchWriteIndex = 0;
     pitchPhase = 0.0;
+    gainSize = gainDecay = gainCeiling = -1.0f;
 }
 
 float shimmerLineGainLimit (float shimmerAmount) noexcept
@@ -383,10 +389,17 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
     // The octave-up feed adds to the network's own feedback; the line gains are
     // held below what keeps the whole loop gain under 1 (see shimmerLineGainLimit).
     const float gainLimit = shimmerLineGainLimit (shimmerAmount);
-    std::array<float, lineCount> gain{};
-    for (int n = 0; n < lineCount; ++n)
-        gain[(size_t)n] = std::min (
-            (float)std::pow (0.001, (double)s * shimmerLineTimes[(size_t)n] * 0.001 / (double)decay), gainLimit);
+    // Recomputed only when size, decay or shimmer change: four powers a sample add up.
+    if (s != gainSize || decay != gainDecay || gainLimit != gainCeiling)
+    {
+        gainSize = s;
+        gainDecay = decay;
+        gainCeiling = gainLimit;
+        for (int n = 0; n < lineCount; ++n)
+            lineGain[(size_t)n] = std::min (
+                (float)std::pow (0.001, (double)s * shimmerLineTimes[(size_t)n] * 0.001 / (double)decay), gainLimit);
+    }
+    const auto& gain = lineGain;
 
     const float feed = 0.23f * p;
     const float pitched = 0.18f * shimmerAmount * shifted;

@@ -78,6 +78,9 @@ struct ShimmerEngine
     std::vector<float> pitchBuffer;
     int pitchWriteIndex = 0;
     double pitchPhase = 0.0;
+    // Line gains for the size, decay and gain limit they were computed for.
+    std::array<float, lineCount> lineGain{};
+    float gainSize = -1.0f, gainDecay = -1.0f, gainCeiling = -1.0f;
 
     void prepare (double newSampleRate);
     void reset () noexcept;
