@@ -133,3 +133,29 @@ TEST (PhaserStagesAndAllpassResponse, FeedbackTakesThePreviousChainOutput)
     EXPECT_DOUBLE_EQ (y[14], f * f);
     EXPECT_DOUBLE_EQ (y[5], 0.0);
 }
+
+TEST (PhaserStagesAndAllpassResponse, EngineRunsTheStageCountOfKnobDAtTheCentreFrequency)
+{
+    // B = 0 parks the sweep at the centre 100 x 30^(E/100) Hz; at mix 1 the
+    // output is the chain alone.
+    const double centre = 100.0 * std::pow (30.0, 0.4);
+    const double k = std::tan (3.141592653589793 * centre / rate);
+    const double c = (k - 1.0) / (k + 1.0);
+    for (const auto& [d, stages] : {std::pair{0.0f, 4}, std::pair{50.0f, 8}, std::pair{100.0f, 10}})
+    {
+        SCOPED_TRACE (d);
+        PhaserEngine phaser;
+        const auto s = knobsOf (3, {{'B', 0.0f}, {'C', 0.0f}, {'D', d}, {'E', 40.0f}});
+        std::array<double, PhaserEngine::maxStages> memory{};
+        double last = 0.0;
+        for (int n = 0; n < 256; ++n)
+        {
+            const float x = n == 0 ? 1.0f : 0.0f;
+            float l = x, r = x;
+            phaser.process (l, r, s, 1.0f, rate);
+            const double expected = phaserAllpassChain (x, c, 0.0, stages, memory, last);
+            ASSERT_NEAR (l, expected, 1e-6) << n;
+            ASSERT_NEAR (r, expected, 1e-6) << n;
+        }
+    }
+}
