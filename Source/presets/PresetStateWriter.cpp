@@ -1,0 +1,84 @@
+#include "presets/PresetStateWriter.h"
+
+#include "presets/PresetFile.h"
+#include "presets/PresetIdentity.h"
+
+namespace kelvo
+{
+namespace
+{
+void removeFirstChildWithId (juce::ValueTree& state, const juce::String& id)
+{
+    for (int i = 0; i < state.getNumChildren (); ++i)
+    {
+        if (state.getChild (i).getProperty ("id").toString () == id)
+        {
+            state.removeChild (i, nullptr);
+            return;
+        }
+    }
+}
+} // namespace
+
+void removePerUserParametersFromState (juce::ValueTree& state)
+{
+    removeFirstChildWithId (state, "midiChannel");
+    for (auto* id : {"expressionMode", "pitchBendRange", "mpePitchBendRange", "mpeLowerMembers", "mpeUpperMembers",
+                     "slideController", "slideMode"})
+        removeFirstChildWithId (state, id);
+
+    for (int i = state.getNumChildren (); --i >= 0;)
+    {
+        const auto id = state.getChild (i).getProperty ("id").toString ();
+        if (id == "volumeDb" || id.startsWith ("volumeMode"))
+            state.removeChild (i, nullptr);
+    }
+}
+
+bool writePresetFromState (const juce::File& target, juce::ValueTree& state, const PresetInstrumentIdentity& identity,
+                           const juce::String& name, const juce::String& category, const juce::String& description,
+                           float maximumCpuPercent, float maximumOutputDb, const juce::String& author,
+                           const juce::String& bankTitle, const juce::String& bankId, const juce::String& presetId)
+{
+    removePerUserParametersFromState (state);
+
+    auto preset = state.createXml ();
+    if (preset == nullptr)
+        return false;
+
+    preset->setAttribute ("name", name);
+    preset->setAttribute ("presetId", presetId.isNotEmpty () ? presetId : juce::Uuid ().toDashedString ());
+    preset->setAttribute ("bankId", bankId.isNotEmpty () ? bankId : juce::String (defaultUserBankId));
+
+    if (!ensurePresetIdentity (*preset, false))
+        return false;
+
+    preset->setAttribute ("category", category);
+    preset->setAttribute ("factory", "0");
+
+    const auto title = bankTitle.trim ();
+    preset->setAttribute ("bank", title.isNotEmpty () ? title : juce::String ("User"));
+    preset->setAttribute ("featured", "0");
+
+    const auto trimmedDescription = description.trim ();
+    preset->setAttribute ("description", trimmedDescription.isNotEmpty ()
+                                             ? trimmedDescription
+                                             : generatePresetDescription (*preset, category));
+
+    const auto trimmedAuthor = author.trim ();
+    if (trimmedAuthor.isNotEmpty ())
+        preset->setAttribute ("author", trimmedAuthor);
+
+    if (maximumCpuPercent >= 0.0f)
+        preset->setAttribute ("maximumCpuPercent", juce::String ((double)maximumCpuPercent));
+    if (maximumOutputDb > -1000.0f)
+        preset->setAttribute ("maximumOutputDb", juce::String ((double)maximumOutputDb));
+
+    preset->setAttribute ("schemaVersion", "1");
+    preset->setAttribute ("productId", identity.productId);
+    preset->setAttribute ("product", identity.product);
+    preset->setAttribute ("soundVersion", juce::String (identity.soundVersion));
+
+    return writePresetFileVerified (target, *preset);
+}
+} // namespace kelvo
