@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace kelvo
+{
+// The identity of the loaded preset, saved with the plug-in state. juce::String
+// assignment swaps its text pointer atomically, so a reader on another thread
+// never sees a torn name.
+struct CurrentPresetRecord
+{
+    juce::String name { "Init" };
+    juce::String presetId;
+    juce::String bankId;
+    juce::String category;
+    juce::String author;
+    bool isFactory = false;
+};
+} // namespace kelvo
