@@ -2,28 +2,14 @@
 
 namespace kelvo
 {
-FMProcessor::FMProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+juce::AudioProcessorEditor* FMProcessor::createEditor ()
 {
-}
-
-bool FMProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    return layouts.inputBuses.isEmpty() && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
-}
-
-void FMProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    buffer.clear();
-}
-
-juce::AudioProcessorEditor* FMProcessor::createEditor()
-{
+    // The framework's generic editor lists every host-visible parameter.
     return new juce::GenericAudioProcessorEditor (*this);
 }
 } // namespace kelvo
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
-    return new kelvo::FMProcessor();
+    return new kelvo::FMProcessor ();
 }

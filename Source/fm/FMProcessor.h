@@ -1,32 +1,18 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "fm/FMSynthTraits.h"
+#include "processor/CommonSynthProcessor.h"
 
 namespace kelvo
 {
-// Placeholder processor so the build, the wrappers and CI stand; replaced by
-// the real processor class.
-class FMProcessor : public juce::AudioProcessor
+extern template class CommonSynthProcessor<FMSynthTraits>;
+
+// The instrument: the synth processor with the FM engine's parameters.
+class FMProcessor : public CommonSynthProcessor<FMSynthTraits>
 {
 public:
-    FMProcessor();
+    FMProcessor () = default;
 
-    const juce::String getName() const override { return "Kelvo Vorrel"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 4.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    juce::AudioProcessorEditor* createEditor () override;
 };
 } // namespace kelvo

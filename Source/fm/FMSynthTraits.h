@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fm/FMParameterIds.h"
+#include "processor/ParameterTrees.h"
+
+namespace kelvo
+{
+// One entry of the random sound generator's table of sound families.
+struct RandomSoundArchetype
+{
+    const char* category;
+    float ratios[4];
+    float levelMin;
+    float levelMax;
+    float decayMinMs;
+    float decayMaxMs;
+    float sustainProbability;
+    const char* effectName; // spelled as in the effect type names
+};
+
+constexpr int numRandomSoundArchetypes = 16;
+extern const RandomSoundArchetype randomSoundArchetypes[numRandomSoundArchetypes];
+
+// True for the FM parameters that stay hidden from the host: the two- and
+// six-operator families, the four-operator routing and output switches and the
+// velocity sensitivities.
+bool isFMOperatorParameterId (const juce::String& id);
+
+// What turns the generic synth processor into the FM instrument.
+struct FMSynthTraits
+{
+    static constexpr const char* productName = "Kelvo Vorrel";
+
+    static int getNumArchetypes () { return numRandomSoundArchetypes; }
+    static const RandomSoundArchetype& getArchetype (int index) { return randomSoundArchetypes[index]; }
+
+    static int getNumTwoOperatorRows () { return 2; }
+    static int getNumFourOperatorRows () { return 4; }
+    static int getNumSixOperatorRows () { return 6; }
+    static const TwoOperatorIdRow& getTwoOperatorRow (int index) { return twoOperatorParameterIds ()[(size_t)index]; }
+    static const FourOperatorIdRow& getFourOperatorRow (int index)
+    {
+        return fourOperatorParameterIds ()[(size_t)index];
+    }
+    static const SixOperatorIdRow& getSixOperatorRow (int index) { return sixOperatorParameterIds ()[(size_t)index]; }
+
+    static bool isInternalParameter (const juce::String& id) { return isFMOperatorParameterId (id); }
+
+    // Appends every FM parameter, in creation order, to the layout's list.
+    static void addParameters (ParameterList& list, const AddModeParameters& addModeParameters,
+                               const MakeFloatAttributes& makeFloatAttributes);
+};
+} // namespace kelvo

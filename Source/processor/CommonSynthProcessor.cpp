@@ -1,0 +1,314 @@
+#include "processor/CommonSynthProcessor.h"
+
+#include "fm/FMParameterIds.h"
+#include "fm/FMSynthTraits.h"
+#include "processor/ArpeggiatorParameters.h"
+#include "processor/GlobalParameters.h"
+#include "processor/ParameterValueText.h"
+#include "processor/SequencerParameters.h"
+#include "processor/TempoAndModulationSources.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo
+{
+float decibelsToGain (float decibels)
+{
+    return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+namespace
+{
+void appendRows (ParameterList& list, GlobalParameterRows rows, const AddModeParameters& addModeParameters,
+                 const MakeFloatAttributes& makeFloatAttributes)
+{
+    appendParameterRows (list, rows.rows, rows.size, addModeParameters, makeFloatAttributes);
+}
+
+// Fills the registry with every continuous host-visible parameter that the
+// engine ramps; switches, stepped values, the two output levels (ramped by the
+// gain smoothers) and the slot and step parameters stay unsmoothed.
+void registerSmoothedParameters (ParameterSmoothingRegistry& registry, juce::AudioProcessorValueTreeState& mainTree)
+{
+    registry.clear ();
+    for (auto* p : mainTree.processor.getParameters ())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || ranged->getNormalisableRange ().interval >= 0.5f)
+            continue;
+        const auto id = ranged->getParameterID ();
+        if (id.startsWith ("effectSlot") || id == "volumeDb" || id == "instrumentLevelDb" ||
+            id.startsWith ("arpStep") || id.startsWith ("seqStep") || id.startsWith ("seqLane"))
+            continue;
+        registry.add (mainTree.getRawParameterValue (id));
+    }
+    registry.finishFilling ();
+}
+} // namespace
+
+template <typename Traits>
+CommonSynthProcessor<Traits>::InternalParameterProcessor::InternalParameterProcessor ()
+    : juce::AudioProcessor (BusesProperties ())
+{
+}
+
+template <typename Traits>
+juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>::createParameterLayout (bool internal)
+{
+    ParameterList list;
+    list.reserve (4400);
+
+    const AddModeParameters addModeParameters = [&list] (const juce::String& modeId, bool defaultOn)
+    { appendModeParameters (list, modeId, defaultOn); };
+    const MakeFloatAttributes makeOneDecimal = [] (const juce::String& label) { return oneDecimalAttributes (label); };
+
+    appendRows (list, globalParametersBeforeFM (), addModeParameters, makeOneDecimal);
+
+    Traits::addParameters (list, addModeParameters, makeOneDecimal);
+
+    const bool hasPanSpread =
+        std::any_of (list.begin (), list.end (), [] (const auto& p) { return p->getParameterID () == "panSpread"; });
+    if (hasPanSpread)
+        appendRows (list, panSpreadOrderParameters (), addModeParameters, makeOneDecimal);
+
+    appendRows (list, globalParametersAfterFM (), addModeParameters, makeOneDecimal);
+
+    addEffectSlotParameters (list, addModeParameters, makeOneDecimal, numEffectSlots, "effectSlot", 0);
+    addVirtualKeyboardParameters (list);
+    addTempoAndModulationSourceParameters (list, addModeParameters);
+    addArpeggiatorParameters (list);
+    addSequencerParameters (list);
+
+    appendRows (list, envelopeModeParameters (), addModeParameters, makeOneDecimal);
+
+    // Keep this tree's parameters in creation order; the other copies go.
+    ParameterList kept;
+    kept.reserve (list.size ());
+    for (auto& p : list)
+        if (isInternalParameterId (p->getParameterID ()) == internal)
+            kept.push_back (std::move (p));
+
+    return {kept.begin (), kept.end ()};
+}
+
+template <typename Traits>
+CommonSynthProcessor<Traits>::CommonSynthProcessor ()
+    : juce::AudioProcessor (BusesProperties ().withOutput ("Output", juce::AudioChannelSet::stereo (), true)),
+      internalTree (internalProcessor, nullptr, internalTreeType, createParameterLayout (true)),
+      mainTree (*this, nullptr, mainTreeType, createParameterLayout (false))
+{
+    // The engine reads the FM IDs from prebuilt tables; build them now, on the
+    // message thread, so the audio thread never does.
+    fmGlobalParameterIds ();
+    fourOperatorParameterIds ();
+    sixOperatorParameterIds ();
+    twoOperatorParameterIds ();
+
+    for (int i = 0; i < 4; ++i)
+        if (auto* p = mainTree.getParameter (envelopeParameterIds[i]))
+        {
+            const auto& range = p->getNormalisableRange ();
+            envelopeRanges[i] = {range.start, range.end};
+        }
+
+    registerSmoothedParameters (smoothingRegistry, mainTree);
+
+    voiceFadeOutRemaining.fill (-1);
+    voiceFadeInRemaining.fill (-1);
+
+    resolveEffectSlotParameterPointers ();
+
+    // Taken before the per-user settings are applied, so it holds the layout defaults.
+    defaultState = copyCombinedState ();
+
+    arpOnParameter = mainTree.getParameter ("arpOn");
+    seqOnParameter = mainTree.getParameter ("seqOn");
+    mainTree.addParameterListener ("arpOn", this);
+    mainTree.addParameterListener ("seqOn", this);
+}
+
+template <typename Traits> CommonSynthProcessor<Traits>::~CommonSynthProcessor ()
+{
+    mainTree.removeParameterListener ("arpOn", this);
+    mainTree.removeParameterListener ("seqOn", this);
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::resolveEffectSlotParameterPointers ()
+{
+    for (int slot = 0; slot < numEffectSlots; ++slot)
+    {
+        auto& pointers = effectSlotParameterPointers[(size_t)slot];
+        const auto prefix = appendSlotNumber (slot, "effectSlot");
+        pointers.type = getRawParameterValue (prefix + "Type");
+        pointers.device = getRawParameterValue (prefix + "Device");
+        for (int k = 0; k < numEffectSlotKnobs; ++k)
+        {
+            const auto knobId = prefix + effectSlotKnobKeys[k];
+            pointers.knobs[k] = getRawParameterValue (knobId);
+            for (int flag = 0; flag < numModeFlags; ++flag)
+                pointers.modeFlags[flag][k] = getRawParameterValue (knobId + "Mode" + modeFlagSuffixes[flag]);
+            // The fixed modulation source comes from the modulation-mode table;
+            // until a table entry exists the knob has none.
+            pointers.fixedSource[k] = nullptr;
+        }
+    }
+}
+
+template <typename Traits> const juce::String CommonSynthProcessor<Traits>::getName () const
+{
+    return Traits::productName;
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (double newSampleRate, int)
+{
+    voiceFadeInRemaining.fill (-1);
+    voiceFadeInLength.fill (0);
+    voiceStartOrder.fill (0);
+    voiceLevel.fill (0.0f);
+    voiceStartCounter = 0;
+
+    lfoValue.store (0.0f);
+    swellValue.store (1.0f);
+    lfoPhase = 0.0f;
+    swellPhase = 1.0f;
+
+    sampleRate = newSampleRate;
+
+    smoothingRegistry.rampSamples = juce::jmax (1, (int)std::lround (0.02 * sampleRate));
+    smoothingRegistry.snapToTargets ();
+
+    const bool fading = presetFadeRequested.load ();
+    presetFadeGain.reset (sampleRate, 0.01);
+    presetFadeGain.setCurrentAndTargetValue (fading ? 0.0f : 1.0f);
+    presetFadeComplete.store (fading);
+
+    auto levelGain = [this] (const char* id)
+    {
+        const auto* raw = getRawParameterValue (id);
+        return raw != nullptr ? decibelsToGain (raw->load ()) : 1.0f;
+    };
+    instrumentLevelGain.reset (sampleRate, 0.02);
+    instrumentLevelGain.setCurrentAndTargetValue (levelGain ("instrumentLevelDb"));
+    masterVolumeGain.reset (sampleRate, 0.02);
+    masterVolumeGain.setCurrentAndTargetValue (levelGain ("volumeDb"));
+
+    stealFadeSamples = juce::jmax (1, (int)(0.005 * sampleRate));
+    sameNoteFadeSamples = juce::jmax (1, (int)(0.002 * sampleRate));
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::releaseResources ()
+{
+    blockStartTime.store (0);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The voice engine is not wired in yet: the instrument is silent.
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear ();
+}
+
+template <typename Traits> bool CommonSynthProcessor<Traits>::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet () == juce::AudioChannelSet::stereo ();
+}
+
+template <typename Traits> bool CommonSynthProcessor<Traits>::getPinnedEffectState (juce::ValueTree&) const
+{
+    return false;
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::processSampleHook (float&, float&) {}
+
+template <typename Traits>
+juce::RangedAudioParameter* CommonSynthProcessor<Traits>::getParameter (const juce::String& id) const
+{
+    if (auto* p = mainTree.getParameter (id))
+        return p;
+    return internalTree.getParameter (id);
+}
+
+template <typename Traits>
+std::atomic<float>* CommonSynthProcessor<Traits>::getRawParameterValue (const juce::String& id) const
+{
+    if (auto* raw = mainTree.getRawParameterValue (id))
+        return raw;
+    return internalTree.getRawParameterValue (id);
+}
+
+template <typename Traits> juce::ValueTree CommonSynthProcessor<Traits>::copyCombinedState ()
+{
+    auto result = mainTree.copyState ();
+    const auto internalState = internalTree.copyState ();
+    for (const auto& child : internalState)
+        result.appendChild (child.createCopy (), nullptr);
+    return result;
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::getStateInformation (juce::MemoryBlock&)
+{
+    // The state blob is written by the state-restore code that builds on
+    // copyCombinedState(); until it lands nothing is saved.
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::setStateInformation (const void*, int) {}
+
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::insertEffect (int afterIndex, InstrumentEffectType type, int* newIndex)
+{
+    if (newIndex != nullptr)
+        *newIndex = -1;
+    if (!canInsertEffect (type))
+        return false;
+    juce::ignoreUnused (afterIndex);
+    return false;
+}
+
+template <typename Traits> InstrumentEffectType CommonSynthProcessor<Traits>::getEffectSlotType (int index) const
+{
+    if (index < 0 || index >= getNumEffectSlots ())
+        return InstrumentEffectType::None;
+    const auto* raw = mainTree.getRawParameterValue (appendSlotNumber (index, "effectSlot") + "Type");
+    if (raw == nullptr)
+        return InstrumentEffectType::None;
+    const int lastType = instrumentEffectTypeNames ().size () - 1;
+    const int type = juce::jlimit (0, lastType, (int)std::nearbyint (raw->load ()));
+    return static_cast<InstrumentEffectType> (type);
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    // The arpeggiator and the sequencer both take over the held keys, so only
+    // one of them may run: switching one on switches the other off.
+    if (newValue < 0.5f)
+        return;
+    auto* other = parameterID == "arpOn" ? seqOnParameter : arpOnParameter;
+    if (other != nullptr && other->getValue () >= 0.5f)
+        other->setValueNotifyingHost (0.0f);
+}
+
+template <typename Traits>
+void setParameterValueWithGesture (CommonSynthProcessor<Traits>& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.getParameter (id);
+    if (parameter == nullptr)
+        return;
+    parameter->beginChangeGesture ();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    parameter->endChangeGesture ();
+}
+
+template <typename Traits>
+void setParameterValueWithoutGesture (CommonSynthProcessor<Traits>& processor, const juce::String& id, float value)
+{
+    if (auto* parameter = processor.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+template class CommonSynthProcessor<FMSynthTraits>;
+template void setParameterValueWithGesture (CommonSynthProcessor<FMSynthTraits>&, const juce::String&, float);
+template void setParameterValueWithoutGesture (CommonSynthProcessor<FMSynthTraits>&, const juce::String&, float);
+} // namespace kelvo

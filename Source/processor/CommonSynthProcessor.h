@@ -1,0 +1,208 @@
+#pragma once
+
+#include "effects/EffectSlotSettings.h"
+#include "effects/InstrumentEffectType.h"
+#include "processor/CurrentPresetRecord.h"
+#include "processor/EffectSlotParameters.h"
+#include "processor/ParameterSmoothingRegistry.h"
+#include "processor/ParameterTrees.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace kelvo
+{
+constexpr int numVoiceSlots = 20;
+
+// The instrument's audio processor: both parameter trees, the saved state and
+// everything that sounds. Traits supply the instrument's own parameters and
+// engine; the concrete instrument derives from it and supplies the editor.
+template <typename Traits>
+class CommonSynthProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    // Owns the parameters the host never sees; it exists only so that they
+    // belong to no processor that a host could enumerate.
+    class InternalParameterProcessor : public juce::AudioProcessor
+    {
+    public:
+        InternalParameterProcessor ();
+
+        const juce::String getName () const override { return "Internal Parameters"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources () override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds () const override { return 0.0; }
+        bool acceptsMidi () const override { return false; }
+        bool producesMidi () const override { return false; }
+        juce::AudioProcessorEditor* createEditor () override { return nullptr; }
+        bool hasEditor () const override { return false; }
+        int getNumPrograms () override { return 1; }
+        int getCurrentProgram () override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    CommonSynthProcessor ();
+    ~CommonSynthProcessor () override;
+
+    // The complete parameter set, split: internal = true gives the hidden tree's
+    // parameters, false the host-visible ones, each in creation order.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool internal);
+
+    //==========================================================================
+    const juce::String getName () const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources () override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds () const override { return 4.0; }
+    bool acceptsMidi () const override { return true; }
+    bool producesMidi () const override { return false; }
+    bool isMidiEffect () const override { return false; }
+    bool supportsMPE () const override { return false; }
+    juce::AudioProcessorEditor* createEditor () override = 0;
+    bool hasEditor () const override { return true; }
+    int getNumPrograms () override { return 1; }
+    int getCurrentProgram () override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==========================================================================
+    // Hooks an instrument may change.
+    virtual bool getPinnedEffectState (juce::ValueTree& out) const;
+    virtual int getNumEffectSlots () const { return numEffectSlots; }
+    virtual juce::String getEffectSlotParameterPrefix () const { return "effectSlot"; }
+    virtual juce::String getEffectsEnabledParameterId () const { return "effectsEnabled"; }
+    virtual juce::StringArray getEffectChainNames () const { return {}; }
+    virtual bool canInsertEffect (InstrumentEffectType) const { return true; }
+    virtual void processBlockHook (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    virtual void afterPresetRestored () {}
+    virtual void processSampleHook (float& left, float& right);
+
+    //==========================================================================
+    // Lookups by ID search the host-visible tree first, then the hidden one.
+    juce::RangedAudioParameter* getParameter (const juce::String& id) const;
+    std::atomic<float>* getRawParameterValue (const juce::String& id) const;
+
+    juce::AudioProcessorValueTreeState& getMainTree () { return mainTree; }
+    juce::AudioProcessorValueTreeState& getInternalTree () { return internalTree; }
+    const juce::AudioProcessorValueTreeState& getMainTree () const { return mainTree; }
+    const juce::AudioProcessorValueTreeState& getInternalTree () const { return internalTree; }
+
+    // Every parameter of both trees as one "PARAMETERS" tree: the host-visible
+    // "PARAM" children first, then the hidden ones.
+    juce::ValueTree copyCombinedState ();
+
+    bool isEffectsPinned () const { return effectsPinned; }
+    bool isSequencerPinned () const { return sequencerPinned; }
+    CurrentPresetRecord& getCurrentPreset () { return currentPreset; }
+
+    // Adds an effect behind slot afterIndex (-1: at the front of the chain).
+    bool insertEffect (int afterIndex, InstrumentEffectType type, int* newIndex = nullptr);
+    // The effect type of slot index 0..7; None for other indices.
+    InstrumentEffectType getEffectSlotType (int index) const;
+
+    const juce::ValueTree& getDefaultState () const { return defaultState; }
+
+private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void resolveEffectSlotParameterPointers ();
+
+    juce::RangedAudioParameter* arpOnParameter = nullptr;
+    juce::RangedAudioParameter* seqOnParameter = nullptr;
+
+    InternalParameterProcessor internalProcessor;
+
+public:
+    juce::AudioProcessorValueTreeState internalTree;
+    juce::AudioProcessorValueTreeState mainTree;
+
+    // The envelope offset controls, read by the engine snapshot.
+    const juce::String envelopeParameterIds[8]{"attackTime", "decayTime", "sustainLevel", "releaseTime",
+                                               "attackMode", "decayMode", "sustainMode",  "releaseMode"};
+    std::pair<float, float> envelopeRanges[4]{};
+
+    ParameterSmoothingRegistry smoothingRegistry;
+    std::atomic<bool> smoothersNeedReset{false};
+    std::atomic<bool> engineSnapshotDirty{false};
+    bool parametersChanged = true;
+
+    juce::ValueTree defaultState;
+    CurrentPresetRecord currentPreset;
+    std::atomic<int> programChangeStep{0};
+    int lastProgramNumber = -1;
+
+    bool effectsEnabledFlag = true;
+    bool limiterEnabledFlag = true;
+    std::array<EffectSlotSettings, numEffectSlots> effectSlotSettings{};
+    std::array<EffectSlotParameterPointers, numEffectSlots> effectSlotParameterPointers{};
+
+    double sampleRate = 44100.0;
+    bool transportWasPlaying = false;
+    std::atomic<bool> resetRequested{false};
+    bool lastArpOn = false;
+    bool lastSeqOn = false;
+    bool lastMonoMode = false;
+    bool powerWasOn = true;
+
+    std::array<std::uint64_t, numVoiceSlots> voiceStartOrder{};
+    std::uint64_t voiceStartCounter = 0;
+    std::array<float, numVoiceSlots> voiceLevel{};
+    int stealFadeSamples = 220;
+    int sameNoteFadeSamples = 88;
+    std::array<int, numVoiceSlots> voiceFadeOutRemaining{};
+    std::array<int, numVoiceSlots> voiceFadeOutLength{};
+    std::array<int, numVoiceSlots> voiceFadeInRemaining{};
+    std::array<int, numVoiceSlots> voiceFadeInLength{};
+
+    std::atomic<float> outputPeak{0.0f};
+    std::atomic<float> outputPeakHold{0.0f};
+    float instrumentLevelTarget = 1.0f;
+    float masterVolumeTarget = 1.0f;
+    juce::SmoothedValue<float> instrumentLevelGain;
+    juce::SmoothedValue<float> masterVolumeGain;
+    juce::SmoothedValue<float> presetFadeGain{1.0f};
+    std::atomic<bool> presetFadeRequested{false};
+    std::atomic<bool> presetFadeComplete{false};
+    juce::CriticalSection stateLock;
+    std::atomic<std::int64_t> blockStartTime{0};
+
+    // Global modulation sources: the tempo-synced LFO and the swell ramp.
+    float lfoPhase = 0.0f;
+    float swellPhase = 1.0f;
+    std::atomic<float> lfoValue{0.0f};
+    std::atomic<float> swellValue{1.0f};
+
+    bool effectsPinned = false;
+    bool sequencerPinned = false;
+    std::atomic<float> cpuLoadPercent{0.0f};
+    std::atomic<float> cpuLoadPeak{0.0f};
+    int noteVoiceCount = 16;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
+};
+
+// Writes a plain value to the parameter of that ID inside a change gesture, so
+// that the host records it as an edit; IDs without a parameter are skipped.
+template <typename Traits>
+void setParameterValueWithGesture (CommonSynthProcessor<Traits>& processor, const juce::String& id, float value);
+
+// The same write without the gesture.
+template <typename Traits>
+void setParameterValueWithoutGesture (CommonSynthProcessor<Traits>& processor, const juce::String& id, float value);
+
+// Gain of a level in dB; -100 dB and below is silence.
+float decibelsToGain (float decibels);
+} // namespace kelvo

@@ -1,0 +1,62 @@
+#include "processor/TempoAndModulationSources.h"
+
+#include "processor/ParameterRow.h"
+
+#include <cmath>
+
+namespace kelvo
+{
+const float lfoRateDivisionBeats[numLfoRateDivisions] = {
+    1.0f / 6.0f, 1.0f / 4.0f, 3.0f / 8.0f, 1.0f / 3.0f, 1.0f / 2.0f, 3.0f / 4.0f, 2.0f / 3.0f,
+    1.0f,        3.0f / 2.0f, 2.0f,        4.0f,        8.0f,        12.0f,       16.0f,
+};
+
+const juce::StringArray& lfoRateDivisionNames ()
+{
+    static const juce::StringArray names{"1/16T", "1/16", "1/16.", "1/8T",  "1/8",    "1/8.",   "1/4T",
+                                         "1/4",   "1/4.", "1/2",   "1 bar", "2 bars", "3 bars", "4 bars"};
+    return names;
+}
+
+int lfoRateDivisionIndex (float value)
+{
+    const float v = juce::jlimit (0.0f, 130.0f, value);
+    const int index = (int)std::nearbyint (v / 10.0f);
+    return juce::jlimit (0, numLfoRateDivisions - 1, index);
+}
+
+const juce::StringArray& swellDurationNames ()
+{
+    static const juce::StringArray names = []
+    {
+        juce::StringArray result{"1 bar"};
+        for (int bars = 2; bars <= 16; ++bars)
+            result.add (juce::String (bars) + " bars");
+        return result;
+    }();
+    return names;
+}
+
+const juce::StringArray& lfoWaveformNames ()
+{
+    static const juce::StringArray names{"Off", "Sine", "Saw", "Square"};
+    return names;
+}
+
+void addTempoAndModulationSourceParameters (ParameterList& list, const AddModeParameters& addModeParameters)
+{
+    using K = ParameterKind;
+    using T = ValueText;
+    // clang-format off
+    static const ParameterRow rows[] = {
+        // kind, id, name, start, end, interval, skew, default, text, label, choices, meta
+        { K::floating, "standaloneTempoBpm", "Tempo", 30.0f, 300.0f, 0.1f, 1.0f, 120.0f, T::plainOneDecimal, "BPM", nullptr, false },
+        { K::choice, "lfoWaveform", "LFO Waveform", 0, 0, 0, 1, 1, T::framework, nullptr, lfoWaveformNames, false },
+        { K::floating, "lfoRatePercent", "LFO Rate", 0.0f, 130.0f, 10.0f, 1.0f, 100.0f, T::lfoDivision, nullptr, nullptr, false },
+        { K::mode, "lfoRateMode", nullptr, 0, 0, 0, 1, 1, T::framework, nullptr, nullptr, false },
+        { K::choice, "swellBars", "Swell Duration", 0, 0, 0, 1, 1, T::framework, nullptr, swellDurationNames, false },
+    };
+    // clang-format on
+    appendParameterRows (list, rows, addModeParameters, nullptr);
+}
+} // namespace kelvo
