@@ -28,14 +28,21 @@ bool parsesFiniteAsFloat (const juce::String& text)
 // One linear pass over the raw text that refuses what the parser should never
 // see: document type declarations, CDATA, unbalanced or too deep markup and
 // more elements than a preset can hold. It runs before the parser allocates.
-bool passesMarkupPreScan (const juce::String& text)
+//
+// It also hands back the text without its processing instructions. They carry
+// nothing a preset reads, and the framework's parser loops forever on one that
+// is followed by text inside an element, so it never gets to see them.
+bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstructions)
 {
     int depth = 0;
     int elements = 0;
     auto p = text.getCharPointer ();
+    auto segmentStart = p;
+    juce::MemoryOutputStream kept ((size_t)text.getNumBytesAsUTF8 () + 1);
 
     while (!p.isEmpty ())
     {
+        const auto markupStart = p;
         if (p.getAndAdvance () != '<')
             continue;
 
@@ -59,6 +66,8 @@ bool passesMarkupPreScan (const juce::String& text)
             if (end < 0)
                 return false;
             p += end + 2;
+            kept.write (segmentStart.getAddress (), (size_t)(markupStart.getAddress () - segmentStart.getAddress ()));
+            segmentStart = p;
             continue;
         }
 
@@ -73,6 +82,11 @@ bool passesMarkupPreScan (const juce::String& text)
             const auto c = p.getAndAdvance ();
             if (quote != 0)
             {
+                // XML never allows a raw '<' in an attribute value. Refusing it
+                // means every '<' of an accepted text starts markup seen here,
+                // so the parser is handed no instruction this scan missed.
+                if (c == '<')
+                    return false;
                 if (c == quote)
                     quote = 0;
             }
@@ -110,7 +124,12 @@ bool passesMarkupPreScan (const juce::String& text)
             --depth;
     }
 
-    return depth == 0;
+    if (depth != 0)
+        return false;
+
+    kept.write (segmentStart.getAddress (), (size_t)(p.getAddress () - segmentStart.getAddress ()));
+    withoutInstructions = kept.toUTF8 ();
+    return true;
 }
 } // namespace
 
@@ -151,10 +170,11 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
     if (text.isEmpty () || (juce::int64)text.getNumBytesAsUTF8 () > maximumPresetFileBytes)
         return nullptr;
 
-    if (!passesMarkupPreScan (text))
+    juce::String parseable;
+    if (!passesMarkupPreScan (text, parseable))
         return nullptr;
 
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (parseable);
     auto element = document.getDocumentElement ();
     if (element == nullptr || document.getLastParseError ().isNotEmpty ())
         return nullptr;

@@ -93,6 +93,12 @@ TEST (PresetLoaderMarkup, AllowsCommentsAndProcessingInstructionsOnly)
         {"plain", document (oneParam), true},
         {"comments anywhere", "<!-- a -->" + document ("<!-- b -->" + oneParam + "<!-- c -->") + "<!-- d -->", true},
         {"processing instructions anywhere", document ("<?app x?>" + oneParam) + "<?app y?>", true},
+        // The framework's parser alone never returns from these.
+        {"instruction before text", document (oneParam + "<?app x?>text"), false},
+        {"instruction before text in param", document ("<PARAM id=\"a\" value=\"1\"><?x?>t</PARAM>"), false},
+        {"instruction between params", document (oneParam + "<?app x?>\n<PARAM id=\"b\" value=\"1\"/>"), true},
+        {"less-than in a quoted value", document ("  <PARAM id=\"a<b\" value=\"1\"/>\n"), false},
+        {"instruction hidden from the tag scan", document ("<PARAM id=\"a\" value=\"1\" x y=\"<?p?>\"/>"), false},
         {"doctype", header + "<!DOCTYPE PARAMETERS>\n<PARAMETERS>" + oneParam + "</PARAMETERS>", false},
         {"doctype late", document (oneParam) + "<!DOCTYPE x>", false},
         {"cdata", document (oneParam + "<![CDATA[x]]>"), false},
