@@ -248,10 +248,26 @@ TEST (PresetVerifiedWrite, FailuresBeforeTheMoveLeaveTheDiskAlone)
     auto bad = juce::parseXML ("<PARAMETERS><PARAM id=\"a\" value=\"1e39\"/></PARAMETERS>");
     EXPECT_FALSE (writePresetFileVerified (temp.folder.getChildFile ("bad.xml"), *bad));
 
-    // A document whose text cannot come back the same (a line break inside a
-    // value reads back as a blank... no: it is kept as an entity) still round-trips.
-    auto withBreak = juce::parseXML ("<PARAMETERS name=\"a&#10;b\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>");
-    EXPECT_TRUE (writePresetFileVerified (temp.folder.getChildFile ("ok.xml"), *withBreak));
+    // Line breaks and tabs in values travel as entities and read back the same.
+    auto withBreak = juce::parseXML ("<PARAMETERS name=\"a&#10;b&#9;c\"><PARAM id=\"a\" value=\"1\"/></PARAMETERS>");
+    const auto ok = temp.folder.getChildFile ("ok.xml");
+    ASSERT_TRUE (writePresetFileVerified (ok, *withBreak));
+    EXPECT_EQ (loadPresetXmlFile (ok)->getStringAttribute ("name"), "a\nb\tc");
+
+    // Two root attributes of one name parse, but do not read back as the same
+    // document: the comparison refuses the write and the old file stays.
+    auto twice = juce::parseXML ("<PARAMETERS a=\"1\" a=\"2\"><PARAM id=\"x\" value=\"1\"/></PARAMETERS>");
+    ASSERT_NE (twice, nullptr);
+    ASSERT_EQ (twice->getNumAttributes (), 2);
+    const auto okBytes = ok.loadFileAsString ();
+    EXPECT_FALSE (writePresetFileVerified (ok, *twice));
+    EXPECT_EQ (ok.loadFileAsString (), okBytes);
+
+    // A state that yields no document writes nothing.
+    juce::ValueTree invalid;
+    PresetInstrumentIdentity identity = ourIdentity ();
+    EXPECT_FALSE (writePresetFromState (temp.folder.getChildFile ("none.xml"), invalid, identity, "x", "", "", -1,
+                                        -1000, "", "", "", ""));
 
     EXPECT_EQ (fileNames (temp.folder).joinIntoString (","), "blocker,ok.xml");
 }
