@@ -2,30 +2,14 @@
 
 #include "presets/PresetFile.h"
 #include "presets/PresetIdentity.h"
+#include "processor/UserSettingsFiles.h"
 
 namespace kelvo
 {
-namespace
-{
-void removeFirstChildWithId (juce::ValueTree& state, const juce::String& id)
-{
-    for (int i = 0; i < state.getNumChildren (); ++i)
-    {
-        if (state.getChild (i).getProperty ("id").toString () == id)
-        {
-            state.removeChild (i, nullptr);
-            return;
-        }
-    }
-}
-} // namespace
-
 void removePerUserParametersFromState (juce::ValueTree& state)
 {
-    removeFirstChildWithId (state, "midiChannel");
-    for (auto* id : {"expressionMode", "pitchBendRange", "mpePitchBendRange", "mpeLowerMembers", "mpeUpperMembers",
-                     "slideController", "slideMode"})
-        removeFirstChildWithId (state, id);
+    removeMidiChannelFromState (state);
+    removeExpressionInputFromState (state);
 
     for (int i = state.getNumChildren (); --i >= 0;)
     {
