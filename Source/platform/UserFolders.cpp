@@ -9,36 +9,36 @@ juce::File specialFolder (juce::File::SpecialLocationType type)
     const auto folder = juce::File::getSpecialLocation (type);
     // JUCE hands back a relative or empty path when it cannot resolve the folder
     // (for example without a home directory); treat that as unknown.
-    if (folder.getFullPathName().isEmpty() || ! juce::File::isAbsolutePath (folder.getFullPathName()))
+    if (folder.getFullPathName ().isEmpty () || !juce::File::isAbsolutePath (folder.getFullPathName ()))
         return {};
     return folder;
 }
 
 juce::File childOf (const juce::File& parent, const char* name)
 {
-    if (parent == juce::File())
+    if (parent == juce::File ())
         return {};
     return parent.getChildFile (name);
 }
 } // namespace
 
-juce::File userApplicationDataFolder()
+juce::File userApplicationDataFolder ()
 {
     return specialFolder (juce::File::userApplicationDataDirectory);
 }
 
-juce::File userMusicFolder()
+juce::File userMusicFolder ()
 {
     return specialFolder (juce::File::userMusicDirectory);
 }
 
-juce::File makerDataFolder()
+juce::File makerDataFolder ()
 {
-    return childOf (userApplicationDataFolder(), makerFolderName);
+    return childOf (userApplicationDataFolder (), makerFolderName);
 }
 
-juce::File productDataFolder()
+juce::File productDataFolder ()
 {
-    return childOf (userApplicationDataFolder(), productFolderName);
+    return childOf (userApplicationDataFolder (), productFolderName);
 }
 } // namespace kelvo

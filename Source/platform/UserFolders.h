@@ -10,18 +10,18 @@ namespace kelvo
 
 // The current user's application-data folder ($HOME/.config on Linux), or an
 // empty juce::File when the system cannot tell it.
-juce::File userApplicationDataFolder();
+juce::File userApplicationDataFolder ();
 
 // The user's music folder, or an empty juce::File when the system cannot tell it.
-juce::File userMusicFolder();
+juce::File userMusicFolder ();
 
 // "Kelvo Audio" inside the application-data folder: shared by all of the maker's
 // instruments (settings, preset favourites). Empty when the data folder is unknown.
-juce::File makerDataFolder();
+juce::File makerDataFolder ();
 
 // "Kelvo Vorrel" inside the application-data folder: this instrument's own files
 // (the user preset library). Empty when the data folder is unknown.
-juce::File productDataFolder();
+juce::File productDataFolder ();
 
 // The maker's and the product's folder names.
 inline constexpr const char* makerFolderName = "Kelvo Audio";

@@ -2,6 +2,7 @@
 
 #include "effects/EffectSlotSettings.h"
 #include "effects/InstrumentEffectType.h"
+#include "presets/PresetInfo.h"
 #include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/ParameterSmoothingRegistry.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace kelvo
 {
@@ -35,6 +37,7 @@ public:
         void prepareToPlay (double, int) override {}
         void releaseResources () override {}
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
         double getTailLengthSeconds () const override { return 0.0; }
         bool acceptsMidi () const override { return false; }
         bool producesMidi () const override { return false; }
@@ -55,6 +58,8 @@ public:
     // The complete parameter set, split: internal = true gives the hidden tree's
     // parameters, false the host-visible ones, each in creation order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool internal);
+    // Every parameter of the instrument, in creation order, before the split.
+    static ParameterList createAllParameters ();
 
     //==========================================================================
     const juce::String getName () const override;
@@ -93,6 +98,15 @@ public:
     //==========================================================================
     // Lookups by ID search the host-visible tree first, then the hidden one.
     juce::RangedAudioParameter* getParameter (const juce::String& id) const;
+    juce::RangedAudioParameter* getParameter (const juce::String& id)
+    {
+        return static_cast<const CommonSynthProcessor&> (*this).getParameter (id);
+    }
+    // Declared again only so that the lookup by ID does not hide the
+    // framework's (deprecated) lookup by index.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    [[deprecated]] float getParameter (int index) override { return juce::AudioProcessor::getParameter (index); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     std::atomic<float>* getRawParameterValue (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState& getMainTree () { return mainTree; }
@@ -103,6 +117,9 @@ public:
     // Every parameter of both trees as one "PARAMETERS" tree: the host-visible
     // "PARAM" children first, then the hidden ones.
     juce::ValueTree copyCombinedState ();
+    // Sets both trees from a combined state (parameters it does not mention
+    // return to their defaults) and makes the next block snap its smoothers.
+    void restoreCombinedState (const juce::ValueTree& state);
 
     bool isEffectsPinned () const { return effectsPinned; }
     bool isSequencerPinned () const { return sequencerPinned; }
@@ -137,6 +154,16 @@ public:
     std::atomic<bool> smoothersNeedReset{false};
     std::atomic<bool> engineSnapshotDirty{false};
     bool parametersChanged = true;
+
+    // Owned here, filled and read only by the preset library, under its lock.
+    struct PresetLibraryCache
+    {
+        juce::CriticalSection lock;
+        std::vector<PresetInfo> presets;
+        juce::String key;
+        bool loaded = false;
+    };
+    PresetLibraryCache presetLibraryCache;
 
     juce::ValueTree defaultState;
     CurrentPresetRecord currentPreset;

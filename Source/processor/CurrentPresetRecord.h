@@ -4,12 +4,10 @@
 
 namespace kelvo
 {
-// The identity of the loaded preset, saved with the plug-in state. juce::String
-// assignment swaps its text pointer atomically, so a reader on another thread
-// never sees a torn name.
+// The identity of the loaded preset, saved with the plug-in state.
 struct CurrentPresetRecord
 {
-    juce::String name { "Init" };
+    juce::String name{"Init"};
     juce::String presetId;
     juce::String bankId;
     juce::String category;

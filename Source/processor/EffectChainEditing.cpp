@@ -28,15 +28,15 @@ juce::String slotBase (const juce::String& prefix, int slotIndex)
 
 // Every parameter suffix of a slot in chain order: Type, Device, then each knob
 // followed by its ten Mode flags.
-const juce::StringArray& slotParameterSuffixes()
+const juce::StringArray& slotParameterSuffixes ()
 {
     static const juce::StringArray suffixes = []
     {
-        juce::StringArray s { "Type", "Device" };
-        for (const auto& key : effectChainKnobKeys())
+        juce::StringArray s{"Type", "Device"};
+        for (const auto& key : effectChainKnobKeys ())
         {
             s.add (key);
-            for (const auto& flag : effectChainModeFlags())
+            for (const auto& flag : effectChainModeFlags ())
                 s.add (key + "Mode" + flag);
         }
         return s;
@@ -65,17 +65,17 @@ int compactChain (const EffectChainAccess& chain, int slotCount, const juce::Str
 }
 } // namespace
 
-const juce::StringArray& effectChainKnobKeys()
+const juce::StringArray& effectChainKnobKeys ()
 {
-    static const juce::StringArray keys { "Mix", "A", "B", "C", "D", "E", "F", "G", "H",
-                                          "I",   "J", "K", "L", "M", "N", "O", "P" };
+    static const juce::StringArray keys{"Mix", "A", "B", "C", "D", "E", "F", "G", "H",
+                                        "I",   "J", "K", "L", "M", "N", "O", "P"};
     return keys;
 }
 
-const juce::StringArray& effectChainModeFlags()
+const juce::StringArray& effectChainModeFlags ()
 {
-    static const juce::StringArray flags { "On", "At", "Wheel", "Slide", "Expression",
-                                           "Velocity", "Swell", "Lfo", "Min", "Invert" };
+    static const juce::StringArray flags{"On",       "At",    "Wheel", "Slide", "Expression",
+                                         "Velocity", "Swell", "Lfo",   "Min",   "Invert"};
     return flags;
 }
 
@@ -87,7 +87,7 @@ bool insertEffectIntoChain (const EffectChainAccess& chain, int afterIndex, int 
 
     // Besides type 0, a type outside the catalogue is refused: the Type parameter
     // would snap it to another type and the insert would report the wrong effect.
-    const int lastType = instrumentEffectTypeNames().size() - 1;
+    const int lastType = instrumentEffectTypeNames ().size () - 1;
     if (afterIndex < -1 || afterIndex >= slotCount || type <= 0 || type > lastType || slotCount <= 0)
         return false;
 
@@ -114,7 +114,7 @@ bool insertEffectIntoChain (const EffectChainAccess& chain, int afterIndex, int 
         swapEffectSlots (chain, i, i - 1, prefix);
 
     const auto base = slotBase (prefix, before);
-    writePlain (chain.findParameter (base + "Type"), (float) type);
+    writePlain (chain.findParameter (base + "Type"), (float)type);
     writeNormalised (chain.findParameter (base + "MixModeOn"), 1.0f);
     applyEffectTypeDefaults (chain, before, type, prefix);
 
@@ -142,7 +142,7 @@ void swapEffectSlots (const EffectChainAccess& chain, int slotA, int slotB, cons
         return;
     const auto baseA = slotBase (prefix, slotA);
     const auto baseB = slotBase (prefix, slotB);
-    for (const auto& suffix : slotParameterSuffixes())
+    for (const auto& suffix : slotParameterSuffixes ())
         swapParameterValues (chain, baseA + suffix, baseB + suffix);
 }
 
@@ -152,8 +152,8 @@ void swapParameterValues (const EffectChainAccess& chain, const juce::String& id
     auto* b = chain.findParameter (idB);
     if (a == nullptr || b == nullptr)
         return;
-    const auto valueA = a->getValue();
-    const auto valueB = b->getValue();
+    const auto valueA = a->getValue ();
+    const auto valueB = b->getValue ();
     a->setValueNotifyingHost (valueB);
     b->setValueNotifyingHost (valueA);
 }
@@ -161,15 +161,15 @@ void swapParameterValues (const EffectChainAccess& chain, const juce::String& id
 void resetEffectSlot (const EffectChainAccess& chain, int slotIndex, const juce::String& prefix)
 {
     const auto base = slotBase (prefix, slotIndex);
-    for (const auto& suffix : slotParameterSuffixes())
+    for (const auto& suffix : slotParameterSuffixes ())
         if (auto* parameter = chain.findParameter (base + suffix))
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+            parameter->setValueNotifyingHost (parameter->getDefaultValue ());
 }
 
 void applyEffectTypeDefaults (const EffectChainAccess& chain, int slotIndex, int type, const juce::String& prefix)
 {
     EffectSlotSettings settings;
-    settings.type = (uint32_t) juce::jmax (0, type);
+    settings.type = (uint32_t)juce::jmax (0, type);
     settings.device = defaultEffectDevice (type);
     settings.mix = 0.0f;
     settings.macros = defaultEffectMacroValues (type);
@@ -178,11 +178,11 @@ void applyEffectTypeDefaults (const EffectChainAccess& chain, int slotIndex, int
     const auto normalised = normalizeEffectSlotSettings (settings);
 
     const auto base = slotBase (prefix, slotIndex);
-    writePlain (chain.findParameter (base + "Device"), (float) normalised.device);
+    writePlain (chain.findParameter (base + "Device"), (float)normalised.device);
     for (int k = 0; k < effectMacroCount; ++k)
     {
         const auto letter = juce::String::charToString ((juce::juce_wchar) ('A' + k));
-        writePlain (chain.findParameter (base + letter), normalised.macros[(size_t) k]);
+        writePlain (chain.findParameter (base + letter), normalised.macros[(size_t)k]);
     }
 }
 

@@ -19,18 +19,18 @@ namespace kelvo
 struct EffectChainAccess
 {
     // A parameter by ID: the main tree first, then the internal tree; null when unknown.
-    std::function<juce::RangedAudioParameter* (const juce::String&)> findParameter;
+    std::function<juce::RangedAudioParameter*(const juce::String&)> findParameter;
     // The effect type of a slot index (0 = empty, also for an index outside the chain).
     std::function<int (int)> slotType;
     // The processor's slot count and slot ID prefix.
     int slotCount = 8;
-    juce::String prefix { "effectSlot" };
+    juce::String prefix{"effectSlot"};
 };
 
 // The 17 knob keys in chain order ("Mix", then "A".."P") and the ten Mode
 // flag suffixes in the order in which the chain visits them.
-const juce::StringArray& effectChainKnobKeys();
-const juce::StringArray& effectChainModeFlags();
+const juce::StringArray& effectChainKnobKeys ();
+const juce::StringArray& effectChainModeFlags ();
 
 // Inserts an effect of the type right after the slot afterIndex (-1: in front).
 // Refuses, writing nothing, for afterIndex outside -1..slotCount-1, type 0, a
@@ -60,7 +60,7 @@ struct EffectChainMoveContext
 {
     std::function<int (int)> slotType;
     std::function<void (int, int)> swap;
-    std::function<void()> rebuild;
+    std::function<void ()> rebuild;
     int slotCount = 8;
     int firstSlot = 0;
 };
@@ -72,19 +72,18 @@ void moveEffectDown (int slotIndex, const EffectChainMoveContext& context);
 
 // The same operations on a processor that offers getParameter (main tree, then
 // internal tree), getEffectSlotType, getNumEffectSlots and getEffectSlotParameterPrefix.
-template <typename Processor>
-EffectChainAccess makeEffectChainAccess (Processor& processor)
+template <typename Processor> EffectChainAccess makeEffectChainAccess (Processor& processor)
 {
     EffectChainAccess access;
     access.findParameter = [&processor] (const juce::String& id) { return processor.getParameter (id); };
     access.slotType = [&processor] (int index) { return static_cast<int> (processor.getEffectSlotType (index)); };
-    access.slotCount = processor.getNumEffectSlots();
-    access.prefix = processor.getEffectSlotParameterPrefix();
+    access.slotCount = processor.getNumEffectSlots ();
+    access.prefix = processor.getEffectSlotParameterPrefix ();
     return access;
 }
 
 template <typename Processor>
-using EnableForProcessor = std::enable_if_t<! std::is_same_v<std::decay_t<Processor>, EffectChainAccess>, int>;
+using EnableForProcessor = std::enable_if_t<!std::is_same_v<std::decay_t<Processor>, EffectChainAccess>, int>;
 
 template <typename Processor, EnableForProcessor<Processor> = 0>
 bool insertEffectIntoChain (Processor& processor, int afterIndex, int type, int slotCount, const juce::String& prefix,

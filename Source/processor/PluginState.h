@@ -14,7 +14,7 @@ namespace kelvo
 
 // "kelvovorrelPresetName": the first of the preset-identity root attributes;
 // the next three are it followed by "Category", "IsFactory" and "Author".
-juce::String presetAttributeKey();
+juce::String presetAttributeKey ();
 
 // A deep copy of the main tree's state with a copy of every child of the
 // internal tree's state appended, both flushed and copied under their locks.
@@ -36,7 +36,8 @@ void restoreCombinedState (const juce::ValueTree& state, juce::AudioProcessorVal
 
 // Whether a value read from a state or preset is a finite number: a number, or
 // a text that is a plain decimal number (optional sign, digits, point,
-// exponent) whose value is finite. "nan", "inf" and other text are not.
+// exponent) whose value is finite, also in single precision. "nan", "inf" and
+// other text are not.
 bool isFiniteNumberValue (const juce::var& value);
 
 // Writes the blob: "VC2!", the text length, the combined state as one-line
@@ -48,6 +49,6 @@ void writeStateBlob (const juce::ValueTree& combinedState, const CurrentPresetRe
 // Reads a blob. Returns false, changing nothing, unless it parses as XML whose
 // root has the given type; otherwise updates the preset identity from the root
 // attributes and hands back the state tree.
-bool readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& stateType,
-                    CurrentPresetRecord& preset, juce::ValueTree& state);
+bool readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& stateType, CurrentPresetRecord& preset,
+                    juce::ValueTree& state);
 } // namespace kelvo

@@ -17,9 +17,9 @@ namespace kelvo
 // userApplicationDataFolder / "Kelvo Audio" / "Settings" / name; an empty file
 // when the application-data folder is unknown.
 juce::File settingsFile (const juce::String& name);
-juce::File midiChannelSettingsFile();
-juce::File midiLearnSettingsFile();
-juce::File expressionInputSettingsFile();
+juce::File midiChannelSettingsFile ();
+juce::File midiLearnSettingsFile ();
+juce::File expressionInputSettingsFile ();
 
 // One line of the MIDI-learn file.
 struct MidiLearnFileEntry
@@ -60,20 +60,20 @@ struct ExpressionInputSettings
     };
 
     // Range and default of every value, in index order.
-    static const std::array<Field, numValues>& fields();
+    static const std::array<Field, numValues>& fields ();
 
     // Clamps a stored value of one field to its range (a stored input preset
     // index of 8 names the set-up that is now index 5).
     static int clampField (int index, int value);
 
-    ExpressionInputSettings();
+    ExpressionInputSettings ();
 
     std::array<int, numValues> values;
 };
 
 // The IDs of the parameters that the active set-up drives, paired with the
 // settings index that feeds each of them.
-const std::array<std::pair<const char*, int>, 7>& expressionInputParameterIds();
+const std::array<std::pair<const char*, int>, 7>& expressionInputParameterIds ();
 
 // Parses like the C library's integer conversion: leading white space and an
 // optional sign, digits up to the first non-digit; no digits gives 0. Values
@@ -90,16 +90,16 @@ bool readSettingsFile (const juce::File& file, juce::String& text);
 
 // The stored MIDI channel choice index, or -1 when the file is absent or holds
 // a negative value.
-int loadMidiChannelSetting();
+int loadMidiChannelSetting ();
 void saveMidiChannelSetting (int choiceIndex);
 
-std::vector<MidiLearnFileEntry> loadMidiLearnFile();
+std::vector<MidiLearnFileEntry> loadMidiLearnFile ();
 void saveMidiLearnFile (const std::vector<MidiLearnFileEntry>& entries);
 
 std::vector<MidiLearnFileEntry> parseMidiLearnText (const juce::String& text);
 juce::String formatMidiLearnText (const std::vector<MidiLearnFileEntry>& entries);
 
-ExpressionInputSettings loadExpressionInputSettings();
+ExpressionInputSettings loadExpressionInputSettings ();
 void saveExpressionInputSettings (const ExpressionInputSettings& settings);
 
 ExpressionInputSettings parseExpressionInputText (const juce::String& text);
@@ -111,7 +111,7 @@ void applyStoredSettingValue (juce::RangedAudioParameter* parameter, int plainVa
 
 // Applies the stored MIDI channel and the active input set-up to the
 // parameters found through the lookup (the constructor's per-user steps).
-using ParameterLookup = std::function<juce::RangedAudioParameter* (const juce::String&)>;
+using ParameterLookup = std::function<juce::RangedAudioParameter*(const juce::String&)>;
 void applyMidiChannelSetting (const ParameterLookup& lookup);
 void applyExpressionInputSettings (const ExpressionInputSettings& settings, const ParameterLookup& lookup);
 

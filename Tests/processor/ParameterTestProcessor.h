@@ -17,24 +17,24 @@ public:
 
     using juce::AudioProcessor::processBlock;
 
-    const juce::String getName() const override { return "Test"; }
+    const juce::String getName () const override { return "Test"; }
     void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
+    void releaseResources () override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
+    juce::AudioProcessorEditor* createEditor () override { return nullptr; }
+    bool hasEditor () const override { return false; }
+    bool acceptsMidi () const override { return false; }
+    bool producesMidi () const override { return false; }
+    double getTailLengthSeconds () const override { return 0.0; }
+    int getNumPrograms () override { return 1; }
+    int getCurrentProgram () override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
-    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load(); }
+    float plain (const juce::String& id) { return tree.getRawParameterValue (id)->load (); }
 
     juce::AudioProcessorValueTreeState tree;
 };

@@ -1,0 +1,223 @@
+// PLACEHOLDER ENGINE GROUPS
+//
+// Every effect engine group that is not built yet passes the sample through
+// from here. Each group already has its header (<Group>.h, e.g.
+// PhaserEffectEngines.h) included by EffectSlotEngine.h and a case in
+// EffectSlotEngine::dispatch, so building a group touches no slot code: its
+// header gets the real state and its engines, its own <Group>.cpp gets these
+// three definitions; then delete the group's entry below
+// (from its "// ---" line to its last definition, keeping the blank line
+// between entries). When no entries are left, delete this file. Two branches
+// that deleted neighbouring entries conflict here when merged: keep neither
+// side, both entries are gone.
+//
+// The entry-point shape every group offers to EffectSlotEngine:
+//
+//   void prepare (double sampleRate);
+//       Message thread, or the audio thread when a slot falls asleep at a new
+//       rate: size every buffer for the rate, clear the signal state, load the
+//       start values. Reuse capacity (assign/resize) so an unchanged size does
+//       not reallocate.
+//   void reset() noexcept;
+//       Audio thread, when a slot that ran this group falls asleep: return to
+//       exactly the state prepare() leaves at the rate last prepared, without
+//       allocating.
+//   void process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+//                 float mixGain, const EffectProcessContext& context) noexcept;
+//       One stereo sample in place. `engine` is the choice the slot made for
+//       this call (see EffectSlotEngine::dispatch: the device clamped to the
+//       group's engine count, the mode from a knob, or the family engine
+//       index; 0 for groups with one engine or a choice of their own). The
+//       group stores it where its state records the device, then calls the
+//       chosen engine with that engine's own argument set, taking the sample
+//       rate, bpm, last note-on frequency or voice activity from `context`.
+
+#include "effects/EffectSlotEngine.h"
+
+namespace kelvo
+{
+// --- Phaser
+void PhaserEffectEngines::prepare (double) {}
+void PhaserEffectEngines::reset () noexcept {}
+void PhaserEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- Flanger
+void FlangerEffectEngines::prepare (double) {}
+void FlangerEffectEngines::reset () noexcept {}
+void FlangerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Chorus
+void ChorusEffectEngines::prepare (double) {}
+void ChorusEffectEngines::reset () noexcept {}
+void ChorusEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- Reverb
+void ReverbEffectEngines::prepare (double) {}
+void ReverbEffectEngines::reset () noexcept {}
+void ReverbEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- EQ family
+void EqEffectEngines::prepare (double) {}
+void EqEffectEngines::reset () noexcept {}
+void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                               const EffectProcessContext&) noexcept
+{
+}
+
+// --- Ring Mod
+void RingModEffectEngines::prepare (double) {}
+void RingModEffectEngines::reset () noexcept {}
+void RingModEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Doubler
+void DoublerEffectEngines::prepare (double) {}
+void DoublerEffectEngines::reset () noexcept {}
+void DoublerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Pitch Shift
+void PitchShiftEffectEngines::prepare (double) {}
+void PitchShiftEffectEngines::reset () noexcept {}
+void PitchShiftEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                       const EffectProcessContext&) noexcept
+{
+}
+
+// --- Pitch Harmony
+void PitchHarmonyEffectEngines::prepare (double) {}
+void PitchHarmonyEffectEngines::reset () noexcept {}
+void PitchHarmonyEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                         const EffectProcessContext&) noexcept
+{
+}
+
+// --- Octaver
+void OctaverEngines::prepare (double) {}
+void OctaverEngines::reset () noexcept {}
+void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                              const EffectProcessContext&) noexcept
+{
+}
+
+// --- Filter
+void FilterEffectEngines::prepare (double) {}
+void FilterEffectEngines::reset () noexcept {}
+void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- Tremolo
+void TremoloEffectEngines::prepare (double) {}
+void TremoloEffectEngines::reset () noexcept {}
+void TremoloEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Rotary Speaker
+void RotarySpeakerEffectEngines::prepare (double) {}
+void RotarySpeakerEffectEngines::reset () noexcept {}
+void RotarySpeakerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                          const EffectProcessContext&) noexcept
+{
+}
+
+// --- Pitch Correction
+void PitchCorrectionEffectEngines::prepare (double) {}
+void PitchCorrectionEffectEngines::reset () noexcept {}
+void PitchCorrectionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                            const EffectProcessContext&) noexcept
+{
+}
+
+// --- Creative
+void CreativeEffectEngines::prepare (double) {}
+void CreativeEffectEngines::reset () noexcept {}
+void CreativeEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                     const EffectProcessContext&) noexcept
+{
+}
+
+// --- Lo-Fi family
+void LoFiEffectEngines::prepare (double) {}
+void LoFiEffectEngines::reset () noexcept {}
+void LoFiEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                 const EffectProcessContext&) noexcept
+{
+}
+
+// --- utility family
+void UtilityEffectEngines::prepare (double) {}
+void UtilityEffectEngines::reset () noexcept {}
+void UtilityEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Vibrato
+void VibratoEffectEngines::prepare (double) {}
+void VibratoEffectEngines::reset () noexcept {}
+void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Scanner
+void ScannerEffectEngines::prepare (double) {}
+void ScannerEffectEngines::reset () noexcept {}
+void ScannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                    const EffectProcessContext&) noexcept
+{
+}
+
+// --- Doppler Orbit
+void DopplerOrbitEffectEngines::prepare (double) {}
+void DopplerOrbitEffectEngines::reset () noexcept {}
+void DopplerOrbitEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                         const EffectProcessContext&) noexcept
+{
+}
+
+// --- Panner
+void PannerEffectEngines::prepare (double) {}
+void PannerEffectEngines::reset () noexcept {}
+void PannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                   const EffectProcessContext&) noexcept
+{
+}
+
+// --- Phase Modulator
+void PhaseModulatorEffectEngines::prepare (double) {}
+void PhaseModulatorEffectEngines::reset () noexcept {}
+void PhaseModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                           const EffectProcessContext&) noexcept
+{
+}
+
+// --- Comb Modulator
+void CombModulatorEffectEngines::prepare (double) {}
+void CombModulatorEffectEngines::reset () noexcept {}
+void CombModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
+                                          const EffectProcessContext&) noexcept
+{
+}
+
+} // namespace kelvo

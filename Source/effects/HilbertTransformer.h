@@ -1,0 +1,26 @@
+#pragma once
+
+namespace kelvo
+{
+// 31-tap windowed FIR quadrature filter: returns the input delayed by the
+// filter's 15-sample delay (re) and its 90-degree shifted copy (im).
+struct HilbertTransformer
+{
+    static constexpr int length = 31;
+
+    float history[length]{};
+    float coefficients[length]{};
+    int writeIndex = 0;
+
+    HilbertTransformer () noexcept;
+
+    // Clears the history; the taps stay.
+    void prepare () noexcept;
+
+    struct Output
+    {
+        float re, im;
+    };
+    Output process (float x) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "effects/EffectProcessContext.h"
+
+namespace kelvo
+{
+// Ring Mod (type 9 Ring Mod). Not built yet: its pass-through entry lives in
+// EffectGroupPlaceholders.cpp.
+struct RingModEffectEngines
+{
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,243 @@
+// Prints every effect catalogue function over its whole input range as JSON
+// lines: {"fn": name, "args": [...], "result": value}. Deterministic; floats
+// are printed with enough digits to read back the stored value exactly.
+//
+//     effect-catalog [function-name-prefix]
+
+#include "effects/EffectDefaultMacroValues.h"
+#include "effects/EffectDeviceNames.h"
+#include "effects/EffectSlotEngine.h"
+#include "effects/InstrumentEffectType.h"
+#include "effects/TempoSyncDivisions.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace kelvo;
+
+namespace
+{
+std::string filterPrefix;
+
+std::string quote (const juce::String& text)
+{
+    std::string out = "\"";
+    for (const char c : text.toStdString ())
+    {
+        switch (c)
+        {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if ((unsigned char)c < 0x20)
+            {
+                char buf[8];
+                std::snprintf (buf, sizeof (buf), "\\u%04x", c);
+                out += buf;
+            }
+            else
+                out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json (int v)
+{
+    return std::to_string (v);
+}
+std::string json (bool v)
+{
+    return v ? "true" : "false";
+}
+std::string json (const juce::String& v)
+{
+    return quote (v);
+}
+std::string json (const char* v)
+{
+    return quote (v);
+}
+
+std::string json (float v)
+{
+    char buf[32];
+    std::snprintf (buf, sizeof (buf), "%.9g", (double)v);
+    return buf;
+}
+
+std::string json (double v)
+{
+    char buf[40];
+    std::snprintf (buf, sizeof (buf), "%.17g", v);
+    return buf;
+}
+
+std::string json (const juce::StringArray& list)
+{
+    std::string out = "[";
+    for (int i = 0; i < list.size (); ++i)
+        out += (i > 0 ? "," : "") + quote (list[i]);
+    return out + "]";
+}
+
+template <typename T> std::string json (const std::vector<T>& list)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < list.size (); ++i)
+        out += (i > 0 ? "," : "") + json (list[i]);
+    return out + "]";
+}
+
+template <typename T, size_t n> std::string json (const std::array<T, n>& list)
+{
+    return json (std::vector<T> (list.begin (), list.end ()));
+}
+
+void emit (const char* fn, const std::string& args, const std::string& result)
+{
+    if (!filterPrefix.empty () && std::string (fn).rfind (filterPrefix, 0) != 0)
+        return;
+    std::printf ("{\"fn\":\"%s\",\"args\":[%s],\"result\":%s}\n", fn, args.c_str (), result.c_str ());
+}
+
+template <typename... Args> std::string argList (Args... args)
+{
+    std::string out;
+    ((out += (out.empty () ? "" : ",") + json (args)), ...);
+    return out;
+}
+
+// Types probed: the whole range plus one outside on either side.
+constexpr int firstType = -1, lastType = 47;
+
+void typesAndCategories ()
+{
+    emit ("instrumentEffectTypeNames", "", json (instrumentEffectTypeNames ()));
+    emit ("effectCategories", "", json (effectCategories ()));
+    for (int t = firstType; t <= lastType; ++t)
+    {
+        emit ("effectTypeDisplayName", argList (t), json (effectTypeDisplayName (t)));
+        emit ("effectCategoryName", argList (t), json (effectCategoryName (t)));
+        emit ("effectHasSyncableRate", argList (t), json (effectHasSyncableRate (t)));
+        emit ("defaultEffectDevice", argList (t), json (defaultEffectDevice (t)));
+    }
+    juce::StringArray categories = effectCategories ();
+    categories.add ("");
+    categories.add ("time");
+    for (const auto& c : categories)
+        emit ("effectTypesInCategory", argList (c), json (effectTypesInCategory (c)));
+    for (int slot = 0; slot < 8; ++slot)
+        emit ("appendSlotNumber", argList (slot, "effectSlot"), json (appendSlotNumber (slot, "effectSlot")));
+}
+
+void devices ()
+{
+    const std::pair<const char*, const juce::StringArray& (*)()> lists[] = {
+        {"delayDeviceNames", delayDeviceNames},
+        {"reverbDeviceNames", reverbDeviceNames},
+        {"phaserDeviceNames", phaserDeviceNames},
+        {"flangerDeviceNames", flangerDeviceNames},
+        {"chorusDeviceNames", chorusDeviceNames},
+        {"doublerDeviceNames", doublerDeviceNames},
+        {"rotarySpeakerDeviceNames", rotarySpeakerDeviceNames},
+        {"tremoloDeviceNames", tremoloDeviceNames},
+        {"ringModDeviceNames", ringModDeviceNames},
+        {"pitchShiftDeviceNames", pitchShiftDeviceNames},
+        {"compressorDeviceNames", compressorDeviceNames},
+        {"distortionDeviceNames", distortionDeviceNames},
+        {"filterDeviceNames", filterDeviceNames},
+        {"noiseGateDeviceNames", noiseGateDeviceNames},
+        {"limiterDeviceNames", limiterDeviceNames},
+        {"vibratoDeviceNames", vibratoDeviceNames},
+        {"frequencyShifterDeviceNames", frequencyShifterDeviceNames},
+        {"scannerDeviceNames", scannerDeviceNames},
+        {"dopplerOrbitDeviceNames", dopplerOrbitDeviceNames},
+        {"phaseModulatorDeviceNames", phaseModulatorDeviceNames},
+        {"combModulatorDeviceNames", combModulatorDeviceNames},
+        {"pitchHarmonyDeviceNames", pitchHarmonyDeviceNames},
+        {"octaverDeviceNames", octaverDeviceNames},
+        {"saturationDeviceNames", saturationDeviceNames},
+        {"ampDeviceNames", ampDeviceNames},
+        {"exciterDeviceNames", exciterDeviceNames},
+        {"pitchCorrectionDeviceNames", pitchCorrectionDeviceNames},
+        {"creativeDeviceNames", creativeDeviceNames},
+    };
+    for (const auto& [name, list] : lists)
+        emit (name, "", json (list ()));
+
+    for (int t = firstType; t <= lastType; ++t)
+    {
+        emit ("eqFamilyDeviceNames", argList (t), json (eqFamilyDeviceNames (t)));
+        emit ("loFiFamilyDeviceNames", argList (t), json (loFiFamilyDeviceNames (t)));
+        emit ("utilityFamilyDeviceNames", argList (t), json (utilityFamilyDeviceNames (t)));
+        emit ("isEqFamilyType", argList (t), json (isEqFamilyType (t)));
+        emit ("isLoFiFamilyType", argList (t), json (isLoFiFamilyType (t)));
+        emit ("isUtilityFamilyType", argList (t), json (isUtilityFamilyType (t)));
+    }
+
+    // Device values and engine indices: the stored range 0..12 plus one outside each end.
+    for (int t = firstType; t <= lastType; ++t)
+        for (int d = -1; d <= 13; ++d)
+        {
+            emit ("eqFamilyEngine", argList (t, d), json (eqFamilyEngine (t, d)));
+            emit ("loFiFamilyEngine", argList (t, d), json (loFiFamilyEngine (t, d)));
+            emit ("utilityFamilyEngine", argList (t, d), json (utilityFamilyEngine (t, d)));
+            emit ("utilityFamilyEngineForDevice", argList (t, d), json (utilityFamilyEngineForDevice (t, d)));
+            emit ("eqFamilyDeviceIndex", argList (t, d), json (eqFamilyDeviceIndex (t, d)));
+            emit ("loFiFamilyDeviceIndex", argList (t, d), json (loFiFamilyDeviceIndex (t, d)));
+            emit ("utilityFamilyDeviceIndex", argList (t, d), json (utilityFamilyDeviceIndex (t, d)));
+        }
+}
+
+void defaultsAndTempo ()
+{
+    for (int t = firstType; t <= lastType; ++t)
+        emit ("defaultEffectMacroValues", argList (t), json (defaultEffectMacroValues (t)));
+
+    emit ("tempoSyncDivisionNames", "", json (tempoSyncDivisionNames ()));
+    emit ("tempoSyncDivisionBeats", "",
+          json (std::vector<float> (tempoSyncDivisionBeats, tempoSyncDivisionBeats + tempoSyncDivisionCount)));
+    // Knob percent from -20 to 150 in steps of 0.25 (exact in binary).
+    for (int q = -80; q <= 600; ++q)
+    {
+        const float v = (float)q * 0.25f;
+        emit ("tempoSyncDivisionIndex", argList (v), json (tempoSyncDivisionIndex (v)));
+    }
+    for (int i = -1; i <= tempoSyncDivisionCount; ++i)
+        emit ("tempoSyncDivisionPercent", argList (i), json (tempoSyncDivisionPercent (i)));
+}
+
+void slotRules ()
+{
+    for (int t = firstType; t <= lastType; ++t)
+        emit ("EffectSlotEngine::tailSeconds", argList (t), json (EffectSlotEngine::tailSeconds ((uint32_t)t)));
+    for (int q = -40; q <= 440; ++q)
+    {
+        const float v = (float)q * 0.25f;
+        emit ("EffectSlotEngine::modeFromKnob", argList (v), json (EffectSlotEngine::modeFromKnob (v)));
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc > 1)
+        filterPrefix = argv[1];
+    typesAndCategories ();
+    devices ();
+    defaultsAndTempo ();
+    slotRules ();
+    return 0;
+}
