@@ -58,6 +58,20 @@ juce::String formatPresetValue (float value)
     return juce::String (buffer, static_cast<size_t> (res.ptr - buffer));
 }
 
+juce::String formatPresetMeasurement (double value)
+{
+    char buffer[64];
+    const auto res = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general, 6);
+    return juce::String (buffer, static_cast<size_t> (res.ptr - buffer));
+}
+
+juce::String formatExactDouble (double value)
+{
+    char buffer[64];
+    const auto res = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    return juce::String (buffer, static_cast<size_t> (res.ptr - buffer));
+}
+
 double readPresetNumberPrefix (const juce::String& text)
 {
     const auto trimmed = text.trimStart ();

@@ -14,6 +14,13 @@ bool parsePresetNumber (const juce::String& text, double& result);
 // the same float).
 juce::String formatPresetValue (float value);
 
+// A measurement as written into a preset's root: like the framework's default
+// text of a double (six significant digits), but in the classic locale always.
+juce::String formatPresetMeasurement (double value);
+
+// The shortest text that reads back to exactly this double, in the classic locale.
+juce::String formatExactDouble (double value);
+
 // Reads the number at the start of the text the way the framework reads an
 // attribute as a number: leading number only, 0 when there is none. May give
 // a non-finite or out-of-range value; callers that care check it.

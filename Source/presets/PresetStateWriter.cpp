@@ -2,10 +2,28 @@
 
 #include "presets/PresetFile.h"
 #include "presets/PresetIdentity.h"
+#include "presets/PresetNumber.h"
 #include "processor/UserSettingsFiles.h"
 
 namespace kelvo
 {
+namespace
+{
+// The framework prints numeric tree properties through the process-wide C++
+// locale, which a host may have set to a decimal comma; write the numbers of
+// the parameter children in the classic form instead.
+void writeValuesLocaleIndependently (const juce::ValueTree& state, juce::XmlElement& preset)
+{
+    auto* element = preset.getFirstChildElement ();
+    for (int i = 0; i < state.getNumChildren () && element != nullptr; ++i, element = element->getNextElement ())
+    {
+        const auto& value = state.getChild (i).getProperty ("value");
+        if (value.isDouble () || value.isInt () || value.isInt64 () || value.isBool ())
+            element->setAttribute ("value", formatExactDouble ((double)value));
+    }
+}
+} // namespace
+
 void removePerUserParametersFromState (juce::ValueTree& state)
 {
     removeMidiChannelFromState (state);
@@ -29,6 +47,7 @@ bool writePresetFromState (const juce::File& target, juce::ValueTree& state, con
     auto preset = state.createXml ();
     if (preset == nullptr)
         return false;
+    writeValuesLocaleIndependently (state, *preset);
 
     preset->setAttribute ("name", name);
     preset->setAttribute ("presetId", presetId.isNotEmpty () ? presetId : juce::Uuid ().toDashedString ());
@@ -54,9 +73,9 @@ bool writePresetFromState (const juce::File& target, juce::ValueTree& state, con
         preset->setAttribute ("author", trimmedAuthor);
 
     if (maximumCpuPercent >= 0.0f)
-        preset->setAttribute ("maximumCpuPercent", juce::String ((double)maximumCpuPercent));
+        preset->setAttribute ("maximumCpuPercent", formatPresetMeasurement ((double)maximumCpuPercent));
     if (maximumOutputDb > -1000.0f)
-        preset->setAttribute ("maximumOutputDb", juce::String ((double)maximumOutputDb));
+        preset->setAttribute ("maximumOutputDb", formatPresetMeasurement ((double)maximumOutputDb));
 
     preset->setAttribute ("schemaVersion", "1");
     preset->setAttribute ("productId", identity.productId);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "presets/PresetNumber.h"
+#include "presets/PresetStateWriter.h"
+#include "presets/PresetValidation.h"
 
 #include <clocale>
 #include <cmath>
+#include <locale>
 #include <string>
 
 using kelvo::formatPresetValue;
@@ -119,4 +122,67 @@ TEST (PresetNumbers, SameUnderACommaDecimalLocale)
     expectFormatTable ();
     expectParseTable ();
     std::setlocale (LC_NUMERIC, "C");
+}
+
+namespace
+{
+// A decimal comma for the process-wide C++ locale, which hosts may install
+// and which the framework's own number printing follows. Needs no installed
+// system locale.
+struct CommaDecimals : std::numpunct<char>
+{
+    char do_decimal_point () const override { return ','; }
+    char do_thousands_sep () const override { return '.'; }
+    std::string do_grouping () const override { return "\3"; }
+};
+
+struct ScopedGlobalCommaLocale
+{
+    ScopedGlobalCommaLocale ()
+        : previous (std::locale::global (std::locale (std::locale::classic (), new CommaDecimals)))
+    {
+    }
+    ~ScopedGlobalCommaLocale () { std::locale::global (previous); }
+    std::locale previous;
+};
+} // namespace
+
+TEST (PresetNumbers, SameUnderACommaDecimalCppLocale)
+{
+    ScopedGlobalCommaLocale comma;
+    ASSERT_EQ (juce::String (0.5).containsChar (','), true)
+        << "the framework should be affected, else this proves nothing";
+    expectFormatTable ();
+    expectParseTable ();
+    EXPECT_EQ (kelvo::formatPresetMeasurement (12.5), "12.5");
+    EXPECT_EQ (kelvo::formatPresetMeasurement (-3.25), "-3.25");
+    EXPECT_EQ (kelvo::formatPresetMeasurement (1234567.0), "1.23457e+06");
+}
+
+TEST (PresetStateWriterUnderACommaLocale, WritesClassicNumbers)
+{
+    ScopedGlobalCommaLocale comma;
+    auto folder = juce::File::createTempFile ("comma-presets");
+    juce::ValueTree state ("PARAMETERS");
+    for (auto [id, value] : {std::pair<const char*, double>{"drive", 0.1}, {"op1Ratio", 2.5}, {"arpOn", 1.0}})
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", value, nullptr);
+        state.appendChild (child, nullptr);
+    }
+    kelvo::PresetInstrumentIdentity identity;
+    identity.productId = "com.kelvoaudio.fm";
+    identity.product = "Kelvo Vorrel";
+    const auto target = folder.getChildFile ("p.xml");
+    ASSERT_TRUE (kelvo::writePresetFromState (target, state, identity, "n", "Keys", "", 12.5f, -3.25f, "", "", "", ""));
+
+    auto written = kelvo::loadPresetXmlFile (target);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getChildByAttribute ("id", "drive")->getStringAttribute ("value"), "0.100000001");
+    EXPECT_EQ (written->getChildByAttribute ("id", "op1Ratio")->getStringAttribute ("value"), "2.5");
+    EXPECT_EQ (written->getChildByAttribute ("id", "arpOn")->getStringAttribute ("value"), "1");
+    EXPECT_EQ (written->getStringAttribute ("maximumCpuPercent"), "12.5");
+    EXPECT_EQ (written->getStringAttribute ("maximumOutputDb"), "-3.25");
+    folder.deleteRecursively ();
 }
