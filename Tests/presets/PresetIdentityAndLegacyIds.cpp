@@ -235,4 +235,11 @@ TEST (PresetDescription, GeneratedFromAttackToneDriveAndModulation)
                        "<PARAM id=\"dModeVelocity\" value=\"1\"/><PARAM id=\"eModeSlide\" value=\"1\"/></PARAMETERS>");
     EXPECT_EQ (generatePresetDescription (*four, "Strings"),
                "Rounded, balanced, warm string sound. Expression shapes a. Swell shapes c. Velocity shapes d.");
+
+    // Two ids that read the same give one phrase; the engine prefix is dropped.
+    auto same = parse (
+        "<PARAMETERS><PARAM id=\"subtractiveFilterCutoffModeAt\" value=\"1\"/>"
+        "<PARAM id=\"filterCutoffModeAt\" value=\"1\"/><PARAM id=\"pwmDepthModeLfo\" value=\"1\"/></PARAMETERS>");
+    EXPECT_EQ (generatePresetDescription (*same, "Brass"),
+               "Rounded, balanced, warm brass sound. Pressure shapes filter cutoff. LFO shapes PWM depth.");
 }
