@@ -229,36 +229,40 @@ TEST_P (LoFiUtilityCreativeEngine, RendersAfterPreparationAndResetAreBitIdentica
     EffectProcessContext context;
     context.sampleRate = testRate;
     context.activity = &activity;
-    const auto s = corner (2);
-
-    auto render = [&]
+    // Both alternating corners, so that every engine has a short delay in one of them.
+    for (int c : {2, 3})
     {
-        std::vector<float> out;
-        Noise noise;
-        for (int n = 0; n < 6000; ++n)
+        const auto s = corner (c);
+
+        auto render = [&]
         {
-            activity.noteOn = (uint8_t)(n % 1000 == 0);
-            float l = noise.next (), r = noise.next ();
-            groups->process (p, l, r, s, 0.7f, context);
-            out.push_back (l);
-            out.push_back (r);
-        }
-        return out;
-    };
+            std::vector<float> out;
+            Noise noise;
+            for (int n = 0; n < 6000; ++n)
+            {
+                activity.noteOn = (uint8_t)(n % 1000 == 0);
+                float l = noise.next (), r = noise.next ();
+                groups->process (p, l, r, s, 0.7f, context);
+                out.push_back (l);
+                out.push_back (r);
+            }
+            return out;
+        };
 
-    groups->prepare (testRate);
-    const auto first = render ();
-    groups->prepare (testRate);
-    const auto second = render ();
-    groups->loFi.reset ();
-    groups->utility.reset ();
-    groups->creative.reset ();
-    const auto third = render ();
-    ASSERT_EQ (first.size (), second.size ());
-    for (size_t i = 0; i < first.size (); ++i)
-    {
-        ASSERT_EQ (first[i], second[i]) << "after prepare, sample " << i / 2;
-        ASSERT_EQ (first[i], third[i]) << "after reset, sample " << i / 2;
+        groups->prepare (testRate);
+        const auto first = render ();
+        groups->prepare (testRate);
+        const auto second = render ();
+        groups->loFi.reset ();
+        groups->utility.reset ();
+        groups->creative.reset ();
+        const auto third = render ();
+        ASSERT_EQ (first.size (), second.size ());
+        for (size_t i = 0; i < first.size (); ++i)
+        {
+            ASSERT_EQ (first[i], second[i]) << "corner " << c << " after prepare, sample " << i / 2;
+            ASSERT_EQ (first[i], third[i]) << "corner " << c << " after reset, sample " << i / 2;
+        }
     }
 }
 
@@ -289,5 +293,50 @@ TEST_P (LoFiUtilityCreativeEngine, SlotDispatchRunsThisEngineWithTheSlotsGain)
         groups->process (p, expectedL, expectedR, s, slot->mixGain, context);
         ASSERT_EQ (l, expectedL) << n;
         ASSERT_EQ (r, expectedR) << n;
+    }
+}
+
+TEST_P (LoFiUtilityCreativeEngine, FallingAsleepReturnsTheEngineToItsPreparedState)
+{
+    const auto& p = GetParam ();
+    for (int c : {2, 3})
+    {
+        auto slot = std::make_unique<EffectSlotEngine> ();
+        slot->prepare (testRate);
+        auto activity = heldVoice ();
+        auto s = corner (c);
+        s.type = (uint32_t)p.type;
+        s.device = p.device;
+        s.mix = 90.0f;
+        Noise noise;
+        for (int n = 0; n < 5000; ++n)
+        {
+            float l = noise.next (), r = noise.next ();
+            slot->processSample (s, l, r, testRate, 120.0f, 440.0f, &activity);
+        }
+        // A tenth of a second of silence: longer than the 0.05 s tail.
+        for (int n = 0; n < 4410; ++n)
+        {
+            float l = 0.0f, r = 0.0f;
+            slot->processSample (s, l, r, testRate, 120.0f, 440.0f, &activity);
+        }
+        ASSERT_TRUE (slot->isAsleep ());
+
+        // Woken, the slot sounds like engines fresh from preparation.
+        auto groups = std::make_unique<Groups> ();
+        groups->prepare (testRate);
+        EffectProcessContext context;
+        context.sampleRate = testRate;
+        context.activity = &activity;
+        for (int n = 0; n < 3000; ++n)
+        {
+            const float inL = noise.next (), inR = noise.next ();
+            float l = inL, r = inR;
+            slot->processSample (s, l, r, testRate, 120.0f, 440.0f, &activity);
+            float expectedL = inL, expectedR = inR;
+            groups->process (p, expectedL, expectedR, s, slot->mixGain, context);
+            ASSERT_EQ (l, expectedL) << "corner " << c << " sample " << n;
+            ASSERT_EQ (r, expectedR) << "corner " << c << " sample " << n;
+        }
     }
 }
