@@ -158,14 +158,12 @@ TEST_P (LoFiUtilityCreativeEngine, MixGainZeroPassesTheInputExactly)
     }
 }
 
-TEST_P (LoFiUtilityCreativeEngine, StaysFiniteAndBoundedOverAMinuteOfNoiseAtKnobCorners)
+namespace
+{
+// Runs `secondsPerCorner` of noise at each knob corner and checks every output sample.
+void expectFiniteAndBounded (const EngineCase& p, double rate, double secondsPerCorner)
 {
     juce::ScopedNoDenormals noDenormals; // as block processing runs the slots
-    const auto& p = GetParam ();
-    // A minute of signal at a low rate keeps the run short while every slow motion
-    // (evolution cycles, drifts, holds, feedback loops) goes through as many cycles
-    // as at any rate.
-    constexpr double rate = 11025.0;
     auto groups = std::make_unique<Groups> ();
     groups->prepare (rate);
     auto activity = heldVoice ();
@@ -173,7 +171,8 @@ TEST_P (LoFiUtilityCreativeEngine, StaysFiniteAndBoundedOverAMinuteOfNoiseAtKnob
     context.sampleRate = rate;
     context.activity = &activity;
     Noise noise;
-    const int perCorner = (int)(15.0 * rate);
+    const int perCorner = (int)(secondsPerCorner * rate);
+    const int second = (int)rate;
     for (int c = 0; c < 4; ++c)
     {
         const auto s = corner (c);
@@ -183,16 +182,26 @@ TEST_P (LoFiUtilityCreativeEngine, StaysFiniteAndBoundedOverAMinuteOfNoiseAtKnob
             activity.noteOn = (uint8_t)(n % 4096 == 0);
             activity.allReleased = (uint8_t)(n % 4096 == 2048);
             // Mostly full-scale noise, with a quiet and a silent stretch every second.
-            const int phase = n % 11025;
-            const float level = phase < 8000 ? 1.0f : (phase < 10000 ? 0.001f : 0.0f);
+            const int phase = n % second;
+            const float level = phase < second * 3 / 4 ? 1.0f : (phase < second * 9 / 10 ? 0.001f : 0.0f);
             float l = level * noise.next (), r = level * noise.next ();
             groups->process (p, l, r, s, 1.0f, context);
             if (!std::isfinite (l) || !std::isfinite (r))
-                FAIL () << "non-finite output at corner " << c << " sample " << n;
+                FAIL () << "non-finite output at " << rate << " Hz, corner " << c << " sample " << n;
             peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
         }
-        EXPECT_LE (peak, peakLimit) << "corner " << c;
+        EXPECT_LE (peak, peakLimit) << rate << " Hz, corner " << c;
     }
+}
+} // namespace
+
+TEST_P (LoFiUtilityCreativeEngine, StaysFiniteAndBoundedOverAMinuteOfNoiseAtKnobCorners)
+{
+    // A minute of signal at a low rate keeps the run short while every slow motion
+    // (evolution cycles, drifts, holds, feedback loops) goes through as many cycles
+    // as at any rate; a shorter run at a high rate covers the rate-dependent limits.
+    expectFiniteAndBounded (GetParam (), 11025.0, 15.0);
+    expectFiniteAndBounded (GetParam (), 96000.0, 1.0);
 }
 
 TEST_P (LoFiUtilityCreativeEngine, ProcessDoesNotAllocate)
