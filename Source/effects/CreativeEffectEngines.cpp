@@ -383,6 +383,11 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
 
 //==============================================================================
 // Granular Motion
+namespace
+{
+constexpr float granularLoopGainLimit = 0.99f;
+}
+
 void GranularMotionEngine::reset () noexcept
 {
     lineLeft.clear ();
@@ -403,7 +408,7 @@ void GranularMotionEngine::process (float& left, float& right, const EffectSlotS
     const float density = (float)(0.7 * pct (s, 'E') + 0.3);
     const double rightWander = 0.5 * pct (s, 'I') + 0.5;
 
-    float sumLeft = 0.0f, sumRight = 0.0f;
+    float sumLeft = 0.0f, sumRight = 0.0f, grainGain = 0.0f;
     for (int i = 0; i < 6; ++i)
     {
         double& phase = grainPhases[(size_t)i];
@@ -417,11 +422,19 @@ void GranularMotionEngine::process (float& left, float& right, const EffectSlotS
         const double dR = std::max (centreDelay - 0.71 * (ph - 0.5) * grainSeconds - rightWander * wander, 0.001);
         sumLeft += lineLeft.read (dL) * window * density;
         sumRight += lineRight.read (dR) * window * density;
+        grainGain += window * density;
     }
     sumLeft *= 0.27f;
     sumRight *= 0.27f;
 
-    const float feedback = (float)(0.88 * pct (s, 'F'));
+    // Evenly staggered grains sum to about half their number, but grains whose
+    // speeds differ drift into step and can sum to twice that, which at full
+    // feedback makes the recirculation grow. While the grains' summed gain would
+    // take the loop above granularLoopGainLimit, the feedback gives way.
+    float feedback = (float)(0.88 * pct (s, 'F'));
+    const float loopGain = 0.27f * grainGain * feedback;
+    if (loopGain > granularLoopGainLimit)
+        feedback = granularLoopGainLimit / (0.27f * grainGain);
     lineLeft.write (sumLeft * feedback + left);
     lineRight.write (sumRight * feedback + right);
     equalPowerMix (left, right, sumLeft, sumRight, mixGain, left, right);

@@ -87,9 +87,8 @@ TEST (CreativeLoopsStayStable, EvolvingResonatorWithFullEvolutionDecays)
     expectDecayAfterInput (peaks, 2);
 }
 
-// Full grain feedback and density with the grains drifting against each other:
-// aligned grains can sum to more than the loop's average gain for a moment, but the
-// recirculation still dies away.
+// Full grain feedback and density with the grains drifting against each other: the
+// recirculation dies away.
 TEST (CreativeLoopsStayStable, GranularMotionAtFullFeedbackDecays)
 {
     for (float grainSize : {0.0f, 100.0f})
@@ -108,4 +107,27 @@ TEST (CreativeLoopsStayStable, GranularMotionAtFullFeedbackDecays)
             SCOPED_TRACE (testing::Message () << "B " << grainSize << " D " << pitchMotion);
             expectDecayAfterInput (peaks, 2);
         }
+}
+
+// Full feedback with mid-length grains and the modulator sweeping the grain speeds:
+// the grains drift into step for seconds at a time, when their summed gain would
+// take the loop above 1 and the recirculation would swell far above the input. The
+// feedback gives way while they are in step.
+TEST (CreativeLoopsStayStable, GranularMotionWithGrainsInStepDoesNotSwell)
+{
+    auto s = knobs ({{'A', 10.0f},
+                     {'B', 60.0f},
+                     {'C', 0.0f},
+                     {'D', 50.0f},
+                     {'E', 100.0f},
+                     {'F', 100.0f},
+                     {'G', 100.0f},
+                     {'H', 100.0f},
+                     {'I', 100.0f}});
+    VoiceActivitySnapshot activity;
+    const auto peaks = peaksPerSecond (3, s, activity, 2, 14, 0.5f);
+    const float drivePeak = std::max (peaks[0], peaks[1]);
+    for (size_t k = 6; k < peaks.size (); ++k)
+        EXPECT_LT (peaks[k], drivePeak) << "second " << k;
+    EXPECT_LT (peaks.back (), 0.01f * drivePeak);
 }
