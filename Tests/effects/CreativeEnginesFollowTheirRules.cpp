@@ -81,7 +81,9 @@ TEST (EvolutionRamp, ACycleLastsTwoToThirtySecondsAndMorphsWithASmoothstep)
         if (n == 1024)
             halfway = m;
         if (n < 2048)
+        {
             ASSERT_FALSE (ramp.cycleEnded) << n;
+        }
     }
     EXPECT_TRUE (ramp.cycleEnded);
     EXPECT_FLOAT_EQ (halfway, 0.5f); // 0.5^2 x (3 - 1)
@@ -91,8 +93,11 @@ TEST (EvolutionRamp, ACycleLastsTwoToThirtySecondsAndMorphsWithASmoothstep)
     slow.cycleEnded = false;
     int ended = 0;
     for (int n = 1; n <= 31000 && ended == 0; ++n)
-        if ((void)slow.advance (100.0f), slow.cycleEnded)
+    {
+        slow.advance (100.0f);
+        if (slow.cycleEnded)
             ended = n;
+    }
     EXPECT_NEAR (ended, 30 * 1024, 1);
 }
 
