@@ -403,3 +403,20 @@ TEST (LoFiFamily, AnEngineIndexOutsideTheFamilyPassesThrough)
         EXPECT_EQ (r, -0.4f);
     }
 }
+
+TEST (TapeNoise, TheOutputLevelScalesTheInputWithTheNoise)
+{
+    auto e = preparedLoFi ();
+    // Hiss, hum and rumble at their floors (-90, -96, -96 dB); F 100: +3 dB.
+    const auto s = knobs ({{'A', 0.0f}, {'B', 0.0f}, {'C', 0.0f}, {'F', 100.0f}, {'H', 0.0f}});
+    const auto c = contextAt (rate);
+    const float gain = dbToGain (3.0);
+    Noise noise;
+    for (int n = 0; n < 5000; ++n)
+    {
+        const float x = noise.next ();
+        float l = x, r = x;
+        e->process (6, l, r, s, 1.0f, c);
+        ASSERT_NEAR (l, x * gain, 1e-4f) << n;
+    }
+}
