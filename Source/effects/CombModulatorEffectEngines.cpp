@@ -89,10 +89,17 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
     else
         frequency = target; // the first sample after preparation starts on pitch
 
-    // The 20 Hz floor keeps every delay within 50 ms.
+    // The 20 Hz floor keeps every delay within 50 ms. A pitch above half the
+    // sample rate (a high note times a high ratio) would ask for less than two
+    // samples, where the cubic read reaches round to the oldest sample of the
+    // line and the loop can gain more than it loses; two samples is the
+    // shortest delay the loop reads honestly.
     const double spreadCents = (unit (s, 'D') - 0.5) * 30.0;
-    const double delayL = 1000.0 / std::max (std::pow (2.0, -spreadCents / 1200.0) * frequency, 20.0);
-    const double delayR = 1000.0 / std::max (std::pow (2.0, spreadCents / 1200.0) * frequency, 20.0);
+    const double shortestMs = 2000.0 / rate;
+    const double delayL =
+        std::max (1000.0 / std::max (std::pow (2.0, -spreadCents / 1200.0) * frequency, 20.0), shortestMs);
+    const double delayR =
+        std::max (1000.0 / std::max (std::pow (2.0, spreadCents / 1200.0) * frequency, 20.0), shortestMs);
 
     const float feedback = combFeedback (s.macro ('B'), 0.94f);
     const float drive = (float)(1.0 + 2.2 * unit (s, 'I'));
