@@ -315,3 +315,82 @@ TEST (ModulationEngineTempo, NonFiniteTempoDoesNotPoisonTheSlotsLfoPhases)
     EXPECT_TRUE (slot->scanner.scanner.scanPhase > 0.0 && slot->scanner.scanner.scanPhase < 1.0);
     EXPECT_TRUE (slot->dopplerOrbit.orbit.orbitPhase > 0.0 && slot->dopplerOrbit.orbit.orbitPhase < 1.0);
 }
+
+namespace
+{
+// Runs a group that went through a slot's sleep and a freshly prepared one
+// side by side; true when they sound the same.
+template <typename Group> bool soundsFreshlyPrepared (Group& used, int engine, const EffectSlotSettings& s)
+{
+    auto fresh = std::make_unique<Group> ();
+    fresh->prepare (testRate);
+    EffectProcessContext context;
+    context.sampleRate = testRate;
+    context.lastNoteOnHz = 440.0f;
+    Noise noise;
+    for (int n = 0; n < 6000; ++n)
+    {
+        const float inL = noise.next (), inR = noise.next ();
+        float l1 = inL, r1 = inR, l2 = inL, r2 = inR;
+        used.process (engine, l1, r1, s, 1.0f, context);
+        fresh->process (engine, l2, r2, s, 1.0f, context);
+        if (l1 != l2 || r1 != r2)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// Falling asleep returns the engine to its prepared state: afterwards it sounds
+// exactly like a freshly prepared one.
+TEST_P (ModulationEngine, FallingAsleepReturnsToThePreparedState)
+{
+    const auto& p = GetParam ();
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    slot->prepare (testRate);
+    auto s = corner (3, p.knobF);
+    if (p.type == 19 || p.type == 20 || p.type == 24)
+        s.macro ('F') = (float)p.engine * 100.0f / 6.0f;
+    s.type = (uint32_t)p.type;
+    Noise noise;
+    for (int n = 0; n < 5000; ++n)
+    {
+        float l = noise.next (), r = noise.next ();
+        slot->processSample (s, l, r, testRate, 120.0f, 440.0f, nullptr);
+    }
+    const int tail = (int)(EffectSlotEngine::tailSeconds ((uint32_t)p.type) * testRate) + 10;
+    for (int n = 0; n < tail; ++n)
+    {
+        float l = 0.0f, r = 0.0f;
+        slot->processSample (s, l, r, testRate, 120.0f, 440.0f, nullptr);
+    }
+    ASSERT_TRUE (slot->isAsleep ());
+    bool same = false;
+    switch (p.type)
+    {
+    case 19:
+        same = soundsFreshlyPrepared (slot->vibrato, p.engine, s);
+        break;
+    case 20:
+        same = soundsFreshlyPrepared (slot->frequencyShifter, p.engine, s);
+        break;
+    case 21:
+        same = soundsFreshlyPrepared (slot->scanner, p.engine, s);
+        break;
+    case 22:
+        same = soundsFreshlyPrepared (slot->dopplerOrbit, p.engine, s);
+        break;
+    case 23:
+        same = soundsFreshlyPrepared (slot->phaseModulator, p.engine, s);
+        break;
+    case 24:
+        same = soundsFreshlyPrepared (slot->combModulator, p.engine, s);
+        break;
+    case 44:
+        same = soundsFreshlyPrepared (slot->panner, p.engine, s);
+        break;
+    default:
+        break;
+    }
+    EXPECT_TRUE (same);
+}
