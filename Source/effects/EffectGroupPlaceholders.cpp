@@ -68,14 +68,6 @@ void ReverbEffectEngines::process (int, float&, float&, const EffectSlotSettings
 {
 }
 
-// --- EQ family
-void EqEffectEngines::prepare (double) {}
-void EqEffectEngines::reset () noexcept {}
-void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                               const EffectProcessContext&) noexcept
-{
-}
-
 // --- Ring Mod
 void RingModEffectEngines::prepare (double) {}
 void RingModEffectEngines::reset () noexcept {}
@@ -113,14 +105,6 @@ void OctaverEngines::prepare (double) {}
 void OctaverEngines::reset () noexcept {}
 void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                               const EffectProcessContext&) noexcept
-{
-}
-
-// --- Filter
-void FilterEffectEngines::prepare (double) {}
-void FilterEffectEngines::reset () noexcept {}
-void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
 {
 }
 
