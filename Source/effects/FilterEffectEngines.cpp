@@ -137,6 +137,16 @@ double wahCutoffHz (float rangePercent, float positionPercent)
     return lowEdge * std::pow (highEdge / lowEdge, p);
 }
 
+double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent,
+                        double sampleRate)
+{
+    const double baseHz = 260.0 * std::pow (6.923076923076923, (double)clampF (basePercent, 0.0f, 100.0f) * 0.01);
+    const double depth = (double)clampF (sweepRangePercent, 0.0f, 100.0f) * 0.03 + 0.25;
+    const double direction = sweepUp ? 1.0 : -1.0;
+    return std::min (std::max (baseHz * std::pow (2.0, (double)envelope * direction * depth), 180.0),
+                     std::min (4200.0, 0.4 * sampleRate));
+}
+
 //==============================================================================
 void StateVariableFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                          float mixGain, double sr)
@@ -308,11 +318,7 @@ void AutoWahEngine::process (float& left, float& right, const EffectSlotSettings
                                             : knobPercent (settings, toneKnob::H) * 0.0067 + 0.03;
     envelope = clampF (envelope + (level - envelope) * glideStep (seconds * sr), 0.0f, 1.0f);
 
-    const double baseHz = 260.0 * std::pow (6.923076923076923, (double)clampF (base, 0.0f, 100.0f) * 0.01);
-    const double depth = (double)clampF (sweepRange, 0.0f, 100.0f) * 0.03 + 0.25;
-    const double direction = settings.macro ('E') >= 50.0f ? 1.0 : -1.0;
-    const double cutoff = std::min (std::max (baseHz * std::pow (2.0, (double)envelope * direction * depth), 180.0),
-                                    std::min (4200.0, 0.4 * sr));
+    const double cutoff = autoWahCutoffHz (base, envelope, settings.macro ('E') >= 50.0f, sweepRange, sr);
     const float drivePercent = settings.macro ('D');
 
     auto channel = [&] (StateVariableMemories& m, float input)

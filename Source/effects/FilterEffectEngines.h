@@ -51,6 +51,11 @@ float wahVoicing (double low, double band, float resonancePercent, float charact
 // in the position.
 double wahCutoffHz (float rangePercent, float positionPercent);
 
+// Centre of the Auto Wah: the base (260..1800 Hz) moved by the envelope up or down by
+// 0.25..3.25 octaves, kept within 180 Hz .. min(4200 Hz, 0.4 x sample rate).
+double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent,
+                        double sampleRate);
+
 struct StateVariableFilterEngine
 {
     StateVariableMemories stages[4]; // left first, right first, left second, right second
