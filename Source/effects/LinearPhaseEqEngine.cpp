@@ -61,10 +61,11 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
         bandwidth[i] = std::min (std::max (1.35 / std::sqrt (q), 0.12), 2.2);
     }
 
-    const double m = settings.macro ('M');
-    const double o = settings.macro ('O');
-    const bool highPassOn = m > 0.05;
-    const bool lowPassOn = o < 99.95;
+    // The knobs are floats: "HP Freq" 0.05 and "LP Freq" 99.95 as set still count as off.
+    const float m = settings.macro ('M');
+    const float o = settings.macro ('O');
+    const bool highPassOn = m > 0.05f;
+    const bool lowPassOn = o < 99.95f;
     const double highPassHz = eqFrequencyHz (m);
     const double lowPassHz = eqFrequencyHz (o);
     const double highPassSlope = settings.macro ('N') >= 50.0f ? 24.0 : 12.0;
