@@ -144,7 +144,11 @@ TEST (LinearPhaseEqDesign, FlatKnobsAimForUnityAndABandForItsGain)
     LinearPhaseEqEngine::targetMagnitudes (s, 48000.0, h);
     const double fHp = std::pow (10.0, 0.03 * 40.0 + 1.30103);
     EXPECT_NEAR (h[1], std::pow (10.0, std::log2 (93.75 / fHp) * 12.0 / 20.0), 1e-6);
-    EXPECT_EQ (h[0], std::pow (10.0, -120.0 / 20.0)); // 1 Hz is 120 dB down, the floor
+    // Bin 0 is taken at 1 Hz; with the steep slope it falls to the -120 dB floor.
+    EXPECT_NEAR (h[0], std::pow (10.0, std::log2 (1.0 / fHp) * 12.0 / 20.0), 1e-9);
+    s.macro ('N') = 100.0f;
+    LinearPhaseEqEngine::targetMagnitudes (s, 48000.0, h);
+    EXPECT_EQ (h[0], std::pow (10.0, -120.0 / 20.0));
 }
 
 // Acceptance: with flat knobs engine 1 is a pure 128-sample delay.
