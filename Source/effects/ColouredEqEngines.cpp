@@ -27,8 +27,8 @@ struct Skeleton
     {
         driveDb = clampedKnob (settings, driveKnob) * dbPerPercent;
         driveGain = (float)eqMath::gainFromDb (driveDb);
-        outGain = (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 -
-                                             compensation * driveDb);
+        outGain =
+            (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 - compensation * driveDb);
         mix = toneMath::mixAmount (mixGain);
     }
 
@@ -129,8 +129,7 @@ void BaxandallEqEngine::design (const EffectSlotSettings& settings) noexcept
                            ((double)settings.macro ('C') - 50.0) * 0.3, slope);
 }
 
-void BaxandallEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
-                                 float mixGain) noexcept
+void BaxandallEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
 {
     const Skeleton skeleton (settings, 'H', 0.12, 0.2, 'I', mixGain);
     if (++designCounter >= designInterval)

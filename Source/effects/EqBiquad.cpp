@@ -22,8 +22,8 @@ ShelfTerms shelfTerms (double sampleRate, double frequencyHz, double gainDb, dou
     const double f = std::min (std::max (frequencyHz, 20.0), 0.45 * sampleRate);
     const double s = std::min (std::max (slope, 0.1), 4.0);
     const double w = twoPi * f / sampleRate;
-    const double beta = 2.0 * std::sqrt (a) * (std::sin (w) / 2.0) *
-                        std::sqrt (std::max ((a + 1.0 / a) * (1.0 / s - 1.0) + 2.0, 0.0));
+    const double beta =
+        2.0 * std::sqrt (a) * (std::sin (w) / 2.0) * std::sqrt (std::max ((a + 1.0 / a) * (1.0 / s - 1.0) + 2.0, 0.0));
     return {a, std::cos (w), beta};
 }
 } // namespace

@@ -22,8 +22,8 @@ void EqEffectEngines::reset () noexcept
     prepare (preparedRate);
 }
 
-void EqEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                               float mixGain, const EffectProcessContext&) noexcept
+void EqEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                               const EffectProcessContext&) noexcept
 {
     engineIndex = engine;
     switch (engine)

@@ -137,8 +137,7 @@ double wahCutoffHz (float rangePercent, float positionPercent)
     return lowEdge * std::pow (highEdge / lowEdge, p);
 }
 
-double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent,
-                        double sampleRate)
+double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent, double sampleRate)
 {
     const double baseHz = 260.0 * std::pow (6.923076923076923, (double)clampF (basePercent, 0.0f, 100.0f) * 0.01);
     const double depth = (double)clampF (sweepRangePercent, 0.0f, 100.0f) * 0.03 + 0.25;
@@ -148,13 +147,12 @@ double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float s
 }
 
 //==============================================================================
-void StateVariableFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings,
-                                         float mixGain, double sr)
+void StateVariableFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                         double sr)
 {
     const float dryLeft = left, dryRight = right;
     smoothMultimode (*this, settings, sr, false);
-    const double f = std::min (std::max (multimodeCutoffHz (*this, dryLeft, dryRight, settings, sr), 20.0),
-                               0.245 * sr);
+    const double f = std::min (std::max (multimodeCutoffHz (*this, dryLeft, dryRight, settings, sr), 20.0), 0.245 * sr);
     const double g = std::tan (pi * f / sr);
     const double r = (double)clampF (resonance, 0.0f, 100.0f) * 0.01;
     const double k = 1.0 / (0.5 + 9.5 * r);
@@ -223,8 +221,7 @@ void LadderFilterEngine::process (float& left, float& right, const EffectSlotSet
     blendWithDry (right, channel (rightStages, dryRight), dryRight, mix);
 }
 
-void OtaFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                               double sr)
+void OtaFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sr)
 {
     const float dryLeft = left, dryRight = right;
     smoothMultimode (*this, settings, sr, true);
@@ -282,8 +279,7 @@ void SallenKeyFilterEngine::process (float& leftSample, float& rightSample, cons
     blendWithDry (rightSample, channel (right, dryRight), dryRight, mix);
 }
 
-void WahFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                               double sr)
+void WahFilterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sr)
 {
     const float dryLeft = left, dryRight = right;
     glide (position, settings.macro ('A'), wahStep (0.012, sr));
@@ -303,8 +299,7 @@ void WahFilterEngine::process (float& left, float& right, const EffectSlotSettin
     blendWithDry (right, channel (rightMemories, dryRight), dryRight, mix);
 }
 
-void AutoWahEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                             double sr)
+void AutoWahEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sr)
 {
     const float dryLeft = left, dryRight = right;
     glide (base, settings.macro ('A'), wahStep (0.02, sr));

@@ -53,8 +53,7 @@ double wahCutoffHz (float rangePercent, float positionPercent);
 
 // Centre of the Auto Wah: the base (260..1800 Hz) moved by the envelope up or down by
 // 0.25..3.25 octaves, kept within 180 Hz .. min(4200 Hz, 0.4 x sample rate).
-double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent,
-                        double sampleRate);
+double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent, double sampleRate);
 
 struct StateVariableFilterEngine
 {

@@ -86,8 +86,8 @@ void DynamicParametricEqEngine::prepare (double newSampleRate) noexcept
     bandGainDb.fill (0.0f);
 }
 
-void DynamicParametricEqEngine::processBand (int band, float d, const BandKnobs& knobs, float ratio,
-                                             bool triggerBelow, float attackSeconds, float releaseSeconds) noexcept
+void DynamicParametricEqEngine::processBand (int band, float d, const BandKnobs& knobs, float ratio, bool triggerBelow,
+                                             float attackSeconds, float releaseSeconds) noexcept
 {
     const double sr = sampleRate;
     const double fc = eqFrequencyHz (knobs.frequency);
@@ -116,8 +116,8 @@ void DynamicParametricEqEngine::processBand (int band, float d, const BandKnobs&
     const float target = range * amount;
 
     float& gainDb = bandGainDb[(size_t)band];
-    const double seconds = std::max ((double)(std::abs (target) > std::abs (gainDb) ? attackSeconds : releaseSeconds),
-                                     1e-6);
+    const double seconds =
+        std::max ((double)(std::abs (target) > std::abs (gainDb) ? attackSeconds : releaseSeconds), 1e-6);
     const double a = std::exp (-1.0 / std::max (seconds * sr, 1.0));
     gainDb = gainDb + (float)(1.0 - a) * (target - gainDb);
 

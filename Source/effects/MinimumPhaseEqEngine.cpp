@@ -29,8 +29,8 @@ bool moved (const std::array<float, 4>& smoothed, const std::array<float, 4>& de
 void MinimumPhaseEqEngine::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    for (auto* group : {&bands[0], &bands[1], &bands[2], &bands[3], &highPass[0], &highPass[1], &lowPass[0],
-                        &lowPass[1]})
+    for (auto* group :
+         {&bands[0], &bands[1], &bands[2], &bands[3], &highPass[0], &highPass[1], &lowPass[0], &lowPass[1]})
         group->clearMemories ();
     for (auto& section : highPass)
         designPassSection (section, 0.0f, true);
@@ -114,8 +114,8 @@ void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotS
 
     // A pass filter is redesigned when its frequency moved or its slope switched; a
     // second section switched in starts from cleared memories so no stale state clicks.
-    auto updatePass = [this] (std::array<EqBiquad, 2>& sections, float smoothed, float& designed,
-                              int& designedStages, int stages, bool highPassSection)
+    auto updatePass = [this] (std::array<EqBiquad, 2>& sections, float smoothed, float& designed, int& designedStages,
+                              int stages, bool highPassSection)
     {
         if (std::abs (smoothed - designed) <= designTolerance && stages == designedStages)
             return;

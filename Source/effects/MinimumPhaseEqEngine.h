@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/EqBiquad.h"
 #include "effects/EffectSlotSettings.h"
+#include "effects/EqBiquad.h"
 
 #include <array>
 

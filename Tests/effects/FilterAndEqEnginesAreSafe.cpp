@@ -81,14 +81,15 @@ class FilterAndEqEngine : public ::testing::TestWithParam<EngineCase>
 
 INSTANTIATE_TEST_SUITE_P (
     Every, FilterAndEqEngine,
-    ::testing::Values (
-        EngineCase{"StateVariable", true, 0, 13, 0, 0}, EngineCase{"Ladder", true, 1, 13, 1, 0},
-        EngineCase{"Ota", true, 2, 13, 2, 0}, EngineCase{"SallenKey", true, 3, 13, 3, 0},
-        EngineCase{"Wah", true, 4, 13, 4, 0}, EngineCase{"AutoWah", true, 5, 13, 5, 0},
-        EngineCase{"MinimumPhaseEq", false, 0, 14, 0, 0}, EngineCase{"LinearPhaseEq", false, 1, 14, 1, 128},
-        EngineCase{"GraphicEq", false, 2, 30, 2, 0}, EngineCase{"DynamicParametricEq", false, 3, 31, 3, 0},
-        EngineCase{"PassiveProgramEq", false, 4, 32, 4, 0}, EngineCase{"BaxandallEq", false, 5, 32, 5, 0},
-        EngineCase{"TiltEq", false, 6, 33, 6, 0}, EngineCase{"InteractiveToneStack", false, 7, 34, 7, 0}),
+    ::testing::Values (EngineCase{"StateVariable", true, 0, 13, 0, 0}, EngineCase{"Ladder", true, 1, 13, 1, 0},
+                       EngineCase{"Ota", true, 2, 13, 2, 0}, EngineCase{"SallenKey", true, 3, 13, 3, 0},
+                       EngineCase{"Wah", true, 4, 13, 4, 0}, EngineCase{"AutoWah", true, 5, 13, 5, 0},
+                       EngineCase{"MinimumPhaseEq", false, 0, 14, 0, 0},
+                       EngineCase{"LinearPhaseEq", false, 1, 14, 1, 128}, EngineCase{"GraphicEq", false, 2, 30, 2, 0},
+                       EngineCase{"DynamicParametricEq", false, 3, 31, 3, 0},
+                       EngineCase{"PassiveProgramEq", false, 4, 32, 4, 0},
+                       EngineCase{"BaxandallEq", false, 5, 32, 5, 0}, EngineCase{"TiltEq", false, 6, 33, 6, 0},
+                       EngineCase{"InteractiveToneStack", false, 7, 34, 7, 0}),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_P (FilterAndEqEngine, MixGainZeroPassesTheDrySignalExactly)

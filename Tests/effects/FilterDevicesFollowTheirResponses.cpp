@@ -142,8 +142,8 @@ TEST (FilterMultimodeDevices, CutoffZeroPutsTheStateVariableAt20Hz)
     group->prepare (rate);
     EffectProcessContext context;
     context.sampleRate = rate;
-    const double gain = sineGain ([&] (float& l, float& r) { group->process (0, l, r, s, 1.0f, context); }, 20.0,
-                                  rate, 0.01f, 1.0, 0.5);
+    const double gain = sineGain ([&] (float& l, float& r) { group->process (0, l, r, s, 1.0f, context); }, 20.0, rate,
+                                  0.01f, 1.0, 0.5);
     EXPECT_NEAR (gain, 0.5, 0.01);
 }
 
@@ -216,8 +216,8 @@ TEST (FilterWahDevices, WahPeakSitsAtTheEndsOfItsSweep)
         double bestHz = 0.0, bestGain = 0.0;
         for (double hz = 0.8 * c.expectedHz; hz <= 1.25 * c.expectedHz; hz *= 1.01)
         {
-            const double gain = sineGain ([&] (float& l, float& r) { group->process (4, l, r, s, 1.0f, context); },
-                                          hz, rate, 0.001f, 0.1, 0.1);
+            const double gain = sineGain ([&] (float& l, float& r) { group->process (4, l, r, s, 1.0f, context); }, hz,
+                                          rate, 0.001f, 0.1, 0.1);
             if (gain > bestGain)
                 bestGain = gain, bestHz = hz;
         }

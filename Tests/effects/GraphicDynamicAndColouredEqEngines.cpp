@@ -26,8 +26,7 @@ double engineGain (EqEffectEngines& eq, int engine, const EffectSlotSettings& s,
                    float amplitude = 0.01f)
 {
     EffectProcessContext context;
-    return sineGain ([&] (float& l, float& r) { eq.process (engine, l, r, s, 1.0f, context); }, hz, rate,
-                     amplitude);
+    return sineGain ([&] (float& l, float& r) { eq.process (engine, l, r, s, 1.0f, context); }, hz, rate, amplitude);
 }
 
 // Runs noise through one engine and returns the largest deviation from `expected` (input).
@@ -115,8 +114,14 @@ TEST (DynamicParametricEqEngine, RatioZeroKeepsTheBandsAtZeroDb)
     for (float trigger : {0.0f, 100.0f})
     {
         auto eq = preparedEq (48000.0);
-        const auto s = knobs ({{'I', 0.0f}, {'L', trigger}, {'C', 0.0f}, {'G', 100.0f}, {'D', 100.0f},
-                               {'H', 0.0f}, {'M', 50.0f}, {'N', 100.0f}});
+        const auto s = knobs ({{'I', 0.0f},
+                               {'L', trigger},
+                               {'C', 0.0f},
+                               {'G', 100.0f},
+                               {'D', 100.0f},
+                               {'H', 0.0f},
+                               {'M', 50.0f},
+                               {'N', 100.0f}});
         EXPECT_LT (worstDeviation (*eq, 3, s, [] (float x) { return x; }), 1e-5) << trigger;
         EXPECT_EQ (eq->dynamicParametric.bandGainDb[0], 0.0f);
         EXPECT_EQ (eq->dynamicParametric.bandGainDb[1], 0.0f);
@@ -169,8 +174,7 @@ TEST (ColouredEqEngines, NeutralToneKnobsLeaveOnlyDriveAndTrim)
         double dbPerPercent, compensation;
     };
     const Case cases[] = {
-        {"PassiveProgram", 4, knobs ({{'A', 0.0f}, {'B', 0.0f}, {'D', 0.0f}, {'G', 0.0f}}, 70.0f), 'I', 'J', 0.18,
-         0.3},
+        {"PassiveProgram", 4, knobs ({{'A', 0.0f}, {'B', 0.0f}, {'D', 0.0f}, {'G', 0.0f}}, 70.0f), 'I', 'J', 0.18, 0.3},
         {"Baxandall", 5, knobs ({{'A', 50.0f}, {'C', 50.0f}, {'E', 50.0f}}, 20.0f), 'H', 'I', 0.12, 0.2},
         {"Tilt", 6, knobs ({{'A', 50.0f}}, 85.0f), 'E', 'F', 0.12, 0.18},
         {"ToneStack", 7, knobs ({{'A', 50.0f}, {'B', 50.0f}, {'C', 50.0f}}, 90.0f), 'G', 'H', 0.15, 0.2},
@@ -206,8 +210,8 @@ TEST (ColouredEqEngines, TiltLeansAroundItsPivot)
 
 TEST (ColouredEqEngines, ToneStackBassFollowsItsKnobWithoutInteraction)
 {
-    const auto s = knobs ({{'A', 100.0f}, {'B', 50.0f}, {'C', 50.0f}, {'D', 100.0f}, {'F', 0.0f}, {'G', 0.0f},
-                           {'H', 50.0f}});
+    const auto s =
+        knobs ({{'A', 100.0f}, {'B', 50.0f}, {'C', 50.0f}, {'D', 100.0f}, {'F', 0.0f}, {'G', 0.0f}, {'H', 50.0f}});
     auto eq = preparedEq (48000.0);
     // Bass crossover at 500 Hz: 20 Hz is deep inside the bass band.
     EXPECT_NEAR (toDb (engineGain (*eq, 7, s, 20.0, 48000.0)), 12.0, 0.2);
@@ -216,8 +220,8 @@ TEST (ColouredEqEngines, ToneStackBassFollowsItsKnobWithoutInteraction)
 // The program EQ designs on its first sample after prepare, and a low boost lifts the lows.
 TEST (ColouredEqEngines, ProgramEqBoostsItsLowShelf)
 {
-    const auto s = knobs ({{'A', 100.0f}, {'B', 0.0f}, {'C', 100.0f}, {'D', 0.0f}, {'G', 0.0f}, {'I', 0.0f},
-                           {'J', 50.0f}});
+    const auto s =
+        knobs ({{'A', 100.0f}, {'B', 0.0f}, {'C', 100.0f}, {'D', 0.0f}, {'G', 0.0f}, {'I', 0.0f}, {'J', 50.0f}});
     auto eq = preparedEq (48000.0);
     EXPECT_NEAR (toDb (engineGain (*eq, 4, s, 20.0, 48000.0)), 12.0, 0.5);
     EXPECT_NEAR (toDb (engineGain (*eq, 4, s, 10000.0, 48000.0)), 0.0, 0.1);

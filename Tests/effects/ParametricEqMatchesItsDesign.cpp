@@ -296,8 +296,8 @@ TEST (MinimumPhaseEqEngine, WakesWithTheResponseItHadBeforeSleeping)
         for (size_t i = 0; i < 2; ++i)
         {
             gainBefore *= before.highPass[i].magnitudeAt (hz, rate) * before.lowPass[i].magnitudeAt (hz, rate);
-            gainAfter *=
-                eq->minimumPhase.highPass[i].magnitudeAt (hz, rate) * eq->minimumPhase.lowPass[i].magnitudeAt (hz, rate);
+            gainAfter *= eq->minimumPhase.highPass[i].magnitudeAt (hz, rate) *
+                         eq->minimumPhase.lowPass[i].magnitudeAt (hz, rate);
         }
         for (size_t i = 0; i < 4; ++i)
         {
