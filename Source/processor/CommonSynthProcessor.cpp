@@ -3,10 +3,13 @@
 #include "fm/FMParameterIds.h"
 #include "fm/FMSynthTraits.h"
 #include "processor/ArpeggiatorParameters.h"
+#include "processor/EffectChainEditing.h"
 #include "processor/GlobalParameters.h"
 #include "processor/ParameterValueText.h"
+#include "processor/PluginState.h"
 #include "processor/SequencerParameters.h"
 #include "processor/TempoAndModulationSources.h"
+#include "processor/UserSettingsFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +56,7 @@ CommonSynthProcessor<Traits>::InternalParameterProcessor::InternalParameterProce
 {
 }
 
-template <typename Traits>
-juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>::createParameterLayout (bool internal)
+template <typename Traits> ParameterList CommonSynthProcessor<Traits>::createAllParameters ()
 {
     ParameterList list;
     list.reserve (4400);
@@ -81,6 +83,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>
     addSequencerParameters (list);
 
     appendRows (list, envelopeModeParameters (), addModeParameters, makeOneDecimal);
+    return list;
+}
+
+template <typename Traits>
+juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>::createParameterLayout (bool internal)
+{
+    auto list = createAllParameters ();
 
     // Keep this tree's parameters in creation order; the other copies go.
     ParameterList kept;
@@ -105,6 +114,11 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     sixOperatorParameterIds ();
     twoOperatorParameterIds ();
 
+    readerCaches.cacheParameterPointers (mainTree);
+    readerCaches.cacheParameterPointers (internalTree);
+    readerCaches.buildModulationModeTable ();
+    engineSnapshot.bind (readerCaches, mainTree, envelopeParameterIds);
+
     for (int i = 0; i < 4; ++i)
         if (auto* p = mainTree.getParameter (envelopeParameterIds[i]))
         {
@@ -121,6 +135,11 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
     defaultState = copyCombinedState ();
+
+    // The user's own MIDI channel and input set-up, kept outside presets and states.
+    const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };
+    applyMidiChannelSetting (lookup);
+    applyExpressionInputSettings (loadExpressionInputSettings (), lookup);
 
     arpOnParameter = mainTree.getParameter ("arpOn");
     seqOnParameter = mainTree.getParameter ("seqOn");
@@ -148,9 +167,9 @@ template <typename Traits> void CommonSynthProcessor<Traits>::resolveEffectSlotP
             pointers.knobs[k] = getRawParameterValue (knobId);
             for (int flag = 0; flag < numModeFlags; ++flag)
                 pointers.modeFlags[flag][k] = getRawParameterValue (knobId + "Mode" + modeFlagSuffixes[flag]);
-            // The fixed modulation source comes from the modulation-mode table;
-            // until a table entry exists the knob has none.
-            pointers.fixedSource[k] = nullptr;
+            // The fixed modulation source lives in the modulation-mode table.
+            const auto* entry = readerCaches.findModeEntry (knobId + "Mode");
+            pointers.fixedSource[k] = entry != nullptr ? entry->fixedSource.get () : nullptr;
         }
     }
 }
@@ -172,6 +191,9 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
     swellValue.store (1.0f);
     lfoPhase = 0.0f;
     swellPhase = 1.0f;
+
+    // The next block recomputes the FM part of the engine snapshot.
+    engineSnapshot.fmLog.count = 0;
 
     sampleRate = newSampleRate;
 
@@ -240,20 +262,26 @@ std::atomic<float>* CommonSynthProcessor<Traits>::getRawParameterValue (const ju
 
 template <typename Traits> juce::ValueTree CommonSynthProcessor<Traits>::copyCombinedState ()
 {
-    auto result = mainTree.copyState ();
-    const auto internalState = internalTree.copyState ();
-    for (const auto& child : internalState)
-        result.appendChild (child.createCopy (), nullptr);
-    return result;
+    return kelvo::copyCombinedState (mainTree, internalTree);
 }
 
-template <typename Traits> void CommonSynthProcessor<Traits>::getStateInformation (juce::MemoryBlock&)
+template <typename Traits> void CommonSynthProcessor<Traits>::restoreCombinedState (const juce::ValueTree& state)
 {
-    // The state blob is written by the state-restore code that builds on
-    // copyCombinedState(); until it lands nothing is saved.
+    smoothersNeedReset.store (true);
+    kelvo::restoreCombinedState (state, mainTree, internalTree);
 }
 
-template <typename Traits> void CommonSynthProcessor<Traits>::setStateInformation (const void*, int) {}
+template <typename Traits> void CommonSynthProcessor<Traits>::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeStateBlob (copyCombinedState (), currentPreset, destData);
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::ValueTree state;
+    if (readStateBlob (data, sizeInBytes, mainTree.state.getType (), currentPreset, state))
+        restoreCombinedState (state);
+}
 
 template <typename Traits>
 bool CommonSynthProcessor<Traits>::insertEffect (int afterIndex, InstrumentEffectType type, int* newIndex)
@@ -262,8 +290,8 @@ bool CommonSynthProcessor<Traits>::insertEffect (int afterIndex, InstrumentEffec
         *newIndex = -1;
     if (!canInsertEffect (type))
         return false;
-    juce::ignoreUnused (afterIndex);
-    return false;
+    return insertEffectIntoChain (*this, afterIndex, static_cast<int> (type), getNumEffectSlots (),
+                                  getEffectSlotParameterPrefix (), newIndex);
 }
 
 template <typename Traits> InstrumentEffectType CommonSynthProcessor<Traits>::getEffectSlotType (int index) const

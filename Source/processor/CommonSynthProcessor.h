@@ -2,8 +2,12 @@
 
 #include "effects/EffectSlotSettings.h"
 #include "effects/InstrumentEffectType.h"
+#include "presets/PresetInfo.h"
 #include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
+#include "processor/EngineBlock.h"
+#include "processor/EngineParameterCaches.h"
+#include "processor/EngineSnapshot.h"
 #include "processor/ParameterSmoothingRegistry.h"
 #include "processor/ParameterTrees.h"
 
@@ -12,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace kelvo
 {
@@ -35,6 +40,7 @@ public:
         void prepareToPlay (double, int) override {}
         void releaseResources () override {}
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
         double getTailLengthSeconds () const override { return 0.0; }
         bool acceptsMidi () const override { return false; }
         bool producesMidi () const override { return false; }
@@ -55,6 +61,8 @@ public:
     // The complete parameter set, split: internal = true gives the hidden tree's
     // parameters, false the host-visible ones, each in creation order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (bool internal);
+    // Every parameter of the instrument, in creation order, before the split.
+    static ParameterList createAllParameters ();
 
     //==========================================================================
     const juce::String getName () const override;
@@ -93,6 +101,15 @@ public:
     //==========================================================================
     // Lookups by ID search the host-visible tree first, then the hidden one.
     juce::RangedAudioParameter* getParameter (const juce::String& id) const;
+    juce::RangedAudioParameter* getParameter (const juce::String& id)
+    {
+        return static_cast<const CommonSynthProcessor&> (*this).getParameter (id);
+    }
+    // Declared again only so that the lookup by ID does not hide the
+    // framework's (deprecated) lookup by index.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    [[deprecated]] float getParameter (int index) override { return juce::AudioProcessor::getParameter (index); }
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     std::atomic<float>* getRawParameterValue (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState& getMainTree () { return mainTree; }
@@ -103,6 +120,9 @@ public:
     // Every parameter of both trees as one "PARAMETERS" tree: the host-visible
     // "PARAM" children first, then the hidden ones.
     juce::ValueTree copyCombinedState ();
+    // Sets both trees from a combined state (parameters it does not mention
+    // return to their defaults) and makes the next block snap its smoothers.
+    void restoreCombinedState (const juce::ValueTree& state);
 
     bool isEffectsPinned () const { return effectsPinned; }
     bool isSequencerPinned () const { return sequencerPinned; }
@@ -114,6 +134,52 @@ public:
     InstrumentEffectType getEffectSlotType (int index) const;
 
     const juce::ValueTree& getDefaultState () const { return defaultState; }
+
+    //==========================================================================
+    // Engine snapshot: parameters, their modulation and the expression sources
+    // into the engine record, the gain targets, effect flags and slot records.
+    // Audio thread; block processing calls it after its change test.
+    void updateEngineSettings () noexcept
+    {
+        EngineSnapshotContext context;
+        context.settings = &engineBlock.settings;
+        context.voices = engineBlock.voices.data ();
+        context.numVoices = (int)engineBlock.voices.size ();
+        context.mainTree = &mainTree;
+        context.smoothing = &smoothingRegistry;
+        context.envelopeRanges = envelopeRanges;
+        context.smoothedWheel = snapshotWheel;
+        context.smoothedExpression = snapshotExpression;
+        context.swell = swellValue.load (std::memory_order_relaxed);
+        context.lfo = lfoValue.load (std::memory_order_relaxed);
+        context.parametersChanged = &parametersChanged;
+        context.instrumentLevelTarget = &instrumentLevelTarget;
+        context.masterVolumeTarget = &masterVolumeTarget;
+        context.effectsEnabled = &effectsEnabledFlag;
+        context.limiterEnabled = &limiterEnabledFlag;
+        context.slotSettings = effectSlotSettings.data ();
+        context.slotPointers = effectSlotParameterPointers.data ();
+        context.numSlots = numEffectSlots;
+        context.readFMEngineSettings = &Traits::readEngineSettings;
+        engineSnapshot.update (context);
+    }
+
+    // The fixed modulation source of a control, for MIDI learn; null when the
+    // control has no Mode family.
+    std::atomic<float>* findModulationModeEntry (const juce::String& parameterId, const juce::String& modeId) const
+    {
+        return readerCaches.findModulationModeEntry (parameterId, modeId);
+    }
+
+    // Message-thread forms of the snapshot's unlogged reads.
+    float readSmoothedParameter (const juce::String& id)
+    {
+        return readUnloggedParameter (&smoothingRegistry, readerCaches.resolveValue (id, &mainTree));
+    }
+    ModulationAssignment readModeAssignment (const juce::String& modeId)
+    {
+        return readUnloggedModeAssignment (&smoothingRegistry, readerCaches.resolveModeFamily (modeId, &mainTree));
+    }
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -133,10 +199,30 @@ public:
                                                "attackMode", "decayMode", "sustainMode",  "releaseMode"};
     std::pair<float, float> envelopeRanges[4]{};
 
+    // Parameter-pointer cache and modulation-mode table, filled once in construction.
+    EngineParameterCaches readerCaches;
+
     ParameterSmoothingRegistry smoothingRegistry;
     std::atomic<bool> smoothersNeedReset{false};
     std::atomic<bool> engineSnapshotDirty{false};
     bool parametersChanged = true;
+
+    // The engine record with the 20 voices, and the snapshot that writes it with
+    // its read logs. The MIDI side sets the smoothed wheel and expression it uses.
+    EngineBlock engineBlock;
+    EngineSnapshot engineSnapshot;
+    float snapshotWheel = 0.0f;
+    float snapshotExpression = 0.0f;
+
+    // Owned here, filled and read only by the preset library, under its lock.
+    struct PresetLibraryCache
+    {
+        juce::CriticalSection lock;
+        std::vector<PresetInfo> presets;
+        juce::String key;
+        bool loaded = false;
+    };
+    PresetLibraryCache presetLibraryCache;
 
     juce::ValueTree defaultState;
     CurrentPresetRecord currentPreset;

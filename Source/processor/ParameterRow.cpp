@@ -74,8 +74,9 @@ juce::NormalisableRange<float> makeFloatRange (float start, float end, float int
         },
         [interval] (float s, float e, float v)
         {
-            const float snapped = interval * std::floor (v / interval + 0.5f);
-            return juce::jlimit (s, e, snapped);
+            if (v <= s || v >= e)
+                return v <= s ? s : e;
+            return juce::jlimit (s, e, interval * std::floor (v / interval + 0.5f));
         });
     gridRange.interval = interval;
     gridRange.skew = skew;

@@ -89,3 +89,51 @@ TEST (PluginLoadsInHost, ProcessesBlocksAndRoundTripsState)
     EXPECT_EQ (state, again);
     p.releaseResources();
 }
+
+TEST (PluginLoadsInHost, StateRestoresIntoAFreshInstance)
+{
+    HostedPlugin source;
+    ASSERT_NE (source.instance, nullptr);
+    auto& params = source.instance->getParameters ();
+    ASSERT_GT (params.size (), 10);
+
+    // The wrapper's MIDI controller parameters belong to the host side, not to the state.
+    auto isInstrumentParameter = [] (juce::AudioProcessorParameter* p)
+    { return !p->getName (64).startsWith ("MIDI CC"); };
+    juce::Array<juce::AudioProcessorParameter*> own;
+    for (auto* p : params)
+        if (isInstrumentParameter (p))
+            own.add (p);
+    ASSERT_GT (own.size (), 10);
+
+    juce::Random random (7);
+    for (int n = 0; n < 20; ++n)
+    {
+        auto* param = own[random.nextInt (own.size ())];
+        param->beginChangeGesture ();
+        param->setValueNotifyingHost (random.nextFloat ());
+        param->endChangeGesture ();
+    }
+    juce::MemoryBlock state;
+    source.instance->getStateInformation (state);
+
+    HostedPlugin fresh;
+    ASSERT_NE (fresh.instance, nullptr);
+    int changed = 0; // the edits must show before the restore, or the test proves nothing
+    for (int i = 0; i < params.size (); ++i)
+        if (isInstrumentParameter (params[i]) &&
+            fresh.instance->getParameters ()[i]->getText (fresh.instance->getParameters ()[i]->getValue (), 64) !=
+                params[i]->getText (params[i]->getValue (), 64))
+            ++changed;
+    EXPECT_GT (changed, 10);
+    fresh.instance->setStateInformation (state.getData (), (int)state.getSize ());
+    auto& restored = fresh.instance->getParameters ();
+    ASSERT_EQ (restored.size (), params.size ());
+    // The host keeps the values it sent; the instrument snaps them to its steps,
+    // so compare what the host shows.
+    for (int i = 0; i < params.size (); ++i)
+        if (isInstrumentParameter (params[i]))
+            EXPECT_EQ (restored[i]->getText (restored[i]->getValue (), 64),
+                       params[i]->getText (params[i]->getValue (), 64))
+                << params[i]->getName (64);
+}

@@ -67,25 +67,44 @@ TEST (ParameterManifest, DumpsEveryParameterAndCountsBothTrees)
     kelvo::FMProcessor processor;
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now () - started).count ();
 
+    // The rows follow the layout's creation order across both trees; the
+    // tree column says where the split put each parameter.
     juce::StringArray lines{"tree\tid\tname\ttype\tstart\tend\tinterval\tskew\tdefault\tlabel\tdefaultText"};
-    juce::StringArray ids;
-    int visible = 0;
-    for (auto* p : processor.getParameters ())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+    juce::StringArray ids, visibleIds, hiddenIds;
+    int visible = 0, hidden = 0;
+    for (const auto& created : kelvo::FMProcessor::createAllParameters ())
+    {
+        const auto id = created->getParameterID ();
+        ids.add (id);
+        if (auto* p = processor.getMainTree ().getParameter (id))
         {
-            lines.add (manifestRow ("PARAMETERS", *ranged));
-            ids.add (ranged->getParameterID ());
+            lines.add (manifestRow ("PARAMETERS", *p));
+            visibleIds.add (id);
             ++visible;
         }
-
-    int hidden = 0;
-    for (auto* p : processor.getInternalTree ().processor.getParameters ())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        else if (auto* q = processor.getInternalTree ().getParameter (id))
         {
-            lines.add (manifestRow ("INTERNAL_PARAMETERS", *ranged));
-            ids.add (ranged->getParameterID ());
+            lines.add (manifestRow ("INTERNAL_PARAMETERS", *q));
+            hiddenIds.add (id);
             ++hidden;
         }
+        else
+        {
+            ADD_FAILURE () << "created but in neither tree: " << id;
+        }
+    }
+
+    // Each tree holds its parameters in the same relative order, and nothing else.
+    auto treeIds = [] (juce::AudioProcessor& owner)
+    {
+        juce::StringArray result;
+        for (auto* p : owner.getParameters ())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                result.add (ranged->getParameterID ());
+        return result;
+    };
+    EXPECT_EQ (treeIds (processor), visibleIds);
+    EXPECT_EQ (treeIds (processor.getInternalTree ().processor), hiddenIds);
 
     const auto combined = processor.copyCombinedState ();
     int paramChildren = 0;
@@ -110,15 +129,14 @@ TEST (ParameterManifest, DumpsEveryParameterAndCountsBothTrees)
     unique.removeDuplicates (false);
     EXPECT_EQ (unique.size (), ids.size ());
 
-    // The host numbers the visible parameters in creation order: the first few
-    // and the last one of the visible list.
-    ASSERT_GE (processor.getParameters ().size (), 4);
-    EXPECT_EQ (ids[0], "power");
-    EXPECT_EQ (ids[1], "effectsEnabled");
-    EXPECT_EQ (ids[2], "volumeDb");
-    EXPECT_EQ (ids[3], "masterLimiterEnabled");
-    EXPECT_EQ (ids[4], "instrumentLevelDb");
-    EXPECT_EQ (ids[visible - 1], "seqLength");
-    EXPECT_EQ (ids[visible], "volumeModeOn");
+    // The host numbers the visible parameters in creation order.
+    ASSERT_EQ (visibleIds.size (), expectedVisible);
+    EXPECT_EQ (visibleIds[0], "power");
+    EXPECT_EQ (visibleIds[1], "effectsEnabled");
+    EXPECT_EQ (visibleIds[2], "volumeDb");
+    EXPECT_EQ (visibleIds[3], "masterLimiterEnabled");
+    EXPECT_EQ (visibleIds[4], "instrumentLevelDb");
+    EXPECT_EQ (visibleIds[expectedVisible - 1], "seqLength");
+    EXPECT_EQ (ids[4], "volumeModeOn");
     EXPECT_EQ (ids[ids.size () - 1], "releaseModeMin");
 }

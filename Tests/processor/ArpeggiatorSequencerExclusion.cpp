@@ -1,0 +1,78 @@
+// The arpeggiator and the sequencer both take over the held keys: switching
+// one on switches the other off, with a host notification.
+#include <gtest/gtest.h>
+
+#include "fm/FMProcessor.h"
+
+namespace
+{
+struct HostNotifications : juce::AudioProcessorListener
+{
+    juce::Array<int> changedIndices;
+    juce::Array<float> changedValues;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        changedIndices.add (index);
+        changedValues.add (value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
+float raw (kelvo::FMProcessor& p, const char* id)
+{
+    return p.getRawParameterValue (id)->load ();
+}
+} // namespace
+
+TEST (ArpeggiatorSequencerExclusion, SwitchingOneOnSwitchesTheOtherOff)
+{
+    kelvo::FMProcessor processor;
+    auto* arp = processor.getParameter ("arpOn");
+    auto* seq = processor.getParameter ("seqOn");
+    ASSERT_NE (arp, nullptr);
+    ASSERT_NE (seq, nullptr);
+
+    seq->setValueNotifyingHost (1.0f);
+    ASSERT_EQ (raw (processor, "seqOn"), 1.0f);
+
+    HostNotifications host;
+    processor.addListener (&host);
+    arp->setValueNotifyingHost (1.0f);
+    processor.removeListener (&host);
+
+    EXPECT_EQ (raw (processor, "arpOn"), 1.0f);
+    EXPECT_EQ (raw (processor, "seqOn"), 0.0f);
+    // The host heard about both switches, the sequencer's going to 0.
+    EXPECT_TRUE (host.changedIndices.contains (arp->getParameterIndex ()));
+    const int seqAt = host.changedIndices.indexOf (seq->getParameterIndex ());
+    ASSERT_GE (seqAt, 0);
+    EXPECT_EQ (host.changedValues[seqAt], 0.0f);
+
+    // And the other way round.
+    seq->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (raw (processor, "seqOn"), 1.0f);
+    EXPECT_EQ (raw (processor, "arpOn"), 0.0f);
+}
+
+TEST (ArpeggiatorSequencerExclusion, SwitchingOffChangesNothing)
+{
+    kelvo::FMProcessor processor;
+    auto* arp = processor.getParameter ("arpOn");
+    auto* seq = processor.getParameter ("seqOn");
+
+    arp->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (raw (processor, "seqOn"), 0.0f);
+    arp->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (raw (processor, "arpOn"), 0.0f);
+    EXPECT_EQ (raw (processor, "seqOn"), 0.0f);
+
+    seq->setValueNotifyingHost (1.0f);
+    arp->setValueNotifyingHost (0.0f); // already off: the sequencer stays on
+    EXPECT_EQ (raw (processor, "seqOn"), 1.0f);
+
+    // Switching on while the other one is off leaves the other alone.
+    arp->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (raw (processor, "seqOn"), 0.0f);
+    EXPECT_EQ (raw (processor, "arpOn"), 1.0f);
+}
