@@ -201,3 +201,30 @@ TEST_P (FilterAndEqEngine, SlotDispatchRunsThisEngineWithTheSlotsGain)
     else
         EXPECT_EQ (slot->eq.engineIndex, p.engine);
 }
+
+TEST_P (FilterAndEqEngine, StaysFiniteAtLowAndHighSampleRates)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto& p = GetParam ();
+    for (double rate : {8000.0, 192000.0})
+    {
+        auto groups = std::make_unique<Groups> ();
+        groups->prepare (rate);
+        EffectProcessContext context;
+        context.sampleRate = rate;
+        Noise noise;
+        float peak = 0.0f;
+        for (int c = 0; c < 5; ++c)
+        {
+            for (int n = 0; n < 16000; ++n)
+            {
+                const auto s = corner (c, n);
+                float l = noise.next (), r = noise.next ();
+                groups->process (p, l, r, s, 1.0f, context);
+                ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << rate << " corner " << c << " sample " << n;
+                peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+            }
+        }
+        EXPECT_LT (peak, 1000.0f) << rate;
+    }
+}
