@@ -17,7 +17,8 @@ struct GraphicEqEngine
 
     double sampleRate = 44100.0;
     std::array<EqBiquad, bandCount> bands{};
-    std::array<float, bandCount> smoothedGains{};
+    // Flat (50) until prepare, which also starts from flat.
+    std::array<float, bandCount> smoothedGains{50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f};
     int designCounter = 0;
 
     void prepare (double newSampleRate) noexcept;
