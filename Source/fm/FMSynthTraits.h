@@ -5,6 +5,8 @@
 
 namespace kelvo
 {
+struct EngineParameterReader;
+
 // One entry of the random sound generator's table of sound families.
 struct RandomSoundArchetype
 {
@@ -49,5 +51,8 @@ struct FMSynthTraits
     // Appends every FM parameter, in creation order, to the layout's list.
     static void addParameters (ParameterList& list, const AddModeParameters& addModeParameters,
                                const MakeFloatAttributes& makeFloatAttributes);
+
+    // The FM half of the engine snapshot (audio thread).
+    static void readEngineSettings (EngineParameterReader& reader);
 };
 } // namespace kelvo

@@ -114,6 +114,11 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     sixOperatorParameterIds ();
     twoOperatorParameterIds ();
 
+    readerCaches.cacheParameterPointers (mainTree);
+    readerCaches.cacheParameterPointers (internalTree);
+    readerCaches.buildModulationModeTable ();
+    engineSnapshot.bind (readerCaches, mainTree, envelopeParameterIds);
+
     for (int i = 0; i < 4; ++i)
         if (auto* p = mainTree.getParameter (envelopeParameterIds[i]))
         {
@@ -162,9 +167,9 @@ template <typename Traits> void CommonSynthProcessor<Traits>::resolveEffectSlotP
             pointers.knobs[k] = getRawParameterValue (knobId);
             for (int flag = 0; flag < numModeFlags; ++flag)
                 pointers.modeFlags[flag][k] = getRawParameterValue (knobId + "Mode" + modeFlagSuffixes[flag]);
-            // The fixed modulation source comes from the modulation-mode table;
-            // until a table entry exists the knob has none.
-            pointers.fixedSource[k] = nullptr;
+            // The fixed modulation source lives in the modulation-mode table.
+            const auto* entry = readerCaches.findModeEntry (knobId + "Mode");
+            pointers.fixedSource[k] = entry != nullptr ? entry->fixedSource.get () : nullptr;
         }
     }
 }
@@ -186,6 +191,9 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
     swellValue.store (1.0f);
     lfoPhase = 0.0f;
     swellPhase = 1.0f;
+
+    // The next block recomputes the FM part of the engine snapshot.
+    engineSnapshot.fmLog.count = 0;
 
     sampleRate = newSampleRate;
 

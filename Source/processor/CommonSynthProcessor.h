@@ -5,6 +5,9 @@
 #include "presets/PresetInfo.h"
 #include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
+#include "processor/EngineBlock.h"
+#include "processor/EngineParameterCaches.h"
+#include "processor/EngineSnapshot.h"
 #include "processor/ParameterSmoothingRegistry.h"
 #include "processor/ParameterTrees.h"
 
@@ -132,6 +135,52 @@ public:
 
     const juce::ValueTree& getDefaultState () const { return defaultState; }
 
+    //==========================================================================
+    // Engine snapshot: parameters, their modulation and the expression sources
+    // into the engine record, the gain targets, effect flags and slot records.
+    // Audio thread; block processing calls it after its change test.
+    void updateEngineSettings () noexcept
+    {
+        EngineSnapshotContext context;
+        context.settings = &engineBlock.settings;
+        context.voices = engineBlock.voices.data ();
+        context.numVoices = (int)engineBlock.voices.size ();
+        context.mainTree = &mainTree;
+        context.smoothing = &smoothingRegistry;
+        context.envelopeRanges = envelopeRanges;
+        context.smoothedWheel = snapshotWheel;
+        context.smoothedExpression = snapshotExpression;
+        context.swell = swellValue.load (std::memory_order_relaxed);
+        context.lfo = lfoValue.load (std::memory_order_relaxed);
+        context.parametersChanged = &parametersChanged;
+        context.instrumentLevelTarget = &instrumentLevelTarget;
+        context.masterVolumeTarget = &masterVolumeTarget;
+        context.effectsEnabled = &effectsEnabledFlag;
+        context.limiterEnabled = &limiterEnabledFlag;
+        context.slotSettings = effectSlotSettings.data ();
+        context.slotPointers = effectSlotParameterPointers.data ();
+        context.numSlots = numEffectSlots;
+        context.readFMEngineSettings = &Traits::readEngineSettings;
+        engineSnapshot.update (context);
+    }
+
+    // The fixed modulation source of a control, for MIDI learn; null when the
+    // control has no Mode family.
+    std::atomic<float>* findModulationModeEntry (const juce::String& parameterId, const juce::String& modeId) const
+    {
+        return readerCaches.findModulationModeEntry (parameterId, modeId);
+    }
+
+    // Message-thread forms of the snapshot's unlogged reads.
+    float readSmoothedParameter (const juce::String& id)
+    {
+        return readUnloggedParameter (&smoothingRegistry, readerCaches.resolveValue (id, &mainTree));
+    }
+    ModulationAssignment readModeAssignment (const juce::String& modeId)
+    {
+        return readUnloggedModeAssignment (&smoothingRegistry, readerCaches.resolveModeFamily (modeId, &mainTree));
+    }
+
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void resolveEffectSlotParameterPointers ();
@@ -150,10 +199,20 @@ public:
                                                "attackMode", "decayMode", "sustainMode",  "releaseMode"};
     std::pair<float, float> envelopeRanges[4]{};
 
+    // Parameter-pointer cache and modulation-mode table, filled once in construction.
+    EngineParameterCaches readerCaches;
+
     ParameterSmoothingRegistry smoothingRegistry;
     std::atomic<bool> smoothersNeedReset{false};
     std::atomic<bool> engineSnapshotDirty{false};
     bool parametersChanged = true;
+
+    // The engine record with the 20 voices, and the snapshot that writes it with
+    // its read logs. The MIDI side sets the smoothed wheel and expression it uses.
+    EngineBlock engineBlock;
+    EngineSnapshot engineSnapshot;
+    float snapshotWheel = 0.0f;
+    float snapshotExpression = 0.0f;
 
     // Owned here, filled and read only by the preset library, under its lock.
     struct PresetLibraryCache

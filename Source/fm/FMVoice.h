@@ -1,0 +1,139 @@
+#pragma once
+
+#include "fm/FMVoiceControlFrame.h"
+#include "fm/SixOperatorEnvelope.h"
+
+#include <cstdint>
+
+namespace kelvo
+{
+struct EngineSettings;
+
+// Control-rate (8 samples) envelopes of the four operators of the two- and
+// four-operator engines.
+struct FourOperatorEnvelopeBlock
+{
+    double current[4] = {};
+    double increment[4] = {};
+    int32_t countdown = 0;
+    bool initialised = false;
+    bool releasedSeen = false;
+};
+
+// One sounding note of the FM engine. A plain record: no heap memory, no virtual
+// functions. Voice allocation writes the note fields and calls resetForNoteStart;
+// the voice loop calls renderSample and then applyPatchChangeCrossfade for every
+// sample of an active voice.
+struct FMVoice
+{
+    static constexpr int unisonSubVoices = 3;
+    static constexpr int twoOperatorSubVoices = 7;
+
+    int32_t allocationState = 0;
+    int32_t note = -1;
+    int32_t channel = 1;
+
+    double samplesSinceStart = 0.0;
+    double samplesSinceRelease = 0.0;
+    double targetFrequency = 440.0;
+    double frequency = 440.0;
+    double velocity = 0.0;
+    double smoothedVelocity = 0.0;
+    double pressure = 0.0;
+    double pressureTarget = 0.0;
+    double slide = 0.0;
+    double slideTarget = 0.0;
+    double noteBend = 0.0;
+    double noteBendTarget = 0.0;
+    bool bendUnlocked = true;
+    uint32_t seed = 1;
+    bool released = false;
+    bool active = false;
+
+    double toneStateLeft = 0.0;
+    uint64_t routingSignatureSeen = 0;
+    double declickHeld[2] = {};
+    double declickVelocity[2] = {};
+    double lastOutputDelta[2] = {};
+    double declickCoefficient = 1.0;
+    float lastOutput[2] = {};
+    int32_t declickSamplesLeft = 0;
+    bool declickPrimed = false;
+
+    // Four-operator state: the evaluation-plan cache and the bytes it was built from.
+    bool planCacheValid = false;
+    bool planCacheConnections[4][4] = {};
+    int32_t planCacheOrder[4] = {};
+    bool planCacheFeedbackEdge[4][4] = {};
+    double modulationScaleState = -1.0;
+    double smoothedModulation[4][4] = {};
+    int32_t smoothedModulationState = 0;
+    double operatorPhases[unisonSubVoices][4] = {};
+    double previousOutputs[unisonSubVoices][4] = {};
+
+    // Six-operator state.
+    double sixOperatorPhases[unisonSubVoices][6] = {};
+    double sixOperatorPreviousOutputs[unisonSubVoices][6] = {};
+    SixOperatorEnvelope sixOperatorEnvelopes[6];
+    double outputLevelDecibelsAtStart[6] = {};
+    double scalingDecibelsAtStart[6] = {};
+    double feedbackHistory[unisonSubVoices][2] = {};
+    double lastSecondsSinceStart = 0.0;
+    bool sixOperatorInitialised = false;
+
+    // Two-operator state.
+    double twoOperatorPhases[twoOperatorSubVoices][2] = {};
+    double twoOperatorPreviousOutputs[twoOperatorSubVoices][2] = {};
+    double twoOperatorWander[twoOperatorSubVoices] = {};
+    double twoOperatorWanderTarget[twoOperatorSubVoices] = {};
+    double twoOperatorLeftGains[twoOperatorSubVoices] = {};
+    double twoOperatorRightGains[twoOperatorSubVoices] = {};
+    double twoOperatorGainWidth = -1.0;
+    uint32_t twoOperatorRandomState = 1;
+    int32_t twoOperatorWanderCountdown = 0;
+
+    // Four-operator ratio and key-scale interpolation (control rate 32).
+    double ratioCurrent[unisonSubVoices][4] = {};
+    double ratioIncrement[unisonSubVoices][4] = {};
+    double keyScaleCurrent[unisonSubVoices][4] = {};
+    double keyScaleIncrement[unisonSubVoices][4] = {};
+    int32_t ratioCountdown = 0;
+    bool ratioInitialised = false;
+
+    FourOperatorEnvelopeBlock envelopeBlock;
+    double unisonRamp = 0.0;
+
+    double toneStateRight = 0.0;
+    double filterStateLeft[2] = {};
+    double filterStateRight[2] = {};
+    double pan = 0.0;
+    double pitchOrderPan = 0.0;
+
+    static void resetForNoteStart (FMVoice& voice) noexcept;
+
+    static void renderSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                              double sampleRate, float& left, float& right) noexcept;
+
+    static void applyPatchChangeCrossfade (const EngineSettings& settings, FMVoice& voice, double sampleRate,
+                                           float& left, float& right) noexcept;
+
+    // First stage of the control frame: per-note expression, vibrato, transpose and pan.
+    static FMVoiceControlFrame updateExpression (const EngineSettings& settings, FMVoice& voice,
+                                                 double secondsSinceStart, double sampleRate) noexcept;
+
+    static FMVoiceControlFrame buildControlFrame (const EngineSettings& settings, FMVoice& voice,
+                                                  double secondsSinceStart, double sampleRate) noexcept;
+};
+
+// A voice's value of a modulation slot, in the slot's own unit.
+double modulationSlotVoiceValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int slot) noexcept;
+
+// 32-bit xorshift step (shifts 13, 17, 5).
+inline uint32_t xorshift32 (uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+} // namespace kelvo

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "fm/FMEngineTypes.h"
+#include "fm/FMVoiceControlFrame.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace kelvo
+{
+struct EngineSettings;
+struct FMVoice;
+
+// The four-operator branch of FMVoice::renderSample.
+void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                               double sampleRate, float& left, float& right) noexcept;
+
+FourOperatorParameters readFourOperatorParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                                   FMVoice& voice) noexcept;
+
+// The voice's value of one per-note record.
+double operatorParameterVoiceValue (const PerNoteValue& value, const FMVoiceControlFrame& frame) noexcept;
+
+void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                                   double sampleRate) noexcept;
+
+double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
+                                  double releaseTime) noexcept;
+
+void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double secondsSinceStart,
+                           const double subVoicePitch[3]) noexcept;
+
+// Slow pitch wander of one operator in cents (at most +-20 cents at 100 %).
+double operatorDrift (double secondsSinceStart, double amountPercent, int op, uint32_t seed) noexcept;
+
+double renderFourOperatorSubVoice (const EngineSettings& settings, const FMVoiceControlFrame& frame, double sampleRate,
+                                   double (&phases)[4], double (&previousOutputs)[4], double basePitch,
+                                   int subVoice) noexcept;
+
+double carrierGain (uint8_t carrierMask) noexcept;
+
+// Moves the unison fade 1 / (2 ms) per sample towards on or off.
+double unisonRampStep (double& ramp, bool on, double sampleRate) noexcept;
+
+double polyBlep (double t, double dt) noexcept;
+
+// Band-limited pulse with its DC removed, faded out towards half the sample rate.
+double polyBlepPulse (double phase, double dt, double width) noexcept;
+
+// One sample of n sine operators routed by a plan; returns the sum of the carriers.
+template <std::size_t N>
+double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&previousOutputs)[N],
+                     const double (&frequencies)[N], const double (&levels)[N], double sampleRate,
+                     const double (&phaseOffsets)[N], double modulationScale) noexcept
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+    double out[N] = {};
+
+    for (int step = 0; step < (int)N; ++step)
+    {
+        const int i = plan.order[step];
+        double& phase = phases[i];
+        phase += frequencies[i] * twoPi / sampleRate;
+        if (phase >= 2.0 * twoPi)
+            phase = std::fmod (phase, twoPi);
+        else if (phase > twoPi)
+            phase -= twoPi;
+
+        double x = phaseOffsets[i];
+        for (int j = 0; j < (int)N; ++j)
+        {
+            const double amount = plan.modulation[j][i];
+            if (std::abs (amount) <= 0.000001)
+                continue;
+            const double y = plan.feedbackEdge[j][i] ? previousOutputs[j] : out[j];
+            if (j == i && plan.selfModulation[i])
+                x += std::tanh (y * plan.modulation[i][i]);
+            else
+                x += y * amount * modulationScale;
+        }
+        out[i] = std::sin (phase + x) * levels[i];
+    }
+
+    double carrierSum = 0.0;
+    for (int i = 0; i < (int)N; ++i)
+    {
+        previousOutputs[i] = out[i];
+        if ((plan.carrierMask >> i) & 1u)
+            carrierSum += out[i];
+    }
+    return carrierSum;
+}
+
+inline double fourOperatorCore (const FourOperatorPlan& plan, double (&phases)[4], double (&previousOutputs)[4],
+                                const double (&frequencies)[4], const double (&levels)[4], double sampleRate,
+                                const double (&phaseOffsets)[4], double modulationScale) noexcept
+{
+    return operatorCore<4> (plan, phases, previousOutputs, frequencies, levels, sampleRate, phaseOffsets,
+                            modulationScale);
+}
+} // namespace kelvo

@@ -1,0 +1,40 @@
+#include "processor/EngineSettings.h"
+
+#include "fm/FMVoiceControlFrame.h"
+
+#include <algorithm>
+
+namespace kelvo
+{
+EngineSettings::EngineSettings ()
+{
+    for (int slot = 0; slot < modulationSlotCount; ++slot)
+    {
+        pressureFlag[slot] = false;
+        slideFlag[slot] = false;
+        velocityFlag[slot] = false;
+        slotTarget[slot] = 100.0f;
+        slotActive[slot] = false;
+        slotBase[slot] = 0.0f;
+    }
+
+    // Vibrato answers to pressure until the first snapshot says otherwise; the
+    // transpose slots start at an octave of range.
+    pressureFlag[vibratoSlot] = true;
+    slotTarget[bendUpSlot] = 12.0f;
+    slotTarget[bendDownSlot] = 12.0f;
+}
+
+double EngineSettings::voiceModulatedValue (int slot, const FMVoiceControlFrame& frame, double base,
+                                            double target) const noexcept
+{
+    double m = 0.0;
+    if (pressureFlag[slot])
+        m = std::max (frame.pressure, 0.0);
+    if (slideFlag[slot])
+        m = std::max (frame.slide, m);
+    if (velocityFlag[slot])
+        m = std::max (frame.velocity, m);
+    return base + (target - base) * m;
+}
+} // namespace kelvo
