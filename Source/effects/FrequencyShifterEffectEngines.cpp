@@ -48,12 +48,11 @@ void SweepShifterEngine::prepare () noexcept
 {
     hilbertLeft.prepare ();
     hilbertRight.prepare ();
-    const SweepShifterEngine start;
     for (int v = 0; v < voiceCount; ++v)
     {
-        sweepPosition[v] = start.sweepPosition[v];
-        phaseLeft[v] = start.phaseLeft[v];
-        phaseRight[v] = start.phaseRight[v];
+        sweepPosition[v] = startPosition[v];
+        phaseLeft[v] = 0.0;
+        phaseRight[v] = startPhaseRight[v];
     }
 }
 

@@ -32,12 +32,14 @@ struct FrequencyShifterState
 struct SweepShifterEngine
 {
     static constexpr int voiceCount = 3;
+    static constexpr double startPosition[voiceCount]{0.0, 0.3333333333, 0.6666666667};
+    static constexpr double startPhaseRight[voiceCount]{0.0, 1.2, 2.4};
 
     HilbertTransformer hilbertLeft;
     HilbertTransformer hilbertRight;
-    double sweepPosition[voiceCount]{0.0, 0.3333333333, 0.6666666667};
+    double sweepPosition[voiceCount]{startPosition[0], startPosition[1], startPosition[2]};
     double phaseLeft[voiceCount]{0.0, 0.0, 0.0};
-    double phaseRight[voiceCount]{0.0, 1.2, 2.4};
+    double phaseRight[voiceCount]{startPhaseRight[0], startPhaseRight[1], startPhaseRight[2]};
 
     void prepare () noexcept;
     // Knobs: A, B the base shift as for the classic path, G the direction
