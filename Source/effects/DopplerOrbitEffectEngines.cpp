@@ -1,6 +1,6 @@
 #include "effects/DopplerOrbitEffectEngines.h"
 
-#include "effects/LfoPhase.h"
+#include "effects/PhaseMath.h"
 #include "effects/TempoSyncDivisions.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 namespace kelvo
 {
-using lfoPhase::pi;
-using lfoPhase::twoPi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 namespace
 {
@@ -131,7 +131,7 @@ void DopplerOrbitEngine::reset () noexcept
 
 void DopplerOrbitEngine::advance (double rateHz, double direction, double rate) noexcept
 {
-    lfoPhase::advanceCycles (orbitPhase, direction * rateHz / rate);
+    phaseMath::advanceCycles (orbitPhase, direction * rateHz / rate);
 }
 
 void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeometry& g, float mixGain, float& left,
@@ -203,7 +203,7 @@ void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlo
 
     const double w = 0.55 + 1.25 * unit (s, 'G');
     const double p1 = orbitPhase;
-    double p2 = lfoPhase::fraction (orbitPhase + 0.5 * unit (s, 'H'));
+    double p2 = phaseMath::fraction (orbitPhase + 0.5 * unit (s, 'H'));
     if (s.macro ('I') >= 50.0f)
         p2 = 1.0 - p2; // the second source passes the other way
 

@@ -1,6 +1,6 @@
 #include "effects/FrequencyShifterEffectEngines.h"
 
-#include "effects/LfoPhase.h"
+#include "effects/PhaseMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,15 +72,15 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
     double sumL = 0.0, sumR = 0.0, weightSum = 0.0;
     for (int v = 0; v < voiceCount; ++v)
     {
-        lfoPhase::advanceCycles (sweepPosition[v], increment);
+        phaseMath::advanceCycles (sweepPosition[v], increment);
         const double u = sign > 0.0 ? sweepPosition[v] : 1.0 - sweepPosition[v];
         const double f = (u - 0.5) * 2.0 * range + base;
         const double w = 0.5 - 0.5 * std::cos (twoPi * sweepPosition[v]);
 
         const float voiceL = (float)std::cos (phaseLeft[v]) * l.re - (float)std::sin (phaseLeft[v]) * l.im;
-        lfoPhase::advanceRadians (phaseLeft[v], f * twoPi / sampleRate);
+        phaseMath::advanceRadians (phaseLeft[v], f * twoPi / sampleRate);
         const float voiceR = (float)std::cos (phaseRight[v]) * r.re - (float)std::sin (phaseRight[v]) * r.im;
-        lfoPhase::advanceRadians (phaseRight[v], f * (1.0 + 0.012 * (v - 1)) * twoPi / sampleRate);
+        phaseMath::advanceRadians (phaseRight[v], f * (1.0 + 0.012 * (v - 1)) * twoPi / sampleRate);
 
         sumL += voiceL * w;
         sumR += voiceR * w;

@@ -1,6 +1,6 @@
 #include "effects/PannerEffectEngines.h"
 
-#include "effects/LfoPhase.h"
+#include "effects/PhaseMath.h"
 #include "effects/VibratoEffectEngines.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 namespace kelvo
 {
-using lfoPhase::pi;
-using lfoPhase::twoPi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "effects/PhaseModulatorEffectEngines.h"
 
-#include "effects/LfoPhase.h"
+#include "effects/PhaseMath.h"
 #include "effects/VibratoEffectEngines.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 namespace kelvo
 {
-using lfoPhase::pi;
-using lfoPhase::twoPi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 namespace
 {
@@ -51,7 +51,7 @@ void PhaseModulatorEngine::process (float& l, float& r, const EffectSlotSettings
     const float dryL = l, dryR = r;
     const float a = std::clamp (s.macro ('A'), 0.0f, 100.0f) / 100.0f;
     const double rateHz = s.macro ('E') >= 50.0f ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
-    lfoPhase::advanceRadians (phase, rateHz * twoPi / rate);
+    phaseMath::advanceRadians (phase, rateHz * twoPi / rate);
 
     const int wave = lfoShapeIndex (s.macro ('C'));
     const double vL = phaseModulatorWaveValue (wave, phase);

@@ -1,6 +1,6 @@
 #include "effects/ScannerEffectEngines.h"
 
-#include "effects/LfoPhase.h"
+#include "effects/PhaseMath.h"
 #include "effects/TempoSyncDivisions.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 
 namespace kelvo
 {
-using lfoPhase::pi;
-using lfoPhase::twoPi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 namespace
 {
@@ -34,7 +34,7 @@ double scanRateHz (const EffectSlotSettings& s, float bpm) noexcept
 
 float scannerTapRead (const FractionalDelayLine& line, double position, double centreMs, double spreadMs) noexcept
 {
-    const double x = lfoPhase::fraction (position) * tapCount;
+    const double x = phaseMath::fraction (position) * tapCount;
     const double whole = std::floor (x);
     const int k = ((int)whole % tapCount + tapCount) % tapCount;
     const int k2 = (k + 1) % tapCount;
@@ -66,7 +66,7 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
                              float bpm) noexcept
 {
     const float dryL = left, dryR = right;
-    lfoPhase::advanceCycles (scanPhase, scanRateHz (s, bpm) / sampleRate);
+    phaseMath::advanceCycles (scanPhase, scanRateHz (s, bpm) / sampleRate);
 
     const double depth = unit (s, 'B');
     const double centre = 4.0 + 18.0 * unit (s, 'C');
@@ -78,12 +78,12 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
     constexpr double lastPosition = 0.999999999;
     const double posL = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * scanPhase), 0.0, lastPosition);
     const double posR = std::clamp (
-        0.5 + 0.5 * depth * std::sin (twoPi * lfoPhase::fraction (scanPhase + stereoOffset)), 0.0, lastPosition);
+        0.5 + 0.5 * depth * std::sin (twoPi * phaseMath::fraction (scanPhase + stereoOffset)), 0.0, lastPosition);
 
     const float headL1 = scannerTapRead (lineLeft, posL, centre, spread);
-    const float headL2 = scannerTapRead (lineLeft, lfoPhase::fraction (posL + headOffset), centre, spread);
+    const float headL2 = scannerTapRead (lineLeft, phaseMath::fraction (posL + headOffset), centre, spread);
     const float headR1 = scannerTapRead (lineRight, posR, centre, spread);
-    const float headR2 = scannerTapRead (lineRight, lfoPhase::fraction (posR + headOffset), centre, spread);
+    const float headR2 = scannerTapRead (lineRight, phaseMath::fraction (posR + headOffset), centre, spread);
 
     lineLeft.write (dryL);
     lineRight.write (dryR);

@@ -1,14 +1,14 @@
 #include "effects/VibratoEffectEngines.h"
 
-#include "effects/LfoPhase.h"
+#include "effects/PhaseMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kelvo
 {
-using lfoPhase::pi;
-using lfoPhase::twoPi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 namespace
 {
@@ -133,7 +133,7 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
                                     float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    lfoPhase::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
+    phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
 
     const auto sweep = classicSweep (s);
     const int shape = lfoShapeIndex (s.macro ('D'));
@@ -174,9 +174,9 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
     const float dryL = l, dryR = r;
     const double g = unit (s, 'G'), h = unit (s, 'H'), i = unit (s, 'I');
 
-    lfoPhase::advanceRadians (mainPhase, rateOf (s, bpm) * twoPi / rate);
-    lfoPhase::advanceRadians (wowPhase, (0.12 + 0.55 * h) * twoPi / rate);
-    lfoPhase::advanceRadians (flutterPhase, (3.0 + 5.5 * i) * twoPi / rate);
+    phaseMath::advanceRadians (mainPhase, rateOf (s, bpm) * twoPi / rate);
+    phaseMath::advanceRadians (wowPhase, (0.12 + 0.55 * h) * twoPi / rate);
+    phaseMath::advanceRadians (flutterPhase, (3.0 + 5.5 * i) * twoPi / rate);
 
     const auto sweep = classicSweep (s);
     const float v = lfoShapeValue (lfoShapeIndex (s.macro ('D')), mainPhase);
@@ -232,7 +232,7 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
     const float dryL = l, dryR = r;
     const double g = unit (s, 'G'), h = unit (s, 'H'), i = unit (s, 'I');
 
-    lfoPhase::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
+    phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
 
     const auto sweep = classicSweep (s);
     const float v = lfoShapeValue (lfoShapeIndex (s.macro ('D')), phase);
@@ -295,8 +295,8 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
     const double lfoRate = rateOf (s, bpm);
 
     // A slow warp LFO bends the main rate by up to 0.85 octave either way.
-    lfoPhase::advanceRadians (warpPhase, (0.07 + 0.08 * lfoRate) * twoPi / rate);
-    lfoPhase::advanceRadians (mainPhase, std::pow (2.0, std::sin (warpPhase) * rm * 0.85) * lfoRate * twoPi / rate);
+    phaseMath::advanceRadians (warpPhase, (0.07 + 0.08 * lfoRate) * twoPi / rate);
+    phaseMath::advanceRadians (mainPhase, std::pow (2.0, std::sin (warpPhase) * rm * 0.85) * lfoRate * twoPi / rate);
 
     const double base = 3.0 + 20.0 * unit (s, 'C');
     const double depth = unit (s, 'B') * std::max (std::min (base - 0.5, 11.0), 0.5);

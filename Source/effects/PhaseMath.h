@@ -4,7 +4,7 @@
 
 namespace kelvo
 {
-namespace lfoPhase
+namespace phaseMath
 {
 constexpr double twoPi = 6.283185307179586;
 constexpr double pi = 3.141592653589793;
@@ -43,5 +43,5 @@ inline void advanceCycles (double& position, double step) noexcept
         return;
     position = fraction (position + step);
 }
-} // namespace lfoPhase
+} // namespace phaseMath
 } // namespace kelvo
