@@ -53,7 +53,8 @@ std::string json (const EffectFactoryPreset& row)
 {
     std::string out = "{\"name\":" + quote (row.name) + ",\"mode\":" + std::to_string (row.mode) + ",\"values\":[";
     for (size_t i = 0; i < row.values.size (); ++i)
-        out += (i > 0 ? "," : "") + std::string ("[") + quote (row.values[i].first) + "," + bits (row.values[i].second) + "]";
+        out += (i > 0 ? "," : "") + std::string ("[") + quote (row.values[i].first) + "," +
+               bits (row.values[i].second) + "]";
     return out + "]}";
 }
 

@@ -25,14 +25,14 @@ std::vector<EffectFactoryPreset> defaultDelayEffectPresets (int device);
 std::vector<EffectFactoryPreset> reverbFactoryPresetsForDevice (int device);
 
 // Modulation types: one list per Device.
-std::vector<EffectFactoryPreset> phaserFactoryPresets (int device);        // 4 Devices
-std::vector<EffectFactoryPreset> flangerFactoryPresets (int device);       // 5 Devices
-std::vector<EffectFactoryPreset> chorusFactoryPresets (int device);        // 5 Devices
-std::vector<EffectFactoryPreset> doublerFactoryPresets (int device);       // 3 Devices
-std::vector<EffectFactoryPreset> rotarySpeakerFactoryPresets (int device); // 2 Devices
-std::vector<EffectFactoryPreset> ringModFactoryPresets (int device);       // 1 Device
-std::vector<EffectFactoryPreset> tremoloFactoryPresets (int device);       // 4 Devices
-std::vector<EffectFactoryPreset> vibratoFactoryPresets (int device);       // 4 Devices
+std::vector<EffectFactoryPreset> phaserFactoryPresets (int device);           // 4 Devices
+std::vector<EffectFactoryPreset> flangerFactoryPresets (int device);          // 5 Devices
+std::vector<EffectFactoryPreset> chorusFactoryPresets (int device);           // 5 Devices
+std::vector<EffectFactoryPreset> doublerFactoryPresets (int device);          // 3 Devices
+std::vector<EffectFactoryPreset> rotarySpeakerFactoryPresets (int device);    // 2 Devices
+std::vector<EffectFactoryPreset> ringModFactoryPresets (int device);          // 1 Device
+std::vector<EffectFactoryPreset> tremoloFactoryPresets (int device);          // 4 Devices
+std::vector<EffectFactoryPreset> vibratoFactoryPresets (int device);          // 4 Devices
 std::vector<EffectFactoryPreset> frequencyShifterFactoryPresets (int device); // 2 Devices
 std::vector<EffectFactoryPreset> scannerFactoryPresets (int device);          // 1 Device
 std::vector<EffectFactoryPreset> phaseModulatorFactoryPresets (int device);   // 1 Device

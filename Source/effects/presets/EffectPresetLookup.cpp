@@ -63,26 +63,46 @@ std::vector<EffectFactoryPreset> effectFactoryPresetsForType (int type)
 {
     switch ((InstrumentEffectType)type)
     {
-    case InstrumentEffectType::Delay: return delayFactoryPresets (-1);
-    case InstrumentEffectType::Reverb: return reverbFactoryPresets (-1);
-    case InstrumentEffectType::Phaser: return phaserFactoryPresets (0);
-    case InstrumentEffectType::Flanger: return flangerFactoryPresets (0);
-    case InstrumentEffectType::Chorus: return chorusFactoryPresets (1);
-    case InstrumentEffectType::Doubler: return doublerFactoryPresets (0);
-    case InstrumentEffectType::RotarySpeaker: return rotarySpeakerFactoryPresets (0);
-    case InstrumentEffectType::Tremolo: return tremoloFactoryPresets (0);
-    case InstrumentEffectType::RingMod: return ringModFactoryPresets (0);
-    case InstrumentEffectType::PitchShift: return pitchShiftFactoryPresets (-1);
-    case InstrumentEffectType::Vibrato: return vibratoFactoryPresets (0);
-    case InstrumentEffectType::FrequencyShifter: return frequencyShifterFactoryPresets (0);
-    case InstrumentEffectType::Scanner: return scannerFactoryPresets (0);
-    case InstrumentEffectType::DopplerOrbit: return dopplerOrbitFactoryPresets ();
-    case InstrumentEffectType::PhaseModulator: return phaseModulatorFactoryPresets (0);
-    case InstrumentEffectType::CombModulator: return combModulatorFactoryPresets (0);
-    case InstrumentEffectType::PitchHarmony: return pitchHarmonyFactoryPresets (-1);
-    case InstrumentEffectType::Octaver: return octaverFactoryPresets (-1);
-    case InstrumentEffectType::Panner: return pannerFactoryPresets ();
-    case InstrumentEffectType::PitchCorrection: return pitchCorrectionFactoryPresets (-1);
+    case InstrumentEffectType::Delay:
+        return delayFactoryPresets (-1);
+    case InstrumentEffectType::Reverb:
+        return reverbFactoryPresets (-1);
+    case InstrumentEffectType::Phaser:
+        return phaserFactoryPresets (0);
+    case InstrumentEffectType::Flanger:
+        return flangerFactoryPresets (0);
+    case InstrumentEffectType::Chorus:
+        return chorusFactoryPresets (1);
+    case InstrumentEffectType::Doubler:
+        return doublerFactoryPresets (0);
+    case InstrumentEffectType::RotarySpeaker:
+        return rotarySpeakerFactoryPresets (0);
+    case InstrumentEffectType::Tremolo:
+        return tremoloFactoryPresets (0);
+    case InstrumentEffectType::RingMod:
+        return ringModFactoryPresets (0);
+    case InstrumentEffectType::PitchShift:
+        return pitchShiftFactoryPresets (-1);
+    case InstrumentEffectType::Vibrato:
+        return vibratoFactoryPresets (0);
+    case InstrumentEffectType::FrequencyShifter:
+        return frequencyShifterFactoryPresets (0);
+    case InstrumentEffectType::Scanner:
+        return scannerFactoryPresets (0);
+    case InstrumentEffectType::DopplerOrbit:
+        return dopplerOrbitFactoryPresets ();
+    case InstrumentEffectType::PhaseModulator:
+        return phaseModulatorFactoryPresets (0);
+    case InstrumentEffectType::CombModulator:
+        return combModulatorFactoryPresets (0);
+    case InstrumentEffectType::PitchHarmony:
+        return pitchHarmonyFactoryPresets (-1);
+    case InstrumentEffectType::Octaver:
+        return octaverFactoryPresets (-1);
+    case InstrumentEffectType::Panner:
+        return pannerFactoryPresets ();
+    case InstrumentEffectType::PitchCorrection:
+        return pitchCorrectionFactoryPresets (-1);
 
     // ---- Tables not yet in the instrument: these types offer no factory
     // presets until their tables arrive. When they do, each type asks its
@@ -189,7 +209,7 @@ EffectFactoryPreset normalizeEffectFactoryPreset (int type, const EffectFactoryP
     values.reserve (1 + effectMacroCount);
     values.emplace_back ("Mix", s.mix);
     for (int m = 0; m < effectMacroCount; ++m)
-        values.emplace_back (juce::String::charToString ((juce::juce_wchar)('A' + m)), s.macros[(size_t)m]);
+        values.emplace_back (juce::String::charToString ((juce::juce_wchar) ('A' + m)), s.macros[(size_t)m]);
     return EffectFactoryPreset (row.name, std::move (values), s.device);
 }
 } // namespace kelvo

@@ -22,7 +22,8 @@ TEST (EffectFactoryPresetRecord, ConstructionWithoutModeStoresNoDevice)
 
 TEST (EffectFactoryPresetRecord, ACopyOwnsItsPairs)
 {
-    const EffectFactoryPreset source ("Wide", {makeMixValue (40), makeEffectValue ("A", 20), makeEffectValue ("B", 60)}, 2);
+    const EffectFactoryPreset source ("Wide", {makeMixValue (40), makeEffectValue ("A", 20), makeEffectValue ("B", 60)},
+                                      2);
     EffectFactoryPreset copy = source;
     EXPECT_EQ (copy, source);
 

@@ -201,9 +201,11 @@ TEST (EffectPresetTables, DopplerOrbitRowsGroupByThePathTheirKnobFSelects)
         EXPECT_EQ ((int)dopplerOrbitFactoryPresetsForPath (p).size (), expectedCounts[p + 1]) << p;
     EXPECT_TRUE (dopplerOrbitFactoryPresetsForPath (INT_MIN).empty ());
 
-    EXPECT_EQ (namesOf (dopplerOrbitFactoryPresetsForPath (1)), (std::vector<std::string>{"Orbit Classic", "Orbit Reverse"}));
+    EXPECT_EQ (namesOf (dopplerOrbitFactoryPresetsForPath (1)),
+               (std::vector<std::string>{"Orbit Classic", "Orbit Reverse"}));
     EXPECT_EQ (dopplerOrbitFactoryPresetsForPath (5).front ().name, "Random Organic");
-    EXPECT_EQ (namesOf (dopplerOrbitFactoryPresetsForPath (6)), (std::vector<std::string>{"Extreme Warp", "Extreme Flyby"}));
+    EXPECT_EQ (namesOf (dopplerOrbitFactoryPresetsForPath (6)),
+               (std::vector<std::string>{"Extreme Warp", "Extreme Flyby"}));
 
     const auto all = dopplerOrbitFactoryPresets ();
     ASSERT_EQ (all.size (), 10u);
