@@ -36,62 +36,6 @@
 
 namespace kelvo
 {
-// --- Phaser
-void PhaserEffectEngines::prepare (double) {}
-void PhaserEffectEngines::reset () noexcept {}
-void PhaserEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Flanger
-void FlangerEffectEngines::prepare (double) {}
-void FlangerEffectEngines::reset () noexcept {}
-void FlangerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Chorus
-void ChorusEffectEngines::prepare (double) {}
-void ChorusEffectEngines::reset () noexcept {}
-void ChorusEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Reverb
-void ReverbEffectEngines::prepare (double) {}
-void ReverbEffectEngines::reset () noexcept {}
-void ReverbEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- EQ family
-void EqEffectEngines::prepare (double) {}
-void EqEffectEngines::reset () noexcept {}
-void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                               const EffectProcessContext&) noexcept
-{
-}
-
-// --- Ring Mod
-void RingModEffectEngines::prepare (double) {}
-void RingModEffectEngines::reset () noexcept {}
-void RingModEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Doubler
-void DoublerEffectEngines::prepare (double) {}
-void DoublerEffectEngines::reset () noexcept {}
-void DoublerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Shift
 void PitchShiftEffectEngines::prepare (double) {}
 void PitchShiftEffectEngines::reset () noexcept {}
@@ -113,30 +57,6 @@ void OctaverEngines::prepare (double) {}
 void OctaverEngines::reset () noexcept {}
 void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                               const EffectProcessContext&) noexcept
-{
-}
-
-// --- Filter
-void FilterEffectEngines::prepare (double) {}
-void FilterEffectEngines::reset () noexcept {}
-void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Tremolo
-void TremoloEffectEngines::prepare (double) {}
-void TremoloEffectEngines::reset () noexcept {}
-void TremoloEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Rotary Speaker
-void RotarySpeakerEffectEngines::prepare (double) {}
-void RotarySpeakerEffectEngines::reset () noexcept {}
-void RotarySpeakerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                          const EffectProcessContext&) noexcept
 {
 }
 
