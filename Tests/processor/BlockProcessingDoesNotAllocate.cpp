@@ -61,10 +61,11 @@ TEST (BlockProcessingDoesNotAllocate, DefaultSoundWithBusyMidi)
 TEST (BlockProcessingDoesNotAllocate, EveryBuiltInEffectSlotsAndMonoPlay)
 {
     auto p = makePreparedProcessor ();
-    for (const char* id : {"echoOn", "phaserOn", "flangerOn", "reverbOn"})
+    for (const char* id : {"echoOn", "echoMixModeOn", "phaserOn", "phaserMixModeOn", "flangerOn", "flangerMixModeOn",
+                           "reverbOn", "reverbMixModeOn"})
         setPlainValue (*p, id, 1.0f);
-    setPlainValue (*p, "effectSlot1Type", 1.0f); // Delay
-    setPlainValue (*p, "effectSlot2Type", 2.0f); // Reverb
+    setPlainValue (*p, "effectSlot1Type", 1.0f);  // Delay
+    setPlainValue (*p, "effectSlot2Type", 2.0f);  // Reverb
     setPlainValue (*p, "effectSlot3Type", 11.0f); // Compressor
     setPlainValue (*p, "lfoWaveform", 2.0f);
     setPlainValue (*p, "vibratoModeLfo", 1.0f);

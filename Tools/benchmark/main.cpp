@@ -40,7 +40,8 @@ double costOf (const Scenario& scenario, double seconds)
 {
     auto p = std::make_unique<FMProcessor> ();
     if (scenario.builtInEffects)
-        for (const char* id : {"echoOn", "phaserOn", "flangerOn", "reverbOn"})
+        for (const char* id : {"echoOn", "echoMixModeOn", "phaserOn", "phaserMixModeOn", "flangerOn",
+                               "flangerMixModeOn", "reverbOn", "reverbMixModeOn"})
             setPlain (*p, id, 1.0f);
     p->setPlayConfigDetails (0, 2, sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
