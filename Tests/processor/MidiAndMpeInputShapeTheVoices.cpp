@@ -189,3 +189,31 @@ TEST (MidiAndMpeInputShapeTheVoices, MemberChannelsForTheOnScreenKeyboard)
     EXPECT_EQ (p->getActivePitchBendRange (), 2);
     EXPECT_EQ (p->getSlideController (), 74);
 }
+
+TEST (MidiAndMpeInputShapeTheVoices, ZoneConfigurationMessagesLastUntilAnInputParameterChanges)
+{
+    auto p = processorWith ({});
+    for (const auto metadata : juce::MPEMessages::setLowerZone (5))
+        p->handleMidiMessage (metadata.getMessage (), 0, false);
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 5);
+
+    renderBlocks (*p, 1, 512); // nothing changed: the zones stay
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 5);
+
+    setPlainValue (*p, "pitchBendRange", 12.0f);
+    renderBlocks (*p, 1, 512);
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 15);
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().masterPitchbendRange, 12);
+}
+
+TEST (MidiAndMpeInputShapeTheVoices, AllNotesOffFadesEveryPlayableVoice)
+{
+    auto p = processorWith ({});
+    for (int k = 0; k < 3; ++k)
+        p->handleMidiMessage (juce::MidiMessage::noteOn (2 + k, 60 + k, (juce::uint8)100), 0, false);
+    p->handleMidiMessage (juce::MidiMessage::allNotesOff (9), 0, false);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (p->voiceFadeOutRemaining[(size_t)k], p->stealFadeSamples);
+    renderBlocks (*p, 1, 512);
+    EXPECT_EQ (activeVoiceCount (*p), 0);
+}
