@@ -15,8 +15,17 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double pi = 3.1415926535897932384626433832795;
 
-// What a slot without a processor sees: no held voice, no events.
-const VoiceActivitySnapshot noActivity{};
+// What a slot handed no snapshot sees: no held voice, no events, every field
+// zero (unlike the processor's own start values of -1 Hz and 1000 s).
+VoiceActivitySnapshot makeNoActivity() noexcept
+{
+    VoiceActivitySnapshot a;
+    a.newestFrequency = 0.0f;
+    a.secondsSinceNoteOn = 0.0f;
+    a.secondsSinceAllReleased = 0.0f;
+    return a;
+}
+const VoiceActivitySnapshot noActivity = makeNoActivity();
 
 // Knob as a fraction 0..1, limited and scaled in double precision.
 double pct (const EffectSlotSettings& s, char letter) noexcept
@@ -132,7 +141,7 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
     }
 
     const double h = pct (s, 'H');
-    const double pitch = activity.newestPitchHz > 20.0f ? (double)activity.newestPitchHz : 110.0;
+    const double pitch = activity.newestFrequency > 20.0f ? (double)activity.newestFrequency : 110.0;
     const double f0 = 55.0 * std::pow (8.0, pct (s, 'A')) * (1.0 - h) + pitch * h;
     const float press = (float)(pct (s, 'I') * (double)std::clamp (activity.newestPressure, 0.0f, 1.0f) * 0.045);
     const double d = pct (s, 'D');
@@ -229,7 +238,7 @@ void EvolvingDiffusionEngine::process (float& left, float& right, const EffectSl
 
     const float gBase = 0.13f * (0.72f * (float)pct (s, 'C')) + (0.58f * (float)pct (s, 'A') + 0.22f);
     const double size = 1.6 * pct (s, 'B') + 0.5;
-    const float bloom = (activity.noteOn != 0 || activity.allReleased != 0) ? (float)(0.24 * pct (s, 'H')) : 0.0f;
+    const float bloom = (activity.noteOnThisBlock != 0 || activity.allReleasedThisBlock != 0) ? (float)(0.24 * pct (s, 'H')) : 0.0f;
 
     const float dryLeft = left, dryRight = right;
     float xL = dryLeft, xR = dryRight;
@@ -300,7 +309,7 @@ void FeedbackMatrixEngine::process (float& left, float& right, const EffectSlotS
     const float skew = 2.0f * (float)pct (s, 'D') - 1.0f;
     const float own = 1.0f - 0.24f * std::abs (skew);
     const float neighbourShare = 0.24f * std::abs (skew);
-    const float inputGain = 0.18f + (activity.noteOn != 0 ? (float)(0.16 * pct (s, 'H')) : 0.0f);
+    const float inputGain = 0.18f + (activity.noteOnThisBlock != 0 ? (float)(0.16 * pct (s, 'H')) : 0.0f);
     const float feedback = (float)(0.91 * pct (s, 'B'));
     const float cross = (float)(pct (s, 'I') * 0.08);
     const float dryLeft = left, dryRight = right;
@@ -499,7 +508,7 @@ void FrequencyShiftMotionEngine::process (float& left, float& right, const Effec
     const double centre = (pct (s, 'A') - 0.5) * 200.0;
     const double range = 1200.0 * pct (s, 'B');
     const double press = pct (s, 'G') * (double)activity.newestPressure * 350.0;
-    const double event = activity.noteOn != 0 ? 1.0 : (activity.allReleased != 0 ? -1.0 : 0.0);
+    const double event = activity.noteOnThisBlock != 0 ? 1.0 : (activity.allReleasedThisBlock != 0 ? -1.0 : 0.0);
     const double jump = pct (s, 'H') * event * 240.0;
 
     const float fb = (float)(0.6 * pct (s, 'F'));

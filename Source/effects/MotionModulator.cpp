@@ -31,9 +31,9 @@ float MotionModulator::next (float rateKnob, float amountKnob, const VoiceActivi
     const float k = std::exp ((float)(-1.0 / ((0.65 / (rate + 0.05) + 0.08) * sampleRate)));
     randomLevel += (1.0f - k) * (randomTarget - randomLevel);
 
-    if (activity.noteOn != 0)
+    if (activity.noteOnThisBlock != 0)
         eventLevel += std::clamp (activity.newestVelocity, 0.0f, 1.0f) * 0.35f + 0.65f;
-    if (activity.allReleased != 0)
+    if (activity.allReleasedThisBlock != 0)
         eventLevel -= 0.75f;
     eventLevel = std::clamp (eventLevel * 0.9992f, -1.0f, 1.0f);
 

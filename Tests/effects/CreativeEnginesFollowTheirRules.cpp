@@ -49,8 +49,8 @@ std::vector<float> render (int device, const EffectSlotSettings& s, const VoiceA
 VoiceActivitySnapshot voiceAt (float hz)
 {
     VoiceActivitySnapshot a;
-    a.heldVoices = 1;
-    a.newestPitchHz = hz;
+    a.heldVoiceCount = 1;
+    a.newestFrequency = hz;
     a.newestVelocity = 1.0f;
     return a;
 }
@@ -205,8 +205,8 @@ TEST (MotionModulator, ZeroAmountGivesExactlyZeroWhileItsStateRuns)
     auto activity = voiceAt (440.0f);
     for (int n = 0; n < 5000; ++n)
     {
-        activity.noteOn = (uint8_t)(n % 700 == 0);
-        activity.allReleased = (uint8_t)(n % 700 == 350);
+        activity.noteOnThisBlock = (uint8_t)(n % 700 == 0);
+        activity.allReleasedThisBlock = (uint8_t)(n % 700 == 350);
         ASSERT_EQ (m.next (100.0f, 0.0f, activity), 0.0f);
     }
     EXPECT_NE (m.phase, 0.0);
@@ -219,14 +219,14 @@ TEST (MotionModulator, NoteEventsPushTheEventLevelThatThenDecays)
     m.prepare (rate);
     auto activity = voiceAt (440.0f);
     activity.newestVelocity = 0.5f;
-    activity.noteOn = 1;
+    activity.noteOnThisBlock = 1;
     m.next (0.0f, 100.0f, activity);
     EXPECT_FLOAT_EQ (m.eventLevel, (0.5f * 0.35f + 0.65f) * 0.9992f);
-    activity.noteOn = 0;
+    activity.noteOnThisBlock = 0;
     for (int n = 0; n < 1250; ++n)
         m.next (0.0f, 100.0f, activity);
     EXPECT_NEAR (m.eventLevel, (0.5f * 0.35f + 0.65f) * std::pow (0.9992f, 1251.0f), 1e-4f);
-    activity.allReleased = 1;
+    activity.allReleasedThisBlock = 1;
     m.next (0.0f, 100.0f, activity);
     EXPECT_LT (m.eventLevel, 0.0f);
 }

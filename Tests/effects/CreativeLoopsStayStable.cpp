@@ -63,8 +63,8 @@ TEST (CreativeLoopsStayStable, EvolvingResonatorAtFullFeedbackAndCrossFeedDecays
 {
     auto s = knobs ({{'A', 0.0f}, {'B', 100.0f}, {'C', 0.0f}, {'E', 100.0f}, {'F', 0.0f}, {'H', 0.0f}, {'I', 100.0f}});
     VoiceActivitySnapshot activity;
-    activity.heldVoices = 1;
-    activity.newestPitchHz = 55.0f;
+    activity.heldVoiceCount = 1;
+    activity.newestFrequency = 55.0f;
     activity.newestPressure = 1.0f;
     const auto peaks = peaksPerSecond (0, s, activity, 2, 8, 0.5f);
     expectDecayAfterInput (peaks, 2);

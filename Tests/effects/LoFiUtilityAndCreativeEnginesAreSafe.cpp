@@ -88,8 +88,8 @@ EffectSlotSettings corner (int index)
 VoiceActivitySnapshot heldVoice ()
 {
     VoiceActivitySnapshot a;
-    a.heldVoices = 1;
-    a.newestPitchHz = 220.0f;
+    a.heldVoiceCount = 1;
+    a.newestFrequency = 220.0f;
     a.newestVelocity = 1.0f;
     a.newestPressure = 1.0f;
     return a;
@@ -147,8 +147,8 @@ TEST_P (LoFiUtilityCreativeEngine, MixGainZeroPassesTheInputExactly)
         const auto s = corner (c);
         for (int n = 0; n < 4000; ++n)
         {
-            activity.noteOn = (uint8_t)(n % 512 == 0);
-            activity.allReleased = (uint8_t)(n % 512 == 256);
+            activity.noteOnThisBlock = (uint8_t)(n % 512 == 0);
+            activity.allReleasedThisBlock = (uint8_t)(n % 512 == 256);
             const float inL = 2.0f * noise.next (), inR = noise.next ();
             float l = inL, r = inR;
             groups->process (p, l, r, s, 0.0f, context);
@@ -179,8 +179,8 @@ void expectFiniteAndBounded (const EngineCase& p, double rate, double secondsPer
         float peak = 0.0f;
         for (int n = 0; n < perCorner; ++n)
         {
-            activity.noteOn = (uint8_t)(n % 4096 == 0);
-            activity.allReleased = (uint8_t)(n % 4096 == 2048);
+            activity.noteOnThisBlock = (uint8_t)(n % 4096 == 0);
+            activity.allReleasedThisBlock = (uint8_t)(n % 4096 == 2048);
             // Mostly full-scale noise, with a quiet and a silent stretch every second.
             const int phase = n % second;
             const float level = phase < second * 3 / 4 ? 1.0f : (phase < second * 9 / 10 ? 0.001f : 0.0f);
@@ -249,7 +249,7 @@ TEST_P (LoFiUtilityCreativeEngine, RendersAfterPreparationAndResetAreBitIdentica
             Noise noise;
             for (int n = 0; n < 6000; ++n)
             {
-                activity.noteOn = (uint8_t)(n % 1000 == 0);
+                activity.noteOnThisBlock = (uint8_t)(n % 1000 == 0);
                 float l = noise.next (), r = noise.next ();
                 groups->process (p, l, r, s, 0.7f, context);
                 out.push_back (l);
@@ -283,7 +283,7 @@ TEST_P (LoFiUtilityCreativeEngine, SlotDispatchRunsThisEngineWithTheSlotsGain)
     auto groups = std::make_unique<Groups> ();
     groups->prepare (testRate);
     auto activity = heldVoice ();
-    activity.noteOn = 1;
+    activity.noteOnThisBlock = 1;
     EffectProcessContext context;
     context.sampleRate = testRate;
     context.activity = &activity;
