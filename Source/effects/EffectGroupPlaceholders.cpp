@@ -36,62 +36,6 @@
 
 namespace kelvo
 {
-// --- Phaser
-void PhaserEffectEngines::prepare (double) {}
-void PhaserEffectEngines::reset () noexcept {}
-void PhaserEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Flanger
-void FlangerEffectEngines::prepare (double) {}
-void FlangerEffectEngines::reset () noexcept {}
-void FlangerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Chorus
-void ChorusEffectEngines::prepare (double) {}
-void ChorusEffectEngines::reset () noexcept {}
-void ChorusEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Reverb
-void ReverbEffectEngines::prepare (double) {}
-void ReverbEffectEngines::reset () noexcept {}
-void ReverbEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- EQ family
-void EqEffectEngines::prepare (double) {}
-void EqEffectEngines::reset () noexcept {}
-void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                               const EffectProcessContext&) noexcept
-{
-}
-
-// --- Ring Mod
-void RingModEffectEngines::prepare (double) {}
-void RingModEffectEngines::reset () noexcept {}
-void RingModEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Doubler
-void DoublerEffectEngines::prepare (double) {}
-void DoublerEffectEngines::reset () noexcept {}
-void DoublerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Shift
 void PitchShiftEffectEngines::prepare (double) {}
 void PitchShiftEffectEngines::reset () noexcept {}
@@ -116,107 +60,11 @@ void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, fl
 {
 }
 
-// --- Filter
-void FilterEffectEngines::prepare (double) {}
-void FilterEffectEngines::reset () noexcept {}
-void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Tremolo
-void TremoloEffectEngines::prepare (double) {}
-void TremoloEffectEngines::reset () noexcept {}
-void TremoloEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Rotary Speaker
-void RotarySpeakerEffectEngines::prepare (double) {}
-void RotarySpeakerEffectEngines::reset () noexcept {}
-void RotarySpeakerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                          const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Correction
 void PitchCorrectionEffectEngines::prepare (double) {}
 void PitchCorrectionEffectEngines::reset () noexcept {}
 void PitchCorrectionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                             const EffectProcessContext&) noexcept
-{
-}
-
-// --- Creative
-void CreativeEffectEngines::prepare (double) {}
-void CreativeEffectEngines::reset () noexcept {}
-void CreativeEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                     const EffectProcessContext&) noexcept
-{
-}
-
-// --- Lo-Fi family
-void LoFiEffectEngines::prepare (double) {}
-void LoFiEffectEngines::reset () noexcept {}
-void LoFiEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                 const EffectProcessContext&) noexcept
-{
-}
-
-// --- utility family
-void UtilityEffectEngines::prepare (double) {}
-void UtilityEffectEngines::reset () noexcept {}
-void UtilityEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Vibrato
-void VibratoEffectEngines::prepare (double) {}
-void VibratoEffectEngines::reset () noexcept {}
-void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Scanner
-void ScannerEffectEngines::prepare (double) {}
-void ScannerEffectEngines::reset () noexcept {}
-void ScannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Doppler Orbit
-void DopplerOrbitEffectEngines::prepare (double) {}
-void DopplerOrbitEffectEngines::reset () noexcept {}
-void DopplerOrbitEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                         const EffectProcessContext&) noexcept
-{
-}
-
-// --- Panner
-void PannerEffectEngines::prepare (double) {}
-void PannerEffectEngines::reset () noexcept {}
-void PannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Phase Modulator
-void PhaseModulatorEffectEngines::prepare (double) {}
-void PhaseModulatorEffectEngines::reset () noexcept {}
-void PhaseModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                           const EffectProcessContext&) noexcept
-{
-}
-
-// --- Comb Modulator
-void CombModulatorEffectEngines::prepare (double) {}
-void CombModulatorEffectEngines::reset () noexcept {}
-void CombModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                          const EffectProcessContext&) noexcept
 {
 }
 
