@@ -4,6 +4,7 @@
 #include "effects/EffectSlotSettings.h"
 #include "effects/InstrumentEffectType.h"
 #include "presets/PresetInfo.h"
+#include "processor/ArpeggiatorState.h"
 #include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/BlockParameterPointers.h"
@@ -16,6 +17,7 @@
 #include "processor/ParameterSmoothingRegistry.h"
 #include "processor/ParameterTrees.h"
 #include "processor/ScopeBuffer.h"
+#include "processor/SequencerState.h"
 #include "processor/TempoAndModulationSources.h"
 #include "processor/UiMidiQueue.h"
 #include "processor/VoiceActivitySnapshot.h"
@@ -384,6 +386,10 @@ public:
 
     BlockParameterPointers blockParameters;
     ModulationSourceParameters modulationSourceParameters;
+
+    // The note generators: their held keys, timing and the notes they sound.
+    ArpeggiatorState arpeggiatorState;
+    SequencerState sequencerState;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
