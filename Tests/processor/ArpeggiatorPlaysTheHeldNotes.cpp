@@ -443,9 +443,10 @@ TEST (ArpeggiatorRun, ModeChangeRestartsAndReleasesWhatTheOldRunSounds)
         rig.block (512);
         // Everything the old run sounded is released at sample 0, and the new
         // run's first step follows there.
-        std::vector<NoteEvent> upToRestart (rig.events.begin (), rig.events.end ());
-        while (!upToRestart.empty () && upToRestart.back ().isOn)
-            upToRestart.pop_back ();
+        std::vector<NoteEvent> upToRestart;
+        for (const auto& e : rig.events)
+            if (e.sample < restart || !e.isOn)
+                upToRestart.push_back (e);
         EXPECT_TRUE (everyNoteOnIsMatched (upToRestart)) << (int)change[0];
         ASSERT_GT (rig.events.size (), before);
         for (size_t i = before; i < rig.events.size (); ++i)
