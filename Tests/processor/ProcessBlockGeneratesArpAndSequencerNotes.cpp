@@ -324,3 +324,59 @@ TEST (ProcessBlockGeneratesNotes, NothingHangsAfterRandomChanges)
             EXPECT_TRUE (!v.active || v.released) << round << " note " << v.note;
     }
 }
+
+TEST (ProcessBlockGeneratesNotes, HeldKeysGoToTheRunningGenerator)
+{
+    for (const char* generator : {"arpOn", "seqOn"})
+    {
+        Host host;
+        host.set (generator, 1.0f);
+        host.set ("seqStep0Enabled", 1.0f);
+        host.block ();
+        const bool arp = juce::String (generator) == "arpOn";
+        auto held = [&] { return arp ? host.p->arpeggiatorState.heldCount : host.p->sequencerState.heldKeys.count; };
+
+        host.key (host.now, 60, true);
+        host.key (host.now + 1, 64, true);
+        host.block ();
+        EXPECT_EQ (held (), 2) << generator;
+        if (!arp)
+            EXPECT_EQ (host.p->sequencerState.heldKeys.last, 64);
+
+        // Pressure goes to the generated notes; it stays while a key is held
+        // and returns to 0 with the last release.
+        host.p->handleMidiMessage (juce::MidiMessage::channelPressureChange (1, 127), 0, false);
+        EXPECT_DOUBLE_EQ (host.p->generatedNotePressure, 1.0);
+        host.key (host.now, 60, false);
+        host.block ();
+        EXPECT_EQ (held (), 1) << generator;
+        EXPECT_DOUBLE_EQ (host.p->generatedNotePressure, 1.0);
+        host.key (host.now, 64, false);
+        host.block ();
+        EXPECT_EQ (held (), 0) << generator;
+        EXPECT_DOUBLE_EQ (host.p->generatedNotePressure, 0.0);
+
+        // A change of the switches forgets held keys.
+        host.key (host.now, 62, true);
+        host.block ();
+        EXPECT_EQ (held (), 1);
+        host.set (generator, 0.0f);
+        host.block ();
+        EXPECT_EQ (host.p->arpeggiatorState.heldCount, 0);
+        EXPECT_EQ (host.p->sequencerState.heldKeys.last, -1);
+    }
+}
+
+TEST (ProcessBlockGeneratesSequencerNotes, OnScreenKeyStartsTheRunAtSampleZero)
+{
+    Host host;
+    host.set ("seqOn", 1.0f);
+    host.set ("seqStep0Enabled", 1.0f);
+    host.block ();
+    const long block = host.now;
+    host.p->uiMidiQueue.push (juce::MidiMessage::noteOn (1, 62, (juce::uint8)100));
+    host.block ();
+    ASSERT_EQ (host.ons ().size (), 1u);
+    EXPECT_EQ (host.ons ()[0].sample, block);
+    EXPECT_EQ (host.ons ()[0].note, 62);
+}
