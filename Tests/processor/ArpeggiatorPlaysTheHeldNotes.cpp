@@ -156,6 +156,24 @@ TEST (ArpeggiatorModes, ListModesReleaseThePreviousNoteAtTheNextStep)
     }
 }
 
+TEST (ArpeggiatorModes, ReleasingOneOfSeveralKeysEndsItsNoteAtTheNextStep)
+{
+    ArpRig rig;
+    rig.state.addHeldNote (C, 100);
+    rig.state.addHeldNote (E, 100);
+    rig.run (512 + 12000 + 100); // C, then E sounding
+    rig.state.removeHeldNote (E);
+    const size_t before = rig.events.size ();
+    rig.run (6000);
+    EXPECT_EQ (rig.events.size (), before); // E still sounds
+    rig.run (6000);
+    ASSERT_EQ (rig.events.size (), before + 2);
+    EXPECT_FALSE (rig.events[before].isOn);
+    EXPECT_EQ (rig.events[before].note, E);
+    EXPECT_EQ (rig.events[before].sample, 512 + 2 * 12000);
+    EXPECT_EQ (rig.events[before + 1].note, C);
+}
+
 TEST (ArpeggiatorHeldNotes, SortedByPitchWithPlayOrderStamps)
 {
     ArpeggiatorState state;
