@@ -4,6 +4,7 @@
 #include "processor/ProcessorRenderSupport.h"
 
 #include "GeneratedNoteSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <random>
 
@@ -379,4 +380,38 @@ TEST (ProcessBlockGeneratesSequencerNotes, OnScreenKeyStartsTheRunAtSampleZero)
     ASSERT_EQ (host.ons ().size (), 1u);
     EXPECT_EQ (host.ons ()[0].sample, block);
     EXPECT_EQ (host.ons ()[0].note, 62);
+}
+
+TEST (ProcessBlockGeneratesNotes, RunningGeneratorsAllocateNothing)
+{
+    // The host's buffer has room; the generated notes go into it.
+    for (const char* generator : {"arpOn", "seqOn"})
+    {
+        auto p = makePreparedProcessor (48000.0, blockSize);
+        setPlainValue (*p, generator, 1.0f);
+        setPlainValue (*p, "arpMode", (float)ArpMode::stepUp);
+        setPlainValue (*p, "arpRatePercent", 0.0f);
+        setPlainValue (*p, "seqRateDivisionIndex", 0.0f);
+        for (int i = 0; i < 8; ++i)
+            setPlainValue (*p, "seqStep" + juce::String (i) + "Enabled", 1.0f);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (8192);
+        for (int b = 0; b < 200; ++b)
+        {
+            midi.clear ();
+            const int note = 48 + b % 12;
+            const uint8_t on[3] = {0x90, (uint8_t)note, 100};
+            const uint8_t off[3] = {0x80, (uint8_t)(48 + (b + 5) % 12), 0};
+            midi.addEvent (on, 3, (b * 37) % blockSize);
+            midi.addEvent (off, 3, (b * 53) % blockSize);
+            if (b == 100)
+                p->uiMidiQueue.push (juce::MidiMessage::noteOn (1, 90, (juce::uint8)80));
+            AllocationCounter counter;
+            p->processBlock (buffer, midi);
+            if (b >= 20) // after warm-up
+                ASSERT_EQ (counter.count (), 0) << generator << " block " << b;
+        }
+        EXPECT_GE (p->voiceStartCounter, 20u) << generator;
+    }
 }
