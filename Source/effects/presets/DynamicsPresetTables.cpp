@@ -160,8 +160,8 @@ std::vector<EffectFactoryPreset> noiseGateFactoryPresets (int device)
     return allOrWithMode (table, device);
 }
 
-// A of the Limiter is its ceiling: 100, 91.667, 83.333 and 75 stand for 0, -1,
-// -2 and -3 dB.
+// A of the Limiter is its ceiling and takes four settings only: 100, 91.667
+// (the "-1dB" rows), 83.333 and 75 (the "-3dB" rows).
 std::vector<EffectFactoryPreset> limiterFactoryPresets (int device)
 {
     static const List table = [] {
