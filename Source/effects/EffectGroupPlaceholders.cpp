@@ -68,28 +68,4 @@ void PitchCorrectionEffectEngines::process (int, float&, float&, const EffectSlo
 {
 }
 
-// --- Creative
-void CreativeEffectEngines::prepare (double) {}
-void CreativeEffectEngines::reset () noexcept {}
-void CreativeEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                     const EffectProcessContext&) noexcept
-{
-}
-
-// --- Lo-Fi family
-void LoFiEffectEngines::prepare (double) {}
-void LoFiEffectEngines::reset () noexcept {}
-void LoFiEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                 const EffectProcessContext&) noexcept
-{
-}
-
-// --- utility family
-void UtilityEffectEngines::prepare (double) {}
-void UtilityEffectEngines::reset () noexcept {}
-void UtilityEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
 } // namespace kelvo
