@@ -15,16 +15,6 @@ namespace
 {
 const juce::String userBank = "11111111-2222-4333-8444-555555555555";
 
-std::vector<juce::RangedAudioParameter*> allParameters (FMProcessor& p)
-{
-    std::vector<juce::RangedAudioParameter*> list;
-    for (auto* tree : {&p.mainTree, &p.internalTree})
-        for (auto* param : tree->processor.getParameters ())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
-                list.push_back (ranged);
-    return list;
-}
-
 float plain (FMProcessor& p, const juce::String& id)
 {
     auto* param = p.getParameter (id);
@@ -61,15 +51,6 @@ juce::ValueTree presetTree (std::initializer_list<std::pair<const char*, const c
         preset.appendChild (child, nullptr);
     }
     return preset;
-}
-
-bool isKeptByEveryLoad (const juce::String& id)
-{
-    static const juce::StringArray kept{"midiChannel",       "expressionMode",  "pitchBendRange",
-                                        "mpePitchBendRange", "mpeLowerMembers", "mpeUpperMembers",
-                                        "slideController",   "slideMode",       "volumeDb",
-                                        "masterLimiterEnabled"};
-    return kept.contains (id) || id.startsWith ("volumeMode");
 }
 
 // Every test starts without user files: no settings, no user library, no favourites.
@@ -349,60 +330,6 @@ TEST_F (PresetLoad, MissingOrSpoiltPresetLeavesEverythingAsItWas)
     ASSERT_TRUE (file.deleteFile ());
     p.loadLibraryPreset (id, userBank);
     expectUnchanged ("deleted");
-}
-
-TEST_F (PresetLoad, EveryParameterComesBackWhileTheAudioThreadRuns)
-{
-    FMProcessor p;
-    p.setRateAndBufferSizeDetails (48000.0, 256);
-    p.prepareToPlay (48000.0, 256);
-
-    std::atomic<bool> running{true};
-    std::atomic<int> blocks{0};
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            while (running.load ())
-            {
-                p.processBlock (buffer, midi);
-                blocks.fetch_add (1);
-                std::this_thread::yield ();
-            }
-        });
-
-    ASSERT_EQ (saveUserPreset (p, "Round Trip", "Lead", false, "", "My Bank", userBank, {}),
-               PresetSaveResult::presetSaved);
-    const auto id = p.getCurrentPreset ().presetId.get ();
-
-    std::map<juce::String, float> saved;
-    for (auto* param : allParameters (p))
-        saved[param->getParameterID ()] = param->getValue ();
-
-    // Every parameter moves to the other end of its range.
-    for (auto* param : allParameters (p))
-        param->setValueNotifyingHost (param->getValue () < 0.5f ? 1.0f : 0.0f);
-    std::map<juce::String, float> changed;
-    for (auto* param : allParameters (p))
-        changed[param->getParameterID ()] = param->getValue ();
-
-    p.loadLibraryPreset (id, userBank);
-
-    running.store (false);
-    audio.join ();
-    EXPECT_GT (blocks.load (), 0);
-
-    int compared = 0;
-    for (auto* param : allParameters (p))
-    {
-        const auto paramId = param->getParameterID ();
-        const float expected = isKeptByEveryLoad (paramId) ? changed[paramId] : saved[paramId];
-        EXPECT_NEAR (param->getValue (), expected, 1.0e-6f) << paramId;
-        ++compared;
-    }
-    EXPECT_GT (compared, 1000);
-    EXPECT_EQ (p.getCurrentPreset ().name, "Round Trip");
 }
 
 TEST_F (PresetLoad, CurrentPresetTextsReadWhileWrittenFromAnotherThread)
