@@ -140,7 +140,7 @@ juce::String presetFolderSignature (const juce::File& folder)
         const auto stamp = readFileChangeStamp (file);
         signature << file.getFullPathName () << "|" << (stamp.readable ? stamp.sizeInBytes : 0) << "|"
                   << (stamp.readable ? stamp.lastWriteMilliseconds : 0) << "|"
-                  << juce::String ((juce::int64)(stamp.readable ? stamp.fileIdentity : 0)) << "\n";
+                  << juce::String ((juce::int64) (stamp.readable ? stamp.fileIdentity : 0)) << "\n";
     }
     return signature;
 }
@@ -164,8 +164,7 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
     return cache.presets;
 }
 
-template <typename Traits>
-std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor)
+template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor)
 {
     return loadPresetLibrary (processor.presetLibraryCache, factoryPresetFolder (), userPresetFolder ());
 }
@@ -333,8 +332,7 @@ bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdent
     return readPresetInfo (file, updated, false);
 }
 
-template <typename Traits>
-bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset)
+template <typename Traits> bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset)
 {
     const auto& current = processor.getCurrentPreset ();
     return preset.presetId == current.presetId.get () && preset.bankId == current.bankId.get () &&

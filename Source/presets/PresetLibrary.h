@@ -11,8 +11,7 @@
 
 namespace kelvo
 {
-template <typename Traits>
-class CommonSynthProcessor;
+template <typename Traits> class CommonSynthProcessor;
 
 // The two preset libraries on disk: the read-only factory library shipped
 // with the program, and the user library, one file per preset at
@@ -57,8 +56,7 @@ juce::String presetFolderSignature (const juce::File& folder);
 // signature changed since the cached listing.
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder);
-template <typename Traits>
-std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor);
+template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor);
 
 // The target lies below the root, and neither the root, the target nor any
 // folder between them is a link. Paths compare by the system's rule.
@@ -100,6 +98,5 @@ bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdent
                        const juce::String& newCategory, PresetInfo& updated);
 
 // The record names the processor's current preset: same IDs, same factory flag.
-template <typename Traits>
-bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset);
+template <typename Traits> bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset);
 } // namespace kelvo

@@ -19,7 +19,7 @@ namespace kelvo
 namespace
 {
 // The user's own MIDI and expression input set-up: never taken from a preset.
-const char* const perUserInputIds[] = {"midiChannel",     "expressionMode",  "pitchBendRange", "mpePitchBendRange",
+const char* const perUserInputIds[] = {"midiChannel",     "expressionMode",  "pitchBendRange",  "mpePitchBendRange",
                                        "mpeLowerMembers", "mpeUpperMembers", "slideController", "slideMode"};
 
 bool isPerUserInputId (const juce::String& id)
@@ -81,7 +81,8 @@ template <typename Traits>
 void CommonSynthProcessor<Traits>::loadLibraryPreset (const juce::String& presetId, const juce::String& bankId)
 {
     const auto library = loadPresetLibrary (*this);
-    const auto entry = std::find_if (library.begin (), library.end (), [&] (const PresetInfo& preset)
+    const auto entry = std::find_if (library.begin (), library.end (),
+                                     [&] (const PresetInfo& preset)
                                      { return preset.presetId == presetId && preset.bankId == bankId; });
     if (entry == library.end ())
         return;

@@ -61,15 +61,42 @@ private:
     juce::String text;
 };
 
-inline bool operator== (const SharedPresetText& a, const SharedPresetText& b) { return a.get () == b.get (); }
-inline bool operator== (const SharedPresetText& a, const juce::String& b) { return a.get () == b; }
-inline bool operator== (const juce::String& a, const SharedPresetText& b) { return a == b.get (); }
-inline bool operator== (const SharedPresetText& a, const char* b) { return a.get () == b; }
-inline bool operator!= (const SharedPresetText& a, const SharedPresetText& b) { return !(a == b); }
-inline bool operator!= (const SharedPresetText& a, const juce::String& b) { return !(a == b); }
-inline bool operator!= (const juce::String& a, const SharedPresetText& b) { return !(a == b); }
-inline bool operator!= (const SharedPresetText& a, const char* b) { return !(a == b); }
-inline std::ostream& operator<< (std::ostream& out, const SharedPresetText& t) { return out << t.get (); }
+inline bool operator== (const SharedPresetText& a, const SharedPresetText& b)
+{
+    return a.get () == b.get ();
+}
+inline bool operator== (const SharedPresetText& a, const juce::String& b)
+{
+    return a.get () == b;
+}
+inline bool operator== (const juce::String& a, const SharedPresetText& b)
+{
+    return a == b.get ();
+}
+inline bool operator== (const SharedPresetText& a, const char* b)
+{
+    return a.get () == b;
+}
+inline bool operator!= (const SharedPresetText& a, const SharedPresetText& b)
+{
+    return !(a == b);
+}
+inline bool operator!= (const SharedPresetText& a, const juce::String& b)
+{
+    return !(a == b);
+}
+inline bool operator!= (const juce::String& a, const SharedPresetText& b)
+{
+    return !(a == b);
+}
+inline bool operator!= (const SharedPresetText& a, const char* b)
+{
+    return !(a == b);
+}
+inline std::ostream& operator<< (std::ostream& out, const SharedPresetText& t)
+{
+    return out << t.get ();
+}
 
 // The identity of the loaded preset, saved with the plug-in state. Safe to
 // read and write from any thread, one field at a time.

@@ -24,8 +24,8 @@ juce::String listing (const std::vector<PresetInfo>& presets)
 // The built program or module at the given name below the build's artefacts, if built.
 juce::File builtFile (const juce::String& wildcard, bool folder)
 {
-    const auto found = artefacts.findChildFiles (folder ? juce::File::findDirectories : juce::File::findFiles, true,
-                                                 wildcard);
+    const auto found =
+        artefacts.findChildFiles (folder ? juce::File::findDirectories : juce::File::findFiles, true, wildcard);
     return found.isEmpty () ? juce::File () : found.getFirst ();
 }
 } // namespace

@@ -144,10 +144,10 @@ TEST_F (Favourites, HostileOrOversizedFileMarksNothing)
 TEST_F (Favourites, LegacyEntriesGetTheIdsOfTheirOnlyMatch)
 {
     writeFile ("<PRESET_FAVOURITES>"
-               "<FAVOURITE name=\"Warm Pad\" category=\"Pads\" factory=\"1\"/>"   // one match
-               "<FAVOURITE name=\"Twice\" category=\"Keys\" factory=\"0\"/>"      // two matches
-               "<FAVOURITE name=\"warm pad\" category=\"Pads\" factory=\"1\"/>"   // letter case counts
-               "<FAVOURITE name=\"Warm Pad\" category=\"Pads\"/>"                 // absent factory: false
+               "<FAVOURITE name=\"Warm Pad\" category=\"Pads\" factory=\"1\"/>" // one match
+               "<FAVOURITE name=\"Twice\" category=\"Keys\" factory=\"0\"/>"    // two matches
+               "<FAVOURITE name=\"warm pad\" category=\"Pads\" factory=\"1\"/>" // letter case counts
+               "<FAVOURITE name=\"Warm Pad\" category=\"Pads\"/>"               // absent factory: false
                "<FAVOURITE presetId=\"x\" bankId=\"y\" name=\"Warm Pad\" category=\"Pads\" factory=\"1\"/>"
                "</PRESET_FAVOURITES>");
 

@@ -42,7 +42,9 @@ void setLastWrite (const juce::File& file, time_t seconds, long nanoseconds)
 
 ::ino_t inodeOf (const juce::File& file)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     ::stat (file.getFullPathName ().toRawUTF8 (), &info);
     return info.st_ino;
 }
@@ -133,8 +135,8 @@ TEST (PresetLibraryFolders, UnavailableUserLibraryIsEmptyRefusesSavesAndCreatesN
 
     auto state = someState ();
     PresetInfo saved;
-    EXPECT_EQ (saveUserPresetToLibrary ({}, {}, state, testIdentity (), "Name", "Pads", "", "Mine", userBank, {},
-                                        false, saved),
+    EXPECT_EQ (saveUserPresetToLibrary ({}, {}, state, testIdentity (), "Name", "Pads", "", "Mine", userBank, {}, false,
+                                        saved),
                PresetSaveResult::saveFailed);
     EXPECT_TRUE (scanPresetFolder ({}, false).empty ());
     EXPECT_TRUE (presetFolderSignature ({}).isEmpty ());
@@ -336,9 +338,21 @@ TEST (PresetLibraryNames, MessagesInTheirOrder)
 TEST (PresetLibraryNames, CategoryRule)
 {
     const std::pair<juce::String, bool> cases[] = {
-        {"Pads", true},       {"Sound FX", true}, {"EP", true},  {"", false},    {" Pads", false},
-        {"Pads ", false},     {".", false},       {"..", false}, {"a/b", false}, {"a\\b", false},
-        {"a:b", false},       {"a?b", false},     {"a\"b", false}, {"a*b", false}, {"a|b", false},
+        {"Pads", true},
+        {"Sound FX", true},
+        {"EP", true},
+        {"", false},
+        {" Pads", false},
+        {"Pads ", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"a:b", false},
+        {"a?b", false},
+        {"a\"b", false},
+        {"a*b", false},
+        {"a|b", false},
         {juce::String::repeatedString ("c", 128), true},
         {juce::String::repeatedString ("c", 129), false},
     };

@@ -13,10 +13,7 @@ namespace kelvo::testing
 // A folder of its own for one test, removed with everything in it.
 struct TempFolder
 {
-    TempFolder () : folder (juce::File::createTempFile ("library"))
-    {
-        folder.createDirectory ();
-    }
+    TempFolder () : folder (juce::File::createTempFile ("library")) { folder.createDirectory (); }
     ~TempFolder () { folder.deleteRecursively (); }
     juce::File operator/ (const char* relative) const { return folder.getChildFile (relative); }
     juce::File folder;

@@ -149,10 +149,9 @@ TEST_F (PresetLoadHandshake, LoadWhileTheAudioThreadPlaysBringsEverySoundParamet
     running.store (false);
     audio.join ();
 
-    const juce::StringArray keptByEveryLoad{"midiChannel",       "expressionMode",  "pitchBendRange",
-                                            "mpePitchBendRange", "mpeLowerMembers", "mpeUpperMembers",
-                                            "slideController",   "slideMode",       "volumeDb",
-                                            "masterLimiterEnabled"};
+    const juce::StringArray keptByEveryLoad{
+        "midiChannel",     "expressionMode",  "pitchBendRange", "mpePitchBendRange", "mpeLowerMembers",
+        "mpeUpperMembers", "slideController", "slideMode",      "volumeDb",          "masterLimiterEnabled"};
     for (auto* param : params)
     {
         const auto paramId = param->getParameterID ();

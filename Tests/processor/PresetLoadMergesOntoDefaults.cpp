@@ -122,10 +122,14 @@ TEST_F (PresetLoad, PinsKeepTheirGroups)
         bool effects; // false: the sequencer pin's group
     };
     const Group groups[] = {
-        {"effectsEnabled", 0.0f, "1", true},   {"effectSlot1Type", 5.0f, "2", true},
-        {"effectSlot2Mix", 80.0f, "10", true}, {"echoMix", 40.0f, "10", true},
-        {"reverbOn", 1.0f, "0", true},         {"standaloneTempoBpm", 140.0f, "90", false},
-        {"arpOn", 1.0f, "0", false},           {"seqRateDivisionIndex", 2.0f, "7", false},
+        {"effectsEnabled", 0.0f, "1", true},
+        {"effectSlot1Type", 5.0f, "2", true},
+        {"effectSlot2Mix", 80.0f, "10", true},
+        {"echoMix", 40.0f, "10", true},
+        {"reverbOn", 1.0f, "0", true},
+        {"standaloneTempoBpm", 140.0f, "90", false},
+        {"arpOn", 1.0f, "0", false},
+        {"seqRateDivisionIndex", 2.0f, "7", false},
         {"virtualKeyboardLowerOctave", 1.0f, "4", false},
     };
 
@@ -166,12 +170,14 @@ TEST_F (PresetLoad, RefusedDocumentsChangeNothing)
 {
     FMProcessor p;
     setPlain (p, "drive", 33.0f);
-    p.setCurrentPreset ([] {
-        PresetInfo info;
-        info.name = "Before";
-        info.presetId = "aaaaaaaa-0000-4000-8000-000000000001";
-        return info;
-    }());
+    p.setCurrentPreset (
+        []
+        {
+            PresetInfo info;
+            info.name = "Before";
+            info.presetId = "aaaaaaaa-0000-4000-8000-000000000001";
+            return info;
+        }());
     const auto before = p.copyCombinedState ();
 
     const char* const documents[] = {
@@ -214,7 +220,7 @@ TEST_F (PresetLoad, ReadinessFollowsTheFadeAndTheAudioThread)
 
     const auto ticksPerSecond = juce::Time::getHighResolutionTicksPerSecond ();
     const auto secondsAgo = [&] (double s)
-    { return juce::Time::getHighResolutionTicks () - (juce::int64)(s * (double)ticksPerSecond); };
+    { return juce::Time::getHighResolutionTicks () - (juce::int64) (s * (double)ticksPerSecond); };
 
     // A block of 512 at 48 kHz lasts 0.01067 s; the audio thread counts as
     // idle 0.1 s after that.
