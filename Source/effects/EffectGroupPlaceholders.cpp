@@ -36,14 +36,6 @@
 
 namespace kelvo
 {
-// --- EQ family
-void EqEffectEngines::prepare (double) {}
-void EqEffectEngines::reset () noexcept {}
-void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                               const EffectProcessContext&) noexcept
-{
-}
-
 // --- Pitch Shift
 void PitchShiftEffectEngines::prepare (double) {}
 void PitchShiftEffectEngines::reset () noexcept {}
@@ -65,14 +57,6 @@ void OctaverEngines::prepare (double) {}
 void OctaverEngines::reset () noexcept {}
 void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                               const EffectProcessContext&) noexcept
-{
-}
-
-// --- Filter
-void FilterEffectEngines::prepare (double) {}
-void FilterEffectEngines::reset () noexcept {}
-void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
 {
 }
 

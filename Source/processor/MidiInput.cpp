@@ -304,8 +304,7 @@ template <typename Traits> int CommonSynthProcessor<Traits>::getActivePitchBendR
 {
     const auto* modeValue = getRawParameterValue ("expressionMode");
     const int mode = modeValue != nullptr ? (int)std::lround (modeValue->load ()) : standardExpressionMode;
-    const bool mpe =
-        mode == mpeLowerExpressionMode || mode == mpeUpperExpressionMode || mode == mpeBothExpressionMode;
+    const bool mpe = mode == mpeLowerExpressionMode || mode == mpeUpperExpressionMode || mode == mpeBothExpressionMode;
     const auto* range = getRawParameterValue (mpe ? "mpePitchBendRange" : "pitchBendRange");
     if (range == nullptr)
         return 2;

@@ -31,8 +31,8 @@ float clampTempoBpm (double bpm)
     return (float)juce::jlimit (30.0, 300.0, bpm);
 }
 
-void updateLfoAndSwell (const ModulationSourceParameters& parameters, float tempoBpm, double sampleRate,
-                        int numSamples, float& lfoPhase, float& swellPhase, std::atomic<float>& lfoValue,
+void updateLfoAndSwell (const ModulationSourceParameters& parameters, float tempoBpm, double sampleRate, int numSamples,
+                        float& lfoPhase, float& swellPhase, std::atomic<float>& lfoValue,
                         std::atomic<float>& swellValue) noexcept
 {
     auto raw = [] (const std::atomic<float>* p, float fallback)
@@ -66,7 +66,8 @@ void updateLfoAndSwell (const ModulationSourceParameters& parameters, float temp
     const float lfo = lfoValue.load (std::memory_order_relaxed);
     lfoValue.store (lfo + (target - lfo) * c, std::memory_order_relaxed);
 
-    const float swellSeconds = std::max (0.04f, ((float)std::lround (raw (parameters.swellBars, 1.0f)) + 1.0f) * 4.0f * secondsPerBeat);
+    const float swellSeconds =
+        std::max (0.04f, ((float)std::lround (raw (parameters.swellBars, 1.0f)) + 1.0f) * 4.0f * secondsPerBeat);
     swellPhase = std::min (1.0f, swellPhase + dt / swellSeconds);
     const float swell = swellValue.load (std::memory_order_relaxed);
     swellValue.store (swell + (swellPhase - swell) * c, std::memory_order_relaxed);

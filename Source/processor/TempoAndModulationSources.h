@@ -32,8 +32,8 @@ float clampTempoBpm (double bpm);
 
 // Advances the LFO and the swell by numSamples samples at the tempo (audio
 // thread). Both outputs glide toward their targets with a 54 ms time constant.
-void updateLfoAndSwell (const ModulationSourceParameters& parameters, float tempoBpm, double sampleRate,
-                        int numSamples, float& lfoPhase, float& swellPhase, std::atomic<float>& lfoValue,
+void updateLfoAndSwell (const ModulationSourceParameters& parameters, float tempoBpm, double sampleRate, int numSamples,
+                        float& lfoPhase, float& swellPhase, std::atomic<float>& lfoValue,
                         std::atomic<float>& swellValue) noexcept;
 
 // The tempo, LFO and swell parameters, in creation order.

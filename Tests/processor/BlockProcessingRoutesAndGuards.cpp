@@ -32,7 +32,7 @@ TEST (BlockProcessingRoutesAndGuards, ChannelFilterPassesTheChosenChannelAndAlwa
         bool plays;
     };
     const Case cases[] = {
-        {0.0f, 1, false}, {0.0f, 16, true}, {1.0f, 1, true}, {1.0f, 9, true},
+        {0.0f, 1, false}, {0.0f, 16, true}, {1.0f, 1, true},  {1.0f, 9, true},
         {4.0f, 3, true},  {4.0f, 2, false}, {4.0f, 16, true}, {2.0f, 1, true},
     };
     for (const auto& c : cases)

@@ -76,11 +76,11 @@ TEST (MidiAndMpeInputShapeTheVoices, TuneLockThresholdAndSlideRangeRounding)
     };
     // Per-note range 48: a bend of 64 is 0.375 semitone, a bend of 256 is 1.5.
     const Case cases[] = {
-        {80.0f, 100.0f, 8192 + 64, 0.0},    // below the 0.8 semitone threshold: still locked
-        {0.0f, 100.0f, 8192 + 64, 0.375},   // no lock: bends at once
-        {80.0f, 100.0f, 8192 + 256, 1.5},   // past the threshold: follows
-        {0.0f, 0.0f, 8192 + 256, 2.0},      // whole semitones only, halves away from zero
-        {0.0f, 50.0f, 8192 + 256, 1.75},    // 2 + (1.5 - 2) x 50 %
+        {80.0f, 100.0f, 8192 + 64, 0.0},  // below the 0.8 semitone threshold: still locked
+        {0.0f, 100.0f, 8192 + 64, 0.375}, // no lock: bends at once
+        {80.0f, 100.0f, 8192 + 256, 1.5}, // past the threshold: follows
+        {0.0f, 0.0f, 8192 + 256, 2.0},    // whole semitones only, halves away from zero
+        {0.0f, 50.0f, 8192 + 256, 1.75},  // 2 + (1.5 - 2) x 50 %
         {0.0f, 0.0f, 8192 - 256, -2.0},
     };
     for (const auto& c : cases)
@@ -137,10 +137,10 @@ TEST (MidiAndMpeInputShapeTheVoices, SlideModesMeasureFromTheirReference)
         double expected;
     };
     const Case cases[] = {
-        {1.0f, -1, 127, 1.0},                       // "Device": absolute
-        {2.0f, 100, 112, 12.0 / 27.0},              // "App Uni": up from the reference
-        {3.0f, 10, 0, 0.5 - 0.5 * 10.0 / 24.0},     // "App Relative Bi": down from it
-        {2.0f, -1, 90, 0.0},                        // first slide after the note becomes the reference
+        {1.0f, -1, 127, 1.0},                   // "Device": absolute
+        {2.0f, 100, 112, 12.0 / 27.0},          // "App Uni": up from the reference
+        {3.0f, 10, 0, 0.5 - 0.5 * 10.0 / 24.0}, // "App Relative Bi": down from it
+        {2.0f, -1, 90, 0.0},                    // first slide after the note becomes the reference
     };
     for (const auto& c : cases)
     {
@@ -188,4 +188,32 @@ TEST (MidiAndMpeInputShapeTheVoices, MemberChannelsForTheOnScreenKeyboard)
     EXPECT_EQ (p->getMpeMemberChannel (3), 1);
     EXPECT_EQ (p->getActivePitchBendRange (), 2);
     EXPECT_EQ (p->getSlideController (), 74);
+}
+
+TEST (MidiAndMpeInputShapeTheVoices, ZoneConfigurationMessagesLastUntilAnInputParameterChanges)
+{
+    auto p = processorWith ({});
+    for (const auto metadata : juce::MPEMessages::setLowerZone (5))
+        p->handleMidiMessage (metadata.getMessage (), 0, false);
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 5);
+
+    renderBlocks (*p, 1, 512); // nothing changed: the zones stay
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 5);
+
+    setPlainValue (*p, "pitchBendRange", 12.0f);
+    renderBlocks (*p, 1, 512);
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 15);
+    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().masterPitchbendRange, 12);
+}
+
+TEST (MidiAndMpeInputShapeTheVoices, AllNotesOffFadesEveryPlayableVoice)
+{
+    auto p = processorWith ({});
+    for (int k = 0; k < 3; ++k)
+        p->handleMidiMessage (juce::MidiMessage::noteOn (2 + k, 60 + k, (juce::uint8)100), 0, false);
+    p->handleMidiMessage (juce::MidiMessage::allNotesOff (9), 0, false);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (p->voiceFadeOutRemaining[(size_t)k], p->stealFadeSamples);
+    renderBlocks (*p, 1, 512);
+    EXPECT_EQ (activeVoiceCount (*p), 0);
 }

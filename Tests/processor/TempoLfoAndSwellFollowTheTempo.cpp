@@ -45,9 +45,9 @@ TEST (TempoLfoAndSwellFollowTheTempo, LfoDivisionsAndPeriods)
         double seconds, expectedPhase;
     };
     const Case cases[] = {
-        {100.0f, 120.0f, 1.0, 0.5},  // "1 bar" at 120 BPM lasts 2 s
-        {130.0f, 120.0f, 2.0, 0.25}, // "4 bars": 8 s
-        {70.0f, 60.0f, 0.5, 0.5},    // "1/4" at 60 BPM: 1 s
+        {100.0f, 120.0f, 1.0, 0.5},                    // "1 bar" at 120 BPM lasts 2 s
+        {130.0f, 120.0f, 2.0, 0.25},                   // "4 bars": 8 s
+        {70.0f, 60.0f, 0.5, 0.5},                      // "1/4" at 60 BPM: 1 s
         {15.0f, 120.0f, 0.1, 0.1 / (0.5 * 3.0 / 8.0)}, // halfway between divisions: index 2, "1/16."
     };
     for (const auto& c : cases)
@@ -90,10 +90,10 @@ TEST (TempoLfoAndSwellFollowTheTempo, SwellLengthIsBarsAtTheTempo)
         double seconds, expectedPhase;
     };
     const Case cases[] = {
-        {0.0f, 120.0f, 1.0, 0.5},    // "1 bar" at 120 BPM: 2 s
-        {0.0f, 300.0f, 0.4, 0.5},    // at 300 BPM: 0.8 s
-        {15.0f, 30.0f, 64.0, 0.5},   // "16 bars" at 30 BPM: 128 s
-        {1.0f, 120.0f, 10.0, 1.0},   // complete, then held at 1
+        {0.0f, 120.0f, 1.0, 0.5},  // "1 bar" at 120 BPM: 2 s
+        {0.0f, 300.0f, 0.4, 0.5},  // at 300 BPM: 0.8 s
+        {15.0f, 30.0f, 64.0, 0.5}, // "16 bars" at 30 BPM: 128 s
+        {1.0f, 120.0f, 10.0, 1.0}, // complete, then held at 1
     };
     for (const auto& c : cases)
     {

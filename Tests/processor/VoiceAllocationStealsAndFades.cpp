@@ -170,8 +170,8 @@ TEST (VoiceAllocationStealsAndFades, VelocityScalesBySensitivity)
         int velocity;
         double expected;
     };
-    const Case cases[] = {{0.0f, 10, 1.0}, {1.0f, 64, 64.0 / 127.0}, {0.5f, 0 + 1, 1.0 - (1.0 - 1.0 / 127.0) * 0.5},
-                          {1.0f, 127, 1.0}};
+    const Case cases[] = {
+        {0.0f, 10, 1.0}, {1.0f, 64, 64.0 / 127.0}, {0.5f, 0 + 1, 1.0 - (1.0 - 1.0 / 127.0) * 0.5}, {1.0f, 127, 1.0}};
     for (const auto& c : cases)
     {
         auto p = makePreparedProcessor (48000.0, 512);
@@ -255,7 +255,7 @@ TEST (VoiceAllocationStealsAndFades, PitchOrderPanSpreadsFromTheCentre)
     p->spreadPanByPitchOrder ();
     const auto& voices = p->engineBlock.voices;
     auto sign = [] (const FMVoice& v) { return (v.seed & 1u) != 0 ? -1.0 : 1.0; };
-    EXPECT_EQ (voices[1].pitchOrderPan, 0.0);                  // lowest note: centre
+    EXPECT_EQ (voices[1].pitchOrderPan, 0.0); // lowest note: centre
     EXPECT_EQ (voices[2].pitchOrderPan, 0.5 * sign (voices[2]));
     EXPECT_EQ (voices[0].pitchOrderPan, 1.0 * sign (voices[0])); // highest: a full side
 }
