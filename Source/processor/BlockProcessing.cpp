@@ -102,8 +102,8 @@ template <typename Traits> void CommonSynthProcessor<Traits>::releaseResources (
 
 template <typename Traits> void CommonSynthProcessor<Traits>::resetAllVoices () noexcept
 {
-    // The arpeggiator's held notes and the sequencer's held-key stack are
-    // emptied here too once those engines hold notes of their own.
+    arpeggiatorState.clearHeldNotes ();
+    sequencerState.heldKeys.clear ();
     engineBlock.settings.monoNotes.clear ();
     for (auto& voice : engineBlock.voices)
         voice.active = false;
@@ -113,6 +113,8 @@ template <typename Traits> void CommonSynthProcessor<Traits>::resetAllVoices () 
 
 template <typename Traits> void CommonSynthProcessor<Traits>::fadeOutAllVoices (int fadeSamples) noexcept
 {
+    arpeggiatorState.clearHeldNotes ();
+    sequencerState.heldKeys.clear ();
     engineBlock.settings.monoNotes.clear ();
     for (int slot = 0; slot < 16; ++slot)
     {
@@ -240,10 +242,10 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     if (uiMidiQueue.drain ([this] (const juce::MidiMessage& m) { handleMidiMessage (m, 0, true); }))
         resetAllVoices (); // a note-off may have been lost with the dropped messages
 
-    // The arpeggiator and then the step sequencer run here, each with the tempo
-    // (currentTempoBpm) read again, n and the sample rate: they write the notes
-    // they generate into `midi` on channel 16, which the channel filter always
-    // passes.
+    // The arpeggiator and then the step sequencer write the notes they generate
+    // into `midi` on channel 16, which the channel filter always passes.
+    processArpeggiator (arpeggiatorState, currentTempoBpm (), n, sampleRate, midi, midi);
+    processSequencer (currentTempoBpm (), sequencerState, midi, n, sampleRate);
 
     processBlockHook (buffer, midi);
 

@@ -135,6 +135,9 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
 
     resolveEffectSlotParameterPointers ();
     resolveBlockParameterPointers ();
+    const RawParameterLookup rawLookup = [this] (const juce::String& id) { return getRawParameterValue (id); };
+    bindArpeggiatorParameters (arpeggiatorState, rawLookup);
+    bindSequencerParameters (sequencerState, rawLookup, 0, 60);
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
     defaultState = copyCombinedState ();

@@ -195,11 +195,30 @@ void CommonSynthProcessor<Traits>::routeHeldNote (const juce::MidiMessage& messa
         captureSlideAtNoteOn (channel);
         generatedNoteSlide = channelExpressionValue (channelExpression.channelSlide, channel);
     }
-    // The arpeggiator's held-note list and the sequencer's held-key stack take
-    // the key here. Until they hold keys, no key counts as held, and the
-    // generated notes start from neutral expression.
-    generatedNotePressure = 0.0;
-    generatedNoteSlide = expressionInput.neutralSlide ();
+    const int note = message.getNoteNumber ();
+    const bool pressed = message.isNoteOn (false);
+    bool anyHeld;
+    if (BlockParameterPointers::isOn (blockParameters.arpOn))
+    {
+        arpeggiatorState.removeHeldNote (note);
+        if (pressed)
+            arpeggiatorState.addHeldNote (note, message.getVelocity ());
+        anyHeld = arpeggiatorState.heldCount > 0;
+    }
+    else
+    {
+        if (pressed)
+            sequencerState.heldKeys.push (note);
+        else
+            sequencerState.heldKeys.remove (note);
+        anyHeld = sequencerState.heldKeys.count > 0;
+    }
+    // With no key left, the next generated notes start from neutral expression.
+    if (!anyHeld)
+    {
+        generatedNotePressure = 0.0;
+        generatedNoteSlide = expressionInput.neutralSlide ();
+    }
 }
 
 template <typename Traits> void CommonSynthProcessor<Traits>::updateExpressionInputConfig () noexcept
