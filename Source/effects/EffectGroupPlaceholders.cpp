@@ -44,43 +44,11 @@ void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, f
 {
 }
 
-// --- Pitch Shift
-void PitchShiftEffectEngines::prepare (double) {}
-void PitchShiftEffectEngines::reset () noexcept {}
-void PitchShiftEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                       const EffectProcessContext&) noexcept
-{
-}
-
-// --- Pitch Harmony
-void PitchHarmonyEffectEngines::prepare (double) {}
-void PitchHarmonyEffectEngines::reset () noexcept {}
-void PitchHarmonyEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                         const EffectProcessContext&) noexcept
-{
-}
-
-// --- Octaver
-void OctaverEngines::prepare (double) {}
-void OctaverEngines::reset () noexcept {}
-void OctaverEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                              const EffectProcessContext&) noexcept
-{
-}
-
 // --- Filter
 void FilterEffectEngines::prepare (double) {}
 void FilterEffectEngines::reset () noexcept {}
 void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Pitch Correction
-void PitchCorrectionEffectEngines::prepare (double) {}
-void PitchCorrectionEffectEngines::reset () noexcept {}
-void PitchCorrectionEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                            const EffectProcessContext&) noexcept
 {
 }
 
