@@ -36,22 +36,6 @@
 
 namespace kelvo
 {
-// --- EQ family
-void EqEffectEngines::prepare (double) {}
-void EqEffectEngines::reset () noexcept {}
-void EqEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                               const EffectProcessContext&) noexcept
-{
-}
-
-// --- Filter
-void FilterEffectEngines::prepare (double) {}
-void FilterEffectEngines::reset () noexcept {}
-void FilterEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
 // --- Creative
 void CreativeEffectEngines::prepare (double) {}
 void CreativeEffectEngines::reset () noexcept {}
@@ -73,54 +57,6 @@ void UtilityEffectEngines::prepare (double) {}
 void UtilityEffectEngines::reset () noexcept {}
 void UtilityEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
                                     const EffectProcessContext&) noexcept
-{
-}
-
-// --- Vibrato
-void VibratoEffectEngines::prepare (double) {}
-void VibratoEffectEngines::reset () noexcept {}
-void VibratoEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Scanner
-void ScannerEffectEngines::prepare (double) {}
-void ScannerEffectEngines::reset () noexcept {}
-void ScannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                    const EffectProcessContext&) noexcept
-{
-}
-
-// --- Doppler Orbit
-void DopplerOrbitEffectEngines::prepare (double) {}
-void DopplerOrbitEffectEngines::reset () noexcept {}
-void DopplerOrbitEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                         const EffectProcessContext&) noexcept
-{
-}
-
-// --- Panner
-void PannerEffectEngines::prepare (double) {}
-void PannerEffectEngines::reset () noexcept {}
-void PannerEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                   const EffectProcessContext&) noexcept
-{
-}
-
-// --- Phase Modulator
-void PhaseModulatorEffectEngines::prepare (double) {}
-void PhaseModulatorEffectEngines::reset () noexcept {}
-void PhaseModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                           const EffectProcessContext&) noexcept
-{
-}
-
-// --- Comb Modulator
-void CombModulatorEffectEngines::prepare (double) {}
-void CombModulatorEffectEngines::reset () noexcept {}
-void CombModulatorEffectEngines::process (int, float&, float&, const EffectSlotSettings&, float,
-                                          const EffectProcessContext&) noexcept
 {
 }
 

@@ -1,5 +1,7 @@
 #include "effects/FrequencyShifterEffectEngines.h"
 
+#include "effects/PhaseMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,21 +44,81 @@ void FrequencyShifterState::prepare () noexcept
     leftPhase = rightPhase = 0.0;
 }
 
+void SweepShifterEngine::prepare () noexcept
+{
+    hilbertLeft.prepare ();
+    hilbertRight.prepare ();
+    for (int v = 0; v < voiceCount; ++v)
+    {
+        sweepPosition[v] = startPosition[v];
+        phaseLeft[v] = 0.0;
+        phaseRight[v] = startPhaseRight[v];
+    }
+}
+
+void SweepShifterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                  double sampleRate) noexcept
+{
+    const float dryL = left, dryR = right;
+    const auto l = hilbertLeft.process (dryL);
+    const auto r = hilbertRight.process (dryR);
+
+    const double base = frequencyShiftHz (settings);
+    const double range = 50.0 + 3500.0 * knob (settings, 'H') * 0.01;
+    const double speed = 0.02 + 0.85 * knob (settings, 'I') * 0.01;
+    const double sign = settings.macro ('G') >= 50.0f ? 1.0 : -1.0;
+    const double increment = speed * sign / sampleRate;
+
+    double sumL = 0.0, sumR = 0.0, weightSum = 0.0;
+    for (int v = 0; v < voiceCount; ++v)
+    {
+        phaseMath::advanceCycles (sweepPosition[v], increment);
+        const double u = sign > 0.0 ? sweepPosition[v] : 1.0 - sweepPosition[v];
+        const double f = (u - 0.5) * 2.0 * range + base;
+        const double w = 0.5 - 0.5 * std::cos (twoPi * sweepPosition[v]);
+
+        const float voiceL = (float)std::cos (phaseLeft[v]) * l.re - (float)std::sin (phaseLeft[v]) * l.im;
+        phaseMath::advanceRadians (phaseLeft[v], f * twoPi / sampleRate);
+        const float voiceR = (float)std::cos (phaseRight[v]) * r.re - (float)std::sin (phaseRight[v]) * r.im;
+        phaseMath::advanceRadians (phaseRight[v], f * (1.0 + 0.012 * (v - 1)) * twoPi / sampleRate);
+
+        sumL += voiceL * w;
+        sumR += voiceR * w;
+        weightSum += w;
+    }
+    if (weightSum > 1e-6)
+    {
+        sumL /= weightSum;
+        sumR /= weightSum;
+    }
+
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+    left = (float)sumL * m + (1.0f - m) * dryL;
+    right = (float)sumR * m + (1.0f - m) * dryR;
+}
+
 void FrequencyShifterEffectEngines::prepare (double)
 {
-    classic.prepare ();
+    reset ();
 }
 
 void FrequencyShifterEffectEngines::reset () noexcept
 {
+    mode = 0;
     classic.prepare ();
+    sweep.prepare ();
 }
 
-// The normalisation sets knob F of every Frequency Shifter to 0, so the mode
-// the slot passes is always 0 and the classic path is the one that runs.
-void FrequencyShifterEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings,
+void FrequencyShifterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
                                              float mixGain, const EffectProcessContext& context) noexcept
 {
+    mode = engine;
+    if (engine == sweepMode)
+    {
+        sweep.process (left, right, settings, mixGain, context.sampleRate);
+        return;
+    }
+
     const double shift = frequencyShiftHz (settings);
     const float dryL = left, dryR = right;
     const auto l = classic.left.process (dryL);

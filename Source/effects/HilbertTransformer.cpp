@@ -35,4 +35,10 @@ HilbertTransformer::Output HilbertTransformer::process (float x) noexcept
         writeIndex = 0;
     return {re, im};
 }
+
+float HilbertTransformer::rotate (float x, double angle) noexcept
+{
+    const Output o = process (x);
+    return (float)std::cos (angle) * o.re - (float)std::sin (angle) * o.im;
+}
 } // namespace kelvo

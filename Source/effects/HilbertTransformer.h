@@ -22,5 +22,10 @@ struct HilbertTransformer
         float re, im;
     };
     Output process (float x) noexcept;
+
+    // Pushes x like process() and returns its two outputs turned by `angle`
+    // radians: cos(angle) * re - sin(angle) * im. A constant angle shifts the
+    // phase of every frequency by that angle; a moving one modulates it.
+    float rotate (float x, double angle) noexcept;
 };
 } // namespace kelvo

@@ -6,6 +6,9 @@
 
 #include "effects/EffectDefaultMacroValues.h"
 #include "effects/EffectDeviceNames.h"
+#include "effects/EffectMacroDescriptor.h"
+#include "effects/EffectParameterHelpText.h"
+#include "effects/EffectParameterNames.h"
 #include "effects/EffectSlotEngine.h"
 #include "effects/InstrumentEffectType.h"
 #include "effects/TempoSyncDivisions.h"
@@ -229,6 +232,108 @@ void slotRules ()
         emit ("EffectSlotEngine::modeFromKnob", argList (v), json (EffectSlotEngine::modeFromKnob (v)));
     }
 }
+void macroDescriptors ()
+{
+    for (int t = firstType; t <= lastType; ++t)
+    {
+        emit ("effectMacroALabel", argList (t), json (effectMacroALabel (t)));
+        emit ("effectMacroBLabel", argList (t), json (effectMacroBLabel (t)));
+        std::string list = "[";
+        for (const auto& d : effectExtraMacros (t))
+            list += (list.size () > 1 ? "," : "") + std::string ("{\"letter\":") + quote (d.letter) +
+                    ",\"label\":" + quote (d.label) + ",\"choices\":" + json (d.choices) + "}";
+        emit ("effectExtraMacros", argList (t), list + "]");
+    }
+    // Every option of every knob size the catalogue uses, and knob percent
+    // from -20 to 120 in steps of 0.25 (exact in binary) for each size.
+    for (int n = 0; n <= 8; ++n)
+    {
+        for (int k = -1; k <= n; ++k)
+            emit ("effectChoiceValue", argList (k, n), json (effectChoiceValue (k, n)));
+        for (int q = -80; q <= 480; ++q)
+        {
+            const float v = (float)q * 0.25f;
+            emit ("effectChoiceIndex", argList (v, n), json (effectChoiceIndex (v, n)));
+        }
+    }
+}
+
+// One table: every row, one past the end and the largest index; the result
+// maps each knob letter to its name in the table's letter order.
+template <size_t n>
+void knobNameTable (const char* fn, const char* letters, uint32_t rows, std::array<juce::String, n> (*names) (uint32_t))
+{
+    std::vector<uint32_t> indices;
+    for (uint32_t r = 0; r <= rows; ++r)
+        indices.push_back (r);
+    indices.push_back (4294967295u);
+    for (const uint32_t r : indices)
+    {
+        const auto list = names (r);
+        std::string out = "{";
+        for (size_t i = 0; i < n; ++i)
+            out += (i > 0 ? "," : "") + quote (juce::String::charToString ((juce::juce_wchar)letters[i])) + ":" +
+                   quote (list[i]);
+        emit (fn, std::to_string (r), out + "}");
+    }
+}
+
+void knobNames ()
+{
+#define KELVO_KNOB_TABLE(base)                                                                                         \
+    knobNameTable (#base "ParameterNames", base##ParameterLetters, base##ParameterRows, base##ParameterNames)
+    KELVO_KNOB_TABLE (delayDevice);
+    KELVO_KNOB_TABLE (phaserDevice);
+    KELVO_KNOB_TABLE (flangerDevice);
+    KELVO_KNOB_TABLE (chorusDevice);
+    KELVO_KNOB_TABLE (doublerDevice);
+    KELVO_KNOB_TABLE (rotarySpeakerDevice);
+    KELVO_KNOB_TABLE (tremoloDevice);
+    KELVO_KNOB_TABLE (ringModDevice);
+    KELVO_KNOB_TABLE (pitchShiftDevice);
+    KELVO_KNOB_TABLE (vibratoDevice);
+    KELVO_KNOB_TABLE (frequencyShifterDevice);
+    KELVO_KNOB_TABLE (scannerDevice);
+    KELVO_KNOB_TABLE (dopplerOrbitDevice);
+    KELVO_KNOB_TABLE (phaseModulatorDevice);
+    KELVO_KNOB_TABLE (combModulatorDevice);
+    KELVO_KNOB_TABLE (pitchHarmonyDevice);
+    KELVO_KNOB_TABLE (octaverDevice);
+    KELVO_KNOB_TABLE (pitchCorrectionDevice);
+    KELVO_KNOB_TABLE (compressorDevice);
+    KELVO_KNOB_TABLE (distortionDevice);
+    KELVO_KNOB_TABLE (filterDevice);
+    KELVO_KNOB_TABLE (noiseGateDevice);
+    KELVO_KNOB_TABLE (limiterDevice);
+    KELVO_KNOB_TABLE (saturationDevice);
+    KELVO_KNOB_TABLE (ampDevice);
+    KELVO_KNOB_TABLE (exciterDevice);
+    KELVO_KNOB_TABLE (creativeDevice);
+    KELVO_KNOB_TABLE (eqEngine);
+    KELVO_KNOB_TABLE (loFiEngine);
+    KELVO_KNOB_TABLE (utilityEngine);
+#undef KELVO_KNOB_TABLE
+
+    // The Tremolo's and Chorus's rows from their algorithm knobs, -20..120 in steps of 0.25.
+    for (int q = -80; q <= 480; ++q)
+    {
+        const float v = (float)q * 0.25f;
+        emit ("tremoloParameterRowForAlgorithmKnob", argList (v), json ((int)tremoloParameterRowForAlgorithmKnob (v)));
+        emit ("chorusParameterRowForAlgorithmKnob", argList (v), json ((int)chorusParameterRowForAlgorithmKnob (v)));
+    }
+}
+
+// Help texts of every known label for every type, plus a few labels without one.
+void helpTexts ()
+{
+    juce::StringArray labels = effectParameterHelpLabels ();
+    emit ("effectParameterHelpLabels", "", json (labels));
+    labels.addArray ({"", "Mix", "release"});
+    for (int t = firstType; t <= lastType; ++t)
+        for (const auto& label : labels)
+            emit ("effectParameterHelpText", argList (t, label),
+                  json (effectParameterHelpText (static_cast<InstrumentEffectType> (t), label)));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -239,5 +344,8 @@ int main (int argc, char** argv)
     devices ();
     defaultsAndTempo ();
     slotRules ();
+    macroDescriptors ();
+    knobNames ();
+    helpTexts ();
     return 0;
 }

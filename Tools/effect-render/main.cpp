@@ -7,13 +7,16 @@
 //                   [--note 69 | --note-hz 440]
 //                   [--input impulse|sine|noise|dc|silence|FILE.wav] [--sine-hz 440] [--level 0.5]
 //                   [--out render.wav] [--summary render.json]
+//                   [--move-knob LETTER [--block 512]]
 //
 // Knobs not given start from the type's default values. The summary holds the
 // settings as the slot saw them, peak, RMS, the number of non-finite samples,
 // the sample at which the slot went to sleep (-1 if it never did), the
 // position of the loudest sample after the first one ("echoPeakSample", where
 // a delay puts the echo of an impulse) and the worst time one processSample
-// call took.
+// call took. With --move-knob the knob sweeps 0..100 and back, a new value at
+// the start of every block, as automation would move it; the summary then also
+// gives the length of one block, to compare the worst call with.
 
 #include "effects/EffectDefaultMacroValues.h"
 #include "effects/EffectSlotEngine.h"
@@ -50,6 +53,8 @@ struct Options
     float level = 0.5f;
     std::string out = "render.wav";
     std::string summary = "render.json";
+    char movedKnob = 0;
+    long block = 512;
 };
 
 [[noreturn]] void usage (const char* message)
@@ -119,6 +124,14 @@ Options parse (int argc, char** argv)
             o.out = value;
         else if (key == "--summary")
             o.summary = value;
+        else if (key == "--move-knob")
+        {
+            if (value.size () != 1 || value[0] < 'A' || value[0] > 'P')
+                usage ("--move-knob takes a letter A..P");
+            o.movedKnob = value[0];
+        }
+        else if (key == "--block")
+            o.block = (long)needNumber ();
         else
             usage (("unknown option " + key).c_str ());
     }
@@ -130,6 +143,8 @@ Options parse (int argc, char** argv)
         o.samples = (long)(o.seconds * o.rate);
     if (o.samples < 0 || o.samples > 100000000L)
         usage ("sample count out of range");
+    if (o.block < 1 || o.block > 65536)
+        usage ("--block must be 1..65536");
     return o;
 }
 
@@ -194,8 +209,8 @@ std::string number (double v)
 
 int main (int argc, char** argv)
 {
-    const Options o = parse (argc, argv);
-    const EffectSlotSettings settings = slotSettings (o);
+    Options o = parse (argc, argv);
+    EffectSlotSettings settings = slotSettings (o);
 
     Source source;
     source.rate = o.rate;
@@ -228,6 +243,13 @@ int main (int argc, char** argv)
     float echoPeak = -1.0f;
     for (long n = 0; n < o.samples; ++n)
     {
+        if (o.movedKnob != 0 && n % o.block == 0)
+        {
+            // A triangle over 32 blocks in steps of 6.25 %.
+            const long step = (n / o.block) % 32;
+            o.knobs[o.movedKnob] = (float)(step < 16 ? step : 32 - step) * 6.25f;
+            settings = slotSettings (o);
+        }
         float left = 0.0f, right = 0.0f;
         source.next (n, left, right);
         const bool wasAsleep = slot->isAsleep ();
@@ -284,7 +306,12 @@ int main (int argc, char** argv)
         "\",\"samples\":" + std::to_string (o.samples) + ",\"peak\":" + number (peak) + ",\"rms\":" + number (rms) +
         ",\"nonFinite\":" + std::to_string (nonFinite) + ",\"sleptAtSample\":" + std::to_string (sleptAt) +
         ",\"echoPeakSample\":" + std::to_string (echoPeakSample) +
-        ",\"worstSampleNanoseconds\":" + number (worstNanoseconds) + "}\n";
+        ",\"worstSampleNanoseconds\":" + number (worstNanoseconds) +
+        (o.movedKnob != 0
+             ? ",\"movedKnob\":\"" + std::string (1, o.movedKnob) + "\",\"blockSamples\":" + std::to_string (o.block) +
+                   ",\"blockNanoseconds\":" + number ((double)o.block / o.rate * 1e9)
+             : std::string ()) +
+        "}\n";
     const juce::File summaryFile = juce::File::getCurrentWorkingDirectory ().getChildFile (o.summary);
     if (!summaryFile.replaceWithText (json))
         usage (("cannot write " + o.summary).c_str ());

@@ -1,0 +1,292 @@
+#include "presets/PresetValidation.h"
+
+#include "presets/PresetNumber.h"
+
+#include <cmath>
+#include <set>
+
+namespace kelvo
+{
+namespace
+{
+bool isFiniteAsFloat (double value)
+{
+    return std::isfinite (value) && std::isfinite ((float)value);
+}
+
+bool isParamElement (const juce::XmlElement& e)
+{
+    return e.getTagName ().equalsIgnoreCase ("PARAM");
+}
+
+bool parsesFiniteAsFloat (const juce::String& text)
+{
+    double value = 0.0;
+    return parsePresetNumber (text, value) && isFiniteAsFloat (value);
+}
+
+// One linear pass over the raw text that refuses what the parser should never
+// see: document type declarations, CDATA, unbalanced or too deep markup and
+// more elements than a preset can hold. It runs before the parser allocates.
+//
+// It also hands back the text without its processing instructions. They carry
+// nothing a preset reads, and the framework's parser loops forever on one that
+// is followed by text inside an element, so it never gets to see them.
+bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstructions)
+{
+    int depth = 0;
+    int elements = 0;
+    auto p = text.getCharPointer ();
+    auto segmentStart = p;
+    juce::MemoryOutputStream kept ((size_t)text.getNumBytesAsUTF8 () + 1);
+
+    while (!p.isEmpty ())
+    {
+        const auto markupStart = p;
+        if (p.getAndAdvance () != '<')
+            continue;
+
+        if (*p == '!')
+        {
+            // Only comments are allowed; a DOCTYPE or CDATA section is refused.
+            if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) != 0)
+                return false;
+            p += 3;
+            const int end = p.indexOf (juce::CharPointer_ASCII ("-->"));
+            if (end < 0)
+                return false;
+            p += end + 3;
+            continue;
+        }
+
+        if (*p == '?')
+        {
+            ++p;
+            const int end = p.indexOf (juce::CharPointer_ASCII ("?>"));
+            if (end < 0)
+                return false;
+            p += end + 2;
+            kept.write (segmentStart.getAddress (), (size_t)(markupStart.getAddress () - segmentStart.getAddress ()));
+            segmentStart = p;
+            continue;
+        }
+
+        // A tag: runs to the first '>' outside a quoted attribute value.
+        const bool closing = *p == '/';
+        juce::juce_wchar quote = 0;
+        juce::juce_wchar previous = 0;
+        bool closed = false;
+
+        while (!p.isEmpty ())
+        {
+            const auto c = p.getAndAdvance ();
+            if (quote != 0)
+            {
+                // XML never allows a raw '<' in an attribute value. Refusing it
+                // means every '<' of an accepted text starts markup seen here,
+                // so the parser is handed no instruction this scan missed.
+                if (c == '<')
+                    return false;
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '<')
+            {
+                return false;
+            }
+            else if (c == '>')
+            {
+                closed = true;
+                break;
+            }
+            previous = c;
+        }
+
+        if (!closed)
+            return false;
+
+        if (closing)
+        {
+            if (--depth < 0)
+                return false;
+            continue;
+        }
+
+        if (++elements > maximumPresetElements)
+            return false;
+        if (++depth > maximumPresetDepth)
+            return false;
+        if (previous == '/')
+            --depth;
+    }
+
+    if (depth != 0)
+        return false;
+
+    kept.write (segmentStart.getAddress (), (size_t)(p.getAddress () - segmentStart.getAddress ()));
+    withoutInstructions = kept.toUTF8 ();
+    return true;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
+{
+    if (file.getSize () > maximumPresetFileBytes)
+        return nullptr;
+
+    auto stream = file.createInputStream ();
+    if (stream == nullptr)
+        return nullptr;
+
+    return readPresetXmlFromStream (*stream);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& stream)
+{
+    // One byte beyond the limit tells a stream of the limit from a longer one.
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t)maximumPresetFileBytes + 1);
+    if (bytes.getSize () < 1 || (juce::int64)bytes.getSize () > maximumPresetFileBytes)
+        return nullptr;
+
+    const auto* data = static_cast<const char*> (bytes.getData ());
+    const auto size = bytes.getSize ();
+    for (size_t i = 0; i < size; ++i)
+        if (data[i] == 0)
+            return nullptr;
+
+    if (!juce::CharPointer_UTF8::isValidString (data, (int)size))
+        return nullptr;
+
+    return parsePresetXmlText (juce::String::fromUTF8 (data, (int)size));
+}
+
+std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
+{
+    if (text.isEmpty () || (juce::int64)text.getNumBytesAsUTF8 () > maximumPresetFileBytes)
+        return nullptr;
+
+    juce::String parseable;
+    if (!passesMarkupPreScan (text, parseable))
+        return nullptr;
+
+    juce::XmlDocument document (parseable);
+    auto element = document.getDocumentElement ();
+    if (element == nullptr || document.getLastParseError ().isNotEmpty ())
+        return nullptr;
+
+    if (!isValidPresetXml (*element))
+        return nullptr;
+
+    return element;
+}
+
+bool isValidPresetXml (const juce::XmlElement& preset)
+{
+    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS"))
+        return false;
+
+    if (preset.hasAttribute ("schemaVersion"))
+    {
+        double schema = 0.0;
+        if (!parsePresetNumber (preset.getStringAttribute ("schemaVersion"), schema) || schema != 1.0)
+            return false;
+    }
+
+    std::set<juce::String> seenIds;
+    for (auto* child = preset.getFirstChildElement (); child != nullptr; child = child->getNextElement ())
+    {
+        // Text counts as a child too: a text node has no tag name.
+        if (!isParamElement (*child) || child->getFirstChildElement () != nullptr)
+            return false;
+
+        const auto id = child->getStringAttribute ("id");
+        if (id.isEmpty ())
+            return false;
+        if (!seenIds.insert (id).second)
+            return false;
+
+        if (!child->hasAttribute ("value") || !parsesFiniteAsFloat (child->getStringAttribute ("value")))
+            return false;
+    }
+
+    for (auto* attribute : {"maximumCpuPercent", "maximumOutputDb"})
+        if (preset.hasAttribute (attribute) && !parsesFiniteAsFloat (preset.getStringAttribute (attribute)))
+            return false;
+
+    return preset.getFirstChildElement () != nullptr;
+}
+
+juce::String checkPresetInstrumentIdentity (juce::XmlElement& preset, const PresetInstrumentIdentity& identity,
+                                            bool trusted)
+{
+    if (!isValidPresetXml (preset))
+        return "Invalid preset XML or unsupported file format.";
+
+    if (preset.hasAttribute ("productId"))
+    {
+        if (preset.getStringAttribute ("productId") != identity.productId)
+            return "This preset belongs to a different instrument.";
+    }
+    else if (preset.hasAttribute ("product"))
+    {
+        if (preset.getStringAttribute ("product") != identity.product)
+            return "This preset belongs to a different instrument.";
+    }
+    else if (!trusted)
+    {
+        if (!identity.isCompatible || !identity.isCompatible (preset))
+            return "This old preset has no instrument identifier. Export it from its original instrument first.";
+    }
+
+    double version = 1.0;
+    if (preset.hasAttribute ("soundVersion"))
+    {
+        if (!parsePresetNumber (preset.getStringAttribute ("soundVersion"), version) || version < 1.0 ||
+            version != std::floor (version))
+            return "Invalid preset sound version.";
+    }
+
+    if (version > (double)identity.soundVersion)
+        return "This preset needs a newer version of the instrument. Nothing was imported.";
+
+    if (version == 1.0 && identity.migrate)
+        identity.migrate (preset);
+
+    // Below the running sound version, so it fits an int.
+    preset.setAttribute ("productId", identity.productId);
+    preset.setAttribute ("product", identity.product);
+    preset.setAttribute ("soundVersion", juce::String ((juce::int64)version));
+    return {};
+}
+
+bool isLegacyFmPreset (const juce::XmlElement& preset)
+{
+    bool hasOp1Ratio = false;
+    bool hasOp2Ratio = false;
+    for (auto* child = preset.getFirstChildElement (); child != nullptr; child = child->getNextElement ())
+    {
+        if (!isParamElement (*child))
+            continue;
+        const auto id = child->getStringAttribute ("id");
+        hasOp1Ratio = hasOp1Ratio || id == "op1Ratio";
+        hasOp2Ratio = hasOp2Ratio || id == "op2Ratio";
+    }
+    return hasOp1Ratio && hasOp2Ratio;
+}
+
+void migrateLegacyFmPreset (juce::XmlElement& preset)
+{
+    for (auto* child = preset.getFirstChildElement (); child != nullptr; child = child->getNextElement ())
+        if (isParamElement (*child) && child->getStringAttribute ("id") == "operatorCount")
+            return;
+
+    auto* added = preset.createNewChildElement ("PARAM");
+    added->setAttribute ("id", "operatorCount");
+    added->setAttribute ("value", "1");
+}
+} // namespace kelvo
