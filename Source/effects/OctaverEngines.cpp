@@ -1,5 +1,6 @@
 #include "effects/OctaverEngines.h"
 
+#include "effects/PhaseMath.h"
 #include "effects/PitchShiftEffectEngines.h"
 
 #include <algorithm>
@@ -10,36 +11,18 @@ namespace kelvo
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 float fraction (const EffectSlotSettings& s, char letter) noexcept
 {
     return std::clamp (s.macro (letter), 0.0f, 100.0f) / 100.0f;
 }
 
-double fractionalPart (double x) noexcept
-{
-    return x - std::floor (x);
-}
-
 // Coefficient of a one-pole follower with time constant `seconds`.
 float followerPole (double seconds, double sampleRate) noexcept
 {
     return (float)std::exp (-1.0 / std::max (std::max (seconds, 0.00001) * sampleRate, 1.0));
-}
-
-// Advances an oscillator phase and keeps it below one turn. A step of several
-// turns (an absurd frequency) is folded in one go rather than in a loop.
-void advancePhase (double& phase, double step) noexcept
-{
-    phase += step;
-    if (phase >= twoPi)
-    {
-        phase -= twoPi;
-        if (phase >= twoPi)
-            phase = std::fmod (phase, twoPi);
-    }
 }
 
 float square (double phase) noexcept
@@ -67,7 +50,7 @@ float octaverWaveValue (int wave, double phase) noexcept
     case 2:
         return square (phase);
     case 3:
-        return (float)(2.0 * fractionalPart (phase / twoPi) - 1.0);
+        return (float)(2.0 * phaseMath::fraction (phase / twoPi) - 1.0);
     default:
         return (float)std::sin (phase);
     }
@@ -134,10 +117,10 @@ void OctaverShifter::process (float dryL, float dryR, float semitones, float win
     right.write (dryR);
     const double w = (35.0 + 165.0 * (double)std::clamp (windowKnob, 0.0f, 100.0f) / 100.0) * sampleRate * 0.001;
     const double ratio = std::pow (2.0, (double)semitones / 12.0);
-    windowPhase = fractionalPart (windowPhase + (1.0 - ratio) / w);
+    windowPhase = phaseMath::fraction (windowPhase + (1.0 - ratio) / w);
     const auto fade = (float)(0.5 - 0.5 * std::cos (twoPi * windowPhase));
     const double d1 = (w - 4.0) * windowPhase + 2.0;
-    const double d2 = (w - 4.0) * fractionalPart (windowPhase + 0.5) + 2.0;
+    const double d2 = (w - 4.0) * phaseMath::fraction (windowPhase + 0.5) + 2.0;
     outL = octaverLineRead (left, d1) * fade + octaverLineRead (left, d2) * (1.0f - fade);
     outR = octaverLineRead (right, d1) * fade + octaverLineRead (right, d2) * (1.0f - fade);
 }
@@ -207,11 +190,12 @@ void SynthOctaverEngine::process (float& left, float& right, const EffectSlotSet
         glidedHz = lastNoteOnHz;
     }
 
-    const int wave = std::clamp ((int)std::lround (std::clamp (settings.macro ('D'), 0.0f, 100.0f) * 0.01f * 3.0f), 0, 3);
+    const int wave =
+        std::clamp ((int)std::lround (std::clamp (settings.macro ('D'), 0.0f, 100.0f) * 0.01f * 3.0f), 0, 3);
     const double step = (double)glidedHz * twoPi / sampleRate;
-    advancePhase (phaseHalf, step * 0.5);
-    advancePhase (phaseQuarter, step * 0.25);
-    advancePhase (phaseDouble, step * 2.0);
+    phaseMath::advanceRadians (phaseHalf, step * 0.5);
+    phaseMath::advanceRadians (phaseQuarter, step * 0.25);
+    phaseMath::advanceRadians (phaseDouble, step * 2.0);
 
     const float mono = (dryL + dryR) * 0.5f;
     const float e = followerPole (0.012, sampleRate);
@@ -274,8 +258,8 @@ void VintageTrackerEngine::process (float& left, float& right, const EffectSlotS
 
     const float f = std::max ((1.0f + 0.025f * instability * smoothedDrift) * smoothedHz, 20.0f);
     const double step = (double)f * twoPi / sampleRate;
-    advancePhase (phaseHalf, step * 0.5);
-    advancePhase (phaseQuarter, step * 0.25);
+    phaseMath::advanceRadians (phaseHalf, step * 0.5);
+    phaseMath::advanceRadians (phaseQuarter, step * 0.25);
 
     const float e = followerPole (0.018, sampleRate);
     envelope += (1.0f - e) * (std::abs (mono) - envelope);
@@ -311,8 +295,8 @@ void OctaverEngines::reset () noexcept
     vintageTracker.reset ();
 }
 
-void OctaverEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                              float mixGain, const EffectProcessContext& context) noexcept
+void OctaverEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                              const EffectProcessContext& context) noexcept
 {
     device = engine;
     switch (engine)

@@ -1,5 +1,6 @@
 #include "effects/PitchCorrectionEffectEngines.h"
 
+#include "effects/PhaseMath.h"
 #include "effects/PitchHarmonyEffectEngines.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@ namespace kelvo
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 float percent (const EffectSlotSettings& s, char letter) noexcept
 {
@@ -20,11 +21,6 @@ float percent (const EffectSlotSettings& s, char letter) noexcept
 float fraction (const EffectSlotSettings& s, char letter) noexcept
 {
     return percent (s, letter) / 100.0f;
-}
-
-double fractionalPart (double x) noexcept
-{
-    return x - std::floor (x);
 }
 
 int mod12 (long x) noexcept
@@ -124,16 +120,16 @@ void CorrectionShifter::process (float left, float right, float semitones, float
     {
         const double w = std::min ((double)(std::clamp (windowKnob, 0.0f, 100.0f) + 20.0f) * 0.001 * sampleRate,
                                    (double)ringLeft.size () - 4.0);
-        phase = fractionalPart (phase + (1.0 - std::pow (2.0, (double)semitones / 12.0)) / w);
+        phase = phaseMath::fraction (phase + (1.0 - std::pow (2.0, (double)semitones / 12.0)) / w);
         // The right channel's taps run a little ahead or behind, up to 4 % of a window.
         const double offset = ((double)std::clamp (offsetKnob, 0.0f, 100.0f) / 100.0 - 0.5) * 0.08;
         float sumL = 0.0f, sumR = 0.0f;
         for (int k = 0; k < 4; ++k)
         {
-            const double p = fractionalPart (phase + 0.25 * k);
+            const double p = phaseMath::fraction (phase + 0.25 * k);
             const auto weight = (float)(0.5 - 0.5 * std::cos (twoPi * p));
             sumL += weight * readRingCubic (ringLeft, writePosition, p * w);
-            sumR += weight * readRingCubic (ringRight, writePosition, fractionalPart (p + offset) * w);
+            sumR += weight * readRingCubic (ringRight, writePosition, phaseMath::fraction (p + offset) * w);
         }
         // Four Hann windows a quarter apart add up to 2.
         outLeft = 0.5f * sumL;
@@ -171,8 +167,8 @@ void HardTuneCorrectionEngine::process (float& left, float& right, const EffectS
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
 }
 
-void FormantSafeCorrectionEngine::process (float& left, float& right, const EffectSlotSettings& settings,
-                                           float mixGain, double sampleRate, float lastNoteOnHz) noexcept
+void FormantSafeCorrectionEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                           double sampleRate, float lastNoteOnHz) noexcept
 {
     const auto target =
         (float)scaleCorrectionSemitones (lastNoteOnHz, keyIndexFromKnob (settings.macro ('A')),

@@ -1,5 +1,6 @@
 #include "effects/PitchCorrectionVocoder.h"
 
+#include "effects/PhaseMath.h"
 #include "effects/PitchCorrectionEffectEngines.h"
 
 #include <algorithm>
@@ -9,20 +10,9 @@ namespace kelvo
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 constexpr double halfPi = 0.5 * pi; // expected phase advance of bin 1 over one hop
-
-// Into -pi..pi by whole turns, without a loop a non-finite phase could hang.
-double wrapToPi (double x) noexcept
-{
-    x -= twoPi * std::nearbyint (x / twoPi);
-    if (x > pi)
-        x -= twoPi;
-    else if (x < -pi)
-        x += twoPi;
-    return x;
-}
 } // namespace
 
 PitchCorrectionVocoder::PitchCorrectionVocoder ()
@@ -73,7 +63,8 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
     constexpr int last = binCount - 1;
 
     for (int n = 0; n < frameSize; ++n)
-        timeBuffer[(size_t)n] = Complex (inputRing[(size_t)((writePosition + n) % frameSize)] * window[(size_t)n], 0.0f);
+        timeBuffer[(size_t)n] =
+            Complex (inputRing[(size_t)((writePosition + n) % frameSize)] * window[(size_t)n], 0.0f);
     fft.perform (timeBuffer.data (), spectrum.data (), false);
 
     float sum = 0.0f, maximum = 0.0f;
@@ -83,7 +74,7 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
         const float m = std::hypot (x.real (), x.imag ());
         binMagnitude[(size_t)k] = m;
         const double phase = std::atan2 ((double)x.imag (), (double)x.real ());
-        const double deviation = wrapToPi (phase - previousPhase[(size_t)k] - (double)k * halfPi);
+        const double deviation = phaseMath::wrapToPi (phase - previousPhase[(size_t)k] - (double)k * halfPi);
         previousPhase[(size_t)k] = phase;
         trueBin[(size_t)k] = (double)k + deviation / halfPi;
         sum += m;

@@ -50,8 +50,8 @@ struct PitchCorrectionVocoder
 
     // Fractions are limited to 0..1, the region width to 2..48 bins; scale
     // index 0 is chromatic, 1..4 the harmony scales.
-    float process (float input, int key, int scaleIndex, float strength, float threshold, int regionWidth,
-                   float glide, float transientSensitivity) noexcept;
+    float process (float input, int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
+                   float transientSensitivity) noexcept;
 
     // Number of peaks the last frame found and kept (at most maxPeaks).
     int peakCount () const noexcept { return peaksFound; }

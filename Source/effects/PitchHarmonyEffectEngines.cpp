@@ -1,6 +1,7 @@
 #include "effects/PitchHarmonyEffectEngines.h"
 
 #include "effects/FractionalDelayLine.h"
+#include "effects/PhaseMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,8 @@ const std::array<std::array<int, 4>, harmonyChordCount> harmonyChordTones{{
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 float percent (const EffectSlotSettings& s, char letter) noexcept
 {
@@ -49,11 +50,6 @@ int mod12 (int x) noexcept
 int floorDiv7 (int x) noexcept
 {
     return x >= 0 ? x / 7 : -((-x + 6) / 7);
-}
-
-double fractionalPart (double x) noexcept
-{
-    return x - std::floor (x);
 }
 
 float outputGain (const EffectSlotSettings& s) noexcept
@@ -227,11 +223,11 @@ void HarmonyVoices::shiftVoice (float semitones, double& phase, float windowMs, 
         return;
     }
     const double w = std::min ((double)windowMs * 0.001 * sampleRate, (double)ringLeft.size () - 4.0);
-    phase = fractionalPart (phase + (1.0 - std::pow (2.0, (double)semitones / 12.0)) / w);
+    phase = phaseMath::fraction (phase + (1.0 - std::pow (2.0, (double)semitones / 12.0)) / w);
     float sumL = 0.0f, sumR = 0.0f;
     for (int k = 0; k < 4; ++k)
     {
-        const double p = fractionalPart (phase + 0.25 * k);
+        const double p = phaseMath::fraction (phase + 0.25 * k);
         const auto weight = (float)(0.5 - 0.5 * std::cos (twoPi * p));
         sumL += weight * readRingCubic (ringLeft, writePosition, p * w);
         sumR += weight * readRingCubic (ringRight, writePosition, p * w);

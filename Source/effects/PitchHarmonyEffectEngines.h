@@ -81,8 +81,7 @@ struct AdaptiveHarmonyEngine
 
     // The candidate step (2, 3 or 4 scale steps in the direction) whose target
     // note is most consonant and, with stability, nearest the previous choice.
-    static int chooseTarget (int note, int key, int scale, int direction, float stability,
-                             int previousTarget) noexcept;
+    static int chooseTarget (int note, int key, int scale, int direction, float stability, int previousTarget) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   float lastNoteOnHz) noexcept;
 };

@@ -1,5 +1,7 @@
 #include "effects/PitchShiftEffectEngines.h"
 
+#include "effects/PhaseMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,8 @@ namespace kelvo
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 // A voice shifted by less than this many semitones is off.
 constexpr float inactiveShift = 0.05f;
@@ -21,11 +23,6 @@ float percent (const EffectSlotSettings& s, char letter) noexcept
 float fraction (const EffectSlotSettings& s, char letter) noexcept
 {
     return percent (s, letter) / 100.0f;
-}
-
-double fractionalPart (double x) noexcept
-{
-    return x - std::floor (x);
 }
 } // namespace
 
@@ -130,12 +127,12 @@ void PitchShiftEngine::granularShiftVoice (float semitones, double& phase, float
     if (w <= 4.0)
         return;
     const double ratio = std::pow (2.0, (double)semitones / 12.0);
-    phase = fractionalPart (phase + (1.0 - ratio) / w);
+    phase = phaseMath::fraction (phase + (1.0 - ratio) / w);
 
     float voiceL = 0.0f, voiceR = 0.0f;
     for (int j = 0; j < 4; ++j)
     {
-        const double q = fractionalPart (phase + 0.25 * j);
+        const double q = phaseMath::fraction (phase + 0.25 * j);
         const auto weight = (float)(0.5 - 0.5 * std::cos (twoPi * q));
         const double d = q * w;
         voiceL += weight * catmullRomRead (bufferLeft.data (), size, writeIndex, d);
@@ -148,8 +145,8 @@ void PitchShiftEngine::granularShiftVoice (float semitones, double& phase, float
 }
 
 //==============================================================================
-void PitchShiftEngine::processSpectral (std::array<PitchShiftVocoder, 4>& vocoders, float& left, float& right,
-                                        float up, float down, float lock, float smooth, float transient, float formant,
+void PitchShiftEngine::processSpectral (std::array<PitchShiftVocoder, 4>& vocoders, float& left, float& right, float up,
+                                        float down, float lock, float smooth, float transient, float formant,
                                         int envelopeWidth, float trim, float mixGain) noexcept
 {
     const float dryL = left, dryR = right;
@@ -207,9 +204,7 @@ void PitchShiftEngine::processVarispeed (float& left, float& right, const Effect
     const double skew = 0.12 * fraction (settings, 'G');
     const double exponent = 0.55 + 2.2 * fraction (settings, 'H');
 
-    wowPhase += (0.08 + 0.55 * wow) * twoPi / rate;
-    while (wowPhase >= twoPi)
-        wowPhase -= twoPi;
+    phaseMath::advanceRadians (wowPhase, (0.08 + 0.55 * wow) * twoPi / rate);
     // Up to 8 cents of wow.
     const double wowRatio = std::pow (2.0, std::sin (wowPhase) * wow * 8.0 / 1200.0);
 
@@ -245,8 +240,8 @@ void PitchShiftEngine::varispeedVoice (float semitones, double& phase, double sk
     if (std::abs (semitones) < inactiveShift)
         return;
     const double ratio = std::pow (2.0, (double)semitones / 12.0) * wowRatio;
-    phase = fractionalPart (phase + (1.0 - ratio) / windowSamples);
-    const double other = fractionalPart (phase + 0.5);
+    phase = phaseMath::fraction (phase + (1.0 - ratio) / windowSamples);
+    const double other = phaseMath::fraction (phase + 0.5);
     const auto x = (float)std::pow (std::clamp (0.5 - 0.5 * std::cos (twoPi * phase), 0.0, 1.0), crossfadeExponent);
     sumLeft += varispeedTapRead (varispeedLineLeft, other, 0.0, windowSamples) * (1.0f - x) +
                varispeedTapRead (varispeedLineLeft, phase, 0.0, windowSamples) * x;
@@ -261,7 +256,7 @@ float PitchShiftEngine::varispeedTapRead (const FractionalDelayLine& line, doubl
     if (line.samples.empty ())
         return 0.0f;
     // The line was written before the read, so a delay of 1 is the current input.
-    return line.readSamples (fractionalPart (position + offset) * (windowSamples - 4.0) + 2.0);
+    return line.readSamples (phaseMath::fraction (position + offset) * (windowSamples - 4.0) + 2.0);
 }
 
 //==============================================================================

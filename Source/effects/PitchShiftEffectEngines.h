@@ -50,8 +50,7 @@ struct PitchShiftEngine
     // Back to the state prepare() leaves, without allocating.
     void reset () noexcept;
 
-    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  double rate) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
     void processPhaseVocoder (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
     void processVarispeed (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                            double rate) noexcept;

@@ -1,5 +1,7 @@
 #include "effects/PitchShiftVocoder.h"
 
+#include "effects/PhaseMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,24 +9,12 @@ namespace kelvo
 {
 namespace
 {
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 // 2 pi times the hop: the phase a bin-centred partial of bin 1 turns through
 // per hop is this over the frame size.
 constexpr double twoPiHop = 804.247719318987;
-
-// Into -pi..pi by whole turns. Written without a loop so that a non-finite
-// phase cannot hang the audio thread.
-double wrapToPi (double x) noexcept
-{
-    x -= twoPi * std::nearbyint (x / twoPi);
-    if (x > pi)
-        x -= twoPi;
-    else if (x < -pi)
-        x += twoPi;
-    return x;
-}
 } // namespace
 
 PitchShiftVocoder::PitchShiftVocoder ()
@@ -116,7 +106,7 @@ void PitchShiftVocoder::processFrame (double semitones, float lock, float smooth
     for (int k = 0; k < binCount; ++k)
     {
         const double phase = std::atan2 ((double)spectrum[(size_t)k].imag (), (double)spectrum[(size_t)k].real ());
-        const double deviation = wrapToPi (phase - lastPhase[(size_t)k] - (double)k * twoPiHop / frameSize);
+        const double deviation = phaseMath::wrapToPi (phase - lastPhase[(size_t)k] - (double)k * twoPiHop / frameSize);
         lastPhase[(size_t)k] = phase;
         const double trueBin = (double)k + deviation * frameSize / twoPiHop;
 

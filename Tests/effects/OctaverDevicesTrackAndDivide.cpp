@@ -204,18 +204,18 @@ TEST (OctaverWaves, ShapesFollowTheirFormulas)
 {
     const double pi = kelvo::test::pitchPi;
     EXPECT_NEAR (octaverWaveValue (0, pi / 2.0), 1.0f, 1e-6f);
-    EXPECT_NEAR (octaverWaveValue (1, pi / 4.0), 0.5f, 1e-6f);          // triangle halfway up
-    EXPECT_EQ (octaverWaveValue (2, 0.1), 1.0f);                        // square high half
-    EXPECT_EQ (octaverWaveValue (2, pi + 0.1), -1.0f);                  // square low half
-    EXPECT_NEAR (octaverWaveValue (3, pi / 2.0), -0.5f, 1e-6f);         // saw rises from -1 at 0
-    EXPECT_NEAR (octaverWaveValue (7, pi / 6.0), 0.5f, 1e-6f);          // unknown index: sine
+    EXPECT_NEAR (octaverWaveValue (1, pi / 4.0), 0.5f, 1e-6f);  // triangle halfway up
+    EXPECT_EQ (octaverWaveValue (2, 0.1), 1.0f);                // square high half
+    EXPECT_EQ (octaverWaveValue (2, pi + 0.1), -1.0f);          // square low half
+    EXPECT_NEAR (octaverWaveValue (3, pi / 2.0), -0.5f, 1e-6f); // saw rises from -1 at 0
+    EXPECT_NEAR (octaverWaveValue (7, pi / 6.0), 0.5f, 1e-6f);  // unknown index: sine
 }
 
 TEST (OctaverVintageTracker, TracksTheInputAndRunsAnOctaveBelow)
 {
     // Tracking filter at 180 Hz, shortest lag, no drift, triangle wave, no gate.
-    const auto out = render (vintageTracker, {{'A', 100.0f}, {'G', 100.0f}, {'I', 50.0f}},
-                             sineWave (220.0, rate, 72000, 0.5f));
+    const auto out =
+        render (vintageTracker, {{'A', 100.0f}, {'G', 100.0f}, {'I', 50.0f}}, sineWave (220.0, rate, 72000, 0.5f));
     // Periods are whole samples (200 or 201 at 220 Hz), so the tracked pitch jitters by half a percent.
     EXPECT_NEAR (dominantFrequency (out, 4096, rate, 20.0, 1000.0), 110.0, 0.8);
 }

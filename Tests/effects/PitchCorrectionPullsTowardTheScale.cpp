@@ -77,10 +77,10 @@ TEST_P (NearestScaleNote, FindsTheNearestAllowedNoteLowerOnTies)
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects, NearestScaleNote,
-                          ::testing::Values (NearestNoteCase{69.4, 0, 0, 69},   // chromatic
-                                             NearestNoteCase{69.5, 0, 0, 69},   // halfway: the lower note
+                          ::testing::Values (NearestNoteCase{69.4, 0, 0, 69}, // chromatic
+                                             NearestNoteCase{69.5, 0, 0, 69}, // halfway: the lower note
                                              NearestNoteCase{69.6, 0, 0, 70},
-                                             NearestNoteCase{61.0, 0, 1, 60},   // C# in C major: C and D tie
+                                             NearestNoteCase{61.0, 0, 1, 60}, // C# in C major: C and D tie
                                              NearestNoteCase{61.2, 0, 1, 62},
                                              NearestNoteCase{69.0, 6, 1, 68},   // A in F# major: G# and A# tie
                                              NearestNoteCase{63.0, 0, 2, 63},   // E flat is in C minor
@@ -133,8 +133,14 @@ TEST_P (PitchCorrectionShiftsTheSignal, ByTheDistanceFromTheNoteToItsNearestScal
     // C major, full strength, fastest glide. The note-on lies off its nearest
     // scale note by d semitones; a 441 Hz input comes out at 441 x 2^(d / 12).
     const auto& p = GetParam ();
-    const auto s = knobsOf (45, {{'A', 0.0f}, {'B', scaleKnob (1)}, {'C', 100.0f}, {'D', 100.0f}, {'E', 0.0f},
-                                 {'G', p.device == formantSafe ? 0.0f : cleanWindowKnob}, {'H', 50.0f}, {'I', 50.0f}});
+    const auto s = knobsOf (45, {{'A', 0.0f},
+                                 {'B', scaleKnob (1)},
+                                 {'C', 100.0f},
+                                 {'D', 100.0f},
+                                 {'E', 0.0f},
+                                 {'G', p.device == formantSafe ? 0.0f : cleanWindowKnob},
+                                 {'H', 50.0f},
+                                 {'I', 50.0f}});
     auto settings = s;
     if (p.device == formantSafe)
         settings.macro ('H') = 0.0f; // no phase lock: a locked shifter keeps the input's phases
@@ -206,8 +212,14 @@ TEST (PitchCorrectionPolyphonicSpectral, OutputLagsTheInputByExactly1024Samples)
 TEST (PitchCorrectionPolyphonicSpectral, PullsASharpToneOntoTheScale)
 {
     // C major, full strength: a 450 Hz tone is nearest A 440.
-    const auto s = knobsOf (45, {{'A', 0.0f}, {'B', scaleKnob (1)}, {'C', 100.0f}, {'D', 0.0f}, {'E', 50.0f},
-                                 {'G', 0.0f}, {'H', 0.0f}, {'I', 50.0f}});
+    const auto s = knobsOf (45, {{'A', 0.0f},
+                                 {'B', scaleKnob (1)},
+                                 {'C', 100.0f},
+                                 {'D', 0.0f},
+                                 {'E', 50.0f},
+                                 {'G', 0.0f},
+                                 {'H', 0.0f},
+                                 {'I', 50.0f}});
     const auto out = render (polyphonicSpectral, s, sineWave (450.0, rate, 80000), 0.0f);
     EXPECT_NEAR (dominantFrequency (out, 8192, rate), 440.0, 0.5);
 }

@@ -137,12 +137,9 @@ TEST_P (PitchEngineAtKnobCorner, MixZeroPassesTheInputExactly)
     EXPECT_TRUE (outcome.dryAtMixZero);
 }
 
-INSTANTIATE_TEST_SUITE_P (Effects, PitchEngineAtKnobCorner,
-                          ::testing::Combine (::testing::ValuesIn (pitchCases),
-                                              ::testing::Values (Corner::allZero, Corner::allFull,
-                                                                 Corner::alternating)),
-                          [] (const auto& paramInfo)
-                          {
-                              return std::string (std::get<0> (paramInfo.param).name) +
-                                     cornerName (std::get<1> (paramInfo.param));
-                          });
+INSTANTIATE_TEST_SUITE_P (
+    Effects, PitchEngineAtKnobCorner,
+    ::testing::Combine (::testing::ValuesIn (pitchCases),
+                        ::testing::Values (Corner::allZero, Corner::allFull, Corner::alternating)),
+    [] (const auto& paramInfo)
+    { return std::string (std::get<0> (paramInfo.param).name) + cornerName (std::get<1> (paramInfo.param)); });

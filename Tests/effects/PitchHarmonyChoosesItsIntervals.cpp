@@ -132,14 +132,15 @@ TEST_P (AdaptiveHarmonyChoice, TradesConsonanceAgainstStayingNearThePreviousChoi
 // C major. Candidates are 2, 3 and 4 steps in the direction; a third costs 0,
 // a fourth 0.8, a fifth 0.4, anything else 1.5, times 3 (1 - s); plus s x the
 // distance to the previous target.
-INSTANTIATE_TEST_SUITE_P (Effects, AdaptiveHarmonyChoice,
-                          ::testing::Values (AdaptiveCase{60, 1, 0.0f, -1, 64},   // E, a major third
-                                             AdaptiveCase{64, 1, 0.0f, -1, 67},   // G, a minor third
-                                             AdaptiveCase{60, -1, 0.0f, -1, 57},  // A below, a minor third
-                                             AdaptiveCase{60, 1, 1.0f, 67, 67},   // all stability: stay on G
-                                             AdaptiveCase{60, 1, 1.0f, 65, 65},   // or on F
-                                             AdaptiveCase{60, 1, 0.5f, 67, 67},   // E costs 0 + 0.5 x 3, G 0.5 x 0.4 x 3 + 0
-                                             AdaptiveCase{60, 1, 0.2f, 67, 64})); // G costs 0.8 x 0.4 x 3 = 0.96, E 0 + 0.2 x 3
+INSTANTIATE_TEST_SUITE_P (
+    Effects, AdaptiveHarmonyChoice,
+    ::testing::Values (AdaptiveCase{60, 1, 0.0f, -1, 64},   // E, a major third
+                       AdaptiveCase{64, 1, 0.0f, -1, 67},   // G, a minor third
+                       AdaptiveCase{60, -1, 0.0f, -1, 57},  // A below, a minor third
+                       AdaptiveCase{60, 1, 1.0f, 67, 67},   // all stability: stay on G
+                       AdaptiveCase{60, 1, 1.0f, 65, 65},   // or on F
+                       AdaptiveCase{60, 1, 0.5f, 67, 67},   // E costs 0 + 0.5 x 3, G 0.5 x 0.4 x 3 + 0
+                       AdaptiveCase{60, 1, 0.2f, 67, 64})); // G costs 0.8 x 0.4 x 3 = 0.96, E 0 + 0.2 x 3
 
 TEST (PitchHarmonyDiatonic, MiddleCInCMajorHarmonisesWithEAndG)
 {
@@ -148,8 +149,14 @@ TEST (PitchHarmonyDiatonic, MiddleCInCMajorHarmonisesWithEAndG)
     // The input is a 441 Hz sine; the window W = 4400 samples (G = 79.77)
     // puts the four taps a quarter window, 11 whole cycles, apart.
     const float windowKnob = (float)(4400.0 / 44.1 - 20.0);
-    const auto s = knobsOf (25, {{'A', 0.0f}, {'B', 0.0f}, {'C', 50.0f}, {'D', 50.0f}, {'E', 100.0f},
-                                 {'G', windowKnob}, {'H', 100.0f}, {'I', 50.0f}});
+    const auto s = knobsOf (25, {{'A', 0.0f},
+                                 {'B', 0.0f},
+                                 {'C', 50.0f},
+                                 {'D', 50.0f},
+                                 {'E', 100.0f},
+                                 {'G', windowKnob},
+                                 {'H', 100.0f},
+                                 {'I', 50.0f}});
     const auto out = render (diatonic, s, sineWave (441.0, rate, 72000), (float)noteHz (60.0));
     const double third = 441.0 * std::pow (2.0, 4.0 / 12.0), fifth = 441.0 * std::pow (2.0, 7.0 / 12.0);
     EXPECT_NEAR (dominantFrequency (out.left, 4096, rate), third, third * 0.001);
@@ -164,8 +171,8 @@ TEST (PitchHarmonyClassic, CentredKnobsGiveTheInputOneSampleLate)
     std::vector<float> input (3000);
     for (auto& x : input)
         x = noise.next ();
-    const auto s = knobsOf (25, {{'A', 50.0f}, {'B', 50.0f}, {'H', 50.0f}, {'G', 100.0f}, {'C', 100.0f},
-                                 {'E', 0.0f}, {'I', 50.0f}});
+    const auto s = knobsOf (
+        25, {{'A', 50.0f}, {'B', 50.0f}, {'H', 50.0f}, {'G', 100.0f}, {'C', 100.0f}, {'E', 0.0f}, {'I', 50.0f}});
     const auto out = render (classic, s, input, 0.0f);
     EXPECT_EQ (out.left[0], 0.0f);
     for (size_t n = 1; n < input.size (); ++n)
@@ -184,8 +191,8 @@ TEST (PitchHarmonyClassic, FullSpreadPutsVoiceTwoHardRight)
     std::vector<float> input (3000);
     for (auto& x : input)
         x = noise.next ();
-    const auto s = knobsOf (25, {{'A', 100.0f}, {'B', 50.0f}, {'H', 50.0f}, {'G', 100.0f}, {'C', 100.0f},
-                                 {'E', 100.0f}, {'I', 100.0f}});
+    const auto s = knobsOf (
+        25, {{'A', 100.0f}, {'B', 50.0f}, {'H', 50.0f}, {'G', 100.0f}, {'C', 100.0f}, {'E', 100.0f}, {'I', 100.0f}});
     const float m = 0.75f, gain = 0.65f + 0.7f;
     const auto out = render (classic, s, input, 0.0f, m);
     for (size_t n = 1; n < input.size (); ++n)

@@ -114,17 +114,15 @@ TEST_P (PitchShiftMovesASine, MeasuredFrequencyFollowsTheKnobs)
 // apart, so the taps add in phase and a wrapping tap jumps by whole cycles.
 // The phase vocoder runs without phase lock (C = 0): a locked shifter keeps
 // the input's phases.
-INSTANTIATE_TEST_SUITE_P (Effects, PitchShiftMovesASine,
-                          ::testing::Values (SineCase{granular, 100.0f, 0.0f, 80.0f, 880.0},
-                                             SineCase{granular, 0.0f, 100.0f, 80.0f, 220.0},
-                                             SineCase{granular, 700.0f / 12.0f, 0.0f, 80.0f,
-                                                      440.0 * std::pow (2.0, 7.0 / 12.0)},
-                                             SineCase{phaseVocoder, 100.0f, 0.0f, 0.0f, 880.0},
-                                             SineCase{phaseVocoder, 0.0f, 100.0f, 0.0f, 220.0},
-                                             SineCase{varispeed, 100.0f, 0.0f, 50.0f, 880.0},
-                                             SineCase{varispeed, 0.0f, 100.0f, 50.0f, 220.0},
-                                             SineCase{formantPreserving, 100.0f, 0.0f, 50.0f, 880.0},
-                                             SineCase{formantPreserving, 0.0f, 100.0f, 50.0f, 220.0}));
+INSTANTIATE_TEST_SUITE_P (
+    Effects, PitchShiftMovesASine,
+    ::testing::Values (SineCase{granular, 100.0f, 0.0f, 80.0f, 880.0}, SineCase{granular, 0.0f, 100.0f, 80.0f, 220.0},
+                       SineCase{granular, 700.0f / 12.0f, 0.0f, 80.0f, 440.0 * std::pow (2.0, 7.0 / 12.0)},
+                       SineCase{phaseVocoder, 100.0f, 0.0f, 0.0f, 880.0},
+                       SineCase{phaseVocoder, 0.0f, 100.0f, 0.0f, 220.0},
+                       SineCase{varispeed, 100.0f, 0.0f, 50.0f, 880.0}, SineCase{varispeed, 0.0f, 100.0f, 50.0f, 220.0},
+                       SineCase{formantPreserving, 100.0f, 0.0f, 50.0f, 880.0},
+                       SineCase{formantPreserving, 0.0f, 100.0f, 50.0f, 220.0}));
 
 TEST (PitchShiftVoices, OneVoiceIsNotHalvedAndTwoAreAveraged)
 {

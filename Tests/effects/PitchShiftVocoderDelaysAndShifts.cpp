@@ -54,7 +54,8 @@ double spectralCentroid (const std::vector<float>& x, size_t start)
     juce::dsp::FFT fft (order);
     std::vector<float> buffer (2 * size, 0.0f);
     for (int n = 0; n < size; ++n)
-        buffer[(size_t)n] = x[start + (size_t)n] * (float)(0.5 - 0.5 * std::cos (2.0 * kelvo::test::pitchPi * n / size));
+        buffer[(size_t)n] =
+            x[start + (size_t)n] * (float)(0.5 - 0.5 * std::cos (2.0 * kelvo::test::pitchPi * n / size));
     fft.performFrequencyOnlyForwardTransform (buffer.data (), true);
     double weighted = 0.0, total = 0.0;
     for (int k = 1; k < size / 2; ++k)
@@ -137,8 +138,8 @@ TEST_P (PitchShiftVocoderMovesASine, MeasuredFrequencyIsTheInputTimesTheRatio)
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects, PitchShiftVocoderMovesASine,
-                          ::testing::Values (ShiftCase{440.0, 12.0f}, ShiftCase{880.0, -12.0f},
-                                             ShiftCase{330.0, 7.0f}, ShiftCase{523.25, -5.0f}));
+                          ::testing::Values (ShiftCase{440.0, 12.0f}, ShiftCase{880.0, -12.0f}, ShiftCase{330.0, 7.0f},
+                                             ShiftCase{523.25, -5.0f}));
 
 TEST (PitchShiftVocoder, FormantAmountKeepsTheSpectralEnvelopeInPlace)
 {
@@ -150,7 +151,8 @@ TEST (PitchShiftVocoder, FormantAmountKeepsTheSpectralEnvelopeInPlace)
     {
         double v = 0.0;
         for (int h = 1; h <= 30; ++h)
-            v += std::sin (2.0 * kelvo::test::pitchPi * 110.0 * h * (double)n / rate) / (1.0 + std::pow ((h * 110.0 - 1000.0) / 300.0, 2.0));
+            v += std::sin (2.0 * kelvo::test::pitchPi * 110.0 * h * (double)n / rate) /
+                 (1.0 + std::pow ((h * 110.0 - 1000.0) / 300.0, 2.0));
         input[n] = (float)(0.1 * v);
     }
     Controls plain;
