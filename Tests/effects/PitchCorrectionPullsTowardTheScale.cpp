@@ -277,3 +277,29 @@ TEST (PitchCorrectionEngines, ResetMatchesAFreshPreparation)
         }
     }
 }
+
+TEST (PitchCorrectionVocoderRatios, WithoutPeaksEveryBinGlidesBackTowardOne)
+{
+    // A 450 Hz tone in C major pulls the bins around it toward 440 / 450; when
+    // the input stops, the frames find no peak and each bin's ratio moves by
+    // a = 0.08 + 0.85 glide toward 1 per frame.
+    auto vocoder = std::make_unique<PitchCorrectionVocoder> ();
+    vocoder->reset ();
+    const float glide = 0.6f;
+    const auto tone = sineWave (450.0, rate, 8192);
+    for (float x : tone)
+        vocoder->process (x, 0, 1, 1.0f, 0.0f, 8, glide, 0.0f);
+    const int bin = (int)std::lround (450.0 * 1024.0 / rate);
+    EXPECT_LT (vocoder->smoothedRatio[(size_t)bin], 0.99);
+    // Run until the next frame boundary with silence that already fills the frame.
+    for (int n = 0; n < 1024; ++n)
+        vocoder->process (0.0f, 0, 1, 1.0f, 0.0f, 8, glide, 0.0f);
+    ASSERT_EQ (vocoder->hopCounter, 0);
+    ASSERT_EQ (vocoder->peakCount (), 0);
+    const auto before = vocoder->smoothedRatio;
+    for (int n = 0; n < 256; ++n)
+        vocoder->process (0.0f, 0, 1, 1.0f, 0.0f, 8, glide, 0.0f);
+    const double a = 0.08 + 0.85 * (double)glide;
+    for (int k = 0; k <= 512; ++k)
+        ASSERT_NEAR (vocoder->smoothedRatio[(size_t)k], a * before[(size_t)k] + (1.0 - a), 1e-12) << k;
+}

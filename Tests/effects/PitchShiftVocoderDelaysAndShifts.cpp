@@ -5,6 +5,7 @@
 
 #include "effects/PitchShiftVocoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -165,4 +166,58 @@ TEST (PitchShiftVocoder, FormantAmountKeepsTheSpectralEnvelopeInPlace)
     const double keptCentre = spectralCentroid (shift (input, kept), 10000);
     EXPECT_GT (plainCentre, 1.5 * inputCentre);
     EXPECT_LT (std::abs (keptCentre - inputCentre), 0.25 * inputCentre);
+}
+
+TEST (PitchShiftVocoder, SmoothingAndEnvelopeFollowTheirNeighbourhoods)
+{
+    auto vocoder = std::make_unique<PitchShiftVocoder> ();
+    vocoder->reset ();
+    kelvo::test::TestNoise noise;
+    const float s = 0.7f;
+    const int width = 5;
+    for (int n = 0; n < 512; ++n) // the first frame runs on the 512th sample
+        vocoder->processSample (noise.next (), 3.0f, 0.0f, s, 0.0f, 0.5f, width);
+    const auto& m = vocoder->magnitude;
+    auto at = [&m] (int k) { return (double)m[(size_t)std::clamp (k, 0, 256)]; };
+    for (int k = 0; k <= 256; ++k)
+    {
+        const double smoothed =
+            (1.0 - s) * at (k) + s * (at (k - 2) + at (k - 1) + 2.0 * at (k) + at (k + 1) + at (k + 2)) / 6.0;
+        ASSERT_NEAR (vocoder->smoothedMagnitude[(size_t)k], smoothed, 1e-4 * (1.0 + smoothed)) << k;
+    }
+    for (int k = 0; k <= 256; ++k)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int j = std::max (k - width, 0); j <= std::min (k + width, 256); ++j, ++count)
+            sum += vocoder->smoothedMagnitude[(size_t)j];
+        ASSERT_NEAR (vocoder->envelope[(size_t)k], sum / count, 1e-4 * (1.0 + sum / count)) << k;
+    }
+}
+
+TEST (PitchShiftVocoder, ATransientFrameTakesTheSourcePhases)
+{
+    // Quiet noise, then from sample 2048 loud noise: the next frame's magnitude
+    // sum jumps far above 1.15 times its running average. With transient reset
+    // the synthesis phases restart from the analysis phases (unshifted, so the
+    // source of bin k is bin k); without it they keep accumulating.
+    for (float transient : {1.0f, 0.0f})
+    {
+        auto vocoder = std::make_unique<PitchShiftVocoder> ();
+        vocoder->reset ();
+        kelvo::test::TestNoise noise;
+        for (int n = 0; n < 2048 + 128; ++n)
+        {
+            const float x = noise.next () * (n < 2048 ? 0.001f : 1.0f);
+            vocoder->processSample (x, 0.0f, 0.0f, 0.0f, transient, 0.0f, 8);
+        }
+        ASSERT_EQ (vocoder->hopCounter, 0); // a frame has just run
+        int equal = 0;
+        for (int k = 0; k <= 256; ++k)
+            equal += vocoder->synthesisPhase[(size_t)k] == vocoder->lastPhase[(size_t)k] ? 1 : 0;
+        if (transient > 0.0f)
+            EXPECT_EQ (equal, 257);
+        else
+            EXPECT_LT (equal, 10);
+    }
 }
