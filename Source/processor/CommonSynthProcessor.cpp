@@ -114,6 +114,8 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     sixOperatorParameterIds ();
     twoOperatorParameterIds ();
 
+    scopeBuffer = std::make_unique<ScopeBuffer> ();
+
     readerCaches.cacheParameterPointers (mainTree);
     readerCaches.cacheParameterPointers (internalTree);
     readerCaches.buildModulationModeTable ();
@@ -132,6 +134,7 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     voiceFadeInRemaining.fill (-1);
 
     resolveEffectSlotParameterPointers ();
+    resolveBlockParameterPointers ();
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
     defaultState = copyCombinedState ();
@@ -177,59 +180,6 @@ template <typename Traits> void CommonSynthProcessor<Traits>::resolveEffectSlotP
 template <typename Traits> const juce::String CommonSynthProcessor<Traits>::getName () const
 {
     return Traits::productName;
-}
-
-template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (double newSampleRate, int)
-{
-    voiceFadeInRemaining.fill (-1);
-    voiceFadeInLength.fill (0);
-    voiceStartOrder.fill (0);
-    voiceLevel.fill (0.0f);
-    voiceStartCounter = 0;
-
-    lfoValue.store (0.0f);
-    swellValue.store (1.0f);
-    lfoPhase = 0.0f;
-    swellPhase = 1.0f;
-
-    // The next block recomputes the FM part of the engine snapshot.
-    engineSnapshot.fmLog.count = 0;
-
-    sampleRate = newSampleRate;
-
-    smoothingRegistry.rampSamples = juce::jmax (1, (int)std::lround (0.02 * sampleRate));
-    smoothingRegistry.snapToTargets ();
-
-    const bool fading = presetFadeRequested.load ();
-    presetFadeGain.reset (sampleRate, 0.01);
-    presetFadeGain.setCurrentAndTargetValue (fading ? 0.0f : 1.0f);
-    presetFadeComplete.store (fading);
-
-    auto levelGain = [this] (const char* id)
-    {
-        const auto* raw = getRawParameterValue (id);
-        return raw != nullptr ? decibelsToGain (raw->load ()) : 1.0f;
-    };
-    instrumentLevelGain.reset (sampleRate, 0.02);
-    instrumentLevelGain.setCurrentAndTargetValue (levelGain ("instrumentLevelDb"));
-    masterVolumeGain.reset (sampleRate, 0.02);
-    masterVolumeGain.setCurrentAndTargetValue (levelGain ("volumeDb"));
-
-    stealFadeSamples = juce::jmax (1, (int)(0.005 * sampleRate));
-    sameNoteFadeSamples = juce::jmax (1, (int)(0.002 * sampleRate));
-}
-
-template <typename Traits> void CommonSynthProcessor<Traits>::releaseResources ()
-{
-    blockStartTime.store (0);
-}
-
-template <typename Traits>
-void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    // The voice engine is not wired in yet: the instrument is silent.
-    juce::ScopedNoDenormals noDenormals;
-    buffer.clear ();
 }
 
 template <typename Traits> bool CommonSynthProcessor<Traits>::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,21 +1,31 @@
 #pragma once
 
+#include "effects/EffectSlotEngine.h"
 #include "effects/EffectSlotSettings.h"
 #include "effects/InstrumentEffectType.h"
 #include "presets/PresetInfo.h"
+#include "processor/BlockParameterPointers.h"
+#include "processor/ChannelExpressionState.h"
 #include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/EngineBlock.h"
 #include "processor/EngineParameterCaches.h"
 #include "processor/EngineSnapshot.h"
+#include "processor/MasterLimiter.h"
+#include "processor/MidiControllerState.h"
 #include "processor/ParameterSmoothingRegistry.h"
 #include "processor/ParameterTrees.h"
+#include "processor/ScopeBuffer.h"
+#include "processor/TempoAndModulationSources.h"
+#include "processor/UiMidiQueue.h"
+#include "processor/VoiceActivitySnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kelvo
@@ -181,9 +191,76 @@ public:
         return readUnloggedModeAssignment (&smoothingRegistry, readerCaches.resolveModeFamily (modeId, &mainTree));
     }
 
+    //==========================================================================
+    // Block processing (audio thread unless noted).
+
+    // Hard reset: every voice stops at once and the held-note stacks empty.
+    void resetAllVoices () noexcept;
+    // Soft release: the playable voices fade out over fadeSamples; tail voices finish.
+    void fadeOutAllVoices (int fadeSamples) noexcept;
+
+    // The host's tempo when it sends one, else the standalone tempo; 30..300 BPM.
+    float currentTempoBpm () const noexcept;
+
+    // Runs the engine snapshot with the current expression input, wheel and
+    // expression, and remembers which sources it used.
+    void runEngineSnapshot () noexcept;
+    // Smoothed wheel, smoothed expression, and the highest pressure and slide of
+    // the active voices (a centred slide counted from its centre).
+    std::array<float, 4> getModulationSourceLevels () const noexcept;
+
+    // Built-in echo, phaser, flanger and reverb, then the eight slots.
+    void processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept;
+    // Output samples and voice records for the visualization, while it is shown.
+    void publishDisplayData (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateVoiceActivitySnapshot (int numSamples) noexcept;
+
+    //==========================================================================
+    // MIDI and MPE input.
+    void handleMidiMessage (const juce::MidiMessage& message, int samplePosition, bool fromUserInterface) noexcept;
+    // The input parameters into the handler's copy and the MPE zones.
+    void updateExpressionInputConfig () noexcept;
+
+    // For the on-screen keyboard and pads (message thread; read the parameters).
+    int getSlideController () const;
+    int getActivePitchBendRange () const;
+    int getMpeMemberChannel (int index) const;
+
+    juce::MPEZone mpeZoneForChannel (int channel) const noexcept;
+    double channelExpressionValue (const double (&values)[16], int channel) const noexcept;
+    double slideValueForChannel (int channel) const noexcept;
+    void captureSlideAtNoteOn (int channel) noexcept;
+    double voicePitchBendSemitones (FMVoice& voice) noexcept;
+    void updateVoicePitchBends () noexcept;
+    void applyChannelPressureToVoices (int channel, double pressure) noexcept;
+    void applySlideToVoices (int channel, double slide) noexcept;
+    void resetVoiceExpressionForChannel (int channel) noexcept;
+    void resetVoiceSlideForChannel (int channel) noexcept;
+    double setVoicePolyPressure (int note, int channel, int value) noexcept;
+
+    //==========================================================================
+    // Voice allocation and the render loop.
+    void noteOn (int channel, int note, int velocity, bool fromUserInterface) noexcept;
+    void noteOff (int channel, int note, int velocity) noexcept;
+    int startNote (int velocity, int note, int channel, bool legato) noexcept;
+    void startVoice (int slot, int velocity, int note, int channel) noexcept;
+    int chooseVoice () noexcept;
+    int moveVoiceToTailSlot (int slot) noexcept;
+    void spreadPanByPitchOrder () noexcept;
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void renderVoiceBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void resolveEffectSlotParameterPointers ();
+    void resolveBlockParameterPointers ();
+    // Where held keys go while the arpeggiator or the sequencer runs.
+    void routeHeldNote (const juce::MidiMessage& message, int channel) noexcept;
+    bool isArpeggiatorOrSequencerOn () const noexcept
+    {
+        return BlockParameterPointers::isOn (blockParameters.arpOn) ||
+               BlockParameterPointers::isOn (blockParameters.seqOn);
+    }
 
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
@@ -229,9 +306,12 @@ public:
     std::atomic<int> programChangeStep{0};
     int lastProgramNumber = -1;
 
+    UiMidiQueue uiMidiQueue;
+
     bool effectsEnabledFlag = true;
     bool limiterEnabledFlag = true;
     std::array<EffectSlotSettings, numEffectSlots> effectSlotSettings{};
+    std::array<EffectSlotEngine, numEffectSlots> effectSlotEngines;
     std::array<EffectSlotParameterPointers, numEffectSlots> effectSlotParameterPointers{};
 
     double sampleRate = 44100.0;
@@ -251,6 +331,31 @@ public:
     std::array<int, numVoiceSlots> voiceFadeOutLength{};
     std::array<int, numVoiceSlots> voiceFadeInRemaining{};
     std::array<int, numVoiceSlots> voiceFadeInLength{};
+    uint32_t voiceRandomSeed = 1;
+
+    // MIDI input: controllers, per-channel expression and MPE zones, the
+    // handler's copy of the input parameters, and what generated notes get.
+    MidiControllerState midiControllerState;
+    ChannelExpressionState channelExpression;
+    ExpressionInputConfig expressionInput;
+    double generatedNotePressure = 0.0;
+    double generatedNoteSlide = 0.0;
+
+    // Display data for the editor and the per-block summary for the slots.
+    std::unique_ptr<ScopeBuffer> scopeBuffer;
+    VoiceActivitySnapshot voiceActivity;
+    uint64_t voiceActivityCounterSeen = 0;
+    int voiceActivityHeldSeen = 0;
+
+    // The render loop's re-snapshot test: source values of the last snapshot,
+    // which sources it used, and the flag that forces the next one.
+    float lfoReference = 0.0f;
+    float swellReference = 0.0f;
+    std::array<float, 4> controllerReference{};
+    bool lfoInUse = false;
+    bool swellInUse = false;
+    bool controllersInUse = false;
+    bool forceSnapshot = false;
 
     std::atomic<float> outputPeak{0.0f};
     std::atomic<float> outputPeakHold{0.0f};
@@ -258,6 +363,7 @@ public:
     float masterVolumeTarget = 1.0f;
     juce::SmoothedValue<float> instrumentLevelGain;
     juce::SmoothedValue<float> masterVolumeGain;
+    MasterLimiter masterLimiter;
     juce::SmoothedValue<float> presetFadeGain{1.0f};
     std::atomic<bool> presetFadeRequested{false};
     std::atomic<bool> presetFadeComplete{false};
@@ -275,6 +381,9 @@ public:
     std::atomic<float> cpuLoadPercent{0.0f};
     std::atomic<float> cpuLoadPeak{0.0f};
     int noteVoiceCount = 16;
+
+    BlockParameterPointers blockParameters;
+    ModulationSourceParameters modulationSourceParameters;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "effects/BuiltInFlanger.h"
+#include "effects/BuiltInPhaser.h"
+#include "effects/BuiltInReverb.h"
 #include "fm/FMEngineTypes.h"
+#include "processor/BuiltInEcho.h"
+#include "processor/MonoNoteStack.h"
 
 #include <cstdint>
 
@@ -90,6 +95,14 @@ struct EngineSettings
 
     bool monoMode = false;
     bool monoRetrigger = false;
+
+    // The built-in effects' states (sized by prepareToPlay) and the keys held
+    // in Mono and Legato play.
+    BuiltInEcho echo;
+    BuiltInPhaser phaser;
+    BuiltInFlanger flanger;
+    BuiltInReverb reverb;
+    MonoNoteStack monoNotes;
 
     // FM engine selection and routing.
     int32_t engineOperatorCount = 4;

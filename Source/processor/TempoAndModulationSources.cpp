@@ -2,6 +2,7 @@
 
 #include "processor/ParameterRow.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelvo
@@ -23,6 +24,53 @@ int lfoRateDivisionIndex (float value)
     const float v = juce::jlimit (0.0f, 130.0f, value);
     const int index = (int)std::nearbyint (v / 10.0f);
     return juce::jlimit (0, numLfoRateDivisions - 1, index);
+}
+
+float clampTempoBpm (double bpm)
+{
+    return (float)juce::jlimit (30.0, 300.0, bpm);
+}
+
+void updateLfoAndSwell (const ModulationSourceParameters& parameters, float tempoBpm, double sampleRate, int numSamples,
+                        float& lfoPhase, float& swellPhase, std::atomic<float>& lfoValue,
+                        std::atomic<float>& swellValue) noexcept
+{
+    auto raw = [] (const std::atomic<float>* p, float fallback)
+    { return p != nullptr ? p->load (std::memory_order_relaxed) : fallback; };
+
+    const float dt = sampleRate > 0.0 ? (float)(numSamples / sampleRate) : 0.0f;
+    const float c = dt > 0.0f ? 1.0f - std::exp (-dt / 0.054f) : 0.0f;
+    const float secondsPerBeat = 60.0f / juce::jlimit (30.0f, 300.0f, tempoBpm);
+
+    const float period = std::max (
+        0.001f, secondsPerBeat * lfoRateDivisionBeats[lfoRateDivisionIndex (raw (parameters.lfoRatePercent, 100.0f))]);
+    lfoPhase += dt / period;
+    lfoPhase -= std::floor (lfoPhase);
+
+    float target;
+    switch ((int)std::lround (raw (parameters.lfoWaveform, 1.0f)))
+    {
+    case 0:
+        target = 0.0f;
+        break;
+    case 2:
+        target = lfoPhase;
+        break;
+    case 3:
+        target = lfoPhase < 0.5f ? 1.0f : 0.0f;
+        break;
+    default:
+        target = std::sin (2.0f * juce::MathConstants<float>::pi * lfoPhase) * 0.5f + 0.5f;
+        break;
+    }
+    const float lfo = lfoValue.load (std::memory_order_relaxed);
+    lfoValue.store (lfo + (target - lfo) * c, std::memory_order_relaxed);
+
+    const float swellSeconds =
+        std::max (0.04f, ((float)std::lround (raw (parameters.swellBars, 1.0f)) + 1.0f) * 4.0f * secondsPerBeat);
+    swellPhase = std::min (1.0f, swellPhase + dt / swellSeconds);
+    const float swell = swellValue.load (std::memory_order_relaxed);
+    swellValue.store (swell + (swellPhase - swell) * c, std::memory_order_relaxed);
 }
 
 const juce::StringArray& swellDurationNames ()

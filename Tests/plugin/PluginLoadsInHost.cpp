@@ -1,5 +1,7 @@
 // Loads the built VST3 bundle through JUCE's VST3 hosting, as a host would,
 // and checks what a host sees of the instrument.
+#include "../support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -136,4 +138,50 @@ TEST (PluginLoadsInHost, StateRestoresIntoAFreshInstance)
             EXPECT_EQ (restored[i]->getText (restored[i]->getValue (), 64),
                        params[i]->getText (params[i]->getValue (), 64))
                 << params[i]->getName (64);
+}
+
+TEST (PluginLoadsInHost, PlaysANoteBelowTheCeilingWithoutAllocating)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto& p = *host.instance;
+    p.setPlayConfigDetails (0, 2, 48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+    // The instrument reports its look-ahead once prepared; the wrapper tells
+    // the host through the message thread.
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (200);
+    EXPECT_EQ (p.getLatencySamples (), 48);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    // Ordinary MIDI, prepared before counting: notes, bends, pressure, controllers.
+    std::vector<juce::MidiBuffer> blocks (80);
+    for (int b = 0; b < (int)blocks.size (); ++b)
+    {
+        auto& midi = blocks[(size_t)b];
+        const int note = 48 + b % 24;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)127), 3);
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192 + (b % 7) * 300), 100);
+        midi.addEvent (juce::MidiMessage::channelPressureChange (1, b % 128), 200);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, b % 128), 300);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (b + 18) % 24), 400);
+    }
+
+    float peak = 0.0f;
+    for (int b = 0; b < (int)blocks.size (); ++b)
+    {
+        juce::MidiBuffer& midi = blocks[(size_t)b];
+        long allocations = 0;
+        {
+            kelvo::test::AllocationCounter counter;
+            p.processBlock (buffer, midi);
+            allocations = counter.count ();
+        }
+        if (b >= 20) // after warm-up
+            EXPECT_EQ (allocations, 0) << "block " << b;
+        for (int ch = 0; ch < 2; ++ch)
+            peak = std::max (peak, buffer.getMagnitude (ch, 0, 512));
+    }
+    EXPECT_GT (peak, 0.05f);
+    EXPECT_LE (peak, 0.8913f);
+    p.releaseResources ();
 }

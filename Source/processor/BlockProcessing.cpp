@@ -1,0 +1,508 @@
+// The audio-thread side of the processor: preparing, the block itself, the
+// built-in effects pass and the display data.
+#include "processor/CommonSynthProcessor.h"
+
+#include "fm/FMSynthTraits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo
+{
+template <typename Traits> void CommonSynthProcessor<Traits>::resolveBlockParameterPointers ()
+{
+    auto main = [this] (const char* id) -> const std::atomic<float>* { return mainTree.getRawParameterValue (id); };
+    auto& p = blockParameters;
+    p.power = main ("power");
+    p.arpOn = main ("arpOn");
+    p.seqOn = main ("seqOn");
+    p.midiChannel = main ("midiChannel");
+    p.masterLimiterEnabled = main ("masterLimiterEnabled");
+    p.instrumentLevelDb = main ("instrumentLevelDb");
+    p.volumeDb = main ("volumeDb");
+    p.standaloneTempoBpm = main ("standaloneTempoBpm");
+    p.lfoWaveform = main ("lfoWaveform");
+    p.lfoRatePercent = main ("lfoRatePercent");
+    p.swellBars = main ("swellBars");
+    p.expressionMode = main ("expressionMode");
+    p.pitchBendRange = main ("pitchBendRange");
+    p.mpePitchBendRange = main ("mpePitchBendRange");
+    p.mpeLowerMembers = main ("mpeLowerMembers");
+    p.mpeUpperMembers = main ("mpeUpperMembers");
+    p.slideController = main ("slideController");
+    p.slideMode = main ("slideMode");
+    p.slideRange = main ("slideRange");
+    p.tuneLock = main ("tuneLock");
+
+    modulationSourceParameters.lfoWaveform = p.lfoWaveform;
+    modulationSourceParameters.lfoRatePercent = p.lfoRatePercent;
+    modulationSourceParameters.swellBars = p.swellBars;
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (double newSampleRate, int)
+{
+    scopeBuffer->sampleRate.store (newSampleRate, std::memory_order_relaxed);
+
+    // The next block recomputes the FM part of the engine snapshot.
+    engineSnapshot.fmLog.count = 0;
+
+    resetAllVoices ();
+    uiMidiQueue.discardAll ();
+
+    voiceFadeInRemaining.fill (-1);
+    voiceFadeInLength.fill (0);
+    voiceStartOrder.fill (0);
+    voiceLevel.fill (0.0f);
+    voiceStartCounter = 0;
+
+    lfoValue.store (0.0f);
+    swellValue.store (1.0f);
+    lfoPhase = 0.0f;
+    swellPhase = 1.0f;
+
+    sampleRate = newSampleRate;
+
+    smoothingRegistry.rampSamples = juce::jmax (1, (int)std::lround (0.02 * sampleRate));
+    smoothingRegistry.snapToTargets ();
+
+    const bool fading = presetFadeRequested.load ();
+    presetFadeGain.reset (sampleRate, 0.01);
+    presetFadeGain.setCurrentAndTargetValue (fading ? 0.0f : 1.0f);
+    presetFadeComplete.store (fading);
+
+    auto levelGain = [] (const std::atomic<float>* raw)
+    { return raw != nullptr ? decibelsToGain (raw->load ()) : 1.0f; };
+    instrumentLevelGain.reset (sampleRate, 0.02);
+    instrumentLevelGain.setCurrentAndTargetValue (levelGain (blockParameters.instrumentLevelDb));
+    masterVolumeGain.reset (sampleRate, 0.02);
+    masterVolumeGain.setCurrentAndTargetValue (levelGain (blockParameters.volumeDb));
+
+    const auto* limiterOn = blockParameters.masterLimiterEnabled;
+    masterLimiter.prepare (sampleRate, limiterOn == nullptr || limiterOn->load () >= 0.5f);
+    if (masterLimiter.lookaheadSamples != getLatencySamples ())
+        setLatencySamples (masterLimiter.lookaheadSamples);
+
+    auto& settings = engineBlock.settings;
+    settings.echo.prepare (sampleRate);
+    settings.flanger.prepare (sampleRate);
+    settings.reverb.prepare (sampleRate);
+    for (auto& slot : effectSlotEngines)
+        slot.prepare (sampleRate);
+
+    stealFadeSamples = juce::jmax (1, (int)(0.005 * sampleRate));
+    sameNoteFadeSamples = juce::jmax (1, (int)(0.002 * sampleRate));
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::releaseResources ()
+{
+    blockStartTime.store (0);
+    resetAllVoices ();
+    masterLimiter.reset ();
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::resetAllVoices () noexcept
+{
+    // The arpeggiator's held notes and the sequencer's held-key stack are
+    // emptied here too once those engines hold notes of their own.
+    engineBlock.settings.monoNotes.clear ();
+    for (auto& voice : engineBlock.voices)
+        voice.active = false;
+    voiceFadeOutRemaining.fill (-1);
+    voiceFadeOutLength.fill (0);
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::fadeOutAllVoices (int fadeSamples) noexcept
+{
+    engineBlock.settings.monoNotes.clear ();
+    for (int slot = 0; slot < 16; ++slot)
+    {
+        if (!engineBlock.voices[(size_t)slot].active || voiceFadeOutRemaining[(size_t)slot] >= 0)
+            continue;
+        voiceFadeOutRemaining[(size_t)slot] = fadeSamples;
+        voiceFadeOutLength[(size_t)slot] = fadeSamples;
+    }
+}
+
+template <typename Traits> float CommonSynthProcessor<Traits>::currentTempoBpm () const noexcept
+{
+    if (auto* head = getPlayHead ())
+        if (const auto position = head->getPosition ())
+            if (const auto bpm = position->getBpm ())
+                return clampTempoBpm (*bpm);
+    return clampTempoBpm (BlockParameterPointers::read (blockParameters.standaloneTempoBpm, 120.0f));
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::runEngineSnapshot () noexcept
+{
+    updateExpressionInputConfig ();
+    snapshotWheel = midiControllerState.smoothedWheel;
+    snapshotExpression = midiControllerState.smoothedExpression;
+    updateEngineSettings ();
+
+    const uint32_t bits = engineSnapshot.fmLog.sourceBits | engineSnapshot.generalLog.sourceBits;
+    lfoInUse = (bits & lfoBit) != 0;
+    swellInUse = (bits & swellBit) != 0;
+    controllersInUse = (bits & (pressureBit | slideBit | wheelBit | expressionBit)) != 0;
+}
+
+template <typename Traits>
+std::array<float, 4> CommonSynthProcessor<Traits>::getModulationSourceLevels () const noexcept
+{
+    const bool centred = engineBlock.settings.centredSlide;
+    float pressure = 0.0f, slide = 0.0f;
+    for (const auto& voice : engineBlock.voices)
+    {
+        if (!voice.active)
+            continue;
+        pressure = std::max (pressure, (float)voice.pressure);
+        const double s = centred ? std::clamp (2.0 * (voice.slide - 0.5), 0.0, 1.0) : voice.slide;
+        slide = std::max (slide, (float)s);
+    }
+    return {midiControllerState.smoothedWheel, midiControllerState.smoothedExpression, pressure, slide};
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear ();
+    const int n = buffer.getNumSamples ();
+
+    const juce::ScopedTryLock lock (stateLock);
+    if (!lock.isLocked ())
+    {
+        // A preset or random sound is being applied: one silent block.
+        midi.clear ();
+        return;
+    }
+
+    const auto startTicks = juce::Time::getHighResolutionTicks ();
+    blockStartTime.store (startTicks);
+
+    if (!BlockParameterPointers::isOn (blockParameters.power))
+    {
+        presetFadeComplete.store (true);
+        if (powerWasOn)
+        {
+            resetAllVoices ();
+            masterLimiter.reset ();
+        }
+        powerWasOn = false;
+        midi.clear ();
+        outputPeak.store (0.0f);
+        cpuLoadPercent.store (0.0f);
+        return;
+    }
+    powerWasOn = true;
+
+    // Notes stop softly when the host's transport stops.
+    if (auto* head = getPlayHead ())
+        if (const auto position = head->getPosition ())
+        {
+            const bool playing = position->getIsPlaying ();
+            if (transportWasPlaying && !playing)
+                fadeOutAllVoices (stealFadeSamples);
+            transportWasPlaying = playing;
+        }
+
+    if (smoothersNeedReset.exchange (false))
+        smoothingRegistry.snapToTargets ();
+    else
+        smoothingRegistry.updateTargets ();
+
+    parametersChanged = engineSnapshot.fmLog.parametersChanged ();
+    runEngineSnapshot ();
+
+    const bool arpOn = BlockParameterPointers::isOn (blockParameters.arpOn);
+    const bool seqOn = BlockParameterPointers::isOn (blockParameters.seqOn);
+    const bool monoMode = engineBlock.settings.monoMode;
+    if (resetRequested.exchange (false))
+    {
+        generatedNotePressure = 0.0;
+        generatedNoteSlide = expressionInput.neutralSlide ();
+        resetAllVoices ();
+    }
+    else if (monoMode != lastMonoMode || arpOn != lastArpOn || seqOn != lastSeqOn)
+    {
+        fadeOutAllVoices (stealFadeSamples);
+    }
+    lastArpOn = arpOn;
+    lastSeqOn = seqOn;
+    lastMonoMode = monoMode;
+
+    // The source values this snapshot used, for the render loop's change test.
+    lfoReference = lfoValue.load (std::memory_order_relaxed);
+    controllerReference = getModulationSourceLevels ();
+    swellReference = swellValue.load (std::memory_order_relaxed);
+
+    // The on-screen keyboard's and the pads' notes come first; they bypass
+    // MIDI learn, program changes and the channel filter.
+    if (uiMidiQueue.drain ([this] (const juce::MidiMessage& m) { handleMidiMessage (m, 0, true); }))
+        resetAllVoices (); // a note-off may have been lost with the dropped messages
+
+    // The arpeggiator and then the step sequencer run here, each with the tempo
+    // (currentTempoBpm) read again, n and the sample rate: they write the notes
+    // they generate into `midi` on channel 16, which the channel filter always
+    // passes.
+
+    processBlockHook (buffer, midi);
+
+    // Event walk: render up to each group of events at one position, then
+    // handle the group.
+    int rendered = 0;
+    const int midiChannelChoice = (int)BlockParameterPointers::read (blockParameters.midiChannel, 1.0f);
+    for (auto it = midi.cbegin (), end = midi.cend (); it != end;)
+    {
+        const int p = std::min (std::max ((*it).samplePosition, 0), n);
+        auto groupEnd = it;
+        while (groupEnd != end && std::min (std::max ((*groupEnd).samplePosition, 0), n) == p)
+            ++groupEnd;
+
+        if (p > rendered)
+        {
+            renderVoices (buffer, rendered, p - rendered);
+            rendered = p;
+        }
+
+        for (auto e = it; e != groupEnd; ++e)
+        {
+            const auto event = *e;
+            if (event.numBytes < 1)
+                continue;
+            const int status = event.data[0];
+            if (status >= 0xC0 && status <= 0xCF && event.numBytes >= 2)
+            {
+                const int program = event.data[1];
+                if (lastProgramNumber >= 0 && program != lastProgramNumber)
+                {
+                    int d = program - lastProgramNumber;
+                    if (d > 64)
+                        d -= 128;
+                    else if (d < -64)
+                        d += 128;
+                    programChangeStep.store (d < 0 ? -1 : 1);
+                }
+                lastProgramNumber = program;
+            }
+            // Controllers on any channel complete a pending MIDI learn and move
+            // their learned parameters here.
+        }
+
+        for (auto e = it; e != groupEnd; ++e)
+        {
+            const auto event = *e;
+            if (event.numBytes < 1)
+                continue;
+            const int status = event.data[0];
+            const bool channelMessage = status >= 0x80 && status < 0xF0;
+            const int channel = (status & 0x0F) + 1;
+            bool passes;
+            if (channelMessage && channel == 16)
+                passes = true; // the arpeggiator's and sequencer's own notes
+            else if (midiChannelChoice == 1)
+                passes = true;
+            else
+                passes = midiChannelChoice >= 2 && channelMessage && channel == midiChannelChoice - 1;
+            if (passes)
+                handleMidiMessage (event.getMessage (), p, false);
+        }
+        it = groupEnd;
+    }
+    midi.clear ();
+
+    if (rendered < n)
+        renderVoices (buffer, rendered, n - rendered);
+
+    publishDisplayData (buffer);
+    processEffects (buffer, currentTempoBpm ());
+
+    auto applyGain = [&buffer, n] (juce::SmoothedValue<float>& gain, float target)
+    {
+        gain.setTargetValue (target);
+        const float g0 = gain.getCurrentValue ();
+        gain.skip (n);
+        const float g1 = gain.getCurrentValue ();
+        if (n > 0)
+            buffer.applyGainRamp (0, n, g0, g1);
+    };
+    applyGain (instrumentLevelGain, instrumentLevelTarget);
+    applyGain (masterVolumeGain, masterVolumeTarget);
+
+    masterLimiter.process (buffer, limiterEnabledFlag);
+
+    // Preset-load fade: a smoothstep of a 10 ms linear ramp.
+    presetFadeGain.setTargetValue (presetFadeRequested.load () ? 0.0f : 1.0f);
+    if (presetFadeGain.isSmoothing () || presetFadeGain.getCurrentValue () != 1.0f)
+    {
+        const int channels = buffer.getNumChannels ();
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = presetFadeGain.getNextValue ();
+            const float shaped = g * g * (3.0f - 2.0f * g);
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.getWritePointer (ch)[i] *= shaped;
+        }
+    }
+    presetFadeComplete.store (presetFadeGain.getCurrentValue () == 0.0f);
+
+    float peak = 0.0f;
+    if (!buffer.hasBeenCleared ())
+        for (int ch = 0; ch < buffer.getNumChannels (); ++ch)
+            peak = std::max (peak, buffer.getMagnitude (ch, 0, n));
+    const float previousPeak = outputPeak.load ();
+    outputPeak.store (peak > previousPeak ? peak : previousPeak * 0.85f);
+    for (float held = outputPeakHold.load (); peak > held && !outputPeakHold.compare_exchange_weak (held, peak);)
+    {
+    }
+
+    // Live export writes the finished block here, under the recorder's lock.
+
+    const double seconds = (double)(juce::Time::getHighResolutionTicks () - startTicks) /
+                           (double)juce::Time::getHighResolutionTicksPerSecond ();
+    const double duration = n / std::max (getSampleRate (), 1.0);
+    const float load = duration <= 0.0 ? 0.0f : (float)juce::jlimit (0.0, 999.0, seconds / duration * 100.0);
+    const float oldLoad = cpuLoadPercent.load ();
+    const float newLoad = oldLoad + (load - oldLoad) * (float)(1.0 - std::exp (-0.5 * duration));
+    cpuLoadPercent.store (newLoad);
+    for (float held = cpuLoadPeak.load (); newLoad > held && !cpuLoadPeak.compare_exchange_weak (held, newLoad);)
+    {
+    }
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept
+{
+    const int n = buffer.getNumSamples ();
+    updateVoiceActivitySnapshot (n);
+    if (n < 1 || buffer.getNumChannels () < 2)
+    {
+        voiceActivity.noteOnThisBlock = false;
+        voiceActivity.allReleasedThisBlock = false;
+        return;
+    }
+
+    auto& s = engineBlock.settings;
+    float* outLeft = buffer.getWritePointer (0);
+    float* outRight = buffer.getWritePointer (1);
+    const float lastNoteHz = (float)s.lastNoteFrequency;
+    // Lines that prepareToPlay has not sized yet switch their effect off.
+    const bool flangerReady = !s.flanger.bufferLeft.empty ();
+    const bool reverbReady = !s.reverb.combBuffers[0].empty ();
+
+    for (int i = 0; i < n; ++i)
+    {
+        float left = outLeft[i];
+        float right = outRight[i];
+        processSampleHook (left, right);
+
+        if (s.echoOn)
+            s.echo.process (left, right, s.echoTimeMs, s.echoFeedback, s.echoMix);
+        if (s.phaserOn)
+            s.phaser.process (left, right, (double)s.phaserRate, s.phaserDepth * 0.01f, s.phaserMix * 0.01f,
+                              sampleRate);
+        if (s.flangerOn && flangerReady)
+            s.flanger.process (left, right, (double)s.flangerRate, s.flangerDepth * 0.01f, s.flangerMix * 0.01f,
+                               sampleRate);
+        if (s.reverbOn && reverbReady)
+            s.reverb.process (left, right, s.reverbSize, s.reverbDecay, s.reverbMix * 0.01f);
+
+        if (effectsEnabledFlag)
+        {
+            for (int slot = 0; slot < numEffectSlots; ++slot)
+            {
+                // Every slot sees the block's note events once, at its first sample.
+                VoiceActivitySnapshot activity = voiceActivity;
+                if (i > 0)
+                    activity.noteOnThisBlock = activity.allReleasedThisBlock = false;
+                effectSlotEngines[(size_t)slot].processSample (effectSlotSettings[(size_t)slot], left, right,
+                                                               sampleRate, tempoBpm, lastNoteHz, &activity);
+            }
+        }
+
+        outLeft[i] = left;
+        outRight[i] = right;
+    }
+
+    voiceActivity.noteOnThisBlock = false;
+    voiceActivity.allReleasedThisBlock = false;
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::publishDisplayData (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto& scope = *scopeBuffer;
+    if (!scope.visualizationActive.load (std::memory_order_relaxed))
+        return;
+
+    const int channels = buffer.getNumChannels ();
+    if (channels > 0 && buffer.getNumSamples () > 0)
+        scope.write (buffer.getReadPointer (0), channels > 1 ? buffer.getReadPointer (1) : nullptr,
+                     buffer.getNumSamples ());
+
+    for (int slot = 0; slot < ScopeBuffer::numVoices; ++slot)
+    {
+        const auto& voice = engineBlock.voices[(size_t)slot];
+        auto& record = scope.voices[slot];
+        const float velocity = (float)voice.velocity;
+        float level = 0.0f;
+        if (voice.active)
+            level = voice.released ? 0.3f * std::max (velocity, 0.05f) : std::max (velocity, 0.05f);
+        record.note.store ((float)voice.note, std::memory_order_relaxed);
+        record.pitchBend.store ((float)voice.noteBend, std::memory_order_relaxed);
+        record.pressure.store ((float)voice.pressure, std::memory_order_relaxed);
+        record.slide.store ((float)voice.slide, std::memory_order_relaxed);
+        record.velocity.store (velocity, std::memory_order_relaxed);
+        record.level.store (level, std::memory_order_relaxed);
+    }
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::updateVoiceActivitySnapshot (int numSamples) noexcept
+{
+    int held = 0;
+    int newest = -1;
+    for (int slot = 0; slot < 16; ++slot)
+    {
+        const auto& voice = engineBlock.voices[(size_t)slot];
+        if (!voice.active || voice.released)
+            continue;
+        ++held;
+        if (newest < 0 || voiceStartOrder[(size_t)slot] >= voiceStartOrder[(size_t)newest])
+            newest = slot;
+    }
+
+    const float dt = (float)(numSamples / std::max (sampleRate, 1.0));
+    auto& a = voiceActivity;
+    a.noteOnThisBlock = voiceStartCounter != voiceActivityCounterSeen;
+    a.allReleasedThisBlock = voiceActivityHeldSeen > 0 && held == 0;
+    a.noteOnCounter = voiceStartCounter;
+    a.heldVoiceCount = held;
+    a.pitchBend = (float)engineBlock.settings.pitchBend;
+    a.secondsSinceNoteOn = a.noteOnThisBlock ? 0.0f : a.secondsSinceNoteOn + dt;
+    a.secondsSinceAllReleased = a.allReleasedThisBlock ? 0.0f : a.secondsSinceAllReleased + dt;
+    a.heldSeconds = held == 0 ? 0.0f : a.heldSeconds + dt;
+    if (newest >= 0)
+    {
+        const auto& voice = engineBlock.voices[(size_t)newest];
+        a.newestFrequency = (float)voice.frequency;
+        a.newestVelocity = (float)voice.velocity;
+        a.newestPressure = (float)voice.pressure;
+        a.newestSlide = (float)voice.slide;
+    }
+    voiceActivityCounterSeen = voiceStartCounter;
+    voiceActivityHeldSeen = held;
+}
+
+using FMCommon = CommonSynthProcessor<FMSynthTraits>;
+template void FMCommon::resolveBlockParameterPointers ();
+template void FMCommon::prepareToPlay (double, int);
+template void FMCommon::releaseResources ();
+template void FMCommon::resetAllVoices () noexcept;
+template void FMCommon::fadeOutAllVoices (int) noexcept;
+template float FMCommon::currentTempoBpm () const noexcept;
+template void FMCommon::runEngineSnapshot () noexcept;
+template std::array<float, 4> FMCommon::getModulationSourceLevels () const noexcept;
+template void FMCommon::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+template void FMCommon::processEffects (juce::AudioBuffer<float>&, float) noexcept;
+template void FMCommon::publishDisplayData (const juce::AudioBuffer<float>&) noexcept;
+template void FMCommon::updateVoiceActivitySnapshot (int) noexcept;
+} // namespace kelvo

@@ -1,0 +1,91 @@
+// Renders the real processor offline and prints, for each scenario, what one
+// second of audio costs as a fraction of a second (48 kHz, blocks of 512).
+//
+//     benchmark [--seconds S]
+//
+// Below 1.0 the instrument keeps up in real time on this machine; 0.05 means
+// a block takes 5 % of its own duration.
+
+#include "fm/FMProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace kelvo;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Scenario
+{
+    const char* name;
+    int voices;
+    bool builtInEffects;
+};
+
+void setPlain (FMProcessor& p, const char* id, float value)
+{
+    if (auto* parameter = p.getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+double costOf (const Scenario& scenario, double seconds)
+{
+    auto p = std::make_unique<FMProcessor> ();
+    if (scenario.builtInEffects)
+        for (const char* id : {"echoOn", "echoMixModeOn", "phaserOn", "phaserMixModeOn", "flangerOn",
+                               "flangerMixModeOn", "reverbOn", "reverbMixModeOn"})
+            setPlain (*p, id, 1.0f);
+    p->setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    p->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int v = 0; v < scenario.voices; ++v)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v * 3, (juce::uint8)100), 0);
+
+    // Half a second to let the notes and effects settle.
+    const int warmUpBlocks = (int)(0.5 * sampleRate / blockSize);
+    for (int b = 0; b < warmUpBlocks; ++b)
+    {
+        p->processBlock (buffer, midi);
+        midi.clear ();
+    }
+
+    const int blocks = (int)(seconds * sampleRate / blockSize);
+    const auto start = std::chrono::steady_clock::now ();
+    for (int b = 0; b < blocks; ++b)
+        p->processBlock (buffer, midi);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now () - start;
+    p->releaseResources ();
+    return elapsed.count () / (blocks * blockSize / sampleRate);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    double seconds = 10.0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp (argv[i], "--seconds") == 0)
+            seconds = std::max (0.1, std::atof (argv[i + 1]));
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const Scenario scenarios[] = {
+        {"idle", 0, false},
+        {"1 voice, default sound", 1, false},
+        {"16 voices, default sound", 16, false},
+        {"16 voices, every built-in effect", 16, true},
+    };
+    std::printf ("cost as a fraction of real time, %.0f Hz, blocks of %d, %.1f s each\n", sampleRate, blockSize,
+                 seconds);
+    for (const auto& scenario : scenarios)
+        std::printf ("%-34s %.4f\n", scenario.name, costOf (scenario, seconds));
+    return 0;
+}
