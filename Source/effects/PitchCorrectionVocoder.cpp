@@ -19,16 +19,16 @@ PitchCorrectionVocoder::PitchCorrectionVocoder ()
 {
     for (int n = 0; n < frameSize; ++n)
         window[(size_t)n] = (float)(0.5 - 0.5 * std::cos (twoPi * (double)n / (double)(frameSize - 1)));
-    smoothedRatio.fill (1.0);
+    std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
 }
 
 void PitchCorrectionVocoder::reset () noexcept
 {
-    inputRing.fill (0.0f);
-    outputAccumulator.fill (0.0f);
-    previousPhase.fill (0.0);
-    synthesisPhase.fill (0.0);
-    smoothedRatio.fill (1.0);
+    std::fill (inputRing.begin (), inputRing.end (), 0.0f);
+    std::fill (outputAccumulator.begin (), outputAccumulator.end (), 0.0f);
+    std::fill (previousPhase.begin (), previousPhase.end (), 0.0);
+    std::fill (synthesisPhase.begin (), synthesisPhase.end (), 0.0);
+    std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
     writePosition = readPosition = 0;
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
@@ -111,8 +111,8 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
     const bool transient = h > 0.001f && runningEnergy > 0.0f && sum > ((1.0f - h) * 1.8f + 1.18f) * runningEnergy;
     runningEnergy = 0.75f * runningEnergy + 0.25f * sum;
 
-    magnitudeSum.fill (0.0);
-    frequencySum.fill (0.0);
+    std::fill (magnitudeSum.begin (), magnitudeSum.end (), 0.0);
+    std::fill (frequencySum.begin (), frequencySum.end (), 0.0);
     const double a = 0.08 + 0.85 * (double)glide;
     for (int k = 0; k < binCount; ++k)
     {
@@ -139,7 +139,7 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
         frequencySum[(size_t)j] += ratio * trueBin[(size_t)k] * m;
     }
 
-    spectrum.fill (Complex (0.0f, 0.0f));
+    std::fill (spectrum.begin (), spectrum.end (), Complex (0.0f, 0.0f));
     for (int j = 0; j < binCount; ++j)
     {
         const double m = magnitudeSum[(size_t)j];

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace kelvo
 {
@@ -12,7 +13,8 @@ namespace kelvo
 // 1024 samples and is silent until the first frame.
 //
 // Construct it on the message thread: the transform object allocates its
-// tables there. process never allocates.
+// tables there and the buffers below are sized there once, on the heap, so
+// that a slot holding several shifters stays small. process never allocates.
 struct PitchCorrectionVocoder
 {
     static constexpr int fftOrder = 10;
@@ -32,12 +34,12 @@ struct PitchCorrectionVocoder
 
     juce::dsp::FFT fft{fftOrder};
     double sampleRate = 44100.0;
-    std::array<float, frameSize> inputRing{};
-    std::array<float, frameSize> outputAccumulator{};
-    std::array<float, frameSize> window{};
-    std::array<double, binCount> previousPhase{};
-    std::array<double, binCount> synthesisPhase{};
-    std::array<double, binCount> smoothedRatio{};
+    std::vector<float> inputRing = std::vector<float> (frameSize);
+    std::vector<float> outputAccumulator = std::vector<float> (frameSize);
+    std::vector<float> window = std::vector<float> (frameSize);
+    std::vector<double> previousPhase = std::vector<double> (binCount);
+    std::vector<double> synthesisPhase = std::vector<double> (binCount);
+    std::vector<double> smoothedRatio = std::vector<double> (binCount);
     int writePosition = 0;
     int readPosition = 0; // always equal to writePosition
     int hopCounter = 0;
@@ -59,12 +61,12 @@ struct PitchCorrectionVocoder
 
 private:
     // Frame scratch, kept here rather than on the audio thread's stack.
-    std::array<Complex, frameSize> timeBuffer{};
-    std::array<Complex, frameSize> spectrum{};
-    std::array<float, binCount> binMagnitude{};
-    std::array<double, binCount> trueBin{};
-    std::array<double, binCount> magnitudeSum{};
-    std::array<double, binCount> frequencySum{};
+    std::vector<Complex> timeBuffer = std::vector<Complex> (frameSize);
+    std::vector<Complex> spectrum = std::vector<Complex> (frameSize);
+    std::vector<float> binMagnitude = std::vector<float> (binCount);
+    std::vector<double> trueBin = std::vector<double> (binCount);
+    std::vector<double> magnitudeSum = std::vector<double> (binCount);
+    std::vector<double> frequencySum = std::vector<double> (binCount);
     std::array<Peak, maxPeaks> peakList{};
     int peaksFound = 0;
 

@@ -25,13 +25,13 @@ PitchShiftVocoder::PitchShiftVocoder ()
 
 void PitchShiftVocoder::reset () noexcept
 {
-    inputRing.fill (0.0f);
-    outputAccumulator.fill (0.0f);
-    lastPhase.fill (0.0);
-    synthesisPhase.fill (0.0);
-    magnitude.fill (0.0f);
-    smoothedMagnitude.fill (0.0f);
-    envelope.fill (1.0f);
+    std::fill (inputRing.begin (), inputRing.end (), 0.0f);
+    std::fill (outputAccumulator.begin (), outputAccumulator.end (), 0.0f);
+    std::fill (lastPhase.begin (), lastPhase.end (), 0.0);
+    std::fill (synthesisPhase.begin (), synthesisPhase.end (), 0.0);
+    std::fill (magnitude.begin (), magnitude.end (), 0.0f);
+    std::fill (smoothedMagnitude.begin (), smoothedMagnitude.end (), 0.0f);
+    std::fill (envelope.begin (), envelope.end (), 1.0f);
     ringPosition = 0;
     outputPosition = 0;
     hopCounter = 0;
@@ -100,9 +100,9 @@ void PitchShiftVocoder::processFrame (double semitones, float lock, float smooth
                            total > ((1.0f - transientReset) * 1.85f + 1.15f) * previousEnergy;
     previousEnergy = 0.75f * previousEnergy + 0.25f * total;
 
-    targetMagnitude.fill (0.0);
-    targetFrequency.fill (0.0);
-    sourcePhase.fill (0.0);
+    std::fill (targetMagnitude.begin (), targetMagnitude.end (), 0.0);
+    std::fill (targetFrequency.begin (), targetFrequency.end (), 0.0);
+    std::fill (sourcePhase.begin (), sourcePhase.end (), 0.0);
     for (int k = 0; k < binCount; ++k)
     {
         const double phase = std::atan2 ((double)spectrum[(size_t)k].imag (), (double)spectrum[(size_t)k].real ());
@@ -124,7 +124,7 @@ void PitchShiftVocoder::processFrame (double semitones, float lock, float smooth
         sourcePhase[t] = phase;
     }
 
-    spectrum.fill (Complex (0.0f, 0.0f));
+    std::fill (spectrum.begin (), spectrum.end (), Complex (0.0f, 0.0f));
     for (int t = 0; t < binCount; ++t)
     {
         const double amount = targetMagnitude[(size_t)t];

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <vector>
 
 namespace kelvo
 {
@@ -14,7 +15,8 @@ namespace kelvo
 // (formants) in place.
 //
 // Construct it on the message thread: the transform object allocates its
-// tables there. processSample never allocates.
+// tables there and the buffers below are sized there once, on the heap, so
+// that a slot holding several shifters stays small. processSample never allocates.
 struct PitchShiftVocoder
 {
     static constexpr int fftOrder = 9;
@@ -27,14 +29,14 @@ struct PitchShiftVocoder
 
     juce::dsp::FFT fft{fftOrder};
     double sampleRate = 44100.0; // stored by the owner; the shifter itself needs no rate
-    std::array<float, frameSize> inputRing{};
-    std::array<float, frameSize> outputAccumulator{};
-    std::array<float, frameSize> window{};
-    std::array<double, binCount> lastPhase{};
-    std::array<double, binCount> synthesisPhase{};
-    std::array<float, binCount> magnitude{};
-    std::array<float, binCount> smoothedMagnitude{};
-    std::array<float, binCount> envelope{};
+    std::vector<float> inputRing = std::vector<float> (frameSize);
+    std::vector<float> outputAccumulator = std::vector<float> (frameSize);
+    std::vector<float> window = std::vector<float> (frameSize);
+    std::vector<double> lastPhase = std::vector<double> (binCount);
+    std::vector<double> synthesisPhase = std::vector<double> (binCount);
+    std::vector<float> magnitude = std::vector<float> (binCount);
+    std::vector<float> smoothedMagnitude = std::vector<float> (binCount);
+    std::vector<float> envelope = std::vector<float> (binCount);
     int ringPosition = 0;   // next write position of inputRing: the oldest sample
     int outputPosition = 0; // next read position of outputAccumulator
     int hopCounter = 0;
@@ -53,11 +55,12 @@ struct PitchShiftVocoder
 private:
     // Frame scratch: only meaningful inside processFrame. Kept here rather than
     // on the stack so the audio thread's stack stays small.
-    std::array<Complex, frameSize> timeBuffer{};
-    std::array<Complex, frameSize> spectrum{};
-    std::array<double, binCount> targetMagnitude{}; // also the frequency weight of each target bin
-    std::array<double, binCount> targetFrequency{};
-    std::array<double, binCount> sourcePhase{};
+    std::vector<Complex> timeBuffer = std::vector<Complex> (frameSize);
+    std::vector<Complex> spectrum = std::vector<Complex> (frameSize);
+    std::vector<double> targetMagnitude =
+        std::vector<double> (binCount); // also the frequency weight of each target bin
+    std::vector<double> targetFrequency = std::vector<double> (binCount);
+    std::vector<double> sourcePhase = std::vector<double> (binCount);
 
     void processFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
