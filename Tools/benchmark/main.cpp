@@ -1,8 +1,10 @@
 // Renders the real processor offline and prints, for each scenario, what one
 // second of audio costs as a fraction of a second (48 kHz, blocks of 512).
 //
-//     benchmark [--seconds S]
+//     benchmark [--seconds S] [--scenario K]
 //
+// --scenario K runs only the K-th scenario (from 0), for instruction counts
+// under callgrind.
 // Below 1.0 the instrument keeps up in real time on this machine; 0.05 means
 // a block takes 5 % of its own duration.
 
@@ -74,9 +76,14 @@ double costOf (const Scenario& scenario, double seconds)
 int main (int argc, char** argv)
 {
     double seconds = 10.0;
+    int only = -1;
     for (int i = 1; i + 1 < argc; ++i)
+    {
         if (std::strcmp (argv[i], "--seconds") == 0)
             seconds = std::max (0.1, std::atof (argv[i + 1]));
+        if (std::strcmp (argv[i], "--scenario") == 0)
+            only = std::atoi (argv[i + 1]);
+    }
 
     const juce::ScopedJuceInitialiser_GUI juce;
     const Scenario scenarios[] = {
@@ -89,7 +96,9 @@ int main (int argc, char** argv)
     };
     std::printf ("cost as a fraction of real time, %.0f Hz, blocks of %d, %.1f s each\n", sampleRate, blockSize,
                  seconds);
+    int index = 0;
     for (const auto& scenario : scenarios)
-        std::printf ("%-34s %.4f\n", scenario.name, costOf (scenario, seconds));
+        if (only < 0 || index++ == only)
+            std::printf ("%-34s %.4f\n", scenario.name, costOf (scenario, seconds));
     return 0;
 }
