@@ -142,7 +142,7 @@ FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, 
     frame.smoothedVelocity = voice.smoothedVelocity;
     frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
 
-    frame.fourOperator = readFourOperatorParameters (settings, frame, voice);
+    readFourOperatorParametersInto (settings, frame, voice, frame.fourOperator);
 
     // The two-operator engine smooths its own routing when it is custom or modulated per note.
     const bool twoOperatorOwnsRouting =

@@ -20,11 +20,8 @@ constexpr int envelopeControlRate = 8;
 constexpr int ratioControlRate = 32;
 } // namespace
 
-double operatorParameterVoiceValue (const PerNoteValue& v, const FMVoiceControlFrame& frame) noexcept
+double operatorParameterModulatedValue (const PerNoteValue& v, const FMVoiceControlFrame& frame) noexcept
 {
-    if (v.value == v.base && std::isfinite (v.value))
-        return v.value;
-
     double a = 0.0;
     if (v.pressure)
         a = std::max (frame.pressure, 0.0);
@@ -42,6 +39,14 @@ FourOperatorParameters readFourOperatorParameters (const EngineSettings& setting
                                                    FMVoice& voice) noexcept
 {
     FourOperatorParameters p;
+    readFourOperatorParametersInto (settings, frame, voice, p);
+    return p;
+}
+
+void readFourOperatorParametersInto (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
+                                     FourOperatorParameters& p) noexcept
+{
+    p.carrierMask = 0;
     const auto& ops = settings.fourOperator;
     for (int i = 0; i < 4; ++i)
     {
@@ -89,7 +94,6 @@ FourOperatorParameters readFourOperatorParameters (const EngineSettings& setting
         for (int m = 0; m < 4; ++m)
             p.feedbackEdge[n][m] = voice.planCacheFeedbackEdge[n][m];
     }
-    return p;
 }
 
 double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,

@@ -19,8 +19,22 @@ void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, d
 FourOperatorParameters readFourOperatorParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
                                                    FMVoice& voice) noexcept;
 
-// The voice's value of one per-note record.
-double operatorParameterVoiceValue (const PerNoteValue& value, const FMVoiceControlFrame& frame) noexcept;
+// The same, written straight into the frame's own record: the engines call it for
+// every sample, where a returned copy of the record costs more than reading it.
+void readFourOperatorParametersInto (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
+                                     FourOperatorParameters& p) noexcept;
+
+// The voice's value of a per-note record that its sources move.
+double operatorParameterModulatedValue (const PerNoteValue& value, const FMVoiceControlFrame& frame) noexcept;
+
+// The voice's value of one per-note record. Most records are not moved by any
+// source; that case is inline, as it is read for every operator and sample.
+inline double operatorParameterVoiceValue (const PerNoteValue& v, const FMVoiceControlFrame& frame) noexcept
+{
+    if (v.value == v.base && std::isfinite (v.value))
+        return v.value;
+    return operatorParameterModulatedValue (v, frame);
+}
 
 void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
                                    double sampleRate) noexcept;
