@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fm/FMVoiceControlFrame.h"
+#include "fm/LastResultCache.h"
 #include "fm/SixOperatorEnvelope.h"
 
 #include <cstdint>
@@ -18,6 +19,37 @@ struct FourOperatorEnvelopeBlock
     int32_t countdown = 0;
     bool initialised = false;
     bool releasedSeen = false;
+};
+
+// Coefficients of the voice filter for one cutoff, resonance and sample rate.
+struct VoiceFilterCoefficients
+{
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double a3 = 0.0;
+};
+
+// Last results of the per-sample functions whose inputs mostly stay put: the
+// smoothing coefficients of the sample rate, transposes and bends, the tone and
+// filter coefficients, detune factors and envelope gains. Each entry serves one
+// call site (or one function shared by several engines).
+struct FMVoiceResultCaches
+{
+    LastResultCache<1> smoothing3ms;    // 1 - e^(-1 / 3 ms)
+    LastResultCache<1> smoothing8ms;    // 1 - e^(-1 / 8 ms)
+    LastResultCache<1> smoothing25ms;   // 1 - e^(-1 / 25 ms)
+    LastResultCache<1> smoothing350ms;  // 1 - e^(-1 / 350 ms)
+    LastResultCache<2> glide;           // e^(-1 / glide time)
+    LastResultCache<1> bendUp;          // 2^(up / 12)
+    LastResultCache<1> bendDown;        // 2^(-down / 12)
+    LastResultCache<1> noteBend;        // 2^(bend / 12)
+    LastResultCache<1> unisonSpread;    // 2^(cents / 1200)
+    LastResultCache<2> tone;            // the tone filter's pole
+    LastResultCache<1> filterCutoff;    // cutoff percent to Hz
+    LastResultCache<3, VoiceFilterCoefficients> filter;
+    LastResultCache<1> detune[6];       // 2^(cents / 1200) per operator
+    LastResultCache<1> envelopeGain[6]; // six-operator envelope dB to gain
+    LastResultCache<1> noteNumber;      // pitch in Hz to note number
 };
 
 // One sounding note of the FM engine. A plain record: no heap memory, no virtual
@@ -109,6 +141,8 @@ struct FMVoice
     double pan = 0.0;
     double pitchOrderPan = 0.0;
 
+    FMVoiceResultCaches caches;
+
     static void resetForNoteStart (FMVoice& voice) noexcept;
 
     static void renderSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
@@ -124,6 +158,11 @@ struct FMVoice
     static FMVoiceControlFrame buildControlFrame (const EngineSettings& settings, FMVoice& voice,
                                                   double secondsSinceStart, double sampleRate) noexcept;
 };
+
+// The per-sample glide factor e^(-1 / (glide time * sample rate)) and the per-note
+// bend factor 2^(bend / 12), from the voice's result caches.
+double glideCoefficient (const EngineSettings& settings, FMVoice& voice, double sampleRate) noexcept;
+double noteBendFactor (FMVoice& voice) noexcept;
 
 // A voice's value of a modulation slot, in the slot's own unit.
 double modulationSlotVoiceValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int slot) noexcept;

@@ -32,6 +32,30 @@ double smoothTowards3ms (double& state, double target, double sampleRate) noexce
     return state;
 }
 
+double smoothTowards3ms (double& state, double target, double sampleRate, LastResultCache<1>& coefficient) noexcept
+{
+    if (state < 0.0)
+        state = target;
+    else
+        state += coefficient.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); }) *
+                 (target - state);
+    return state;
+}
+
+double glideCoefficient (const EngineSettings& settings, FMVoice& voice, double sampleRate) noexcept
+{
+    const double seconds = settings.glideSeconds;
+    return voice.caches.glide.get ({seconds, sampleRate}, [&] {
+        return std::exp (-1.0 / (std::max (static_cast<double> (settings.glideSeconds), 0.001) * sampleRate));
+    });
+}
+
+double noteBendFactor (FMVoice& voice) noexcept
+{
+    const double bend = voice.noteBend;
+    return voice.caches.noteBend.get ({bend}, [&] { return std::pow (2.0, bend / 12.0); });
+}
+
 FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                                double sampleRate) noexcept
 {
@@ -59,7 +83,7 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
             settings.slotHasPerNoteFlag (slot)
                 ? settings.voiceModulatedValue (slot, frame, settings.slotBase[slot], settings.slotTarget[slot])
                 : settings.slotTarget[slot];
-        frame.pitchMultiplier *= std::pow (2.0, up / 12.0);
+        frame.pitchMultiplier *= voice.caches.bendUp.get ({up}, [&] { return std::pow (2.0, up / 12.0); });
     }
 
     if (slotInUse (settings, EngineSettings::bendDownSlot))
@@ -69,12 +93,13 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
             settings.slotHasPerNoteFlag (slot)
                 ? settings.voiceModulatedValue (slot, frame, settings.slotBase[slot], settings.slotTarget[slot])
                 : settings.slotTarget[slot];
-        frame.pitchMultiplier *= std::pow (2.0, -down / 12.0);
+        frame.pitchMultiplier *= voice.caches.bendDown.get ({down}, [&] { return std::pow (2.0, -down / 12.0); });
     }
 
     // Stereo position: glides with a 25 ms time constant, except in the alternating
     // mode, where each note jumps straight to its side.
-    const double k25 = 1.0 - std::exp (-1.0 / (0.025 * sampleRate));
+    const double k25 =
+        voice.caches.smoothing25ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.025 * sampleRate)); });
     if (slotInUse (settings, EngineSettings::panSpreadSlot))
     {
         const double amount = modulationSlotVoiceValue (settings, frame, EngineSettings::panSpreadSlot) * 0.01;
@@ -121,24 +146,22 @@ FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, 
     if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
         depth = settings.voiceModulatedValue (EngineSettings::modSlot, frame,
                                               settings.slotBase[EngineSettings::modSlot], depth);
-    frame.modulationScale =
-        smoothTowards3ms (voice.modulationScaleState, std::clamp (depth * 0.01, 0.0, 1.0) * 6.0, sampleRate);
+    frame.modulationScale = smoothTowards3ms (voice.modulationScaleState, std::clamp (depth * 0.01, 0.0, 1.0) * 6.0,
+                                              sampleRate, voice.caches.smoothing3ms);
 
     frame.releaseScale = settings.releaseScale;
 
-    const double glide =
-        settings.glideEnabled
-            ? std::exp (-1.0 / (std::max (static_cast<double> (settings.glideSeconds), 0.001) * sampleRate))
-            : 0.0;
+    const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
     voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
 
     voice.noteBend += (voice.noteBendTarget - voice.noteBend) * expressionSmoothing;
-    frame.pitch = voice.frequency * frame.pitchMultiplier * std::pow (2.0, voice.noteBend / 12.0);
+    frame.pitch = voice.frequency * frame.pitchMultiplier * noteBendFactor (voice);
 
     frame.harmonicSolo = modulationSlotVoiceValue (settings, frame, EngineSettings::harmonicSoloSlot) * 0.01;
 
     voice.smoothedVelocity +=
-        (1.0 - std::exp (-1.0 / (0.008 * sampleRate))) * (voice.velocity - voice.smoothedVelocity);
+        voice.caches.smoothing8ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.008 * sampleRate)); }) *
+        (voice.velocity - voice.smoothedVelocity);
     frame.smoothedVelocity = voice.smoothedVelocity;
     frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
 
@@ -158,7 +181,8 @@ FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, 
         }
         else
         {
-            const double k3 = 1.0 - std::exp (-1.0 / (0.003 * sampleRate));
+            const double k3 = voice.caches.smoothing3ms.get (
+                {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
             for (int n = 0; n < 4; ++n)
                 for (int k = 0; k < 4; ++k)
                     voice.smoothedModulation[n][k] += k3 * (m[n][k] - voice.smoothedModulation[n][k]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fm/LastResultCache.h"
+
 #include <cstdint>
 
 namespace kelvo
@@ -54,4 +56,7 @@ struct FMVoiceControlFrame
 // One-pole smoother with a 3 ms time constant; a negative state means unset and
 // takes the target at once.
 double smoothTowards3ms (double& state, double target, double sampleRate) noexcept;
+
+// The same with the coefficient of the sample rate kept in a voice's cache.
+double smoothTowards3ms (double& state, double target, double sampleRate, LastResultCache<1>& coefficient) noexcept;
 } // namespace kelvo

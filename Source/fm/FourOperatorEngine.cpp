@@ -308,7 +308,7 @@ void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, d
     if (spreadCents >= 0.75)
     {
         unisonRampStep (voice.unisonRamp, true, sampleRate);
-        r = std::pow (2.0, spreadCents / 1200.0);
+        r = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
         extraOn = true;
     }
     else
@@ -316,7 +316,7 @@ void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, d
         unisonRampStep (voice.unisonRamp, false, sampleRate);
         if (voice.unisonRamp > 0.0)
         {
-            r = std::pow (2.0, spreadCents / 1200.0);
+            r = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
             extraOn = true;
         }
     }

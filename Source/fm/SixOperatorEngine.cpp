@@ -117,16 +117,13 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     FMVoiceControlFrame expression = FMVoice::updateExpression (settings, voice, secondsSinceStart, sampleRate);
 
     // Glide and per-note bend, as the control frame of the other engines does them.
-    const double glide =
-        settings.glideEnabled
-            ? std::exp (-1.0 / (std::max (static_cast<double> (settings.glideSeconds), 0.001) * sampleRate))
-            : 0.0;
+    const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
     voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
     voice.noteBend += (voice.noteBendTarget - voice.noteBend) * bendSmoothing;
-    const double pitch =
-        std::max (voice.frequency * expression.pitchMultiplier * std::pow (2.0, voice.noteBend / 12.0), 1.0);
+    const double pitch = std::max (voice.frequency * expression.pitchMultiplier * noteBendFactor (voice), 1.0);
     expression.pitch = pitch;
-    const double note = 12.0 * std::log2 (pitch / 440.0) + 69.0;
+    const double note =
+        voice.caches.noteNumber.get ({pitch}, [&] { return 12.0 * std::log2 (pitch / 440.0) + 69.0; });
     const double dt = 1.0 / sampleRate;
     const double velocity = std::clamp (voice.velocity, 0.0, 1.0);
 
@@ -158,8 +155,8 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
         depth = settings.voiceModulatedValue (EngineSettings::modSlot, expression,
                                               settings.slotBase[EngineSettings::modSlot], depth);
-    const double modulationScale =
-        smoothTowards3ms (voice.modulationScaleState, std::clamp (depth * 0.01, 0.0, 1.0) * fourPi, sampleRate);
+    const double modulationScale = smoothTowards3ms (
+        voice.modulationScaleState, std::clamp (depth * 0.01, 0.0, 1.0) * fourPi, sampleRate, voice.caches.smoothing3ms);
 
     // What every sub-voice of this sample shares.
     SixOperatorSampleValues shared;
@@ -167,7 +164,9 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     for (int k = 0; k < 6; ++k)
     {
         const SixOperatorValues& v = values[k];
-        shared.detuneFactors[k] = v.detune != 0.0 ? std::pow (2.0, v.detune / 1200.0) : 1.0;
+        const double cents = v.detune;
+        shared.detuneFactors[k] =
+            cents != 0.0 ? voice.caches.detune[k].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
         shared.ratios[k] = v.ratio;
         shared.fixed[k] = v.fixed;
         shared.fixedHz[k] = v.fixedHz;
@@ -182,7 +181,8 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
             relative = decibelsToGain (velocityLevelDecibels (modulatedLevel, sensitivity, velocity) -
                                        velocityLevelDecibels (v.outputLevel, sensitivity, velocity));
         }
-        const double envelope = decibelsToGain (voice.sixOperatorEnvelopes[k].level);
+        const double level = voice.sixOperatorEnvelopes[k].level;
+        const double envelope = voice.caches.envelopeGain[k].get ({level}, [&] { return decibelsToGain (level); });
         shared.amplitudes[k] = relative * envelope * (1.0 + solo * (k == 5 ? 1.5 : 0.3));
     }
 
@@ -218,7 +218,7 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     if (spreadCents >= 0.75)
     {
         unisonRampStep (voice.unisonRamp, true, sampleRate);
-        ratio = std::pow (2.0, spreadCents / 1200.0);
+        ratio = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
         extraOn = true;
     }
     else
@@ -226,7 +226,7 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
         unisonRampStep (voice.unisonRamp, false, sampleRate);
         if (voice.unisonRamp > 0.0)
         {
-            ratio = std::pow (2.0, spreadCents / 1200.0);
+            ratio = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
             extraOn = true;
         }
     }

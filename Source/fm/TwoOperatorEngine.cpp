@@ -133,7 +133,8 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     const double spread = modulationSlotVoiceValue (settings, frame, EngineSettings::detuneSpreadSlot) * 0.01;
     const double width = modulationSlotVoiceValue (settings, frame, EngineSettings::stereoWidthSlot) * 0.01;
     const double solo = modulationSlotVoiceValue (settings, frame, EngineSettings::harmonicSoloSlot) * 0.01;
-    const double k350 = 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate));
+    const double k350 = voice.caches.smoothing350ms.get (
+        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
 
     updatePanGains (voice, width);
 
@@ -151,7 +152,9 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     {
         baseLevels[i] = frame.envelopeValues[i] * p.level[i] * (1.0 + solo * (i == 0 ? 0.3 : 1.5)) *
                         (i == 0 ? 1.0 : frame.modulatorLevelScale);
-        detuneFactors[i] = p.detuneCents[i] != 0.0 ? std::pow (2.0, p.detuneCents[i] / 1200.0) : 1.0;
+        const double cents = p.detuneCents[i];
+        detuneFactors[i] =
+            cents != 0.0 ? voice.caches.detune[i].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
     }
 
     const bool keyTracking = p.keyTrack[0] != 0.0 || p.keyTrack[1] != 0.0;

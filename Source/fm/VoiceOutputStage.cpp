@@ -36,15 +36,29 @@ float softDrive (float x, float amount) noexcept
     return (x + (y - x) * d) * std::pow (9.0f * d * d + 1.0f, -0.7f);
 }
 
-float stateVariableLowPass (double state[2], float x, double cutoffHz, double resonance, double sampleRate) noexcept
+VoiceFilterCoefficients stateVariableLowPassCoefficients (double cutoffHz, double resonance, double sampleRate) noexcept
 {
     const double f = std::min (std::max (cutoffHz, 20.0), 0.245 * sampleRate);
     const double g = std::tan (pi * f / sampleRate);
     // Resonance 0 gives k = 2 (no peak), resonance 1 gives k = 0.1.
     const double k = 1.0 / (std::clamp (resonance, 0.0, 1.0) * 9.5 + 0.5);
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    const double a2 = g * a1;
-    const double a3 = g * a2;
+    VoiceFilterCoefficients c;
+    c.a1 = 1.0 / (1.0 + g * (g + k));
+    c.a2 = g * c.a1;
+    c.a3 = g * c.a2;
+    return c;
+}
+
+float stateVariableLowPass (double state[2], float x, double cutoffHz, double resonance, double sampleRate) noexcept
+{
+    return stateVariableLowPass (state, x, stateVariableLowPassCoefficients (cutoffHz, resonance, sampleRate));
+}
+
+float stateVariableLowPass (double state[2], float x, const VoiceFilterCoefficients& c) noexcept
+{
+    const double a1 = c.a1;
+    const double a2 = c.a2;
+    const double a3 = c.a3;
     const double hp = static_cast<double> (x) - state[1];
     const double band = a1 * state[0] + a2 * hp;
     const double low = state[1] + a2 * state[0] + a3 * hp;
@@ -76,10 +90,12 @@ void processVoiceFilterChain (const EngineSettings& settings, FMVoice& voice, co
         double resonance = 0.0;
         if (settings.resonanceEnabled)
             resonance = perNoteControl (settings, frame, EngineSettings::filterResonanceSlot, settings.filterResonance);
-        const double fc = voiceFilterCutoffHz (cutoff);
+        const double fc = voice.caches.filterCutoff.get ({cutoff}, [&] { return voiceFilterCutoffHz (cutoff); });
         const double q = std::min (resonance, 100.0) / 100.0;
-        l = stateVariableLowPass (voice.filterStateLeft, l, fc, q, sampleRate);
-        r = stateVariableLowPass (voice.filterStateRight, r, fc, q, sampleRate);
+        const VoiceFilterCoefficients& coefficients = voice.caches.filter.get (
+            {fc, q, sampleRate}, [&] { return stateVariableLowPassCoefficients (fc, q, sampleRate); });
+        l = stateVariableLowPass (voice.filterStateLeft, l, coefficients);
+        r = stateVariableLowPass (voice.filterStateRight, r, coefficients);
     }
 
     outLeft = l;
@@ -90,8 +106,11 @@ void renderVoiceOutput (const EngineSettings& settings, FMVoice& voice, const FM
                         double secondsSinceStart, double sampleRate, double inputLeft, double inputRight, float& left,
                         float& right) noexcept
 {
-    const double toneCutoff = std::pow (static_cast<double> (settings.toneAmount), 1.6) * 12000.0 + 500.0;
-    const double c = std::exp (-twoPi * toneCutoff / sampleRate);
+    const double tone = settings.toneAmount;
+    const double c = voice.caches.tone.get ({tone, sampleRate}, [&] {
+        const double toneCutoff = std::pow (static_cast<double> (settings.toneAmount), 1.6) * 12000.0 + 500.0;
+        return std::exp (-twoPi * toneCutoff / sampleRate);
+    });
     voice.toneStateLeft += (inputLeft - voice.toneStateLeft) * (1.0 - c);
     voice.toneStateRight += (inputRight - voice.toneStateRight) * (1.0 - c);
 

@@ -5,6 +5,7 @@ namespace kelvo
 struct EngineSettings;
 struct FMVoice;
 struct FMVoiceControlFrame;
+struct VoiceFilterCoefficients;
 
 // The end of every engine's sample: tone low-pass, 2 ms start fade, drive,
 // state-variable low-pass filter and the voice's stereo position.
@@ -25,4 +26,9 @@ float softDrive (float x, float amount) noexcept;
 // Trapezoidal state-variable filter, low-pass output; state holds the two
 // integrator memories.
 float stateVariableLowPass (double state[2], float x, double cutoffHz, double resonance, double sampleRate) noexcept;
+
+// The filter's coefficients for a cutoff, resonance and sample rate, and the
+// filter run on coefficients computed before.
+VoiceFilterCoefficients stateVariableLowPassCoefficients (double cutoffHz, double resonance, double sampleRate) noexcept;
+float stateVariableLowPass (double state[2], float x, const VoiceFilterCoefficients& coefficients) noexcept;
 } // namespace kelvo
