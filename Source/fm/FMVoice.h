@@ -155,8 +155,12 @@ struct FMVoice
     static FMVoiceControlFrame updateExpression (const EngineSettings& settings, FMVoice& voice,
                                                  double secondsSinceStart, double sampleRate) noexcept;
 
+    // With readEveryOperatorValue false, only the four-operator values of every
+    // sample are read; the engine reads the pitch and envelope groups when it
+    // computes a new control step from them.
     static FMVoiceControlFrame buildControlFrame (const EngineSettings& settings, FMVoice& voice,
-                                                  double secondsSinceStart, double sampleRate) noexcept;
+                                                  double secondsSinceStart, double sampleRate,
+                                                  bool readEveryOperatorValue = true) noexcept;
 };
 
 // The per-sample glide factor e^(-1 / (glide time * sample rate)) and the per-note

@@ -135,7 +135,8 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
 }
 
 FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, FMVoice& voice,
-                                                double secondsSinceStart, double sampleRate) noexcept
+                                                double secondsSinceStart, double sampleRate,
+                                                bool readEveryOperatorValue) noexcept
 {
     FMVoiceControlFrame frame = updateExpression (settings, voice, secondsSinceStart, sampleRate);
 
@@ -165,7 +166,10 @@ FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, 
     frame.smoothedVelocity = voice.smoothedVelocity;
     frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
 
-    readFourOperatorParametersInto (settings, frame, voice, frame.fourOperator);
+    if (readEveryOperatorValue)
+        readFourOperatorParametersInto (settings, frame, voice, frame.fourOperator);
+    else
+        readFourOperatorSampleParameters (settings, frame, voice, frame.fourOperator);
 
     // The two-operator engine smooths its own routing when it is custom or modulated per note.
     const bool twoOperatorOwnsRouting =

@@ -46,20 +46,46 @@ FourOperatorParameters readFourOperatorParameters (const EngineSettings& setting
 void readFourOperatorParametersInto (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
                                      FourOperatorParameters& p) noexcept
 {
+    readFourOperatorSampleParameters (settings, frame, voice, p);
+    readFourOperatorPitchParameters (settings, frame, p);
+    readFourOperatorEnvelopeParameters (settings, frame, p);
+}
+
+void readFourOperatorPitchParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                      FourOperatorParameters& p) noexcept
+{
+    const auto& ops = settings.fourOperator;
+    for (int i = 0; i < 4; ++i)
+    {
+        p.detuneCents[i] = operatorParameterVoiceValue (ops.detune[i], frame);
+        p.drift[i] = operatorParameterVoiceValue (ops.drift[i], frame);
+        p.keyTrack[i] = operatorParameterVoiceValue (ops.keyTrack[i], frame) / 100.0;
+    }
+}
+
+void readFourOperatorEnvelopeParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                         FourOperatorParameters& p) noexcept
+{
+    const auto& ops = settings.fourOperator;
+    for (int i = 0; i < 4; ++i)
+    {
+        p.attack[i] = operatorParameterVoiceValue (ops.attackMs[i], frame) / 1000.0;
+        p.decay[i] = operatorParameterVoiceValue (ops.decayMs[i], frame) / 1000.0;
+        p.sustain[i] = operatorParameterVoiceValue (ops.sustain[i], frame) / 100.0;
+        p.release[i] = operatorParameterVoiceValue (ops.releaseSec[i], frame);
+    }
+}
+
+void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
+                                       FourOperatorParameters& p) noexcept
+{
     p.carrierMask = 0;
     const auto& ops = settings.fourOperator;
     for (int i = 0; i < 4; ++i)
     {
         p.ratio[i] = operatorParameterVoiceValue (ops.ratio[i], frame);
-        p.detuneCents[i] = operatorParameterVoiceValue (ops.detune[i], frame);
         p.offsetHz[i] = operatorParameterVoiceValue (ops.offsetHz[i], frame);
-        p.drift[i] = operatorParameterVoiceValue (ops.drift[i], frame);
         p.level[i] = operatorParameterVoiceValue (ops.level[i], frame) / 100.0;
-        p.attack[i] = operatorParameterVoiceValue (ops.attackMs[i], frame) / 1000.0;
-        p.decay[i] = operatorParameterVoiceValue (ops.decayMs[i], frame) / 1000.0;
-        p.sustain[i] = operatorParameterVoiceValue (ops.sustain[i], frame) / 100.0;
-        p.release[i] = operatorParameterVoiceValue (ops.releaseSec[i], frame);
-        p.keyTrack[i] = operatorParameterVoiceValue (ops.keyTrack[i], frame) / 100.0;
         for (int m = 0; m < 4; ++m)
             p.modulation[i][m] = operatorParameterVoiceValue (settings.fourOperatorRoutingValues[i][m], frame) / 100.0;
         if (settings.fourOperatorOutputs[i])
@@ -113,6 +139,12 @@ double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceC
         value *= std::exp (-5.0 * releaseTime / release);
     }
     return value;
+}
+
+bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
+{
+    const auto& block = voice.envelopeBlock;
+    return block.countdown <= 0 || (block.initialised && frame.released != block.releasedSeen);
 }
 
 void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
@@ -297,7 +329,11 @@ double polyBlepPulse (double phase, double dt, double width) noexcept
 void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                double sampleRate, float& left, float& right) noexcept
 {
-    FMVoiceControlFrame frame = FMVoice::buildControlFrame (settings, voice, secondsSinceStart, sampleRate);
+    FMVoiceControlFrame frame = FMVoice::buildControlFrame (settings, voice, secondsSinceStart, sampleRate, false);
+    // The envelope and pitch values are read only on the samples that compute a
+    // new control step from them.
+    if (fourOperatorEnvelopesDue (voice, frame))
+        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
     advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate);
 
     // Detune spread in cents: below 0.75 cent the extra unison voices are not worth their cost.
@@ -322,6 +358,8 @@ void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, d
     }
 
     const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
+    if (voice.ratioCountdown <= 0)
+        readFourOperatorPitchParameters (settings, frame, frame.fourOperator);
     updateSubVoiceRatios (voice, frame, secondsSinceStart, pitches);
 
     const double out0 = renderFourOperatorSubVoice (settings, frame, sampleRate, voice.operatorPhases[0],

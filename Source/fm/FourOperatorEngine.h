@@ -24,6 +24,19 @@ FourOperatorParameters readFourOperatorParameters (const EngineSettings& setting
 void readFourOperatorParametersInto (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
                                      FourOperatorParameters& p) noexcept;
 
+// The three groups of readFourOperatorParametersInto: what every sample uses
+// (ratio, offset, level, routing and plan), what the ratio step uses (detune,
+// drift, key tracking) and what the envelope step uses (attack to release).
+void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
+                                       FourOperatorParameters& p) noexcept;
+void readFourOperatorPitchParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                      FourOperatorParameters& p) noexcept;
+void readFourOperatorEnvelopeParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                         FourOperatorParameters& p) noexcept;
+
+// Whether advanceFourOperatorEnvelopes computes a new control step on this sample.
+bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept;
+
 // The voice's value of a per-note record that its sources move.
 double operatorParameterModulatedValue (const PerNoteValue& value, const FMVoiceControlFrame& frame) noexcept;
 

@@ -116,7 +116,12 @@ TwoOperatorPlan customPlan (const EngineSettings& settings, const FMVoiceControl
 void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                               double sampleRate, float& left, float& right) noexcept
 {
-    FMVoiceControlFrame frame = FMVoice::buildControlFrame (settings, voice, secondsSinceStart, sampleRate);
+    FMVoiceControlFrame frame = FMVoice::buildControlFrame (settings, voice, secondsSinceStart, sampleRate, false);
+    // The sub-voices read the pitch values every sample; the envelope values are
+    // read only on the samples that compute a new envelope step.
+    readFourOperatorPitchParameters (settings, frame, frame.fourOperator);
+    if (fourOperatorEnvelopesDue (voice, frame))
+        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
     advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate);
     const auto& p = frame.fourOperator;
 
