@@ -72,8 +72,11 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
     if (slotInUse (settings, EngineSettings::vibratoSlot))
     {
         const double depth = modulationSlotVoiceValue (settings, frame, EngineSettings::vibratoSlot) * 0.01;
-        frame.pitchMultiplier =
-            1.0 + depth * 0.28 * std::sin (twoPi * settings.vibratoRateHz * secondsSinceStart) * semitoneLog;
+        const double phase = twoPi * settings.vibratoRateHz * secondsSinceStart;
+        // Without depth the sum is exactly 1 when the phase is finite (so is its
+        // sine), and the sine is left out.
+        if (depth != 0.0 || !std::isfinite (phase))
+            frame.pitchMultiplier = 1.0 + depth * 0.28 * std::sin (phase) * semitoneLog;
     }
 
     if (slotInUse (settings, EngineSettings::bendUpSlot))
