@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelvo
 {
@@ -92,14 +93,11 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
             p.carrierMask = static_cast<uint8_t> (p.carrierMask | (1u << i));
     }
 
-    bool cacheMatches = voice.planCacheValid;
-    for (int n = 0; n < 4 && cacheMatches; ++n)
-        for (int m = 0; m < 4; ++m)
-            if (voice.planCacheConnections[n][m] != settings.fourOperatorConnections[n][m])
-            {
-                cacheMatches = false;
-                break;
-            }
+    // The connection flags are plain bools: one byte compare covers the matrix.
+    static_assert (sizeof (voice.planCacheConnections) == sizeof (settings.fourOperatorConnections));
+    const bool cacheMatches =
+        voice.planCacheValid && std::memcmp (voice.planCacheConnections, settings.fourOperatorConnections,
+                                             sizeof (voice.planCacheConnections)) == 0;
 
     if (!cacheMatches)
     {
@@ -114,12 +112,8 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
         voice.planCacheValid = true;
     }
 
-    for (int n = 0; n < 4; ++n)
-    {
-        p.order[n] = voice.planCacheOrder[n];
-        for (int m = 0; m < 4; ++m)
-            p.feedbackEdge[n][m] = voice.planCacheFeedbackEdge[n][m];
-    }
+    std::memcpy (p.order, voice.planCacheOrder, sizeof (p.order));
+    std::memcpy (p.feedbackEdge, voice.planCacheFeedbackEdge, sizeof (p.feedbackEdge));
 }
 
 double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
