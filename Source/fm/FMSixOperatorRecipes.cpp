@@ -120,7 +120,11 @@ double envelopeRate (double rate, double rateScaling, double note) noexcept
     const int a = static_cast<int> (std::clamp (rate, 0.0, 99.0) * 41.0) >> 6;
     const int b = static_cast<int> (k * std::clamp (rateScaling, 0.0, 7.0)) >> 3;
     const int q = std::min (a + b, 63);
-    return std::ldexp (1.0, q >> 2) * (1.0 + (q & 3) * 0.25) * 0.2819;
+    // 2^(q / 4) for q in 0..63 is a whole power of two up to 2^15, exact as a
+    // shifted integer: the same double that ldexp gives, without its call. Only a
+    // rate that is not a number gives a negative q.
+    const double octaves = q >= 0 ? static_cast<double> (1u << (q >> 2)) : std::ldexp (1.0, q >> 2);
+    return octaves * (1.0 + (q & 3) * 0.25) * 0.2819;
 }
 
 void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValues& values,

@@ -204,7 +204,9 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
         shared.routing = &recipe.plan;
         shared.feedbackOperator = recipe.feedbackOperator;
         const int feedback = std::clamp (static_cast<int> (settings.sixOperatorFeedbackLevel), 0, 7);
-        shared.feedbackScale = feedback == 0 ? 0.0 : std::ldexp (twoPi, feedback - 7);
+        // twoPi * 2^(feedback - 7): halving by a power of two is exact, so this
+        // is the double that ldexp gives, without its call per sample.
+        shared.feedbackScale = feedback == 0 ? 0.0 : twoPi / static_cast<double> (1u << (7 - feedback));
     }
 
     const double out0 = renderSixOperatorSubVoice (voice, 0, shared, pitch, sampleRate, modulationScale);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kelvo;
@@ -297,4 +298,19 @@ TEST (SixOperatorScalesAndEnvelopes, OffsetAndSustainOffsetMoveTheTargets)
     samplesInStage (raised, v, s, 1);
     samplesInStage (raised, v, s, 2, 0.0, 60.0, 48000);
     EXPECT_DOUBLE_EQ (raised.level, 0.0); // 50 + 49.5 limited to 99
+}
+
+TEST (SixOperatorScalesAndEnvelopes, RateIsBitForBitThePowerOfTwoFormula)
+{
+    // The speed is 2^(q >> 2) x (1 + (q & 3) / 4) x 0.2819, with the power of two
+    // as ldexp gives it; the rendered envelopes depend on every bit of it.
+    for (double rate = 0.0; rate <= 99.0; rate += 0.25)
+        for (double scaling = 0.0; scaling <= 7.0; scaling += 0.5)
+            for (double note = 0.0; note <= 127.0; note += 7.0)
+            {
+                const int k = std::clamp (static_cast<int> (note) / 3 - 7, 0, 31);
+                const int q = std::min ((static_cast<int> (rate * 41.0) >> 6) + (static_cast<int> (k * scaling) >> 3), 63);
+                const double expected = std::ldexp (1.0, q >> 2) * (1.0 + (q & 3) * 0.25) * 0.2819;
+                ASSERT_EQ (envelopeRate (rate, scaling, note), expected) << rate << " " << scaling << " " << note;
+            }
 }
