@@ -79,13 +79,13 @@ void migrateLegacyEffectSlots (juce::XmlElement& presetRoot)
         std::array<bool, effectMacroCount> storedNonFinite{};
         for (int k = 0; k < effectMacroCount; ++k)
         {
-            const juce::String letter = juce::String::charToString ((juce::juce_wchar)('A' + k));
+            const juce::String letter = juce::String::charToString ((juce::juce_wchar) ('A' + k));
             const auto stored = readValue (presetRoot, prefix + letter);
             float value;
             if (!stored.has_value ())
                 // A Delay without its layout marker "P" is in the older layout.
-                value = (type == toInt (InstrumentEffectType::Delay) && k == macroIndex ('P')) ? 0.0f
-                                                                                               : defaults[(size_t)k];
+                value =
+                    (type == toInt (InstrumentEffectType::Delay) && k == macroIndex ('P')) ? 0.0f : defaults[(size_t)k];
             else if (!std::isfinite (*stored))
             {
                 value = defaults[(size_t)k];
@@ -105,7 +105,7 @@ void migrateLegacyEffectSlots (juce::XmlElement& presetRoot)
             if (!std::isfinite (value))
                 continue;
             if (differs (value, settings.macros[(size_t)k]) || storedNonFinite[(size_t)k])
-                setPresetParamValue (presetRoot, prefix + juce::String::charToString ((juce::juce_wchar)('A' + k)),
+                setPresetParamValue (presetRoot, prefix + juce::String::charToString ((juce::juce_wchar) ('A' + k)),
                                      value);
         }
     }

@@ -38,8 +38,8 @@ juce::Result LiveExportRecorder::start (const juce::File& file, double sampleRat
     const bool existed = file.exists ();
     auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferBytes);
     if (stream->failedToOpen ())
-        return juce::Result::fail ("Could not open " + file.getFullPathName () + " for writing: " +
-                                   stream->getStatus ().getErrorMessage ());
+        return juce::Result::fail ("Could not open " + file.getFullPathName () +
+                                   " for writing: " + stream->getStatus ().getErrorMessage ());
     // The stream appends; an existing file (the user agreed to replace it) starts over.
     stream->setPosition (0);
     const auto truncated = stream->truncate ();
@@ -47,8 +47,8 @@ juce::Result LiveExportRecorder::start (const juce::File& file, double sampleRat
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     if (truncated.wasOk ())
-        writer.reset (wav.createWriterFor (stream.get (), sampleRate, juce::AudioChannelSet::stereo (), bitsPerSample,
-                                           {}, 0));
+        writer.reset (
+            wav.createWriterFor (stream.get (), sampleRate, juce::AudioChannelSet::stereo (), bitsPerSample, {}, 0));
     if (writer == nullptr)
     {
         stream.reset ();
@@ -83,8 +83,8 @@ juce::File LiveExportRecorder::stop ()
     return finishedFile;
 }
 
-std::unique_ptr<LiveExportRecorder::Writer>
-LiveExportRecorder::swapWriter (std::unique_ptr<Writer> next, const juce::File& file, double rate)
+std::unique_ptr<LiveExportRecorder::Writer> LiveExportRecorder::swapWriter (std::unique_ptr<Writer> next,
+                                                                            const juce::File& file, double rate)
 {
     {
         const juce::ScopedLock lock (recorderLock);

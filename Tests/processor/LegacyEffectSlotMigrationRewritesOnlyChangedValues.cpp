@@ -50,23 +50,31 @@ TEST (LegacyEffectSlotMigration, PresetWithoutSlotsGainsOnlyTheRevision)
 TEST (LegacyEffectSlotMigration, DelayWithoutLayoutMarkerMovesToTheCurrentLayout)
 {
     // An older multi-tap Delay (device 3) kept its taps in G..I.
-    auto root = presetWith ({{"effectSlot2Type", "1"}, {"effectSlot2Device", "3"}, {"effectSlot2G", "20"},
-                             {"effectSlot2H", "30"}, {"effectSlot2I", "40"}});
+    auto root = presetWith ({{"effectSlot2Type", "1"},
+                             {"effectSlot2Device", "3"},
+                             {"effectSlot2G", "20"},
+                             {"effectSlot2H", "30"},
+                             {"effectSlot2I", "40"}});
     migrateLegacyEffectSlots (*root);
     const std::map<juce::String, juce::String> expected = {
-        {"effectSlot2Type", "1"},  {"effectSlot2Device", "0"}, {"effectSlot2G", "50"}, {"effectSlot2H", "0"},
-        {"effectSlot2I", "0"},     {"effectSlot2J", "100"},    {"effectSlot2K", "20"}, {"effectSlot2L", "30"},
-        {"effectSlot2M", "40"},    {"effectSlot2P", "100"}};
+        {"effectSlot2Type", "1"}, {"effectSlot2Device", "0"}, {"effectSlot2G", "50"}, {"effectSlot2H", "0"},
+        {"effectSlot2I", "0"},    {"effectSlot2J", "100"},    {"effectSlot2K", "20"}, {"effectSlot2L", "30"},
+        {"effectSlot2M", "40"},   {"effectSlot2P", "100"}};
     EXPECT_EQ (paramsOf (*root), expected);
 }
 
 TEST (LegacyEffectSlotMigration, ReverbDeviceIsRemappedAndOnlyChangedKnobsWritten)
 {
-    auto root = presetWith ({{"effectSlot5Type", "2"}, {"effectSlot5Device", "4"}, {"effectSlot5A", "70"},
-                             {"effectSlot5G", "10"}, {"effectSlot5H", "10"}});
+    auto root = presetWith ({{"effectSlot5Type", "2"},
+                             {"effectSlot5Device", "4"},
+                             {"effectSlot5A", "70"},
+                             {"effectSlot5G", "10"},
+                             {"effectSlot5H", "10"}});
     migrateLegacyEffectSlots (*root);
-    const std::map<juce::String, juce::String> expected = {{"effectSlot5Type", "2"}, {"effectSlot5Device", "3"},
-                                                           {"effectSlot5A", "70"},   {"effectSlot5G", "50"},
+    const std::map<juce::String, juce::String> expected = {{"effectSlot5Type", "2"},
+                                                           {"effectSlot5Device", "3"},
+                                                           {"effectSlot5A", "70"},
+                                                           {"effectSlot5G", "50"},
                                                            {"effectSlot5H", "35"}};
     EXPECT_EQ (paramsOf (*root), expected);
 }
@@ -90,8 +98,12 @@ TEST (LegacyEffectSlotMigration, HostileValuesAreClampedAndNothingNonFiniteIsWri
 {
     // Type 99 is read as the last type (46), which no normaliser touches; a
     // device of 1e9 as 10; a text without a number as 0 (so slot 4 is empty).
-    auto root = presetWith ({{"effectSlot1Type", "99"}, {"effectSlot1Device", "1e9"}, {"effectSlot4Type", "abc"},
-                             {"effectSlot4A", "nan"},   {"effectSlot6Type", "1"},     {"effectSlot6P", "nan"},
+    auto root = presetWith ({{"effectSlot1Type", "99"},
+                             {"effectSlot1Device", "1e9"},
+                             {"effectSlot4Type", "abc"},
+                             {"effectSlot4A", "nan"},
+                             {"effectSlot6Type", "1"},
+                             {"effectSlot6P", "nan"},
                              {"effectSlot6A", "1e30"}});
     migrateLegacyEffectSlots (*root);
     const auto params = paramsOf (*root);

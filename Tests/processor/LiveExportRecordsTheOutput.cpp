@@ -127,8 +127,7 @@ TEST_F (LiveExport, UnwritablePathFailsAndCreatesNothing)
     LiveExportRecorder recorder;
     const auto blocker = folder.getChildFile ("not-a-folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
-    const juce::File targets[] = {blocker.getChildFile ("take.wav"), folder.getChildFile ("missing/take.wav"),
-                                  folder};
+    const juce::File targets[] = {blocker.getChildFile ("take.wav"), folder.getChildFile ("missing/take.wav"), folder};
     for (const auto& target : targets)
     {
         const auto result = recorder.start (target, 48000.0);
@@ -200,9 +199,9 @@ TEST_F (LiveExport, FinishingAFileNeverHoldsUpTheAudioThread)
     {
         LiveExportRecorder recorder;
         juce::WaitableEvent closing, release;
-        ASSERT_TRUE (recorder.start (std::make_unique<GatedWriter> (closing, release), folder.getChildFile ("g.wav"),
-                                     48000.0)
-                         .wasOk ());
+        ASSERT_TRUE (
+            recorder.start (std::make_unique<GatedWriter> (closing, release), folder.getChildFile ("g.wav"), 48000.0)
+                .wasOk ());
         auto finishing = std::async (std::launch::async,
                                      [&]
                                      {
@@ -258,8 +257,8 @@ TEST_F (LiveExport, EncoderConvertsOnlyTheFinishedRecording)
     // A stand-in encoder that writes the arguments it was given, one a line.
     const auto encoder = folder.getChildFile ("fake lame");
     const auto argsFile = folder.getChildFile ("fake lame.args");
-    ASSERT_TRUE (encoder.replaceWithText ("#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n",
-                                         false, false, "\n"));
+    ASSERT_TRUE (encoder.replaceWithText (
+        "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\n", false, false, "\n"));
     ASSERT_TRUE (encoder.setExecutePermission (true));
 
     LiveExportRecorder recorder;
@@ -302,4 +301,23 @@ TEST_F (LiveExport, WithoutAnEncoderTheWavStaysAsRecorded)
     EXPECT_EQ (recorder.reapFinishedEncoders (), 0);
     EXPECT_TRUE (file.existsAsFile ());
     EXPECT_FALSE (file.withFileExtension ("mp3").exists ());
+}
+
+#include "support/AllocationCounter.h"
+
+TEST_F (LiveExport, RecordingBlocksAllocateNothing)
+{
+    auto p = makePreparedProcessor (48000.0, 256);
+    ASSERT_TRUE (p->liveExportRecorder.start (folder.getChildFile ("alloc.wav"), 48000.0).wasOk ());
+    Rendered out;
+    renderBlock (*p, out, 256, noteOnAt (0, 64));
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 8; ++b)
+    {
+        test::AllocationCounter counter;
+        p->processBlock (buffer, midi);
+        EXPECT_EQ (counter.count (), 0) << b;
+    }
+    p->liveExportRecorder.stop ();
 }

@@ -26,8 +26,8 @@ juce::AudioParameterBool* someSwitch (FMProcessor& p)
 {
     for (auto* parameter : p.getParameters ())
         if (auto* b = dynamic_cast<juce::AudioParameterBool*> (parameter))
-            if (b->getParameterID () != "power" && b->getParameterID () != "arpOn" &&
-                b->getParameterID () != "seqOn" && !b->getParameterID ().contains ("Mode"))
+            if (b->getParameterID () != "power" && b->getParameterID () != "arpOn" && b->getParameterID () != "seqOn" &&
+                !b->getParameterID ().contains ("Mode"))
                 return b;
     return nullptr;
 }
@@ -204,4 +204,34 @@ TEST_F (MidiLearn, LoadedAssignmentDrivesItsParameterAndPedalStartsUp)
     EXPECT_EQ (fixed->load (), 0.0f);
     sendController (*p, 74, 0);
     EXPECT_EQ (p->getParameter ("filterCutoff")->getValue (), 0.0f);
+}
+
+#include "support/AllocationCounter.h"
+
+TEST_F (MidiLearn, LearnedControllersAllocateNothingOnTheAudioThread)
+{
+    auto p = makePreparedProcessor ();
+    p->startMidiLearn ("filterCutoff", "filterCutoffMode");
+    sendController (*p, 74, 0);
+    p->startMidiLearn ("filterResonance", "filterResonanceMode");
+    sendController (*p, 64, 0);
+    if (auto* button = someSwitch (*p))
+    {
+        p->startMidiLearn (button->getParameterID (), {});
+        sendController (*p, 80, 0);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.ensureSize (256);
+    for (int value : {127, 3, 90})
+    {
+        midi.clear ();
+        for (int cc : {74, 64, 80})
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
+        test::AllocationCounter counter;
+        p->processBlock (buffer, midi);
+        EXPECT_EQ (counter.count (), 0) << value;
+    }
+    EXPECT_FLOAT_EQ (p->getParameter ("filterCutoff")->getValue (), 90.0f / 127.0f);
 }
