@@ -131,3 +131,25 @@ TEST (LegacyEffectSlotMigration, SetPresetParamValueRewritesTheFirstOrAppends)
     EXPECT_EQ (root->getChildElement (2)->getStringAttribute ("id"), "b");
     EXPECT_FLOAT_EQ ((float)root->getChildElement (2)->getStringAttribute ("value").getDoubleValue (), 0.1f);
 }
+
+#include "fm/FMProcessor.h"
+
+TEST (LegacyEffectSlotMigration, PresetApplyLoadsTheMigratedSlot)
+{
+    FMProcessor p;
+    auto document = juce::parseXML ("<PARAMETERS><PARAM id=\"effectSlot1Type\" value=\"2\"/>"
+                                    "<PARAM id=\"effectSlot1Device\" value=\"4\"/>"
+                                    "<PARAM id=\"effectSlot1G\" value=\"10\"/>"
+                                    "<PARAM id=\"effectSlot1H\" value=\"10\"/></PARAMETERS>");
+    ASSERT_NE (document, nullptr);
+    ASSERT_TRUE (p.applyPresetXml (*document));
+    auto plain = [&p] (const char* id)
+    {
+        auto* param = p.getParameter (id);
+        return param->convertFrom0to1 (param->getValue ());
+    };
+    EXPECT_EQ (plain ("effectSlot1Type"), 2.0f);
+    EXPECT_EQ (plain ("effectSlot1Device"), 3.0f);
+    EXPECT_EQ (plain ("effectSlot1G"), 50.0f);
+    EXPECT_EQ (plain ("effectSlot1H"), 35.0f);
+}
