@@ -90,6 +90,7 @@ void LiveExportButton::destinationChosen (const juce::File& result)
         return;
     }
 
+    chosenFile = result;
     const auto wav = result.withFileExtension ("wav");
     // The dialog warned about the name it was given; a file of the name we
     // actually record to is someone else's until the user says otherwise.
@@ -128,7 +129,19 @@ void LiveExportButton::startMp3Conversion (const juce::File& file)
 {
     if (file.getFullPathName ().isEmpty () || !file.existsAsFile ())
         return;
-    if (onConvert)
-        onConvert (file);
+    if (!onConvert)
+        return;
+    const auto mp3 = file.withFileExtension ("mp3");
+    if (mp3.exists () && mp3 != chosenFile && askToReplace)
+    {
+        askToReplace (mp3,
+                      [safe = juce::Component::SafePointer<LiveExportButton> (this), file] (bool replace)
+                      {
+                          if (safe != nullptr && replace && safe->onConvert)
+                              safe->onConvert (file);
+                      });
+        return;
+    }
+    onConvert (file);
 }
 } // namespace kelvo

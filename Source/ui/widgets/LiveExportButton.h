@@ -26,8 +26,13 @@ public:
     void chooseDestination ();
     // The dialog's answer: an empty file means it was cancelled.
     void destinationChosen (const juce::File& result);
-    // After a stop: hands an existing recorded file to onConvert.
+    // After a stop: hands an existing recorded file to onConvert. An existing
+    // MP3 of that name that the user did not choose is only replaced after
+    // asking.
     void startMp3Conversion (const juce::File& file);
+    // Back to "REC" without calling anything, e.g. when the recorder could not
+    // start: a failed start must never look like a recording.
+    void returnToIdle ();
 
     // The music folder's file named defaultFileName + ".wav" (the name alone
     // when the music folder is unknown).
@@ -45,12 +50,12 @@ public:
     std::function<void (const juce::File&, std::function<void (bool)>)> askToReplace;
 
     juce::File recordedFile;
+    juce::File chosenFile; // the name the dialog confirmed
     std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
     void clicked () override;
     void beginRecording (const juce::File& file);
-    void returnToIdle ();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveExportButton)
 };

@@ -164,3 +164,55 @@ TEST_F (LiveExportButtonBehaviour, StopCallsBackThenOffersTheRecordingForConvers
     EXPECT_EQ (calls.converted.size (), 1u);
 }
 } // namespace kelvo
+
+namespace kelvo
+{
+TEST_F (LiveExportButtonBehaviour, AnExistingMp3IsReplacedOnlyWhenChosenOrAllowed)
+{
+    const auto wav = folder.getChildFile ("take.wav");
+    const auto mp3 = folder.getChildFile ("take.mp3");
+    ASSERT_TRUE (mp3.replaceWithText ("older mp3"));
+    ASSERT_TRUE (wav.replaceWithText ("recorded"));
+    const struct
+    {
+        juce::File chosen;
+        bool asks;
+        bool allow;
+        size_t conversions;
+    } cases[] = {{wav, true, false, 0}, {wav, true, true, 1}, {mp3, false, false, 1}};
+    for (const auto& c : cases)
+    {
+        Calls calls;
+        auto button = makeButton (calls);
+        int questions = 0;
+        button->askToReplace = [&] (const juce::File& f, std::function<void (bool)> answer)
+        {
+            if (f == wav)
+                return answer (true); // the recording itself may replace the WAV
+            ++questions;
+            EXPECT_EQ (f, mp3);
+            answer (c.allow);
+        };
+        button->setToggleState (true, juce::dontSendNotification);
+        button->destinationChosen (c.chosen);
+        ASSERT_EQ (button->recordedFile, wav);
+        button->setToggleState (false, juce::dontSendNotification);
+        button->handleClick ();
+        EXPECT_EQ (questions, c.asks ? 1 : 0) << c.chosen.getFileName ();
+        EXPECT_EQ (calls.converted.size (), c.conversions) << c.chosen.getFileName ();
+    }
+}
+
+TEST_F (LiveExportButtonBehaviour, ReturnToIdleCallsNothing)
+{
+    Calls calls;
+    auto button = makeButton (calls);
+    button->setToggleState (true, juce::dontSendNotification);
+    button->destinationChosen (folder.getChildFile ("x.wav"));
+    button->returnToIdle ();
+    EXPECT_FALSE (button->getToggleState ());
+    EXPECT_EQ (button->getButtonText (), "REC");
+    EXPECT_EQ (calls.stopped, 0);
+    EXPECT_TRUE (calls.converted.empty ());
+}
+} // namespace kelvo
