@@ -10,11 +10,6 @@ using namespace toneMath;
 namespace
 {
 
-void blend (float& sample, float wet, float gain, float m, float dry)
-{
-    sample = wet * gain * m + dry * (1.0f - m);
-}
-
 float sagStep (float detector, float envelope, double attack, double release, double sampleRate)
 {
     return followerStep (detector > envelope ? attack : release, sampleRate);
@@ -86,8 +81,8 @@ void CleanPreampEngine::process (float& left, float& right, const EffectSlotSett
 
     const float gain = gainFromDb (-gainDb * 0.3f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
-    blend (left, outLeft, gain, m, dryLeft);
-    blend (right, outRight, gain, m, dryRight);
+    blendGainedWet (left, outLeft, gain, m, dryLeft);
+    blendGainedWet (right, outRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -131,8 +126,8 @@ void TubePreampEngine::process (float& left, float& right, const EffectSlotSetti
 
     const float gain = gainFromDb (-gainDb * 0.42f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -174,8 +169,8 @@ void SolidStatePreampEngine::process (float& left, float& right, const EffectSlo
 
     const float gain = gainFromDb (-gainDb * 0.38f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -227,8 +222,8 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
 
     const float gain = gainFromDb (-gainDb * 0.48f * h) * gainFromDb (i * 16.0f - 8.0f);
     const float m = mixAmount (mixGain);
-    blend (left, outLeft, gain, m, dryLeft);
-    blend (right, outRight, gain, m, dryRight);
+    blendGainedWet (left, outLeft, gain, m, dryLeft);
+    blendGainedWet (right, outRight, gain, m, dryRight);
 }
 
 //==============================================================================

@@ -10,11 +10,6 @@ using namespace toneMath;
 namespace
 {
 
-void blend (float& sample, float tone, float gain, float m, float dry)
-{
-    sample = tone * gain * m + dry * (1.0f - m);
-}
-
 // Compensation (knob H) and trim (knob I) shared by every Saturation device.
 float outputGain (float driveDb, float factor, float h, float i)
 {
@@ -109,8 +104,8 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
 
     const float gain = outputGain (driveDb, 0.42f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -155,8 +150,8 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
 
     const float gain = outputGain (driveDb, 0.34f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -201,8 +196,8 @@ void ConsoleSaturationEngine::process (float& left, float& right, const EffectSl
 
     const float gain = outputGain (driveDb, 0.3f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -248,8 +243,8 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
 
     const float gain = outputGain (driveDb, 0.36f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================

@@ -85,6 +85,12 @@ inline float peakOf (float left, float right)
     return std::max (std::abs (left), std::abs (right));
 }
 
+// The wet sample at its output gain, mixed with the dry one by m (0..1).
+inline void blendGainedWet (float& sample, float wet, float gain, float m, float dry)
+{
+    sample = wet * gain * m + dry * (1.0f - m);
+}
+
 } // namespace toneMath
 
 // One-pole high-pass: the input minus a one-pole low-pass of it; the cutoff is limited
