@@ -10,11 +10,6 @@ using namespace toneMath;
 namespace
 {
 
-float sagStep (float detector, float envelope, double attack, double release, double sampleRate)
-{
-    return followerStep (detector > envelope ? attack : release, sampleRate);
-}
-
 // Low-pass of the tone output at a presence corner; the band above it is boosted.
 float presenceStep (double cornerHz, double sampleRate)
 {
@@ -104,7 +99,7 @@ void TubePreampEngine::process (float& left, float& right, const EffectSlotSetti
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope = sagEnvelope + (detector - sagEnvelope) * sagStep (detector, sagEnvelope, 0.01, 0.18, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.01, 0.18, sampleRate);
 
     TubePreampShaperParameters p;
     p.driveGain = gainFromDb (gainDb);
@@ -195,7 +190,7 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope = sagEnvelope + (detector - sagEnvelope) * sagStep (detector, sagEnvelope, 0.006, 0.16, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.006, 0.16, sampleRate);
     const float sagGain = 1.0f / (1.0f + sagEnvelope * s * 1.8f);
 
     // Preamp into power amp; no bias, so silence stays silence.

@@ -80,9 +80,7 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    compressionEnvelope =
-        compressionEnvelope +
-        (detector - compressionEnvelope) * followerStep (detector > compressionEnvelope ? 0.008 : 0.12, sampleRate);
+    followAttackRelease (compressionEnvelope, detector, 0.008, 0.12, sampleRate);
 
     TapeSaturationShaperParameters p;
     p.engine = this;
@@ -127,8 +125,7 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope =
-        sagEnvelope + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.012 : 0.22, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.012, 0.22, sampleRate);
 
     TubeSaturationShaperParameters p;
     p.driveGain = gainFromDb (driveDb);

@@ -80,6 +80,15 @@ inline float ballisticsStep (double seconds, double sampleRate)
     return (float)(1.0 - std::exp (-1.0 / (std::max (seconds, 1e-6) * std::max (sampleRate, 1.0))));
 }
 
+// An envelope follower: towards `input` with the attack time while the input is above
+// the envelope, with the release time otherwise.
+inline void followAttackRelease (float& envelope, float input, double attackSeconds, double releaseSeconds,
+                                 double sampleRate)
+{
+    const float step = followerStep (input > envelope ? attackSeconds : releaseSeconds, sampleRate);
+    envelope = envelope + (input - envelope) * step;
+}
+
 inline float peakOf (float left, float right)
 {
     return std::max (std::abs (left), std::abs (right));
