@@ -1,6 +1,6 @@
 #include "effects/CombModulatorEffectEngines.h"
 
-#include "effects/KnobUnit.h"
+#include "effects/ModulationEffectMath.h"
 
 #include <algorithm>
 #include <cmath>

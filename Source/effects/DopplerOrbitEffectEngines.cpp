@@ -1,6 +1,6 @@
 #include "effects/DopplerOrbitEffectEngines.h"
 
-#include "effects/KnobUnit.h"
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/TempoSyncDivisions.h"
 #include "effects/XorshiftRandom.h"
@@ -44,12 +44,6 @@ double passFade (double p, double rateHz) noexcept
 double uniform (uint32_t s) noexcept
 {
     return (double)s / 4294967295.0;
-}
-
-float blend (float wet, float dry, float mixGain) noexcept
-{
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    return m * wet + (1.0f - m) * dry;
 }
 } // namespace
 
@@ -131,8 +125,8 @@ void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeo
     const float mono = (dryLeft + dryRight) * 0.5f;
     lines[0].write (mono);
     lines[1].write (mono);
-    left = blend (wetL, dryLeft, mixGain);
-    right = blend (wetR, dryRight, mixGain);
+    left = mixLinear (wetL, dryLeft, mixGain);
+    right = mixLinear (wetR, dryRight, mixGain);
 }
 
 void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,

@@ -1,6 +1,6 @@
 #include "effects/PhaseModulatorEffectEngines.h"
 
-#include "effects/KnobUnit.h"
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/VibratoEffectEngines.h"
 

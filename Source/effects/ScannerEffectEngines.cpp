@@ -1,6 +1,6 @@
 #include "effects/ScannerEffectEngines.h"
 
-#include "effects/KnobUnit.h"
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/TempoSyncDivisions.h"
 

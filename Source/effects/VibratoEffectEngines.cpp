@@ -1,6 +1,6 @@
 #include "effects/VibratoEffectEngines.h"
 
-#include "effects/KnobUnit.h"
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/XorshiftRandom.h"
 
@@ -26,12 +26,6 @@ bool synced (const EffectSlotSettings& s) noexcept
 int lineLength (double rate, double seconds) noexcept
 {
     return std::max ((int)(seconds * rate) + 16, 32);
-}
-
-float mixLinear (float wet, float dry, float mixGain) noexcept
-{
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    return m * wet + (1.0f - m) * dry;
 }
 
 // The tone one-pole of the Tape and BBD engines.

@@ -4,11 +4,19 @@
 
 #include <algorithm>
 
+// Small pieces shared by the vibrato, scanner, Doppler, phase and comb modulation engines.
 namespace kelvo
 {
 // A knob in percent as a fraction 0..1 in double precision, limited to 0..100 first.
 inline double knobUnit (const EffectSlotSettings& s, char letter) noexcept
 {
     return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
+}
+
+// Wet and dry mixed linearly by the mix gain, limited to 0..1.
+inline float mixLinear (float wet, float dry, float mixGain) noexcept
+{
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+    return m * wet + (1.0f - m) * dry;
 }
 } // namespace kelvo
