@@ -15,16 +15,11 @@ using phaseMath::twoPi;
 
 namespace
 {
-bool synced (const EffectSlotSettings& s) noexcept
-{
-    return s.macro ('E') >= 50.0f;
-}
-
 // A rate from a broken tempo counts as a standing source rather than turning
 // the path, the fades and the retarget countdown into NaN.
 double rateOf (const EffectSlotSettings& s, float bpm, double minHz, double maxHz) noexcept
 {
-    const double rate = dopplerRateHz (s.macro ('A'), synced (s), bpm, minHz, maxHz);
+    const double rate = dopplerRateHz (s.macro ('A'), tempoSynced (s), bpm, minHz, maxHz);
     return std::isfinite (rate) ? rate : 0.0;
 }
 

@@ -13,6 +13,12 @@ inline double knobUnit (const EffectSlotSettings& s, char letter) noexcept
     return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
 }
 
+// Knob E at 50 % or above: the rate follows the tempo.
+inline bool tempoSynced (const EffectSlotSettings& s) noexcept
+{
+    return s.macro ('E') >= 50.0f;
+}
+
 // Wet and dry mixed linearly by the mix gain, limited to 0..1.
 inline float mixLinear (float wet, float dry, float mixGain) noexcept
 {

@@ -43,7 +43,7 @@ void PhaseModulatorEngine::process (float& l, float& r, const EffectSlotSettings
 {
     const float dryL = l, dryR = r;
     const float a = std::clamp (s.macro ('A'), 0.0f, 100.0f) / 100.0f;
-    const double rateHz = s.macro ('E') >= 50.0f ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
+    const double rateHz = tempoSynced (s) ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
     phaseMath::advanceRadians (phase, rateHz * twoPi / rate);
 
     const int wave = lfoShapeIndex (s.macro ('C'));

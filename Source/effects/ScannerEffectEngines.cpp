@@ -19,7 +19,7 @@ constexpr int tapCount = 12;
 double scanRateHz (const EffectSlotSettings& s, float bpm) noexcept
 {
     const double a = knobUnit (s, 'A');
-    if (s.macro ('E') >= 50.0f)
+    if (tempoSynced (s))
     {
         const int j = std::clamp ((int)std::lround ((float)a * 10.0f) + 1, 1, tempoSyncDivisionCount - 1);
         return (double)bpm / ((double)tempoSyncDivisionBeats[j] * 60.0);

@@ -17,11 +17,6 @@ namespace
 // Division lengths in beats for divisions 1..11, in double precision.
 constexpr double syncBeats[12] = {0.0, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 2.0, 4.0};
 
-bool synced (const EffectSlotSettings& s) noexcept
-{
-    return s.macro ('E') >= 50.0f;
-}
-
 // A line long enough for the engine's longest sweep at any rate.
 int lineLength (double rate, double seconds) noexcept
 {
@@ -50,7 +45,7 @@ Sweep classicSweep (const EffectSlotSettings& s) noexcept
 
 double rateOf (const EffectSlotSettings& s, float bpm) noexcept
 {
-    return vibratoRateHz (s.macro ('A'), synced (s), bpm);
+    return vibratoRateHz (s.macro ('A'), tempoSynced (s), bpm);
 }
 } // namespace
 
