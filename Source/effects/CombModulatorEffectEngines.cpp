@@ -107,9 +107,8 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
 
     const float wetL = std::tanh (1.05f * vL);
     const float wetR = std::tanh (1.05f * vR);
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    l = m * wetL + (1.0f - m) * dryL;
-    r = m * wetR + (1.0f - m) * dryR;
+    l = mixLinear (wetL, dryL, mixGain);
+    r = mixLinear (wetR, dryR, mixGain);
 }
 
 void CombModulatorEffectEngines::prepare (double sampleRate)

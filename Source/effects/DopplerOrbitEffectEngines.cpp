@@ -209,9 +209,8 @@ void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlo
 
     const float wetL = (read5 * fade2 * g2.gainLeft + read3 * fade1 * g1.gainLeft) * 0.72f;
     const float wetR = (read6 * fade2 * g2.gainRight + read4 * fade1 * g1.gainRight) * 0.72f;
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = wetL * m + (1.0f - m) * dryL;
-    right = wetR * m + (1.0f - m) * dryR;
+    left = mixLinear (wetL, dryL, mixGain);
+    right = mixLinear (wetR, dryR, mixGain);
 }
 
 void DopplerOrbitEngine::randomOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -265,9 +264,8 @@ void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const Effect
     lines[0].write (mono);
     lines[1].write (mono);
 
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = std::tanh (1.15f * readL * geometry.gainLeft) * m + (1.0f - m) * dryL;
-    right = std::tanh (1.15f * readR * geometry.gainRight) * m + (1.0f - m) * dryR;
+    left = mixLinear (std::tanh (1.15f * readL * geometry.gainLeft), dryL, mixGain);
+    right = mixLinear (std::tanh (1.15f * readR * geometry.gainRight), dryR, mixGain);
 }
 
 //==============================================================================

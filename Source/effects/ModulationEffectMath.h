@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-// Small pieces shared by the vibrato, scanner, Doppler, phase and comb modulation engines.
+// Small pieces shared by the modulation engines (vibrato, frequency shifter, scanner,
+// Doppler orbit, phase and comb modulators, panner).
 namespace kelvo
 {
 // A knob in percent as a fraction 0..1 in double precision, limited to 0..100 first.

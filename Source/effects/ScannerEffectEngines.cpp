@@ -86,9 +86,8 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
 
     const float wetL = ((headL1 + headL2) * 0.5f + direct * dryL) / (direct + 1.0f);
     const float wetR = ((headR1 + headR2) * 0.5f + direct * dryR) / (direct + 1.0f);
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = wetL * m + (1.0f - m) * dryL;
-    right = wetR * m + (1.0f - m) * dryR;
+    left = mixLinear (wetL, dryL, mixGain);
+    right = mixLinear (wetR, dryR, mixGain);
 }
 
 void ScannerEffectEngines::prepare (double sampleRate)
