@@ -4,6 +4,7 @@
 #include "effects/EffectSlotSettings.h"
 #include "effects/InstrumentEffectType.h"
 #include "presets/PresetInfo.h"
+#include "presets/PresetLibraryCache.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockParameterPointers.h"
 #include "processor/ChannelExpressionState.h"
@@ -146,6 +147,28 @@ public:
     InstrumentEffectType getEffectSlotType (int index) const;
 
     const juce::ValueTree& getDefaultState () const { return defaultState; }
+
+    //==========================================================================
+    // Loading a library preset into the running instrument (message thread).
+    // The editor raises presetFadeRequested, waits until this says the output
+    // is silent or the audio thread idle, loads, then clears the request.
+    bool isReadyForPresetLoad () const;
+    // Finds the preset in the library by its IDs, reads, checks and applies
+    // it and makes it the current preset. Does nothing, silently, when any
+    // step refuses.
+    void loadLibraryPreset (const juce::String& presetId, const juce::String& bankId);
+    // Checks a parsed preset and replaces the parameter state with it merged
+    // onto the defaults; true when the state was replaced.
+    bool applyPresetXml (const juce::XmlElement& preset);
+    // The defaults overwritten by the preset's values (snapped into each
+    // range), with the per-user input settings, the output level and the
+    // pinned groups taken from the current state. Invalid when the preset or
+    // the default state is.
+    juce::ValueTree buildPresetLoadState (const juce::ValueTree& preset);
+    // Makes the record the current preset, one field at a time.
+    void setCurrentPreset (const PresetInfo& preset);
+    // Further IDs that the effects pin keeps.
+    virtual bool isPinnedEffectParameter (const juce::String&) const { return false; }
 
     //==========================================================================
     // Engine snapshot: parameters, their modulation and the expression sources
@@ -294,13 +317,6 @@ public:
     float snapshotExpression = 0.0f;
 
     // Owned here, filled and read only by the preset library, under its lock.
-    struct PresetLibraryCache
-    {
-        juce::CriticalSection lock;
-        std::vector<PresetInfo> presets;
-        juce::String key;
-        bool loaded = false;
-    };
     PresetLibraryCache presetLibraryCache;
 
     juce::ValueTree defaultState;

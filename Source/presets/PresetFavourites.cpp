@@ -1,0 +1,147 @@
+#include "presets/PresetFavourites.h"
+
+#include "platform/UserFolders.h"
+
+namespace kelvo
+{
+namespace
+{
+// Far above any list a person marks by hand; anything larger is not ours.
+constexpr juce::int64 maximumFavouritesFileBytes = 2 * 1024 * 1024;
+
+bool isFavouritesDocument (const juce::XmlElement* document)
+{
+    return document != nullptr && document->getTagName ().equalsIgnoreCase ("PRESET_FAVOURITES");
+}
+
+bool writeFavourites (const juce::File& file, const juce::XmlElement& document)
+{
+    if (file.getFullPathName ().isEmpty ())
+        return false;
+    const auto folder = file.getParentDirectory ();
+    if (!folder.isDirectory () && !folder.createDirectory ().wasOk ())
+        return false;
+
+    // Deletes the temporary file on every path out of here.
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile ());
+        if (!out.openedOk ())
+            return false;
+        document.writeTo (out, {});
+        out.flush ();
+        if (out.getStatus ().failed ())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary ();
+}
+} // namespace
+
+juce::File favouritesFile ()
+{
+    const auto maker = makerDataFolder ();
+    if (maker == juce::File ())
+        return {};
+    return maker.getChildFile ("Preset Favourites").getChildFile (juce::String (productFolderName) + ".xml");
+}
+
+std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file)
+{
+    if (file.getFullPathName ().isEmpty () || !file.existsAsFile () || file.getSize () > maximumFavouritesFileBytes)
+        return {};
+
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes) || (juce::int64)bytes.getSize () > maximumFavouritesFileBytes)
+        return {};
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData ()), (int)bytes.getSize ());
+
+    // A document type declaration can define entities that expand without
+    // bound or name other files; a list of IDs never needs one.
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+        return {};
+
+    juce::XmlDocument parser (text);
+    return parser.getDocumentElement ();
+}
+
+bool isPresetFavourite (const juce::String& presetId, const juce::String& bankId)
+{
+    const auto document = readFavouritesDocument (favouritesFile ());
+    if (document == nullptr)
+        return false;
+    for (auto* child = document->getFirstChildElement (); child != nullptr; child = child->getNextElement ())
+        if (child->getStringAttribute ("presetId") == presetId && child->getStringAttribute ("bankId") == bankId)
+            return true;
+    return false;
+}
+
+bool setPresetFavourite (const juce::String& presetId, const juce::String& bankId, bool favourite)
+{
+    if (presetId.isEmpty () || bankId.isEmpty ())
+        return false;
+    const auto file = favouritesFile ();
+    if (file.getFullPathName ().isEmpty ())
+        return false;
+
+    auto document = readFavouritesDocument (file);
+    if (!isFavouritesDocument (document.get ()))
+        document = std::make_unique<juce::XmlElement> ("PRESET_FAVOURITES");
+
+    for (int i = document->getNumChildElements (); --i >= 0;)
+    {
+        auto* child = document->getChildElement (i);
+        if (child->getStringAttribute ("presetId") == presetId && child->getStringAttribute ("bankId") == bankId)
+            document->removeChildElement (child, true);
+    }
+
+    if (favourite)
+    {
+        auto* entry = document->createNewChildElement ("FAVOURITE");
+        entry->setAttribute ("presetId", presetId);
+        entry->setAttribute ("bankId", bankId);
+    }
+
+    return writeFavourites (file, *document);
+}
+
+void migrateLegacyFavourites (const std::vector<PresetInfo>& library)
+{
+    const auto file = favouritesFile ();
+    auto document = readFavouritesDocument (file);
+    if (!isFavouritesDocument (document.get ()) || document->getNumChildElements () == 0)
+        return;
+
+    bool changed = false;
+    for (auto* child = document->getFirstChildElement (); child != nullptr; child = child->getNextElement ())
+    {
+        if (child->hasAttribute ("presetId"))
+            continue;
+
+        const auto name = child->getStringAttribute ("name");
+        const auto category = child->getStringAttribute ("category");
+        const bool factory = child->getBoolAttribute ("factory", false);
+
+        const PresetInfo* match = nullptr;
+        int matches = 0;
+        for (const auto& preset : library)
+            if (preset.name == name && preset.category == category && preset.factory == factory)
+            {
+                match = &preset;
+                ++matches;
+            }
+        if (matches != 1)
+            continue;
+
+        child->setAttribute ("presetId", match->presetId);
+        child->setAttribute ("bankId", match->bankId);
+        child->removeAttribute ("name");
+        child->removeAttribute ("category");
+        child->removeAttribute ("factory");
+        changed = true;
+    }
+
+    // A failed write is tried again the next time the library is listed.
+    if (changed)
+        writeFavourites (file, *document);
+}
+} // namespace kelvo

@@ -1,0 +1,347 @@
+#include "presets/PresetLibrary.h"
+
+#include "fm/FMSynthTraits.h"
+#include "platform/FileAttributes.h"
+#include "platform/UserFolders.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetIdentity.h"
+#include "presets/PresetStateWriter.h"
+#include "presets/PresetValidation.h"
+#include "processor/CommonSynthProcessor.h"
+
+#include <algorithm>
+
+namespace kelvo
+{
+namespace
+{
+// Deeper than any library a person builds by hand; a walk stops there, so a
+// bind mount that loops cannot keep it going.
+constexpr int maximumLibraryDepth = 32;
+
+void collectPresetFiles (const juce::File& folder, int depth, juce::Array<juce::File>& found)
+{
+    if (depth > maximumLibraryDepth)
+        return;
+
+    for (const auto& child :
+         folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+    {
+        // A link could lead out of the library or back into it; neither is followed.
+        if (isLinkOrReparsePoint (child))
+            continue;
+        if (isRealFolder (child))
+            collectPresetFiles (child, depth + 1, found);
+        else if (isRealFile (child) && child.getFileExtension ().equalsIgnoreCase (".xml"))
+            found.add (child);
+    }
+}
+
+// Letter case ignored first, then counted, so that the order is the same on
+// every machine and for every directory walk.
+struct PresetPathOrder
+{
+    static int compareElements (const juce::File& a, const juce::File& b) noexcept
+    {
+        const auto& pathA = a.getFullPathName ();
+        const auto& pathB = b.getFullPathName ();
+        const int ignoringCase = pathA.compareIgnoreCase (pathB);
+        return ignoringCase != 0 ? ignoringCase : pathA.compare (pathB);
+    }
+};
+
+bool sameNameForConflicts (const juce::String& a, const juce::String& b)
+{
+    return a.trim ().equalsIgnoreCase (b.trim ());
+}
+
+bool isControlCharacter (juce::juce_wchar c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
+bool isAllowedNameCharacter (juce::juce_wchar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
+           c == '-';
+}
+} // namespace
+
+juce::File factoryPresetFolderForModule (const juce::File& moduleFile)
+{
+    auto folder = moduleFile.getParentDirectory ();
+    for (int i = 0; i < 4; ++i)
+    {
+        if (folder == juce::File () || folder.getFullPathName ().isEmpty ())
+            break;
+        if (folder.getFileExtension ().equalsIgnoreCase (".vst3"))
+            return folder.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("Presets");
+        const auto parent = folder.getParentDirectory ();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return moduleFile.getParentDirectory ().getChildFile ("Presets");
+}
+
+juce::File factoryPresetFolder ()
+{
+    // JUCE finds the module from an address inside it: the plug-in's shared
+    // library inside its bundle, or the standalone program.
+    return factoryPresetFolderForModule (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+juce::File userPresetFolder ()
+{
+    const auto productFolder = productDataFolder ();
+    if (productFolder == juce::File ())
+        return {};
+    auto folder = productFolder.getChildFile ("Presets");
+    // A failure shows up when something is written there.
+    if (!folder.isDirectory ())
+        folder.createDirectory ();
+    return folder;
+}
+
+juce::Array<juce::File> findPresetFilesBelow (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    if (folder.getFullPathName ().isEmpty () || !folder.isDirectory ())
+        return found;
+    collectPresetFiles (folder, 0, found);
+    PresetPathOrder order;
+    found.sort (order, true);
+    return found;
+}
+
+std::vector<PresetInfo> scanPresetFolder (const juce::File& folder, bool factory)
+{
+    std::vector<PresetInfo> presets;
+    for (const auto& file : findPresetFilesBelow (folder))
+    {
+        PresetInfo info;
+        if (!readPresetInfo (file, info, factory))
+            continue;
+        if (!factory && info.factory)
+            continue;
+        info.factory = factory;
+        if (info.bank.isEmpty ())
+            info.bank = factory ? "Factory" : "User";
+        presets.push_back (std::move (info));
+    }
+    return presets;
+}
+
+juce::String presetFolderSignature (const juce::File& folder)
+{
+    juce::String signature;
+    for (const auto& file : findPresetFilesBelow (folder))
+    {
+        const auto stamp = readFileChangeStamp (file);
+        signature << file.getFullPathName () << "|" << (stamp.readable ? stamp.sizeInBytes : 0) << "|"
+                  << (stamp.readable ? stamp.lastWriteMilliseconds : 0) << "|"
+                  << juce::String ((juce::int64) (stamp.readable ? stamp.fileIdentity : 0)) << "\n";
+    }
+    return signature;
+}
+
+std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
+                                           const juce::File& userFolder)
+{
+    const auto key = presetFolderSignature (factoryFolder) + presetFolderSignature (userFolder);
+
+    const juce::ScopedLock hold (cache.lock);
+    if (!cache.loaded || cache.key != key)
+    {
+        auto presets = scanPresetFolder (factoryFolder, true);
+        auto userPresets = scanPresetFolder (userFolder, false);
+        presets.insert (presets.end (), std::make_move_iterator (userPresets.begin ()),
+                        std::make_move_iterator (userPresets.end ()));
+        cache.presets = std::move (presets);
+        cache.key = key;
+        cache.loaded = true;
+    }
+    return cache.presets;
+}
+
+template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor)
+{
+    return loadPresetLibrary (processor.presetLibraryCache, factoryPresetFolder (), userPresetFolder ());
+}
+
+bool isSafePresetPath (const juce::File& root, const juce::File& target)
+{
+    if (root.getFullPathName ().isEmpty () || target.getFullPathName ().isEmpty ())
+        return false;
+    if (!target.isAChildOf (root))
+        return false;
+    if (isLinkOrReparsePoint (root) || isLinkOrReparsePoint (target))
+        return false;
+
+    for (auto folder = target.getParentDirectory (); folder != root; folder = folder.getParentDirectory ())
+    {
+        if (isLinkOrReparsePoint (folder))
+            return false;
+        if (folder.getParentDirectory () == folder)
+            return false;
+    }
+    return true;
+}
+
+juce::String validatePresetName (const juce::String& text, int maximumLength)
+{
+    const auto trimmed = text.trim ();
+    if (trimmed.isEmpty ())
+        return "Enter a name.";
+
+    for (auto p = text.getCharPointer (); !p.isEmpty (); ++p)
+        if (isControlCharacter (*p))
+            return "Control characters are not allowed.";
+
+    if (maximumLength > 0)
+    {
+        if (trimmed.length () > maximumLength)
+            return "Use at most " + juce::String (maximumLength) + " characters.";
+
+        for (auto p = text.getCharPointer (); !p.isEmpty (); ++p)
+            if (!isAllowedNameCharacter (*p))
+                return "Use only A-Z, a-z, 0-9, spaces, _ and -.";
+    }
+    return {};
+}
+
+bool isValidPresetCategory (const juce::String& text)
+{
+    if (text.isEmpty () || text != text.trim ())
+        return false;
+    if (text == "." || text == "..")
+        return false;
+    if (text.containsAnyOf ("/\\:"))
+        return false;
+    return text == juce::File::createLegalFileName (text);
+}
+
+PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
+{
+    for (auto& preset : scanPresetFolder (userFolder, false))
+        if (preset.presetId == presetId && preset.bankId == bankId)
+            return preset;
+    return {};
+}
+
+PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const juce::File& factoryFolder,
+                                          juce::ValueTree& state, const PresetInstrumentIdentity& identity,
+                                          const juce::String& name, const juce::String& category,
+                                          const juce::String& description, const juce::String& bankTitle,
+                                          const juce::String& bankId, const juce::String& presetId, bool confirmed,
+                                          PresetInfo& saved)
+{
+    // Without an application-data folder there is no user library to write to.
+    if (userFolder.getFullPathName ().isEmpty ())
+        return PresetSaveResult::saveFailed;
+    if (!state.isValid () || validatePresetName (name, maximumPresetNameLength).isNotEmpty () ||
+        !isValidPresetCategory (category) || validatePresetName (bankTitle, maximumBankTitleLength).isNotEmpty () ||
+        !isValidPresetUuid (bankId) || (presetId.isNotEmpty () && !isValidPresetUuid (presetId)))
+        return PresetSaveResult::saveFailed;
+
+    if (bankId == factoryBankId)
+        return PresetSaveResult::factoryConflict;
+
+    for (const auto& factoryPreset : scanPresetFolder (factoryFolder, true))
+        if (factoryPreset.bankId == bankId || factoryPreset.presetId == presetId ||
+            sameNameForConflicts (factoryPreset.name, name))
+            return PresetSaveResult::factoryConflict;
+
+    const auto existing = findUserPreset (userFolder, presetId, bankId);
+    const bool found = presetId.isNotEmpty () && existing.presetId.isNotEmpty ();
+    if (presetId.isNotEmpty ())
+    {
+        // Only a preset of this bank can be replaced; saving never moves one to another bank.
+        if (!found)
+            return PresetSaveResult::saveFailed;
+        if (!confirmed)
+            return PresetSaveResult::alreadyExists;
+    }
+    else if (!confirmed)
+    {
+        for (const auto& userPreset : scanPresetFolder (userFolder, false))
+            if (sameNameForConflicts (userPreset.name, name))
+                return PresetSaveResult::nameTaken;
+    }
+
+    const auto newPresetId = presetId.isNotEmpty () ? presetId : juce::Uuid ().toDashedString ();
+    const auto target =
+        found ? juce::File (existing.file) : userFolder.getChildFile (presetRelativePath (bankId, newPresetId));
+
+    if (!isSafePresetPath (userFolder, target))
+        return PresetSaveResult::saveFailed;
+
+    if (!writePresetFromState (target, state, identity, name.trim (), category, description, -1.0f, -1000.0f, {},
+                               bankTitle.trim (), bankId, newPresetId))
+        return PresetSaveResult::saveFailed;
+
+    return readPresetInfo (target, saved, false) ? PresetSaveResult::presetSaved : PresetSaveResult::saveFailed;
+}
+
+template <typename Traits>
+PresetSaveResult saveUserPreset (CommonSynthProcessor<Traits>& processor, const juce::String& name,
+                                 const juce::String& category, bool confirmed, const juce::String& description,
+                                 const juce::String& bankTitle, const juce::String& bankId,
+                                 const juce::String& presetId)
+{
+    auto state = processor.copyCombinedState ().createCopy ();
+    const auto identity = makePresetInstrumentIdentity (processor);
+
+    PresetInfo saved;
+    const auto result = saveUserPresetToLibrary (userPresetFolder (), factoryPresetFolder (), state, identity, name,
+                                                 category, description, bankTitle, bankId, presetId, confirmed, saved);
+    if (result == PresetSaveResult::presetSaved)
+        processor.setCurrentPreset (saved);
+    return result;
+}
+
+bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdentity& identity,
+                       const juce::String& presetId, const juce::String& bankId, const juce::String& newName,
+                       const juce::String& newCategory, PresetInfo& updated)
+{
+    if (validatePresetName (newName, maximumPresetNameLength).isNotEmpty () || !isValidPresetCategory (newCategory))
+        return false;
+
+    const auto existing = findUserPreset (userFolder, presetId, bankId);
+    if (existing.presetId.isEmpty ())
+        return false;
+
+    const juce::File file (existing.file);
+    if (!isSafePresetPath (userFolder, file))
+        return false;
+
+    auto preset = loadPresetXmlFile (file);
+    if (preset == nullptr)
+        return false;
+    if (checkPresetInstrumentIdentity (*preset, identity, true).isNotEmpty ())
+        return false;
+
+    preset->setAttribute ("presetId", presetId);
+    preset->setAttribute ("bankId", bankId);
+    preset->setAttribute ("bank", existing.bank);
+    preset->setAttribute ("name", newName.trim ());
+    preset->setAttribute ("category", newCategory);
+
+    if (!writePresetFileVerified (file, *preset))
+        return false;
+    return readPresetInfo (file, updated, false);
+}
+
+template <typename Traits> bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset)
+{
+    const auto& current = processor.getCurrentPreset ();
+    return preset.presetId == current.presetId.get () && preset.bankId == current.bankId.get () &&
+           preset.factory == current.isFactory.load ();
+}
+
+template std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<FMSynthTraits>&);
+template PresetSaveResult saveUserPreset (CommonSynthProcessor<FMSynthTraits>&, const juce::String&,
+                                          const juce::String&, bool, const juce::String&, const juce::String&,
+                                          const juce::String&, const juce::String&);
+template bool isCurrentPreset (CommonSynthProcessor<FMSynthTraits>&, const PresetInfo&);
+} // namespace kelvo

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "presets/PresetInfo.h"
+#include "presets/PresetInstrumentIdentity.h"
+#include "presets/PresetLibraryCache.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <vector>
+
+namespace kelvo
+{
+template <typename Traits> class CommonSynthProcessor;
+
+// The two preset libraries on disk: the read-only factory library shipped
+// with the program, and the user library, one file per preset at
+// bank ID / preset ID + ".xml". Every write stays inside the user library.
+
+enum class PresetSaveResult
+{
+    presetSaved = 0,     // written, read back, and the record filled
+    factoryConflict = 1, // the factory bank, or a factory preset's bank, ID or name
+    alreadyExists = 2,   // the preset ID exists in that user bank; not confirmed
+    nameTaken = 3,       // a user preset in some bank has this name; not confirmed
+    saveFailed = 4       // invalid input, nothing to replace, path refused, write failed
+};
+
+// "Presets" inside "Contents/Resources" of the nearest enclosing ".vst3"
+// bundle (the module's folder and up to three parents), else "Presets" beside
+// the module file.
+juce::File factoryPresetFolderForModule (const juce::File& moduleFile);
+// The factory library of the running program or plug-in. Never created.
+juce::File factoryPresetFolder ();
+
+// application data / "Kelvo Vorrel" / "Presets", created when missing. An
+// empty file when the application-data folder is unknown: the user library
+// is then unavailable, and nothing is created.
+juce::File userPresetFolder ();
+
+// Every "*.xml" file below the folder (letter case of the extension ignored),
+// at any depth, without following links, sorted by full path. Empty for a
+// missing or empty folder.
+juce::Array<juce::File> findPresetFilesBelow (const juce::File& folder);
+
+// The presets of one library, in the order of findPresetFilesBelow. Files that
+// do not read as presets are left out; a user library file that calls itself
+// a factory preset too. Every record's factory flag is the scan's.
+std::vector<PresetInfo> scanPresetFolder (const juce::File& folder, bool factory);
+
+// One line per preset file: path "|" size "|" last write in ms "|" file
+// identity. Any added, removed or rewritten file changes it.
+juce::String presetFolderSignature (const juce::File& folder);
+
+// Factory presets first, then user presets; rescans only when either folder's
+// signature changed since the cached listing.
+std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
+                                           const juce::File& userFolder);
+template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor);
+
+// The target lies below the root, and neither the root, the target nor any
+// folder between them is a link. Paths compare by the system's rule.
+bool isSafePresetPath (const juce::File& root, const juce::File& target);
+
+// Empty when the name is acceptable, else the message for the user. A maximum
+// of 0 checks only for emptiness and control characters.
+juce::String validatePresetName (const juce::String& text, int maximumLength);
+constexpr int maximumPresetNameLength = 64;
+constexpr int maximumBankTitleLength = 40;
+
+// A category that is usable as it is as a file name.
+bool isValidPresetCategory (const juce::String& text);
+
+// A fresh scan of the user library: the first preset with both IDs, or an
+// empty record.
+PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
+
+// Saves a new user preset (empty preset ID) or replaces an existing one of
+// the same bank. The state is the caller's private copy; it is changed.
+PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const juce::File& factoryFolder,
+                                          juce::ValueTree& state, const PresetInstrumentIdentity& identity,
+                                          const juce::String& name, const juce::String& category,
+                                          const juce::String& description, const juce::String& bankTitle,
+                                          const juce::String& bankId, const juce::String& presetId, bool confirmed,
+                                          PresetInfo& saved);
+
+// Saves the processor's current sound and, when saved, makes it the current preset.
+template <typename Traits>
+PresetSaveResult saveUserPreset (CommonSynthProcessor<Traits>& processor, const juce::String& name,
+                                 const juce::String& category, bool confirmed, const juce::String& description,
+                                 const juce::String& bankTitle, const juce::String& bankId,
+                                 const juce::String& presetId);
+
+// Renames or recategorises a user preset in its own file. False, with the
+// file unchanged, on any failure.
+bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdentity& identity,
+                       const juce::String& presetId, const juce::String& bankId, const juce::String& newName,
+                       const juce::String& newCategory, PresetInfo& updated);
+
+// The record names the processor's current preset: same IDs, same factory flag.
+template <typename Traits> bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset);
+} // namespace kelvo
