@@ -117,6 +117,14 @@ TEST (PresetLibraryFolders, FactoryFolderInsideTheBundleOrBesideTheProgram)
         EXPECT_EQ (factoryPresetFolderForModule (juce::File (c.module)).getFullPathName (), c.expected) << c.module;
 }
 
+TEST (PresetLibraryFolders, RunningProgramLooksBesideItself)
+{
+    // The tests run as a program of their own, outside any bundle.
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    EXPECT_EQ (factoryPresetFolder (), program.getParentDirectory ().getChildFile ("Presets"));
+    EXPECT_FALSE (factoryPresetFolder ().exists ());
+}
+
 TEST (PresetLibraryFolders, UserLibraryInTheApplicationDataFolderAndCreated)
 {
     const auto home = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {}));

@@ -112,6 +112,19 @@ const Table tables[] = {
     {"pitchHarmonyFactoryPresets", pitchHarmonyFactoryPresets, 4},
     {"octaverFactoryPresets", octaverFactoryPresets, 4},
     {"pitchCorrectionFactoryPresets", pitchCorrectionFactoryPresets, 4},
+    {"compressorFactoryPresets", compressorFactoryPresets, 5},
+    {"noiseGateFactoryPresets", noiseGateFactoryPresets, 5},
+    {"limiterFactoryPresets", limiterFactoryPresets, 5},
+    {"distortionFactoryPresets", distortionFactoryPresets, 5},
+    {"saturationFactoryPresets", saturationFactoryPresets, 4},
+    {"ampFactoryPresets", ampFactoryPresets, 4},
+    {"exciterFactoryPresets", exciterFactoryPresets, 3},
+    {"filterFactoryPresets", filterFactoryPresets, 6},
+    {"eqFactoryPresets", eqFactoryPresets, 8},
+    {"loFiFactoryPresets", loFiFactoryPresets, 10},
+    // Swept past the tuner and meter engines, which have no rows.
+    {"utilityFactoryPresets", utilityFactoryPresets, 13},
+    {"creativeFactoryPresets", creativeFactoryPresets, 6},
 };
 } // namespace
 

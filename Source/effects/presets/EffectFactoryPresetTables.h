@@ -7,12 +7,14 @@
 namespace kelvo
 {
 // The factory preset tables of the effect types. Every function hands out a
-// new list the caller owns; the stored rows never change. Three kinds answer
+// new list the caller owns; the stored rows never change. Four kinds answer
 // their Device argument differently, and each group below says which it is:
 //  - one list per Device: Devices 0..n-1 by equality, any other value (-1
 //    included) an empty list; the rows carry mode -1;
 //  - Device in every row: a negative argument gives all rows (the Delay leaves
 //    out its Device 7), any other value the rows whose mode equals it;
+//  - one list in Device order, sliced: a negative argument gives all rows, any
+//    other value one Device's rows, clamped to the last Device;
 //  - built anew on every call, without a Device argument.
 
 // Delay and Reverb: Device in every row, ten rows for each of eight Devices.
@@ -52,6 +54,30 @@ std::vector<EffectFactoryPreset> pitchHarmonyFactoryPresets (int device);
 std::vector<EffectFactoryPreset> octaverFactoryPresets (int device);
 std::vector<EffectFactoryPreset> pitchCorrectionFactoryPresets (int device);
 
-// Tables of the dynamics, drive, filter, EQ, lo-fi, utility and creative types
-// are declared here beside the others when they join the instrument.
+// Compressor: one list in Device order (five Devices, mode -1); a negative
+// argument gives all rows, any other value the rows of that Device clamped to
+// 0..4. F of every row holds its Device as 25 x the index.
+std::vector<EffectFactoryPreset> compressorFactoryPresets (int device);
+// Noise Gate and Limiter: Device in every row, ten rows for each of five.
+std::vector<EffectFactoryPreset> noiseGateFactoryPresets (int device);
+std::vector<EffectFactoryPreset> limiterFactoryPresets (int device);
+
+// Drive types: one list in Device order, handed out with each row's mode set
+// to its Device; a negative argument gives all rows, any other value the rows
+// of that Device clamped to the last one, so the answer is never empty.
+std::vector<EffectFactoryPreset> distortionFactoryPresets (int device); // 5 Devices
+std::vector<EffectFactoryPreset> saturationFactoryPresets (int device); // 4 Devices
+std::vector<EffectFactoryPreset> ampFactoryPresets (int device);        // 4 Devices
+std::vector<EffectFactoryPreset> exciterFactoryPresets (int device);    // 3 Devices
+
+// Filter and Creative: Device in every row, ten rows for each of six.
+std::vector<EffectFactoryPreset> filterFactoryPresets (int device);
+std::vector<EffectFactoryPreset> creativeFactoryPresets (int device);
+
+// Family tables, asked by family-wide engine, which every row carries as its
+// mode: EQ engines 0..7, Lo-Fi engines 0..9, utility engines 0..8 (the tuner
+// and meter engines 9..12 have none). A negative argument gives all rows.
+std::vector<EffectFactoryPreset> eqFactoryPresets (int engine);
+std::vector<EffectFactoryPreset> loFiFactoryPresets (int engine);
+std::vector<EffectFactoryPreset> utilityFactoryPresets (int engine);
 } // namespace kelvo

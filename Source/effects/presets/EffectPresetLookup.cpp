@@ -50,6 +50,16 @@ bool startsAtFullMix (int type) noexcept
     return false;
 }
 
+// The rows of several engines of a family table, joined in the order given.
+List joinedEngines (List (*table) (int), std::initializer_list<int> engines)
+{
+    List joined;
+    for (const int engine : engines)
+        for (auto& row : table (engine))
+            joined.push_back (std::move (row));
+    return joined;
+}
+
 int macroOfKey (const juce::String& key) noexcept
 {
     if (key.length () != 1)
@@ -104,46 +114,57 @@ std::vector<EffectFactoryPreset> effectFactoryPresetsForType (int type)
     case InstrumentEffectType::PitchCorrection:
         return pitchCorrectionFactoryPresets (-1);
 
-    // ---- Tables not yet in the instrument: these types offer no factory
-    // presets until their tables arrive. When they do, each type asks its
-    // table as follows (a list of family modes is asked mode by mode and
-    // joined in that order), and the curated Compressor list becomes
-    // compressorFactoryPresets (0):
-    //   11 compressorFactoryPresets (-1)   12 distortionFactoryPresets (-1)
-    //   13 filterFactoryPresets (-1)       14 eqFactoryPresets modes 0, 1
-    //   15 noiseGateFactoryPresets (-1)    16 limiterFactoryPresets (-1)
-    //   17 loFiFactoryPresets mode 0       18 utilityFactoryPresets modes 0..3
-    //   27 saturationFactoryPresets (-1)   28 ampFactoryPresets (-1)
-    //   29 exciterFactoryPresets (-1)      30..34 eqFactoryPresets modes 2; 3; 4, 5; 6; 7
-    //   35..38 loFiFactoryPresets modes 1, 2; 3, 4, 5; 6, 7; 8, 9
-    //   39..41 utilityFactoryPresets modes 4; 5; 6, 7, 8
-    //   46 creativeFactoryPresets (-1)
     case InstrumentEffectType::Compressor:
+        return compressorFactoryPresets (-1);
     case InstrumentEffectType::Distortion:
+        return distortionFactoryPresets (-1);
     case InstrumentEffectType::Filter:
-    case InstrumentEffectType::ParametricEq:
+        return filterFactoryPresets (-1);
     case InstrumentEffectType::NoiseGate:
+        return noiseGateFactoryPresets (-1);
     case InstrumentEffectType::Limiter:
-    case InstrumentEffectType::Bitcrusher:
-    case InstrumentEffectType::StereoWidth:
+        return limiterFactoryPresets (-1);
     case InstrumentEffectType::Saturation:
+        return saturationFactoryPresets (-1);
     case InstrumentEffectType::AmpPreamp:
+        return ampFactoryPresets (-1);
     case InstrumentEffectType::Exciter:
-    case InstrumentEffectType::GraphicEq:
-    case InstrumentEffectType::DynamicEq:
-    case InstrumentEffectType::ProgramShelvingEq:
-    case InstrumentEffectType::TiltEq:
-    case InstrumentEffectType::ToneStack:
-    case InstrumentEffectType::SampleRateReduction:
-    case InstrumentEffectType::CodecDegradation:
-    case InstrumentEffectType::NoiseMedia:
-    case InstrumentEffectType::DropoutDamage:
-    case InstrumentEffectType::GainTrim:
-    case InstrumentEffectType::StereoMono:
-    case InstrumentEffectType::PhasePolarity:
+        return exciterFactoryPresets (-1);
     case InstrumentEffectType::Creative:
-        return {};
-    // ---- end of the types without tables
+        return creativeFactoryPresets (-1);
+
+    // The family types share one table each; a type offers the rows of the
+    // engines it runs, in engine order.
+    case InstrumentEffectType::ParametricEq:
+        return joinedEngines (eqFactoryPresets, {0, 1});
+    case InstrumentEffectType::GraphicEq:
+        return eqFactoryPresets (2);
+    case InstrumentEffectType::DynamicEq:
+        return eqFactoryPresets (3);
+    case InstrumentEffectType::ProgramShelvingEq:
+        return joinedEngines (eqFactoryPresets, {4, 5});
+    case InstrumentEffectType::TiltEq:
+        return eqFactoryPresets (6);
+    case InstrumentEffectType::ToneStack:
+        return eqFactoryPresets (7);
+    case InstrumentEffectType::Bitcrusher:
+        return loFiFactoryPresets (0);
+    case InstrumentEffectType::SampleRateReduction:
+        return joinedEngines (loFiFactoryPresets, {1, 2});
+    case InstrumentEffectType::CodecDegradation:
+        return joinedEngines (loFiFactoryPresets, {3, 4, 5});
+    case InstrumentEffectType::NoiseMedia:
+        return joinedEngines (loFiFactoryPresets, {6, 7});
+    case InstrumentEffectType::DropoutDamage:
+        return joinedEngines (loFiFactoryPresets, {8, 9});
+    case InstrumentEffectType::StereoWidth:
+        return joinedEngines (utilityFactoryPresets, {0, 1, 2, 3});
+    case InstrumentEffectType::GainTrim:
+        return utilityFactoryPresets (4);
+    case InstrumentEffectType::StereoMono:
+        return utilityFactoryPresets (5);
+    case InstrumentEffectType::PhasePolarity:
+        return joinedEngines (utilityFactoryPresets, {6, 7, 8});
 
     // The tuner and the meters have nothing to preset.
     case InstrumentEffectType::Tuner:
@@ -170,6 +191,8 @@ std::vector<EffectFactoryPreset> curatedEffectPresetsForType (int type)
         list = chorusFactoryPresets (1);
     else if (type == toInt (T::Tremolo))
         list = tremoloFactoryPresets (0);
+    else if (type == toInt (T::Compressor))
+        list = compressorFactoryPresets (0);
     else
         list = effectFactoryPresetsForType (type);
     for (auto& row : list)

@@ -1,5 +1,7 @@
 #include "effects/presets/EffectPresetRows.h"
 
+#include <algorithm>
+
 namespace kelvo::presetrows
 {
 void append (List& into, Keys keys, std::initializer_list<Row> rows, int mode)
@@ -40,5 +42,21 @@ List withMode (const List& table, int device)
         if (row.mode == device)
             result.push_back (row);
     return result;
+}
+List allOrWithMode (const List& table, int device)
+{
+    return device < 0 ? table : withMode (table, device);
+}
+
+List sliced (const List& table, int device, int deviceCount)
+{
+    // The table holds deviceCount blocks of rowsPerDevice rows.
+    jassert (table.size () == (size_t)(deviceCount * rowsPerDevice));
+    if (device < 0)
+        return table;
+    const auto d = (size_t)std::min (device, deviceCount - 1);
+    const auto first = std::min (table.size (), d * (size_t)rowsPerDevice);
+    const auto last = std::min (table.size (), first + (size_t)rowsPerDevice);
+    return List (table.begin () + (std::ptrdiff_t)first, table.begin () + (std::ptrdiff_t)last);
 }
 } // namespace kelvo::presetrows

@@ -31,4 +31,14 @@ List forDevice (std::initializer_list<const List*> lists, int device);
 
 // Copies of the rows whose mode equals device, in table order.
 List withMode (const List& table, int device);
+
+// Tables that store the Device in every row: a negative device gives all
+// rows, any other value withMode (table, device).
+List allOrWithMode (const List& table, int device);
+
+// Tables kept as one list in Device order, rowsPerDevice rows each: a negative
+// device gives all rows, any other value the rows of that Device clamped to
+// 0..deviceCount-1, so the answer is never empty. Modes are copied unchanged.
+constexpr int rowsPerDevice = 10;
+List sliced (const List& table, int device, int deviceCount);
 } // namespace kelvo::presetrows

@@ -113,6 +113,9 @@ TEST (EffectPresetLookup, OtherCuratedListsAreTheirDefaultListsCompleted)
 {
     for (int type = 3; type <= 46; ++type)
     {
+        // The Compressor offers its first Device only (checked with its table).
+        if (type == 11)
+            continue;
         SCOPED_TRACE (type);
         const auto defaults = effectFactoryPresetsForType (type);
         const auto curated = curatedEffectPresetsForType (type);
