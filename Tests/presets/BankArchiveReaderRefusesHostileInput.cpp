@@ -336,3 +336,26 @@ TEST (PresetImportReader, ContextBudgetCountsEveryDocument)
     EXPECT_EQ (readImportedPresetXml (context, thirdStream), importLimit);
     EXPECT_EQ (context.presets.size (), 2u);
 }
+
+TEST (BankArchiveReader, ArchivesOfAnotherZipWriterRead)
+{
+    // Written by Python's zipfile: deflated and stored entries, a folder
+    // entry, a comment, a symbolic link, a name that climbs out, a legacy file.
+    struct Case
+    {
+        const char* file;
+        const char* expected;
+        size_t presets;
+    };
+    for (const auto& c : {Case{"bank.zip", "", 2}, Case{"stored-with-folder.zip", "", 2}, Case{"comment.zip", "", 1},
+                          Case{"legacy-crlf.zip", "", 1}, Case{"symlink.zip", unsafePath, 0},
+                          Case{"unsafe-name.zip", unsafePath, 0}})
+    {
+        const auto file = juce::File (KELVO_SOURCE_DIR).getChildFile ("Tests/fuzz/archive-corpus").getChildFile (c.file);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes)) << c.file;
+        std::vector<ImportedPreset> out;
+        EXPECT_EQ (readArchiveBytes (bytes, out), c.expected) << c.file;
+        EXPECT_EQ (out.size (), c.presets) << c.file;
+    }
+}
