@@ -46,8 +46,8 @@ bool replaceFolderByRenames (const juce::File& live, const juce::File& replaceme
     if (!canSwap (live, replacement))
         return false;
 
-    const auto aside = live.getParentDirectory ().getNonexistentChildFile (
-        "." + live.getFileName () + "-previous", {}, false);
+    const auto aside =
+        live.getParentDirectory ().getNonexistentChildFile ("." + live.getFileName () + "-previous", {}, false);
     if (!renamePath (live, aside))
         return false;
 

@@ -5,6 +5,8 @@
 #include "presets/PresetNames.h"
 #include "presets/PresetValidation.h"
 
+#include <cstring>
+
 namespace kelvo
 {
 namespace
@@ -41,6 +43,33 @@ juce::uint32 littleEndian16 (const juce::uint8* p)
 juce::uint32 littleEndian32 (const juce::uint8* p)
 {
     return littleEndian16 (p) | (littleEndian16 (p + 2) << 16);
+}
+
+// Every directory record lies where the end record says, one after the
+// other, and names its entry in text. The framework's reader trusts both: it
+// takes any four bytes as a record and turns any bytes into a name, and
+// walking a name made of broken UTF-8 reads past its end.
+bool isWellFormedDirectory (const juce::uint8* data, juce::int64 start, juce::int64 end, int count)
+{
+    auto position = start;
+    for (int i = 0; i < count; ++i)
+    {
+        if (position < 0 || position + 46 > end)
+            return false;
+        const auto* p = data + position;
+        if (littleEndian32 (p) != 0x02014b50)
+            return false;
+        const auto nameLength = (int)littleEndian16 (p + 28);
+        const auto next = position + 46 + nameLength + littleEndian16 (p + 30) + littleEndian16 (p + 32);
+        if (next > end)
+            return false;
+        const auto* name = reinterpret_cast<const char*> (p + 46);
+        if (std::memchr (name, 0, (size_t)nameLength) != nullptr ||
+            !juce::CharPointer_UTF8::isValidString (name, nameLength))
+            return false;
+        position = next;
+    }
+    return true;
 }
 
 // The entry name could only ever become a path by mistake: presets are
@@ -98,7 +127,10 @@ juce::String readArchive (PresetImportContext& context, juce::InputStream& strea
         return "Unsupported or oversized preset backup directory.";
 
     // The framework's reader sees the archive without its comment.
-    juce::MemoryInputStream archive (data, (size_t) (record + 22), false);
+    const auto directoryStart = (juce::int64)littleEndian32 (end + 16);
+    if (!isWellFormedDirectory (data, directoryStart, record, totalEntries))
+        return "Empty, invalid or oversized preset backup.";
+    juce::MemoryInputStream archive (data, (size_t)(record + 22), false);
     juce::ZipFile zip (archive);
     if (zip.getNumEntries () != totalEntries)
         return "Empty, invalid or oversized preset backup.";
@@ -202,9 +234,8 @@ juce::String readImportedPresetXml (PresetImportContext& context, juce::InputStr
 }
 
 juce::String readPresetBackup (juce::InputStream& stream, bool archive, const juce::String& expectedRootName,
-                               const PresetInstrumentIdentity& identity,
-                               const PresetParameterRecognition& recognises, std::vector<ImportedPreset>& output,
-                               const PresetChoiceCheck& choiceCheck)
+                               const PresetInstrumentIdentity& identity, const PresetParameterRecognition& recognises,
+                               std::vector<ImportedPreset>& output, const PresetChoiceCheck& choiceCheck)
 {
     PresetImportContext context;
     context.byteLimit = maximumPresetImportBytes;
@@ -270,7 +301,8 @@ juce::String writePresetBackup (const std::vector<PresetInfo>& presets, const Pr
         preset->removeAttribute ("factory");
 
         if (!archive)
-            return writePresetFileVerified (target, *preset) ? juce::String () : juce::String ("Could not export preset.");
+            return writePresetFileVerified (target, *preset) ? juce::String ()
+                                                             : juce::String ("Could not export preset.");
 
         // The framework's default form: UTF-8 declaration, lines wrapped at 60, "\r\n".
         const auto text = preset->toString ();

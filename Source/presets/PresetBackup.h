@@ -27,9 +27,8 @@ constexpr juce::int64 presetBackupEndRecordSearchBytes = 22 + 65535;
 // Turns an import source into checked presets. The output is changed only on
 // success. The choice check may be empty.
 juce::String readPresetBackup (juce::InputStream& stream, bool archive, const juce::String& expectedRootName,
-                               const PresetInstrumentIdentity& identity,
-                               const PresetParameterRecognition& recognises, std::vector<ImportedPreset>& output,
-                               const PresetChoiceCheck& choiceCheck = {});
+                               const PresetInstrumentIdentity& identity, const PresetParameterRecognition& recognises,
+                               std::vector<ImportedPreset>& output, const PresetChoiceCheck& choiceCheck = {});
 
 // Reads and checks one preset document of a source; on success one record
 // has been appended to the context's output.

@@ -56,6 +56,9 @@ struct PresetPathOrder
 // (a separate copy's " (Copy)") and the user must still be able to save into it.
 int bankTitleLimit (const juce::File& userFolder, const juce::String& bankId, const juce::String& bankTitle)
 {
+    // Only a title the strict rule refuses needs the library scan.
+    if (validatePresetName (bankTitle, maximumBankTitleLength).isEmpty ())
+        return maximumBankTitleLength;
     for (const auto& preset : scanPresetFolder (userFolder, false))
         if (preset.bankId == bankId && preset.bank == bankTitle.trim ())
             return 0;

@@ -14,8 +14,8 @@ namespace
 {
 bool containsLink (const juce::File& folder)
 {
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
-                                                    juce::File::FollowSymlinks::no))
+    for (const auto& entry :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
         if (isLinkOrReparsePoint (entry))
             return true;
     return false;
@@ -26,10 +26,10 @@ bool containsLink (const juce::File& folder)
 // an import is the same file, byte for byte. Others keep their order behind.
 void putAttributesInWriterOrder (juce::XmlElement& preset)
 {
-    static const char* const writerOrder[] = {"name",        "presetId",          "bankId",          "bank",
-                                              "category",    "factory",           "featured",        "description",
-                                              "author",      "maximumCpuPercent", "maximumOutputDb", "schemaVersion",
-                                              "productId",   "product",           "soundVersion"};
+    static const char* const writerOrder[] = {"name",      "presetId",          "bankId",          "bank",
+                                              "category",  "factory",           "featured",        "description",
+                                              "author",    "maximumCpuPercent", "maximumOutputDb", "schemaVersion",
+                                              "productId", "product",           "soundVersion"};
 
     juce::StringArray otherNames;
     for (int i = 0; i < preset.getNumAttributes (); ++i)

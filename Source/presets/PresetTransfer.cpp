@@ -28,7 +28,8 @@ PresetTransferMessage exportFailed (const juce::String& message)
 std::vector<PresetImportButton> presetImportDialogButtons (bool bankExists)
 {
     if (bankExists)
-        return {{"Update bank", presetImportAsOffered}, {"Import separately", presetImportSeparately},
+        return {{"Update bank", presetImportAsOffered},
+                {"Import separately", presetImportSeparately},
                 {"Cancel", presetImportCancelled}};
     return {{"Import", presetImportAsOffered}, {"Cancel", presetImportCancelled}};
 }

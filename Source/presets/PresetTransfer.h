@@ -81,10 +81,10 @@ PresetTransferMessage runPresetImport (std::vector<ImportedPreset>& presets, con
 
 // Carries out the dialog's answer; nothing for a cancel. "Update bank"
 // updates, "Import" adds, "Import separately" adds a copy.
-PresetTransferMessage applyPresetImportChoice (int result, PendingPresetImport& pending, const juce::File& userFolder,
-                                               const juce::File& factoryFolder, juce::String& selectedBankId,
-                                               const PresetFolderReplacer& replaceFolder =
-                                                   replaceUserPresetLibraryFolder);
+PresetTransferMessage
+applyPresetImportChoice (int result, PendingPresetImport& pending, const juce::File& userFolder,
+                         const juce::File& factoryFolder, juce::String& selectedBankId,
+                         const PresetFolderReplacer& replaceFolder = replaceUserPresetLibraryFolder);
 
 // The exported file between the export and the destination chooser: a
 // temporary folder of its own in the system's temporary folder, replaced by

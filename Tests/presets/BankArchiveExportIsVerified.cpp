@@ -122,8 +122,8 @@ TEST_F (ExportLibrary, FailedExportLeavesTheTargetAlone)
 
 TEST_F (ExportLibrary, SingleXmlIsTheFirstPresetWithoutItsLibraryMark)
 {
-    const auto presets = write ({{"One", presetId (1), bankA, "Pads", "0", "Mine"},
-                                 {"Two", presetId (2), bankA, "Pads", "0", "Mine"}});
+    const auto presets =
+        write ({{"One", presetId (1), bankA, "Pads", "0", "Mine"}, {"Two", presetId (2), bankA, "Pads", "0", "Mine"}});
     const auto single = temp / "out/One.xml";
     ASSERT_EQ (writePresetBackup (presets, testIdentity (), single, false), "");
     auto xml = juce::parseXML (single);

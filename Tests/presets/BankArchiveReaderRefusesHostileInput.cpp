@@ -120,9 +120,9 @@ TEST (BankArchiveReader, EndRecordFieldsMustDescribeOneSmallDirectory)
         const char* what;
         int totalEntries, diskEntries, disk, directoryDisk;
     };
-    for (const auto& c : {Case{"no entries", 0, 0, 0, 0}, Case{"2049 entries", 2049, 2049, 0, 0},
-                          Case{"on another disk", -1, -1, 1, 0}, Case{"directory on another disk", -1, -1, 0, 1},
-                          Case{"disk count differs", -1, 1, 0, 0}})
+    for (const auto& c :
+         {Case{"no entries", 0, 0, 0, 0}, Case{"2049 entries", 2049, 2049, 0, 0}, Case{"on another disk", -1, -1, 1, 0},
+          Case{"directory on another disk", -1, -1, 0, 1}, Case{"disk count differs", -1, 1, 0, 0}})
     {
         auto zip = twoPresets ();
         zip.totalEntriesField = c.totalEntries;
@@ -147,6 +147,27 @@ TEST (BankArchiveReader, DirectoryShorterThanItsEndRecordClaimsIsRefused)
     zip.totalEntriesField = 2;
     zip.diskEntriesField = 2;
     EXPECT_EQ (readArchive (zip), "Empty, invalid or oversized preset backup.");
+}
+
+TEST (BankArchiveReader, DirectoryRecordsMustBeWhatTheyClaim)
+{
+    // Names that are not text: a cut-off two-byte sequence, a stray
+    // continuation byte, a zero byte that would hide the rest of the name.
+    for (const std::string name :
+         {std::string ("Pads/\xc3"), std::string ("\x80.xml"), std::string ("ok.xml\0/../x", 12)})
+    {
+        auto zip = twoPresets ();
+        zip.add (name, preset (3));
+        EXPECT_EQ (readArchive (zip), "Empty, invalid or oversized preset backup.") << name;
+    }
+
+    // A directory record without its signature.
+    auto bytes = twoPresets ().build ();
+    const auto record = bytes.getSize () - 22;
+    const auto directory = (size_t)(juce::uint8)bytes[record + 16] | ((size_t)(juce::uint8)bytes[record + 17] << 8);
+    bytes[directory] = 0;
+    std::vector<ImportedPreset> out;
+    EXPECT_EQ (readArchiveBytes (bytes, out), "Empty, invalid or oversized preset backup.");
 }
 
 TEST (BankArchiveReader, EntryNamesThatCouldLeaveTheirFolderRefuseTheWholeArchive)
@@ -212,8 +233,8 @@ TEST (BankArchiveReader, FolderEntriesAreSkipped)
 TEST (BankArchiveReader, EntryThatInflatesBeyondItsDeclaredSizeIsRefused)
 {
     // Declared as a small file; inflates to three times the per-document limit.
-    auto bomb = preset (1).replace ("<PARAMETERS", "<!--" + juce::String::repeatedString ("a", 3 * 0x200000) +
-                                                       "-->\n<PARAMETERS");
+    auto bomb = preset (1).replace ("<PARAMETERS",
+                                    "<!--" + juce::String::repeatedString ("a", 3 * 0x200000) + "-->\n<PARAMETERS");
     RawZip zip;
     zip.add ("Pads/bomb.xml", bomb);
     zip.entries.back ().declaredSize = 400;
@@ -227,8 +248,7 @@ TEST (BankArchiveReader, DocumentsOverTheCombinedLimitAreRefused)
     const auto padding = "<!--" + juce::String::repeatedString ("p", 0x200000 - 1200) + "-->\n";
     RawZip zip;
     for (int n = 1; n <= 33; ++n)
-        zip.add ("Pads/" + std::to_string (n) + ".xml",
-                 preset (n).replace ("<PARAMETERS", padding + "<PARAMETERS"));
+        zip.add ("Pads/" + std::to_string (n) + ".xml", preset (n).replace ("<PARAMETERS", padding + "<PARAMETERS"));
     for (const auto& entry : zip.entries)
         ASSERT_LE (entry.data.getSize (), 0x200000u);
     EXPECT_EQ (readArchive (zip), importLimit);
@@ -280,20 +300,35 @@ TEST (PresetImportReader, SingleDocumentChecksInOrder)
     };
     const Case cases[] = {
         {"empty", "", all, {}, importLimit},
-        {"one byte over", base.replace ("<PARAMETERS", "<!--" + juce::String::repeatedString ("x", 0x200001) + "-->"),
-         all, {}, importLimit},
+        {"one byte over",
+         base.replace ("<PARAMETERS", "<!--" + juce::String::repeatedString ("x", 0x200001) + "-->"),
+         all,
+         {},
+         importLimit},
         {"other root", base.replace ("PARAMETERS", "OTHER"), all, {}, "Invalid, oversized or unsupported preset XML."},
         {"not XML", "hello", all, {}, "Invalid, oversized or unsupported preset XML."},
         {"bad preset ID", base.replace (presetId (1), "not-a-uuid"), all, {}, "Invalid bank or preset ID."},
-        {"other instrument", base.replace ("com.kelvoaudio.fm", "com.other.synth"), all, {},
+        {"other instrument",
+         base.replace ("com.kelvoaudio.fm", "com.other.synth"),
+         all,
+         {},
          "This preset belongs to a different instrument."},
         {"refused choice", base, all, refuseChoices, "Unsupported choice."},
-        {"control character in name", base.replace ("Preset 1", "Pre&#9;set"), all, {},
+        {"control character in name",
+         base.replace ("Preset 1", "Pre&#9;set"),
+         all,
+         {},
          "Invalid preset name, category or bank."},
-        {"category with slash", base.replace ("\"Pads\"", "\"Pa/ds\""), all, {},
+        {"category with slash",
+         base.replace ("\"Pads\"", "\"Pa/ds\""),
+         all,
+         {},
          "Invalid preset name, category or bank."},
         {"blank name", base.replace ("Preset 1", "  "), all, {}, "Invalid preset name, category or bank."},
-        {"value not a number", base.replace ("value=\"10\"", "value=\"ten\""), all, {},
+        {"value not a number",
+         base.replace ("value=\"10\"", "value=\"ten\""),
+         all,
+         {},
          "Invalid, oversized or unsupported preset XML."},
         {"nothing recognised", base, none, {}, "The preset contains no recognized parameters."},
         {"accepted", base, all, {}, ""},
@@ -347,11 +382,12 @@ TEST (BankArchiveReader, ArchivesOfAnotherZipWriterRead)
         const char* expected;
         size_t presets;
     };
-    for (const auto& c : {Case{"bank.zip", "", 2}, Case{"stored-with-folder.zip", "", 2}, Case{"comment.zip", "", 1},
-                          Case{"legacy-crlf.zip", "", 1}, Case{"symlink.zip", unsafePath, 0},
-                          Case{"unsafe-name.zip", unsafePath, 0}})
+    for (const auto& c :
+         {Case{"bank.zip", "", 2}, Case{"stored-with-folder.zip", "", 2}, Case{"comment.zip", "", 1},
+          Case{"legacy-crlf.zip", "", 1}, Case{"symlink.zip", unsafePath, 0}, Case{"unsafe-name.zip", unsafePath, 0}})
     {
-        const auto file = juce::File (KELVO_SOURCE_DIR).getChildFile ("Tests/fuzz/archive-corpus").getChildFile (c.file);
+        const auto file =
+            juce::File (KELVO_SOURCE_DIR).getChildFile ("Tests/fuzz/archive-corpus").getChildFile (c.file);
         juce::MemoryBlock bytes;
         ASSERT_TRUE (file.loadFileAsData (bytes)) << c.file;
         std::vector<ImportedPreset> out;

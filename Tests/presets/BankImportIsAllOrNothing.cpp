@@ -136,7 +136,8 @@ TEST_F (UserLibrary, RefusedImportsLeaveTheLibraryExactlyAsItWas)
         auto twice = imported ({spec (3)});
         auto again = imported ({spec (3)});
         twice.push_back (std::move (again[0]));
-        cases.push_back ({"the same preset twice", std::move (twice), true, "Preset ID collision. Nothing was imported."});
+        cases.push_back (
+            {"the same preset twice", std::move (twice), true, "Preset ID collision. Nothing was imported."});
     }
     cases.push_back ({"factory bank", imported ({spec (4, factoryBankId)}), false,
                       "Factory bank identity is protected. Nothing was imported."});

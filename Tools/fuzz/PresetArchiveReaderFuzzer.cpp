@@ -50,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const auto recognises = [] (const juce::String& id) { return id.isNotEmpty (); };
     const auto choices = [] (const juce::XmlElement& preset)
-    {
-        return preset.getNumChildElements () % 7 == 6 ? juce::Result::fail ("refused") : juce::Result::ok ();
-    };
+    { return preset.getNumChildElements () % 7 == 6 ? juce::Result::fail ("refused") : juce::Result::ok (); };
 
     for (const bool archive : {true, false})
     {
