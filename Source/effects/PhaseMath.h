@@ -43,5 +43,17 @@ inline void advanceCycles (double& position, double step) noexcept
         return;
     position = fraction (position + step);
 }
+
+// A phase difference brought into -pi..pi by whole turns, without a loop, so
+// a non-finite value cannot hang the audio thread.
+inline double wrapToPi (double x) noexcept
+{
+    x -= twoPi * std::nearbyint (x / twoPi);
+    if (x > pi)
+        x -= twoPi;
+    else if (x < -pi)
+        x += twoPi;
+    return x;
+}
 } // namespace phaseMath
 } // namespace kelvo

@@ -1,6 +1,8 @@
 #include "fm/FMVoice.h"
 
 #include "fm/FourOperatorEngine.h"
+#include "fm/SixOperatorEngine.h"
+#include "fm/TwoOperatorEngine.h"
 #include "processor/EngineSettings.h"
 
 #include <cmath>
@@ -96,6 +98,12 @@ void FMVoice::renderSample (const EngineSettings& settings, FMVoice& voice, doub
 {
     switch (settings.engineOperatorCount)
     {
+    case 2:
+        renderTwoOperatorSample (settings, voice, secondsSinceStart, sampleRate, left, right);
+        break;
+    case 6:
+        renderSixOperatorSample (settings, voice, secondsSinceStart, sampleRate, left, right);
+        break;
     default:
         renderFourOperatorSample (settings, voice, secondsSinceStart, sampleRate, left, right);
         break;

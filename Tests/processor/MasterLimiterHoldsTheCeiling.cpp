@@ -93,8 +93,8 @@ TEST (MasterLimiterHoldsTheCeiling, UnpreparedItOutputsSilenceAndWritesNothing)
     for (int i = 0; i < 64; ++i)
         buffer.setSample (0, i, 0.5f), buffer.setSample (1, i, 0.5f);
     limiter.process (buffer, true);
-    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (1, 64), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 64), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 64), 0.0f);
     EXPECT_EQ (limiter.lookahead.length (), 0);
 }
 

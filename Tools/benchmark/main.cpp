@@ -28,6 +28,7 @@ struct Scenario
     const char* name;
     int voices;
     bool builtInEffects;
+    int operatorCountIndex = 1; // choice index of "operatorCount": 0 two, 1 four, 2 six operators
 };
 
 void setPlain (FMProcessor& p, const char* id, float value)
@@ -39,6 +40,7 @@ void setPlain (FMProcessor& p, const char* id, float value)
 double costOf (const Scenario& scenario, double seconds)
 {
     auto p = std::make_unique<FMProcessor> ();
+    setPlain (*p, "operatorCount", (float)scenario.operatorCountIndex);
     if (scenario.builtInEffects)
         for (const char* id : {"echoOn", "echoMixModeOn", "phaserOn", "phaserMixModeOn", "flangerOn",
                                "flangerMixModeOn", "reverbOn", "reverbMixModeOn"})
@@ -82,6 +84,8 @@ int main (int argc, char** argv)
         {"1 voice, default sound", 1, false},
         {"16 voices, default sound", 16, false},
         {"16 voices, every built-in effect", 16, true},
+        {"16 voices, two operators", 16, false, 0},
+        {"16 voices, six operators", 16, false, 2},
     };
     std::printf ("cost as a fraction of real time, %.0f Hz, blocks of %d, %.1f s each\n", sampleRate, blockSize,
                  seconds);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace kelvo
+{
+// One channel of the polyphonic spectral pitch corrector: a 1024-point
+// transform every 256 samples finds up to twelve spectral peaks, moves each to
+// its nearest allowed note and resynthesises. The output lags the input by
+// 1024 samples and is silent until the first frame.
+//
+// Construct it on the message thread: the transform object allocates its
+// tables there and the buffers below are sized there once, on the heap, so
+// that a slot holding several shifters stays small. process never allocates.
+struct PitchCorrectionVocoder
+{
+    static constexpr int fftOrder = 10;
+    static constexpr int frameSize = 1 << fftOrder; // 1024
+    static constexpr int hopSize = 256;
+    static constexpr int binCount = frameSize / 2 + 1; // 0..512
+    static constexpr int maxPeaks = 12;
+
+    using Complex = juce::dsp::Complex<float>;
+
+    struct Peak
+    {
+        int bin = 0;
+        float magnitude = 0.0f;
+        double ratio = 1.0;
+    };
+
+    juce::dsp::FFT fft{fftOrder};
+    double sampleRate = 44100.0;
+    std::vector<float> inputRing = std::vector<float> (frameSize);
+    std::vector<float> outputAccumulator = std::vector<float> (frameSize);
+    std::vector<float> window = std::vector<float> (frameSize);
+    std::vector<double> previousPhase = std::vector<double> (binCount);
+    std::vector<double> synthesisPhase = std::vector<double> (binCount);
+    std::vector<double> smoothedRatio = std::vector<double> (binCount);
+    int writePosition = 0;
+    int readPosition = 0; // always equal to writePosition
+    int hopCounter = 0;
+    int sampleCounter = 0; // counts up to frameSize, then stays
+    float runningEnergy = 0.0f;
+
+    PitchCorrectionVocoder ();
+
+    void reset () noexcept;
+
+    // Fractions are limited to 0..1, the region width to 2..48 bins; scale
+    // index 0 is chromatic, 1..4 the harmony scales.
+    float process (float input, int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
+                   float transientSensitivity) noexcept;
+
+    // Number of peaks the last frame found and kept (at most maxPeaks).
+    int peakCount () const noexcept { return peaksFound; }
+    const std::array<Peak, maxPeaks>& peaks () const noexcept { return peakList; }
+
+private:
+    // Frame scratch, kept here rather than on the audio thread's stack.
+    std::vector<Complex> timeBuffer = std::vector<Complex> (frameSize);
+    std::vector<Complex> spectrum = std::vector<Complex> (frameSize);
+    std::vector<float> binMagnitude = std::vector<float> (binCount);
+    std::vector<double> trueBin = std::vector<double> (binCount);
+    std::vector<double> magnitudeSum = std::vector<double> (binCount);
+    std::vector<double> frequencySum = std::vector<double> (binCount);
+    std::array<Peak, maxPeaks> peakList{};
+    int peaksFound = 0;
+
+    void processFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
+                       float transientSensitivity) noexcept;
+};
+} // namespace kelvo
