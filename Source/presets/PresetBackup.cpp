@@ -126,10 +126,11 @@ juce::String readArchive (PresetImportContext& context, juce::InputStream& strea
         (juce::int64)littleEndian32 (end + 12) + (juce::int64)littleEndian32 (end + 16) != record)
         return "Unsupported or oversized preset backup directory.";
 
-    // The framework's reader sees the archive without its comment.
     const auto directoryStart = (juce::int64)littleEndian32 (end + 16);
     if (!isWellFormedDirectory (data, directoryStart, record, totalEntries))
         return "Empty, invalid or oversized preset backup.";
+
+    // The framework's reader sees the archive without its comment.
     juce::MemoryInputStream archive (data, (size_t)(record + 22), false);
     juce::ZipFile zip (archive);
     if (zip.getNumEntries () != totalEntries)
