@@ -3,6 +3,7 @@
 #include "presets/PresetNumber.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace kelvo
@@ -25,13 +26,69 @@ bool parsesFiniteAsFloat (const juce::String& text)
     return parsePresetNumber (text, value) && isFiniteAsFloat (value);
 }
 
+// Moves past one character or entity reference at '&'. Only the five
+// predefined entities exist without a document type, and a numeric reference
+// must name a character. The framework's parser reads everything up to the
+// next ';' anywhere in the text as an entity name, and skips one character
+// after a malformed numeric one; either lands it inside a comment or a value
+// this scan never treated as markup, where it can meet an instruction and
+// loop forever. So anything else after '&' refuses the whole text.
+bool skipReference (juce::String::CharPointerType& p)
+{
+    jassert (*p == '&');
+    ++p;
+
+    for (auto* name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+    {
+        const auto length = (int)std::strlen (name);
+        if (p.compareUpTo (juce::CharPointer_ASCII (name), length) == 0)
+        {
+            p += length;
+            return true;
+        }
+    }
+
+    if (*p != '#')
+        return false;
+    ++p;
+
+    const bool hex = *p == 'x';
+    if (hex)
+        ++p;
+
+    // Six hex or seven decimal digits reach the last code point.
+    const int maximumDigits = hex ? 6 : 7;
+    juce::int64 code = 0;
+    int digits = 0;
+    for (; digits <= maximumDigits; ++digits)
+    {
+        const auto c = *p;
+        const int digit =
+            hex ? juce::CharacterFunctions::getHexDigitValue (c) : (c >= '0' && c <= '9' ? (int)(c - '0') : -1);
+        if (digit < 0)
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+        ++p;
+    }
+
+    if (digits < 1 || digits > maximumDigits || *p != ';' || code < 1 || code > 0x10ffff)
+        return false;
+    ++p;
+    return true;
+}
+
 // One linear pass over the raw text that refuses what the parser should never
-// see: document type declarations, CDATA, unbalanced or too deep markup and
-// more elements than a preset can hold. It runs before the parser allocates.
+// see: document type declarations, CDATA, malformed comments, instructions and
+// references, unbalanced or too deep markup and more elements than a preset
+// can hold. It runs before the parser allocates.
 //
 // It also hands back the text without its processing instructions. They carry
 // nothing a preset reads, and the framework's parser loops forever on one that
 // is followed by text inside an element, so it never gets to see them.
+//
+// The parser must see the markup exactly where this scan saw it: every '<'
+// outside a comment starts a tag, comment or instruction here, and no
+// reference lets the parser jump past one.
 bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstructions)
 {
     int depth = 0;
@@ -43,6 +100,13 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
     while (!p.isEmpty ())
     {
         const auto markupStart = p;
+        if (*p == '&')
+        {
+            if (!skipReference (p))
+                return false;
+            continue;
+        }
+
         if (p.getAndAdvance () != '<')
             continue;
 
@@ -52,8 +116,11 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
             if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) != 0)
                 return false;
             p += 3;
-            const int end = p.indexOf (juce::CharPointer_ASCII ("-->"));
-            if (end < 0)
+            // A comment never holds "--" and ends at the first "-->"; a
+            // comment without its end, or one that runs on past a "--", is
+            // refused rather than guessed at.
+            const int end = p.indexOf (juce::CharPointer_ASCII ("--"));
+            if (end < 0 || p[end + 2] != '>')
                 return false;
             p += end + 3;
             continue;
@@ -79,6 +146,15 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
 
         while (!p.isEmpty ())
         {
+            if (*p == '&')
+            {
+                // Only an attribute value holds references.
+                if (quote == 0 || !skipReference (p))
+                    return false;
+                previous = ';';
+                continue;
+            }
+
             const auto c = p.getAndAdvance ();
             if (quote != 0)
             {
