@@ -255,3 +255,49 @@ TEST_P (EffectCatalogueSleep, FallsAsleepExactlyAfterItsTail)
     slot->processSample (settings, l, r, rate, 120.0f, 220.0f, nullptr);
     EXPECT_FALSE (slot->isAsleep ());
 }
+
+// One slot walks through every engine of the catalogue in turn, as automation
+// switching type and device while audio runs would, with every knob moving and
+// a quiet stretch after every eighth engine long enough to put it to sleep;
+// nothing inside processSample allocates, and the output stays finite.
+TEST (EffectCatalogueSwitching, WalkingEveryEngineWithMovingKnobsNeverAllocates)
+{
+    const auto all = cases ();
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    slot->prepare (rate);
+    TestNoise noise;
+    bool finite = true;
+    int sleeps = 0;
+
+    AllocationCounter counter;
+    for (size_t i = 0; i < all.size (); ++i)
+    {
+        auto s = settingsFor (all[i], seededRandom);
+        for (int n = 0; n < 2400; ++n)
+        {
+            for (size_t k = 0; k < s.macros.size (); ++k)
+            {
+                const int step = (n / 64 + (int)k * 7) % 64;
+                s.macros[k] = (float)(step < 32 ? step : 64 - step) * (100.0f / 32.0f);
+            }
+            if (all[i].modeKnob != 0)
+                s.macro (all[i].modeKnob) = all[i].modeValue;
+            float l = noise.next (), r = noise.next ();
+            slot->processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+            finite = finite && std::isfinite (l) && std::isfinite (r);
+        }
+        if (i % 8 == 7)
+        {
+            const long quiet = (long)(expectedTailSeconds (all[i].type) * rate) + 1;
+            for (long n = 0; n < quiet; ++n)
+            {
+                float l = 0.0f, r = 0.0f;
+                slot->processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+            }
+            sleeps += slot->isAsleep () ? 1 : 0;
+        }
+    }
+    EXPECT_EQ (counter.count (), 0);
+    EXPECT_TRUE (finite);
+    EXPECT_EQ (sleeps, (int)all.size () / 8);
+}
