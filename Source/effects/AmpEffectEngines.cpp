@@ -10,16 +10,6 @@ using namespace toneMath;
 namespace
 {
 
-void blend (float& sample, float wet, float gain, float m, float dry)
-{
-    sample = wet * gain * m + dry * (1.0f - m);
-}
-
-float sagStep (float detector, float envelope, double attack, double release, double sampleRate)
-{
-    return followerStep (detector > envelope ? attack : release, sampleRate);
-}
-
 // Low-pass of the tone output at a presence corner; the band above it is boosted.
 float presenceStep (double cornerHz, double sampleRate)
 {
@@ -86,8 +76,8 @@ void CleanPreampEngine::process (float& left, float& right, const EffectSlotSett
 
     const float gain = gainFromDb (-gainDb * 0.3f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
-    blend (left, outLeft, gain, m, dryLeft);
-    blend (right, outRight, gain, m, dryRight);
+    blendGainedWet (left, outLeft, gain, m, dryLeft);
+    blendGainedWet (right, outRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -109,7 +99,7 @@ void TubePreampEngine::process (float& left, float& right, const EffectSlotSetti
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope = sagEnvelope + (detector - sagEnvelope) * sagStep (detector, sagEnvelope, 0.01, 0.18, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.01, 0.18, sampleRate);
 
     TubePreampShaperParameters p;
     p.driveGain = gainFromDb (gainDb);
@@ -131,8 +121,8 @@ void TubePreampEngine::process (float& left, float& right, const EffectSlotSetti
 
     const float gain = gainFromDb (-gainDb * 0.42f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -174,8 +164,8 @@ void SolidStatePreampEngine::process (float& left, float& right, const EffectSlo
 
     const float gain = gainFromDb (-gainDb * 0.38f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -200,7 +190,7 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope = sagEnvelope + (detector - sagEnvelope) * sagStep (detector, sagEnvelope, 0.006, 0.16, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.006, 0.16, sampleRate);
     const float sagGain = 1.0f / (1.0f + sagEnvelope * s * 1.8f);
 
     // Preamp into power amp; no bias, so silence stays silence.
@@ -227,8 +217,8 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
 
     const float gain = gainFromDb (-gainDb * 0.48f * h) * gainFromDb (i * 16.0f - 8.0f);
     const float m = mixAmount (mixGain);
-    blend (left, outLeft, gain, m, dryLeft);
-    blend (right, outRight, gain, m, dryRight);
+    blendGainedWet (left, outLeft, gain, m, dryLeft);
+    blendGainedWet (right, outRight, gain, m, dryRight);
 }
 
 //==============================================================================

@@ -1,22 +1,16 @@
 #include "effects/ChorusEffectEngines.h"
 
 #include "effects/FlangerEffectEngines.h"
+#include "effects/ModulationEffectMath.h"
+#include "effects/PhaseMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kelvo
 {
-namespace
-{
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 2.0 * pi;
-
-double clampPercent (float value) noexcept
-{
-    return (double)std::clamp (value, 0.0f, 100.0f);
-}
-} // namespace
+using phaseMath::pi;
+using phaseMath::twoPi;
 
 int chorusVoiceCount (float smoothedC) noexcept
 {

@@ -1,5 +1,7 @@
 #include "effects/CombModulatorEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +9,6 @@ namespace kelvo
 {
 namespace
 {
-double unit (const EffectSlotSettings& s, char letter) noexcept
-{
-    return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
-}
-
 void prepareLine (CombLine& comb, double rate)
 {
     comb.line.prepare (rate, std::max ((int)(0.25 * rate) + 16, 128));
@@ -44,17 +41,17 @@ void CombModulatorEngine::reset () noexcept
 void CombModulatorEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate) noexcept
 {
     const float dryL = l, dryR = r;
-    const float a1 = glideStep ((float)(0.001 + 0.08 * unit (s, 'I')), rate);
-    const float target = (float)(0.5 * std::pow (80.0, unit (s, 'A')));
+    const float a1 = glideStep ((float)(0.001 + 0.08 * knobUnit (s, 'I')), rate);
+    const float target = (float)(0.5 * std::pow (80.0, knobUnit (s, 'A')));
     smoothedDelayMs += (target - smoothedDelayMs) * a1;
 
-    const double spread = (unit (s, 'D') - 0.5) * 0.18;
-    const float feedback = std::clamp ((float)((unit (s, 'B') - 0.5) * 2.0 * 0.88), -0.88f, 0.88f);
+    const double spread = (knobUnit (s, 'D') - 0.5) * 0.18;
+    const float feedback = std::clamp ((float)((knobUnit (s, 'B') - 0.5) * 2.0 * 0.88), -0.88f, 0.88f);
     const float damping = s.macro ('C');
     const float vL = left.process (dryL, smoothedDelayMs * (1.0 - spread), feedback, damping);
     const float vR = right.process (dryR, smoothedDelayMs * (1.0 + spread), feedback, damping);
 
-    const float level = (float)(0.5 + 0.8 * unit (s, 'H')) * (s.macro ('G') >= 50.0f ? 1.0f : -1.0f);
+    const float level = (float)(0.5 + 0.8 * knobUnit (s, 'H')) * (s.macro ('G') >= 50.0f ? 1.0f : -1.0f);
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
     l = m * level * vL + (1.0f - m) * dryL;
     r = m * level * vR + (1.0f - m) * dryR;
@@ -80,12 +77,12 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
 {
     const float dryL = l, dryR = r;
     const double f0 = lastNoteOnHz > 0.0f && std::isfinite (lastNoteOnHz) ? (double)lastNoteOnHz : 110.0;
-    const int n = std::clamp ((int)std::lround (unit (s, 'A') * 11.0), 0, 11);
-    const double fine = std::pow (2.0, (unit (s, 'G') - 0.5) * 100.0 / 1200.0);
+    const int n = std::clamp ((int)std::lround (knobUnit (s, 'A') * 11.0), 0, 11);
+    const double fine = std::pow (2.0, (knobUnit (s, 'G') - 0.5) * 100.0 / 1200.0);
     const float target = (float)(fine * f0 * ratios[n]);
 
     if (frequency > 0.0f)
-        frequency += glideStep ((float)(0.001 + 0.35 * unit (s, 'H')), rate) * (target - frequency);
+        frequency += glideStep ((float)(0.001 + 0.35 * knobUnit (s, 'H')), rate) * (target - frequency);
     else
         frequency = target; // the first sample after preparation starts on pitch
 
@@ -94,7 +91,7 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
     // samples, where the cubic read reaches round to the oldest sample of the
     // line and the loop can gain more than it loses; two samples is the
     // shortest delay the loop reads honestly.
-    const double spreadCents = (unit (s, 'D') - 0.5) * 30.0;
+    const double spreadCents = (knobUnit (s, 'D') - 0.5) * 30.0;
     const double shortestMs = 2000.0 / rate;
     const double delayL =
         std::max (1000.0 / std::max (std::pow (2.0, -spreadCents / 1200.0) * frequency, 20.0), shortestMs);
@@ -102,7 +99,7 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
         std::max (1000.0 / std::max (std::pow (2.0, spreadCents / 1200.0) * frequency, 20.0), shortestMs);
 
     const float feedback = combFeedback (s.macro ('B'), 0.94f);
-    const float drive = (float)(1.0 + 2.2 * unit (s, 'I'));
+    const float drive = (float)(1.0 + 2.2 * knobUnit (s, 'I'));
     const float norm = std::tanh (drive);
     const float damping = s.macro ('C');
     const float vL = left.process (std::tanh (drive * dryL) / norm, delayL, feedback, damping);
@@ -110,9 +107,8 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
 
     const float wetL = std::tanh (1.05f * vL);
     const float wetR = std::tanh (1.05f * vR);
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    l = m * wetL + (1.0f - m) * dryL;
-    r = m * wetR + (1.0f - m) * dryR;
+    l = mixLinear (wetL, dryL, mixGain);
+    r = mixLinear (wetR, dryR, mixGain);
 }
 
 void CombModulatorEffectEngines::prepare (double sampleRate)

@@ -82,6 +82,13 @@ float EvolutionRamp::advance (float knob) noexcept
     return p * p * (3.0f - 2.0f * p);
 }
 
+void EvolutionRamp::restart () noexcept
+{
+    phase = 0.0;
+    random = seed;
+    cycleEnded = true;
+}
+
 //==============================================================================
 // Evolving Resonator
 namespace
@@ -104,9 +111,7 @@ void EvolvingResonatorEngine::reset () noexcept
     dampRight = {};
     fromTargets = ResonatorTargets ();
     toTargets = ResonatorTargets ();
-    ramp.phase = 0.0;
-    ramp.random = EvolutionRamp::seed;
-    ramp.cycleEnded = true;
+    ramp.restart ();
 }
 
 void EvolvingResonatorEngine::newTargets (float a) noexcept
@@ -205,9 +210,7 @@ void EvolvingDiffusionEngine::reset () noexcept
     dampLeft = dampRight = 0.0f;
     fromTargets = DiffusionTargets ();
     toTargets = DiffusionTargets ();
-    ramp.phase = 0.0;
-    ramp.random = EvolutionRamp::seed;
-    ramp.cycleEnded = true;
+    ramp.restart ();
 }
 
 void EvolvingDiffusionEngine::newTargets (float a) noexcept

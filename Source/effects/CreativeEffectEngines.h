@@ -30,6 +30,8 @@ struct EvolutionRamp
 
     // Knob in percent (period 2 .. 30 s); returns the morph position 0..1.
     float advance (float knob) noexcept;
+    // Back to the start of a cycle with the first random draw; the rate stays.
+    void restart () noexcept;
 };
 
 struct ResonatorTargets

@@ -240,8 +240,7 @@ void TubeDistortionEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope =
-        sagEnvelope + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.01 : 0.18, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.01, 0.18, sampleRate);
 
     TubeDistortionShaperParameters p;
     p.driveGain = gainFromDb (driveDb);
@@ -280,11 +279,10 @@ void FuzzEngine::process (float& left, float& right, const EffectSlotSettings& s
 
     // The gate closes down to 1 - G when the input envelope falls below its threshold.
     const float detector = peakOf (left, right);
-    gateEnvelope =
-        gateEnvelope + (detector - gateEnvelope) * followerStep (detector > gateEnvelope ? 0.002 : 0.06, sampleRate);
+    followAttackRelease (gateEnvelope, detector, 0.002, 0.06, sampleRate);
     const float threshold = gt * 0.1f + 0.001f;
     const float target = gateEnvelope > threshold ? 1.0f : 1.0f - gt;
-    gateGain = gateGain + (target - gateGain) * followerStep (target > gateGain ? 0.001 : 0.018, sampleRate);
+    followAttackRelease (gateGain, target, 0.001, 0.018, sampleRate);
 
     FuzzShaperParameters p;
     p.driveGain = gainFromDb (driveDb);

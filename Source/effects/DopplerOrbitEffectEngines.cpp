@@ -1,7 +1,9 @@
 #include "effects/DopplerOrbitEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/TempoSyncDivisions.h"
+#include "effects/XorshiftRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,21 +15,11 @@ using phaseMath::twoPi;
 
 namespace
 {
-double unit (const EffectSlotSettings& s, char letter) noexcept
-{
-    return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
-}
-
-bool synced (const EffectSlotSettings& s) noexcept
-{
-    return s.macro ('E') >= 50.0f;
-}
-
 // A rate from a broken tempo counts as a standing source rather than turning
 // the path, the fades and the retarget countdown into NaN.
 double rateOf (const EffectSlotSettings& s, float bpm, double minHz, double maxHz) noexcept
 {
-    const double rate = dopplerRateHz (s.macro ('A'), synced (s), bpm, minHz, maxHz);
+    const double rate = dopplerRateHz (s.macro ('A'), tempoSynced (s), bpm, minHz, maxHz);
     return std::isfinite (rate) ? rate : 0.0;
 }
 
@@ -44,23 +36,9 @@ double passFade (double p, double rateHz) noexcept
     return smoothstep (std::min (p, 1.0 - p) / std::max (0.02 * rateHz, 0.001));
 }
 
-uint32_t xorshift (uint32_t s) noexcept
-{
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
-
 double uniform (uint32_t s) noexcept
 {
     return (double)s / 4294967295.0;
-}
-
-float blend (float wet, float dry, float mixGain) noexcept
-{
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    return m * wet + (1.0f - m) * dry;
 }
 } // namespace
 
@@ -142,8 +120,8 @@ void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeo
     const float mono = (dryLeft + dryRight) * 0.5f;
     lines[0].write (mono);
     lines[1].write (mono);
-    left = blend (wetL, dryLeft, mixGain);
-    right = blend (wetR, dryRight, mixGain);
+    left = mixLinear (wetL, dryLeft, mixGain);
+    right = mixLinear (wetR, dryRight, mixGain);
 }
 
 void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
@@ -153,10 +131,10 @@ void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlot
     advance (rateHz, s.macro ('G') >= 50.0f ? 1.0 : -1.0, rate);
     const double p = orbitPhase;
 
-    const double w = 0.45 + 1.35 * unit (s, 'H');
+    const double w = 0.45 + 1.35 * knobUnit (s, 'H');
     const double x = (2.0 * p - 1.0) * w;
-    const double y = unit (s, 'C') + std::pow (std::abs (x) / w, 1.5) * (0.35 + 0.85 * unit (s, 'I'));
-    auto g = dopplerGeometry (x, y, unit (s, 'B'), unit (s, 'D'));
+    const double y = knobUnit (s, 'C') + std::pow (std::abs (x) / w, 1.5) * (0.35 + 0.85 * knobUnit (s, 'I'));
+    auto g = dopplerGeometry (x, y, knobUnit (s, 'B'), knobUnit (s, 'D'));
     const double fade = passFade (p, rateHz);
     g.gainLeft = (float)(g.gainLeft * fade);
     g.gainRight = (float)(g.gainRight * fade);
@@ -168,19 +146,19 @@ void DopplerOrbitEngine::circularOrbit (float& left, float& right, const EffectS
 {
     advance (rateOf (s, bpm, 0.02, 2.8), s.macro ('I') >= 50.0f ? 1.0 : -1.0, rate);
     const double angle = twoPi * orbitPhase;
-    const double x = (0.35 + 1.15 * unit (s, 'G')) * std::cos (angle);
-    const double y = unit (s, 'C') + 0.75 * unit (s, 'H') * (0.5 + 0.5 * std::sin (angle));
-    render (left, right, dopplerGeometry (x, y, unit (s, 'B'), unit (s, 'D')), mixGain, left, right);
+    const double x = (0.35 + 1.15 * knobUnit (s, 'G')) * std::cos (angle);
+    const double y = knobUnit (s, 'C') + 0.75 * knobUnit (s, 'H') * (0.5 + 0.5 * std::sin (angle));
+    render (left, right, dopplerGeometry (x, y, knobUnit (s, 'B'), knobUnit (s, 'D')), mixGain, left, right);
 }
 
 void DopplerOrbitEngine::ellipticalOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                           double rate, float bpm) noexcept
 {
     advance (rateOf (s, bpm, 0.02, 2.5), 1.0, rate);
-    const double a = twoPi * orbitPhase + (unit (s, 'I') - 0.5) * pi / 2.0;
-    const double x = (0.25 + 1.35 * unit (s, 'G')) * std::cos (a);
-    const double y = unit (s, 'C') + (0.1 + 1.15 * unit (s, 'H')) * (0.5 + 0.5 * std::sin (a));
-    render (left, right, dopplerGeometry (x, y, unit (s, 'B'), unit (s, 'D')), mixGain, left, right);
+    const double a = twoPi * orbitPhase + (knobUnit (s, 'I') - 0.5) * pi / 2.0;
+    const double x = (0.25 + 1.35 * knobUnit (s, 'G')) * std::cos (a);
+    const double y = knobUnit (s, 'C') + (0.1 + 1.15 * knobUnit (s, 'H')) * (0.5 + 0.5 * std::sin (a));
+    render (left, right, dopplerGeometry (x, y, knobUnit (s, 'B'), knobUnit (s, 'D')), mixGain, left, right);
 }
 
 void DopplerOrbitEngine::figureEight (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -188,10 +166,10 @@ void DopplerOrbitEngine::figureEight (float& left, float& right, const EffectSlo
 {
     advance (rateOf (s, bpm, 0.018, 2.2), 1.0, rate);
     const double angle = twoPi * orbitPhase;
-    const double x = (0.35 + 1.2 * unit (s, 'G')) * std::sin (angle);
-    const double y = unit (s, 'C') + (unit (s, 'H') + 0.15) * (0.5 + 0.5 * std::cos (angle) * std::sin (angle)) +
-                     0.12 * std::abs (std::sin (angle + 1.2 * (unit (s, 'I') - 0.5)));
-    render (left, right, dopplerGeometry (x, y, unit (s, 'B'), unit (s, 'D')), mixGain, left, right);
+    const double x = (0.35 + 1.2 * knobUnit (s, 'G')) * std::sin (angle);
+    const double y = knobUnit (s, 'C') + (knobUnit (s, 'H') + 0.15) * (0.5 + 0.5 * std::cos (angle) * std::sin (angle)) +
+                     0.12 * std::abs (std::sin (angle + 1.2 * (knobUnit (s, 'I') - 0.5)));
+    render (left, right, dopplerGeometry (x, y, knobUnit (s, 'B'), knobUnit (s, 'D')), mixGain, left, right);
 }
 
 void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -201,13 +179,13 @@ void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlo
     const double rateHz = rateOf (s, bpm, 0.025, 2.0);
     advance (rateHz, 1.0, rate);
 
-    const double w = 0.55 + 1.25 * unit (s, 'G');
+    const double w = 0.55 + 1.25 * knobUnit (s, 'G');
     const double p1 = orbitPhase;
-    double p2 = phaseMath::fraction (orbitPhase + 0.5 * unit (s, 'H'));
+    double p2 = phaseMath::fraction (orbitPhase + 0.5 * knobUnit (s, 'H'));
     if (s.macro ('I') >= 50.0f)
         p2 = 1.0 - p2; // the second source passes the other way
 
-    const double scale = unit (s, 'B'), ear = unit (s, 'D'), offset = unit (s, 'C');
+    const double scale = knobUnit (s, 'B'), ear = knobUnit (s, 'D'), offset = knobUnit (s, 'C');
     auto source = [&] (double p)
     {
         const double x = (2.0 * p - 1.0) * w;
@@ -231,9 +209,8 @@ void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlo
 
     const float wetL = (read5 * fade2 * g2.gainLeft + read3 * fade1 * g1.gainLeft) * 0.72f;
     const float wetR = (read6 * fade2 * g2.gainRight + read4 * fade1 * g1.gainRight) * 0.72f;
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = wetL * m + (1.0f - m) * dryL;
-    right = wetR * m + (1.0f - m) * dryR;
+    left = mixLinear (wetL, dryL, mixGain);
+    right = mixLinear (wetR, dryR, mixGain);
 }
 
 void DopplerOrbitEngine::randomOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -243,24 +220,24 @@ void DopplerOrbitEngine::randomOrbit (float& left, float& right, const EffectSlo
     retargetCountdown -= 1.0;
     if (retargetCountdown <= 0.0)
     {
-        randomSeedX = xorshift (randomSeedX);
+        xorshiftAdvance (randomSeedX);
         randomTargetX = (float)(2.0 * uniform (randomSeedX) - 1.0);
-        randomSeedY = xorshift (randomSeedY);
+        xorshiftAdvance (randomSeedY);
         randomTargetY = (float)uniform (randomSeedY);
-        randomSeedX = xorshift (randomSeedX);
+        xorshiftAdvance (randomSeedX);
         // A new target every 0.65 to 1.4 rate periods.
         retargetCountdown = (0.65 + 0.75 * uniform (randomSeedX)) * rate / rateHz;
     }
 
-    const float tau = std::max ((float)(0.08 + 1.25 * unit (s, 'H')), 0.00001f);
+    const float tau = std::max ((float)(0.08 + 1.25 * knobUnit (s, 'H')), 0.00001f);
     const double a = std::exp (-1.0 / std::max ((double)tau * rate, 1.0));
     randomX = (float)(randomX + (randomTargetX - randomX) * (1.0 - a));
     randomY = (float)(randomY + (randomTargetY - randomY) * (1.0 - a));
 
-    const double r = 0.3 + 1.25 * unit (s, 'G');
-    const double x = std::clamp (0.8 * (unit (s, 'I') - 0.5) + randomX * r, -1.5, 1.5);
-    const double y = unit (s, 'C') + randomY * (0.65 * r + 0.25);
-    render (left, right, dopplerGeometry (x, y, unit (s, 'B'), unit (s, 'D')), mixGain, left, right);
+    const double r = 0.3 + 1.25 * knobUnit (s, 'G');
+    const double x = std::clamp (0.8 * (knobUnit (s, 'I') - 0.5) + randomX * r, -1.5, 1.5);
+    const double y = knobUnit (s, 'C') + randomY * (0.65 * r + 0.25);
+    render (left, right, dopplerGeometry (x, y, knobUnit (s, 'B'), knobUnit (s, 'D')), mixGain, left, right);
 }
 
 void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -271,13 +248,13 @@ void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const Effect
 
     const double q = 2.0 * orbitPhase - 1.0;
     const double sign = q < 0.0 ? -1.0 : 1.0;
-    const double k = 0.5 + 3.5 * unit (s, 'I');
-    const double g = unit (s, 'G'), h = unit (s, 'H');
+    const double k = 0.5 + 3.5 * knobUnit (s, 'I');
+    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H');
     // A large k makes the source linger near the ears and rush through the centre.
     const double x = (0.8 + 1.5 * g) * std::pow (std::abs (q), 1.0 / k) * sign;
-    const double y = unit (s, 'C') + (0.25 + 0.7 * g) * std::abs (q);
-    const double scale = std::min ((0.8 + 1.4 * h) * unit (s, 'B'), 1.5);
-    const double ear = std::min (1.25 * unit (s, 'D'), 1.5);
+    const double y = knobUnit (s, 'C') + (0.25 + 0.7 * g) * std::abs (q);
+    const double scale = std::min ((0.8 + 1.4 * h) * knobUnit (s, 'B'), 1.5);
+    const double ear = std::min (1.25 * knobUnit (s, 'D'), 1.5);
     const auto geometry = dopplerGeometry (x, y, scale, ear);
 
     const double stretch = 1.0 + 2.5 * h;
@@ -287,9 +264,8 @@ void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const Effect
     lines[0].write (mono);
     lines[1].write (mono);
 
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = std::tanh (1.15f * readL * geometry.gainLeft) * m + (1.0f - m) * dryL;
-    right = std::tanh (1.15f * readR * geometry.gainRight) * m + (1.0f - m) * dryR;
+    left = mixLinear (std::tanh (1.15f * readL * geometry.gainLeft), dryL, mixGain);
+    right = mixLinear (std::tanh (1.15f * readR * geometry.gainRight), dryR, mixGain);
 }
 
 //==============================================================================

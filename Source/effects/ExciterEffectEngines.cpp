@@ -21,8 +21,8 @@ void addWidenedAndBlend (float& left, float& right, float pLeft, float pRight, f
     const float wetRight = dryRight + (mid - side) * amount * level;
     const float trim = gainFromDb (trimKnob * 8.0f - 4.0f);
     const float m = mixAmount (mixGain);
-    left = wetLeft * trim * m + dryLeft * (1.0f - m);
-    right = wetRight * trim * m + dryRight * (1.0f - m);
+    blendGainedWet (left, wetLeft, trim, m, dryLeft);
+    blendGainedWet (right, wetRight, trim, m, dryRight);
 }
 
 } // namespace

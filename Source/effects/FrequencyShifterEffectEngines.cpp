@@ -1,5 +1,6 @@
 #include "effects/FrequencyShifterEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 
 #include <algorithm>
@@ -92,9 +93,8 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
         sumR /= weightSum;
     }
 
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = (float)sumL * m + (1.0f - m) * dryL;
-    right = (float)sumR * m + (1.0f - m) * dryR;
+    left = mixLinear ((float)sumL, dryL, mixGain);
+    right = mixLinear ((float)sumR, dryR, mixGain);
 }
 
 void FrequencyShifterEffectEngines::prepare (double)

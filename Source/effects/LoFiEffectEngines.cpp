@@ -50,6 +50,19 @@ float sign (float v) noexcept
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
 }
 
+// The last stage of the clocked and coded devices: a one-pole low-pass at `hz` into
+// `stateLeft` / `stateRight`, the output level of knob F (-6..+6 dB) and the mix.
+void filteredOutput (float& left, float& right, float& stateLeft, float& stateRight, float inLeft, float inRight,
+                     double hz, const EffectSlotSettings& s, float mixGain, double rate) noexcept
+{
+    lowpass (stateLeft, inLeft, hz, rate);
+    lowpass (stateRight, inRight, hz, rate);
+    const float gain = levelGain (12.0 * pct (s, 'F') - 6.0);
+    const float m = mixOf (mixGain);
+    blend (left, stateLeft * gain, m);
+    blend (right, stateRight * gain, m);
+}
+
 // The mono pull of the two codecs: each channel moves towards the mono sum by `link`.
 void linkChannels (float left, float right, float link, float& outLeft, float& outRight) noexcept
 {
@@ -130,12 +143,7 @@ void SampleAndHoldEngine::process (float& left, float& right, const EffectSlotSe
     --countRight;
 
     const double post = 1200.0 * std::pow (15.0, pct (s, 'E'));
-    lowpass (postLeft, heldLeft, post, rate);
-    lowpass (postRight, heldRight, post, rate);
-    const float gain = levelGain (12.0 * pct (s, 'F') - 6.0);
-    const float m = mixOf (mixGain);
-    blend (left, postLeft * gain, m);
-    blend (right, postRight * gain, m);
+    filteredOutput (left, right, postLeft, postRight, heldLeft, heldRight, post, s, mixGain, rate);
 }
 
 void ClockedResamplerEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -225,12 +233,7 @@ void AdpcmCodecEngine::process (float& leftSample, float& rightSample, const Eff
     const float yRight = adpcmCodeSample (inRight, right, bits, adapt, predictor, emphasis);
 
     const double tone = 1800.0 * std::pow (9.0, pct (s, 'E'));
-    lowpass (toneLeft, yLeft, tone, rate);
-    lowpass (toneRight, yRight, tone, rate);
-    const float gain = levelGain (12.0 * pct (s, 'F') - 6.0);
-    const float m = mixOf (mixGain);
-    blend (leftSample, toneLeft * gain, m);
-    blend (rightSample, toneRight * gain, m);
+    filteredOutput (leftSample, rightSample, toneLeft, toneRight, yLeft, yRight, tone, s, mixGain, rate);
 }
 
 void LowBitrateCodecEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -268,13 +271,8 @@ void LowBitrateCodecEngine::process (float& left, float& right, const EffectSlot
     const float collapse = (float)d;
     const float mono = (left + right) * 0.5f * collapse;
     const double smear = 18000.0 - 14500.0 * pct (s, 'E');
-    lowpass (outLeft, codedLeft * (1.0f - collapse) + mono, smear, rate);
-    lowpass (outRight, codedRight * (1.0f - collapse) + mono, smear, rate);
-
-    const float gain = levelGain (12.0 * pct (s, 'F') - 6.0);
-    const float m = mixOf (mixGain);
-    blend (left, outLeft * gain, m);
-    blend (right, outRight * gain, m);
+    filteredOutput (left, right, outLeft, outRight, codedLeft * (1.0f - collapse) + mono,
+                    codedRight * (1.0f - collapse) + mono, smear, s, mixGain, rate);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "effects/PannerEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/VibratoEffectEngines.h"
 
@@ -79,9 +80,8 @@ void PannerEngine::process (float& left, float& right, const EffectSlotSettings&
     smoothedLeft += (targetL - smoothedLeft) * a1;
     smoothedRight += (targetR - smoothedRight) * a1;
 
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = m * smoothedLeft + (1.0f - m) * dryL;
-    right = m * smoothedRight + (1.0f - m) * dryR;
+    left = mixLinear (smoothedLeft, dryL, mixGain);
+    right = mixLinear (smoothedRight, dryR, mixGain);
 }
 
 void PannerEffectEngines::prepare (double sampleRate)

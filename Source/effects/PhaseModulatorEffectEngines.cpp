@@ -1,5 +1,6 @@
 #include "effects/PhaseModulatorEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/VibratoEffectEngines.h"
 
@@ -10,14 +11,6 @@ namespace kelvo
 {
 using phaseMath::pi;
 using phaseMath::twoPi;
-
-namespace
-{
-double unit (const EffectSlotSettings& s, char letter) noexcept
-{
-    return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
-}
-} // namespace
 
 float phaseModulatorWaveValue (int wave, double p) noexcept
 {
@@ -50,23 +43,23 @@ void PhaseModulatorEngine::process (float& l, float& r, const EffectSlotSettings
 {
     const float dryL = l, dryR = r;
     const float a = std::clamp (s.macro ('A'), 0.0f, 100.0f) / 100.0f;
-    const double rateHz = s.macro ('E') >= 50.0f ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
+    const double rateHz = tempoSynced (s) ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
     phaseMath::advanceRadians (phase, rateHz * twoPi / rate);
 
     const int wave = lfoShapeIndex (s.macro ('C'));
     const double vL = phaseModulatorWaveValue (wave, phase);
-    const double vR = phaseModulatorWaveValue (wave, phase + unit (s, 'D') * pi);
+    const double vR = phaseModulatorWaveValue (wave, phase + knobUnit (s, 'D') * pi);
 
-    const double depth = twoPi * unit (s, 'B');
-    const double offset = twoPi * (unit (s, 'G') - 0.5);
-    const double k = 0.35 + 2.65 * unit (s, 'H');
+    const double depth = twoPi * knobUnit (s, 'B');
+    const double offset = twoPi * (knobUnit (s, 'G') - 0.5);
+    const double k = 0.35 + 2.65 * knobUnit (s, 'H');
     const double angleL = std::tanh (vL * k) / std::tanh (k) * depth + offset;
     const double angleR = std::tanh (vR * k) / std::tanh (k) * depth + offset;
 
     const float wetL = left.rotate (dryL, angleL);
     const float wetR = right.rotate (dryR, angleR);
 
-    const float trim = 0.65f + 0.7f * (float)unit (s, 'I');
+    const float trim = 0.65f + 0.7f * (float)knobUnit (s, 'I');
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
     l = m * trim * wetL + (1.0f - m) * dryL;
     r = m * trim * wetR + (1.0f - m) * dryR;

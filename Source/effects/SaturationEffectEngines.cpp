@@ -10,11 +10,6 @@ using namespace toneMath;
 namespace
 {
 
-void blend (float& sample, float tone, float gain, float m, float dry)
-{
-    sample = tone * gain * m + dry * (1.0f - m);
-}
-
 // Compensation (knob H) and trim (knob I) shared by every Saturation device.
 float outputGain (float driveDb, float factor, float h, float i)
 {
@@ -85,9 +80,7 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    compressionEnvelope =
-        compressionEnvelope +
-        (detector - compressionEnvelope) * followerStep (detector > compressionEnvelope ? 0.008 : 0.12, sampleRate);
+    followAttackRelease (compressionEnvelope, detector, 0.008, 0.12, sampleRate);
 
     TapeSaturationShaperParameters p;
     p.engine = this;
@@ -109,8 +102,8 @@ void TapeSaturationEngine::process (float& left, float& right, const EffectSlotS
 
     const float gain = outputGain (driveDb, 0.42f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -132,8 +125,7 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
     const float dryLeft = left, dryRight = right;
 
     const float detector = peakOf (left, right);
-    sagEnvelope =
-        sagEnvelope + (detector - sagEnvelope) * followerStep (detector > sagEnvelope ? 0.012 : 0.22, sampleRate);
+    followAttackRelease (sagEnvelope, detector, 0.012, 0.22, sampleRate);
 
     TubeSaturationShaperParameters p;
     p.driveGain = gainFromDb (driveDb);
@@ -155,8 +147,8 @@ void TubeSaturationEngine::process (float& left, float& right, const EffectSlotS
 
     const float gain = outputGain (driveDb, 0.34f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -201,8 +193,8 @@ void ConsoleSaturationEngine::process (float& left, float& right, const EffectSl
 
     const float gain = outputGain (driveDb, 0.3f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================
@@ -248,8 +240,8 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
 
     const float gain = outputGain (driveDb, 0.36f, h, i);
     const float m = mixAmount (mixGain);
-    blend (left, toneLeft, gain, m, dryLeft);
-    blend (right, toneRight, gain, m, dryRight);
+    blendGainedWet (left, toneLeft, gain, m, dryLeft);
+    blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "effects/ScannerEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
 #include "effects/TempoSyncDivisions.h"
 
@@ -15,15 +16,10 @@ namespace
 {
 constexpr int tapCount = 12;
 
-double unit (const EffectSlotSettings& s, char letter) noexcept
-{
-    return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
-}
-
 double scanRateHz (const EffectSlotSettings& s, float bpm) noexcept
 {
-    const double a = unit (s, 'A');
-    if (s.macro ('E') >= 50.0f)
+    const double a = knobUnit (s, 'A');
+    if (tempoSynced (s))
     {
         const int j = std::clamp ((int)std::lround ((float)a * 10.0f) + 1, 1, tempoSyncDivisionCount - 1);
         return (double)bpm / ((double)tempoSyncDivisionBeats[j] * 60.0);
@@ -68,12 +64,12 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
     const float dryL = left, dryR = right;
     phaseMath::advanceCycles (scanPhase, scanRateHz (s, bpm) / sampleRate);
 
-    const double depth = unit (s, 'B');
-    const double centre = 4.0 + 18.0 * unit (s, 'C');
-    const double spread = 0.8 + 14.0 * unit (s, 'D');
-    const double headOffset = 0.08 + 0.42 * unit (s, 'G');
-    const float direct = (float)unit (s, 'H');
-    const double stereoOffset = 0.33 * unit (s, 'I');
+    const double depth = knobUnit (s, 'B');
+    const double centre = 4.0 + 18.0 * knobUnit (s, 'C');
+    const double spread = 0.8 + 14.0 * knobUnit (s, 'D');
+    const double headOffset = 0.08 + 0.42 * knobUnit (s, 'G');
+    const float direct = (float)knobUnit (s, 'H');
+    const double stereoOffset = 0.33 * knobUnit (s, 'I');
 
     constexpr double lastPosition = 0.999999999;
     const double posL = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * scanPhase), 0.0, lastPosition);
@@ -90,9 +86,8 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
 
     const float wetL = ((headL1 + headL2) * 0.5f + direct * dryL) / (direct + 1.0f);
     const float wetR = ((headR1 + headR2) * 0.5f + direct * dryR) / (direct + 1.0f);
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    left = wetL * m + (1.0f - m) * dryL;
-    right = wetR * m + (1.0f - m) * dryR;
+    left = mixLinear (wetL, dryL, mixGain);
+    right = mixLinear (wetR, dryR, mixGain);
 }
 
 void ScannerEffectEngines::prepare (double sampleRate)

@@ -80,9 +80,24 @@ inline float ballisticsStep (double seconds, double sampleRate)
     return (float)(1.0 - std::exp (-1.0 / (std::max (seconds, 1e-6) * std::max (sampleRate, 1.0))));
 }
 
+// An envelope follower: towards `input` with the attack time while the input is above
+// the envelope, with the release time otherwise.
+inline void followAttackRelease (float& envelope, float input, double attackSeconds, double releaseSeconds,
+                                 double sampleRate)
+{
+    const float step = followerStep (input > envelope ? attackSeconds : releaseSeconds, sampleRate);
+    envelope = envelope + (input - envelope) * step;
+}
+
 inline float peakOf (float left, float right)
 {
     return std::max (std::abs (left), std::abs (right));
+}
+
+// The wet sample at its output gain, mixed with the dry one by m (0..1).
+inline void blendGainedWet (float& sample, float wet, float gain, float m, float dry)
+{
+    sample = wet * gain * m + dry * (1.0f - m);
 }
 
 } // namespace toneMath

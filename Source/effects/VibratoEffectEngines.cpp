@@ -1,6 +1,8 @@
 #include "effects/VibratoEffectEngines.h"
 
+#include "effects/ModulationEffectMath.h"
 #include "effects/PhaseMath.h"
+#include "effects/XorshiftRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,26 +17,10 @@ namespace
 // Division lengths in beats for divisions 1..11, in double precision.
 constexpr double syncBeats[12] = {0.0, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 2.0, 4.0};
 
-double unit (const EffectSlotSettings& s, char letter) noexcept
-{
-    return std::clamp ((double)s.macro (letter), 0.0, 100.0) / 100.0;
-}
-
-bool synced (const EffectSlotSettings& s) noexcept
-{
-    return s.macro ('E') >= 50.0f;
-}
-
 // A line long enough for the engine's longest sweep at any rate.
 int lineLength (double rate, double seconds) noexcept
 {
     return std::max ((int)(seconds * rate) + 16, 32);
-}
-
-float mixLinear (float wet, float dry, float mixGain) noexcept
-{
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    return m * wet + (1.0f - m) * dry;
 }
 
 // The tone one-pole of the Tape and BBD engines.
@@ -42,14 +28,6 @@ float lowpassCoefficient (double cutoffHz, double rate) noexcept
 {
     const float fc = (float)std::clamp (cutoffHz, 20.0, 0.45 * rate);
     return 1.0f - std::exp ((float)(-twoPi * (double)fc / rate));
-}
-
-uint32_t xorshift (uint32_t x) noexcept
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
 }
 
 // Base delay and depth shared by the Classic, Tape and BBD engines, in ms.
@@ -60,14 +38,14 @@ struct Sweep
 
 Sweep classicSweep (const EffectSlotSettings& s) noexcept
 {
-    const double base = 2.0 + 13.0 * unit (s, 'C');
+    const double base = 2.0 + 13.0 * knobUnit (s, 'C');
     const double range = std::max (std::min (base - 0.35, 7.0), 0.2);
-    return {base, unit (s, 'B') * range};
+    return {base, knobUnit (s, 'B') * range};
 }
 
 double rateOf (const EffectSlotSettings& s, float bpm) noexcept
 {
-    return vibratoRateHz (s.macro ('A'), synced (s), bpm);
+    return vibratoRateHz (s.macro ('A'), tempoSynced (s), bpm);
 }
 } // namespace
 
@@ -138,7 +116,7 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
     const auto sweep = classicSweep (s);
     const int shape = lfoShapeIndex (s.macro ('D'));
     const float vL = lfoShapeValue (shape, phase);
-    const float vR = lfoShapeValue (shape, phase + unit (s, 'G') * pi);
+    const float vR = lfoShapeValue (shape, phase + knobUnit (s, 'G') * pi);
 
     const float wetL = left.readMilliseconds (sweep.base + vL * sweep.depth);
     const float wetR = right.readMilliseconds (sweep.base + vR * sweep.depth);
@@ -172,7 +150,7 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
                                  float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const double g = unit (s, 'G'), h = unit (s, 'H'), i = unit (s, 'I');
+    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H'), i = knobUnit (s, 'I');
 
     phaseMath::advanceRadians (mainPhase, rateOf (s, bpm) * twoPi / rate);
     phaseMath::advanceRadians (wowPhase, (0.12 + 0.55 * h) * twoPi / rate);
@@ -230,7 +208,7 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
                                 float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const double g = unit (s, 'G'), h = unit (s, 'H'), i = unit (s, 'I');
+    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H'), i = knobUnit (s, 'I');
 
     phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
 
@@ -257,12 +235,8 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
     const float n = (float)(i * 0.012);
     if (n > 0.0f)
     {
-        noiseLeft = xorshift (noiseLeft);
-        noiseRight = xorshift (noiseRight);
-        const float uL = (float)((double)noiseLeft / 4294967295.0);
-        const float uR = (float)((double)noiseRight / 4294967295.0);
-        outL += (2.0f * uL - 1.0f) * n;
-        outR += (2.0f * uR - 1.0f) * n;
+        outL += xorshiftBipolar (noiseLeft) * n;
+        outR += xorshiftBipolar (noiseRight) * n;
     }
 
     l = mixLinear (outL, dryL, mixGain);
@@ -291,15 +265,15 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
                                    float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const double w = unit (s, 'G'), rm = unit (s, 'H'), ch = unit (s, 'I');
+    const double w = knobUnit (s, 'G'), rm = knobUnit (s, 'H'), ch = knobUnit (s, 'I');
     const double lfoRate = rateOf (s, bpm);
 
     // A slow warp LFO bends the main rate by up to 0.85 octave either way.
     phaseMath::advanceRadians (warpPhase, (0.07 + 0.08 * lfoRate) * twoPi / rate);
     phaseMath::advanceRadians (mainPhase, std::pow (2.0, std::sin (warpPhase) * rm * 0.85) * lfoRate * twoPi / rate);
 
-    const double base = 3.0 + 20.0 * unit (s, 'C');
-    const double depth = unit (s, 'B') * std::max (std::min (base - 0.5, 11.0), 0.5);
+    const double base = 3.0 + 20.0 * knobUnit (s, 'C');
+    const double depth = knobUnit (s, 'B') * std::max (std::min (base - 0.5, 11.0), 0.5);
 
     const float tau = std::max ((float)(0.0008 + 0.0018 * w), 0.00001f);
     const float a = 1.0f - std::exp (-1.0f / std::max (tau * (float)rate, 1.0f));

@@ -1,5 +1,7 @@
 #include "fm/FMParameterIds.h"
 
+#include <iterator>
+
 namespace kelvo
 {
 namespace
@@ -7,6 +9,15 @@ namespace
 ParameterIdPair pair (const juce::String& id)
 {
     return {id, id + "Mode"};
+}
+
+// An operator's routing: one modulation amount per operator of its engine
+// (<base>ModOp1 ..) and its output switch (<base>Output).
+template <typename Row> void nameRouting (Row& row, const juce::String& base)
+{
+    for (std::size_t m = 0; m < std::size (row.modOp); ++m)
+        row.modOp[m] = pair (base + "ModOp" + juce::String ((int)m + 1));
+    row.output = base + "Output";
 }
 } // namespace
 
@@ -46,9 +57,7 @@ const std::array<TwoOperatorIdRow, 2>& twoOperatorParameterIds ()
         for (int i = 0; i < 2; ++i)
         {
             const juce::String base = "twoOperatorOp" + juce::String (i + 1);
-            for (int m = 0; m < 2; ++m)
-                result[(size_t)i].modOp[m] = pair (base + "ModOp" + juce::String (m + 1));
-            result[(size_t)i].output = base + "Output";
+            nameRouting (result[(size_t)i], base);
         }
         return result;
     }();
@@ -74,9 +83,7 @@ const std::array<FourOperatorIdRow, 4>& fourOperatorParameterIds ()
             row.sustain = pair (base + "Sustain");
             row.releaseSec = pair (base + "ReleaseSec");
             row.keyTrack = pair (base + "KeyTrack");
-            for (int m = 0; m < 4; ++m)
-                row.modOp[m] = pair (base + "ModOp" + juce::String (m + 1));
-            row.output = base + "Output";
+            nameRouting (row, base);
         }
         return result;
     }();
@@ -110,9 +117,7 @@ const std::array<SixOperatorIdRow, 6>& sixOperatorParameterIds ()
                 row.level[k] = pair (base + "Level" + juce::String (k + 1));
             }
             row.outputLevel = pair (base + "OutputLevel");
-            for (int m = 0; m < 6; ++m)
-                row.modOp[m] = pair (base + "ModOp" + juce::String (m + 1));
-            row.output = base + "Output";
+            nameRouting (row, base);
         }
         return result;
     }();

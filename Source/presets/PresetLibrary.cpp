@@ -50,20 +50,24 @@ struct PresetPathOrder
     }
 };
 
+// A newly typed bank title keeps to the strict rule; the title of a bank the
+// user library already holds only has to be non-empty and free of control
+// characters, since an import may have brought one that the rule would refuse
+// (a separate copy's " (Copy)") and the user must still be able to save into it.
+int bankTitleLimit (const juce::File& userFolder, const juce::String& bankId, const juce::String& bankTitle)
+{
+    // Only a title the strict rule refuses needs the library scan.
+    if (validatePresetName (bankTitle, maximumBankTitleLength).isEmpty ())
+        return maximumBankTitleLength;
+    for (const auto& preset : scanPresetFolder (userFolder, false))
+        if (preset.bankId == bankId && preset.bank == bankTitle.trim ())
+            return 0;
+    return maximumBankTitleLength;
+}
+
 bool sameNameForConflicts (const juce::String& a, const juce::String& b)
 {
     return a.trim ().equalsIgnoreCase (b.trim ());
-}
-
-bool isControlCharacter (juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-}
-
-bool isAllowedNameCharacter (juce::juce_wchar c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '_' ||
-           c == '-';
 }
 } // namespace
 
@@ -188,39 +192,6 @@ bool isSafePresetPath (const juce::File& root, const juce::File& target)
     return true;
 }
 
-juce::String validatePresetName (const juce::String& text, int maximumLength)
-{
-    const auto trimmed = text.trim ();
-    if (trimmed.isEmpty ())
-        return "Enter a name.";
-
-    for (auto p = text.getCharPointer (); !p.isEmpty (); ++p)
-        if (isControlCharacter (*p))
-            return "Control characters are not allowed.";
-
-    if (maximumLength > 0)
-    {
-        if (trimmed.length () > maximumLength)
-            return "Use at most " + juce::String (maximumLength) + " characters.";
-
-        for (auto p = text.getCharPointer (); !p.isEmpty (); ++p)
-            if (!isAllowedNameCharacter (*p))
-                return "Use only A-Z, a-z, 0-9, spaces, _ and -.";
-    }
-    return {};
-}
-
-bool isValidPresetCategory (const juce::String& text)
-{
-    if (text.isEmpty () || text != text.trim ())
-        return false;
-    if (text == "." || text == "..")
-        return false;
-    if (text.containsAnyOf ("/\\:"))
-        return false;
-    return text == juce::File::createLegalFileName (text);
-}
-
 PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
 {
     for (auto& preset : scanPresetFolder (userFolder, false))
@@ -240,7 +211,8 @@ PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const ju
     if (userFolder.getFullPathName ().isEmpty ())
         return PresetSaveResult::saveFailed;
     if (!state.isValid () || validatePresetName (name, maximumPresetNameLength).isNotEmpty () ||
-        !isValidPresetCategory (category) || validatePresetName (bankTitle, maximumBankTitleLength).isNotEmpty () ||
+        !isValidPresetCategory (category) ||
+        validatePresetName (bankTitle, bankTitleLimit (userFolder, bankId, bankTitle)).isNotEmpty () ||
         !isValidPresetUuid (bankId) || (presetId.isNotEmpty () && !isValidPresetUuid (presetId)))
         return PresetSaveResult::saveFailed;
 

@@ -3,6 +3,7 @@
 #include "presets/PresetInfo.h"
 #include "presets/PresetInstrumentIdentity.h"
 #include "presets/PresetLibraryCache.h"
+#include "presets/PresetNames.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -61,15 +62,6 @@ template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynt
 // The target lies below the root, and neither the root, the target nor any
 // folder between them is a link. Paths compare by the system's rule.
 bool isSafePresetPath (const juce::File& root, const juce::File& target);
-
-// Empty when the name is acceptable, else the message for the user. A maximum
-// of 0 checks only for emptiness and control characters.
-juce::String validatePresetName (const juce::String& text, int maximumLength);
-constexpr int maximumPresetNameLength = 64;
-constexpr int maximumBankTitleLength = 40;
-
-// A category that is usable as it is as a file name.
-bool isValidPresetCategory (const juce::String& text);
 
 // A fresh scan of the user library: the first preset with both IDs, or an
 // empty record.

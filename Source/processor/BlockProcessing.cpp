@@ -61,6 +61,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
     swellPhase = 1.0f;
 
     sampleRate = newSampleRate;
+    liveExportRecorder.finishIfSampleRateChanged (newSampleRate);
 
     smoothingRegistry.rampSamples = juce::jmax (1, (int)std::lround (0.02 * sampleRate));
     smoothingRegistry.snapToTargets ();
@@ -286,8 +287,12 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
                 }
                 lastProgramNumber = program;
             }
-            // Controllers on any channel complete a pending MIDI learn and move
-            // their learned parameters here.
+            else if (status >= 0xB0 && status <= 0xBF && event.numBytes >= 3)
+            {
+                // Controllers on any channel complete a pending MIDI learn and
+                // move their learned parameters, whatever the channel filter says.
+                applyMidiLearnController (event.data[1], event.data[2]);
+            }
         }
 
         for (auto e = it; e != groupEnd; ++e)
@@ -357,7 +362,7 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     {
     }
 
-    // Live export writes the finished block here, under the recorder's lock.
+    liveExportRecorder.write (buffer);
 
     const double seconds = (double)(juce::Time::getHighResolutionTicks () - startTicks) /
                            (double)juce::Time::getHighResolutionTicksPerSecond ();

@@ -146,6 +146,7 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };
     applyMidiChannelSetting (lookup);
     applyExpressionInputSettings (loadExpressionInputSettings (), lookup);
+    loadMidiLearnAssignments ();
 
     arpOnParameter = mainTree.getParameter ("arpOn");
     seqOnParameter = mainTree.getParameter ("seqOn");

@@ -13,8 +13,10 @@
 #include "processor/EngineBlock.h"
 #include "processor/EngineParameterCaches.h"
 #include "processor/EngineSnapshot.h"
+#include "processor/LiveExportRecorder.h"
 #include "processor/MasterLimiter.h"
 #include "processor/MidiControllerState.h"
+#include "processor/MidiLearnAssignment.h"
 #include "processor/ParameterSmoothingRegistry.h"
 #include "processor/ParameterTrees.h"
 #include "processor/ScopeBuffer.h"
@@ -217,6 +219,34 @@ public:
     }
 
     //==========================================================================
+    // MIDI learn (message thread unless noted).
+
+    // The first entry learned on or learning for that parameter, or null.
+    MidiLearnAssignment* findMidiLearnAssignment (const juce::String& parameterId);
+    // Claims the first free entry for the parameter (its controller stays as it
+    // was); null when all entries are in use.
+    MidiLearnAssignment* assignMidiLearnSlot (const juce::String& parameterId, const juce::String& modeId);
+    // Writes every learned entry to the per-user MIDI-learn file now.
+    void collectMidiLearnAssignments ();
+    // Writes the file only when a controller number changed since the last write
+    // (a learn completed on the audio thread reaches the file this way).
+    void saveMidiLearnAssignments ();
+    // Fills the table from the per-user file (construction).
+    void loadMidiLearnAssignments ();
+
+    // The operations of a control's learn badge. Start: the control's entry
+    // waits for the next controller (null and nothing changes when the table is
+    // full). Enable: switches a learned entry on or off and saves. Cancel: frees
+    // the entry when it is still waiting, and saves.
+    MidiLearnAssignment* startMidiLearn (const juce::String& parameterId, const juce::String& modeId);
+    void setMidiLearnEnabled (const juce::String& parameterId, bool on);
+    void cancelMidiLearn (const juce::String& parameterId);
+    int indexOfMidiLearnAssignment (const MidiLearnAssignment* entry) const noexcept;
+
+    // Audio thread: one controller message of the host's or device's MIDI.
+    void applyMidiLearnController (int controller, int value) noexcept;
+
+    //==========================================================================
     // Block processing (audio thread unless noted).
 
     // Hard reset: every voice stops at once and the held-note stacks empty.
@@ -290,6 +320,15 @@ private:
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
 
+public:
+    // Learned controllers. The audio thread reads only the entries' atomics;
+    // savedCc (the controller numbers last written to the file) is the
+    // message thread's.
+    MidiLearnTable midiLearnAssignments;
+    std::atomic<int> pendingLearnSlot{-1};
+    std::array<int, numMidiLearnAssignments> savedCc{};
+
+private:
     InternalParameterProcessor internalProcessor;
 
 public:
@@ -387,6 +426,9 @@ public:
     std::atomic<bool> presetFadeComplete{false};
     juce::CriticalSection stateLock;
     std::atomic<std::int64_t> blockStartTime{0};
+
+    // Records the final output to WAV; block processing hands it every block.
+    LiveExportRecorder liveExportRecorder;
 
     // Global modulation sources: the tempo-synced LFO and the swell ramp.
     float lfoPhase = 0.0f;

@@ -10,6 +10,7 @@
 #include "presets/PresetNumber.h"
 #include "presets/PresetParameterChoices.h"
 #include "presets/PresetValidation.h"
+#include "processor/LegacyEffectSlotMigration.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -116,10 +117,9 @@ template <typename Traits> bool CommonSynthProcessor<Traits>::applyPresetXml (co
     if (checkPresetParameterChoices (checked, lookup).isNotEmpty ())
         return false;
 
-    // Legacy effect-slot layouts are brought to the current one here, before
-    // the merge. That migration is built separately; once it exists this line
-    // becomes: migrateLegacyEffectSlots (checked);
-    // LEGACY_EFFECT_SLOT_MIGRATION_CALL_SITE
+    // Effect slots saved in older layouts are brought to the current ones
+    // before the preset becomes the parameter tree.
+    migrateLegacyEffectSlots (checked);
 
     const auto merged = buildPresetLoadState (juce::ValueTree::fromXml (checked));
     if (!merged.isValid ())

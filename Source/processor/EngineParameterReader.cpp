@@ -8,6 +8,23 @@
 
 namespace kelvo
 {
+ModulationAssignment assignmentFromModeValues (const float (&v)[modeFamilySize], float fixedSource) noexcept
+{
+    ModulationAssignment a;
+    a.on = v[modeOn] >= 0.5f;
+    a.pressure = v[modeAt] >= 0.5f;
+    a.slide = v[modeSlide] >= 0.5f;
+    a.wheel = v[modeWheel] >= 0.5f;
+    a.expression = v[modeExpression] >= 0.5f;
+    a.velocity = v[modeVelocity] >= 0.5f;
+    a.swell = v[modeSwell] >= 0.5f;
+    a.lfo = v[modeLfo] >= 0.5f;
+    a.invert = v[modeInvert] >= 0.5f;
+    a.min = v[modeMin] * 0.01f;
+    a.fixedSource = fixedSource;
+    return a;
+}
+
 float applyExpressionCurve (float x, int curve) noexcept
 {
     x = std::clamp (x, 0.0f, 1.0f);
@@ -69,19 +86,7 @@ ModulationAssignment EngineParameterReader::readModulationAssignment (const Mode
     for (int member = 0; member < modeFamilySize; ++member)
         v[member] = readParameter (mode.values[member]);
 
-    ModulationAssignment a;
-    a.on = v[modeOn] >= 0.5f;
-    a.pressure = v[modeAt] >= 0.5f;
-    a.slide = v[modeSlide] >= 0.5f;
-    a.wheel = v[modeWheel] >= 0.5f;
-    a.expression = v[modeExpression] >= 0.5f;
-    a.velocity = v[modeVelocity] >= 0.5f;
-    a.swell = v[modeSwell] >= 0.5f;
-    a.lfo = v[modeLfo] >= 0.5f;
-    a.invert = v[modeInvert] >= 0.5f;
-    a.min = v[modeMin] * 0.01f;
-    a.fixedSource = mode.fixedSource != nullptr ? readValue (mode.fixedSource) : -1.0f;
-    return a;
+    return assignmentFromModeValues (v, mode.fixedSource != nullptr ? readValue (mode.fixedSource) : -1.0f);
 }
 
 ModulationAssignment EngineParameterReader::readModulationAssignment (const juce::String& modeId)

@@ -12,6 +12,10 @@ struct EngineSettings;
 struct FMParameterPointers;
 struct ParameterSmoothingRegistry;
 
+// A Mode family's ten values (in ModeFamilyMember order) as an assignment: the
+// switches on at 0.5 and above, Min from percent; `fixedSource` is taken as given.
+ModulationAssignment assignmentFromModeValues (const float (&v)[modeFamilySize], float fixedSource) noexcept;
+
 // The context through which one engine snapshot reads parameters: smoothed where
 // a parameter ramps, recorded in a read log for the change test, and modulated by
 // the global source values. A stack object that lives for one snapshot run.

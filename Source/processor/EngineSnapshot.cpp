@@ -32,23 +32,6 @@ float readSmoothed (const ParameterSmoothingRegistry* smoothing, const std::atom
     return finiteOrZero (smoothing != nullptr ? smoothing->getSmoothedValue (p) : p->load (std::memory_order_relaxed));
 }
 
-ModulationAssignment assignmentFromValues (const float (&v)[modeFamilySize], float fixedSource) noexcept
-{
-    ModulationAssignment a;
-    a.on = v[modeOn] >= 0.5f;
-    a.pressure = v[modeAt] >= 0.5f;
-    a.slide = v[modeSlide] >= 0.5f;
-    a.wheel = v[modeWheel] >= 0.5f;
-    a.expression = v[modeExpression] >= 0.5f;
-    a.velocity = v[modeVelocity] >= 0.5f;
-    a.swell = v[modeSwell] >= 0.5f;
-    a.lfo = v[modeLfo] >= 0.5f;
-    a.invert = v[modeInvert] >= 0.5f;
-    a.min = v[modeMin] * 0.01f;
-    a.fixedSource = fixedSource;
-    return a;
-}
-
 float levelGain (float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
@@ -67,7 +50,7 @@ ModulationAssignment readUnloggedModeAssignment (const ParameterSmoothingRegistr
     const bool fromEntry = mode.fixedSource != nullptr;
     for (int member = 0; member < modeFamilySize; ++member)
         v[member] = fromEntry ? rawValue (mode.values[member]) : readSmoothed (smoothing, mode.values[member]);
-    return assignmentFromValues (v, fromEntry ? rawValue (mode.fixedSource) : -1.0f);
+    return assignmentFromModeValues (v, fromEntry ? rawValue (mode.fixedSource) : -1.0f);
 }
 
 void SnapshotParameterPointers::resolve (const EngineParameterCaches& caches,
@@ -129,7 +112,7 @@ ModulationAssignment readKnobAssignment (const EffectSlotParameterPointers& poin
     for (int member = 0; member < modeFamilySize; ++member)
         v[member] = rawValue (pointers.modeFlags[member][knob]);
     const auto* fixed = pointers.fixedSource[knob];
-    return assignmentFromValues (v, fixed != nullptr ? rawValue (fixed) : -1.0f);
+    return assignmentFromModeValues (v, fixed != nullptr ? rawValue (fixed) : -1.0f);
 }
 
 void transferEffectSlots (EngineParameterReader& reader, bool effectsEnabled,

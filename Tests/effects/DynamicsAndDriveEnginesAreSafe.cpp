@@ -24,26 +24,6 @@ using namespace kelvo::toneTest;
 
 namespace
 {
-// One group of engines behind a uniform call, built on the heap like a slot's state.
-struct GroupRunner
-{
-    virtual ~GroupRunner () = default;
-    virtual void prepare (double rate) = 0;
-    virtual void process (int engine, float& l, float& r, const EffectSlotSettings& s, float mix,
-                          const EffectProcessContext& c) = 0;
-};
-
-template <typename Group> struct Runner final : GroupRunner
-{
-    Group group;
-    void prepare (double rate) override { group.prepare (rate); }
-    void process (int engine, float& l, float& r, const EffectSlotSettings& s, float mix,
-                  const EffectProcessContext& c) override
-    {
-        group.process (engine, l, r, s, mix, c);
-    }
-};
-
 struct EngineCase
 {
     const char* name;
@@ -70,19 +50,6 @@ std::unique_ptr<GroupRunner> makeRunner (int type)
     default:
         return nullptr;
     }
-}
-
-// Knob corners: everything low, everything high, and the two alternations.
-EffectSlotSettings corner (int index)
-{
-    EffectSlotSettings s;
-    s.mix = 100.0f;
-    for (size_t k = 0; k < s.macros.size (); ++k)
-    {
-        const bool high = index == 1 || (index == 2 && k % 2 == 0) || (index == 3 && k % 2 == 1);
-        s.macros[k] = high ? 100.0f : 0.0f;
-    }
-    return s;
 }
 
 constexpr double testRate = 44100.0;
@@ -117,7 +84,7 @@ TEST_P (DynamicsAndDriveEngine, MixGainZeroPassesTheInputExactly)
     Noise noise;
     for (int c = 0; c < 4; ++c)
     {
-        const auto s = corner (c);
+        const auto s = knobCorner (c);
         for (int n = 0; n < 4000; ++n)
         {
             const float inL = 4.0f * noise.next (), inR = noise.next ();
@@ -144,7 +111,7 @@ TEST_P (DynamicsAndDriveEngine, StaysFiniteOverAMinuteOfLoudNoiseAtKnobCorners)
     const float loud = 15.848932f;
     for (int c = 0; c < 4; ++c)
     {
-        const auto s = corner (c);
+        const auto s = knobCorner (c);
         for (int n = 0; n < perCorner; ++n)
         {
             const int phase = n % 44100;
@@ -164,7 +131,7 @@ TEST_P (DynamicsAndDriveEngine, ProcessDoesNotAllocate)
     runner->prepare (testRate);
     EffectProcessContext context;
     context.sampleRate = testRate;
-    const auto s = corner (2);
+    const auto s = knobCorner (2);
     Noise noise;
     test::AllocationCounter counter;
     for (int n = 0; n < 2000; ++n)
@@ -185,7 +152,7 @@ TEST_P (DynamicsAndDriveEngine, SlotDispatchRunsThisEngineWithTheSlotsGain)
     EffectProcessContext context;
     context.sampleRate = testRate;
 
-    auto s = corner (2);
+    auto s = knobCorner (2);
     s.type = (uint32_t)p.type;
     s.device = p.engine;
     s.mix = 80.0f;

@@ -56,18 +56,14 @@ struct Groups
 // every knob along its own triangle, a new value every 64 samples.
 EffectSlotSettings corner (int index, int sample = 0)
 {
+    if (index < 4)
+        return knobCorner (index);
     EffectSlotSettings s;
     s.mix = 100.0f;
     for (size_t k = 0; k < s.macros.size (); ++k)
     {
-        if (index >= 4)
-        {
-            const int step = (sample / 64 + (int)k * 7) % 64;
-            s.macros[k] = (float)(step < 32 ? step : 64 - step) * (100.0f / 32.0f);
-            continue;
-        }
-        const bool high = index == 1 || (index == 2 && k % 2 == 0) || (index == 3 && k % 2 == 1);
-        s.macros[k] = high ? 100.0f : 0.0f;
+        const int step = (sample / 64 + (int)k * 7) % 64;
+        s.macros[k] = (float)(step < 32 ? step : 64 - step) * (100.0f / 32.0f);
     }
     return s;
 }

@@ -71,19 +71,6 @@ struct Groups
     }
 };
 
-// Knob corners: everything low, everything high, and the two alternations.
-EffectSlotSettings corner (int index)
-{
-    EffectSlotSettings s;
-    s.mix = 100.0f;
-    for (size_t k = 0; k < s.macros.size (); ++k)
-    {
-        const bool high = index == 1 || (index == 2 && k % 2 == 0) || (index == 3 && k % 2 == 1);
-        s.macros[k] = high ? 100.0f : 0.0f;
-    }
-    return s;
-}
-
 // A snapshot with a held voice at full pressure; the flags are set on block starts.
 VoiceActivitySnapshot heldVoice ()
 {
@@ -144,7 +131,7 @@ TEST_P (LoFiUtilityCreativeEngine, MixGainZeroPassesTheInputExactly)
     Noise noise;
     for (int c = 0; c < 4; ++c)
     {
-        const auto s = corner (c);
+        const auto s = knobCorner (c);
         for (int n = 0; n < 4000; ++n)
         {
             activity.noteOnThisBlock = (uint8_t)(n % 512 == 0);
@@ -175,7 +162,7 @@ void expectFiniteAndBounded (const EngineCase& p, double rate, double secondsPer
     const int second = (int)rate;
     for (int c = 0; c < 4; ++c)
     {
-        const auto s = corner (c);
+        const auto s = knobCorner (c);
         float peak = 0.0f;
         for (int n = 0; n < perCorner; ++n)
         {
@@ -217,7 +204,7 @@ TEST_P (LoFiUtilityCreativeEngine, ProcessDoesNotAllocate)
     test::AllocationCounter counter;
     for (int c = 0; c < 4; ++c)
     {
-        const auto s = corner (c);
+        const auto s = knobCorner (c);
         for (int n = 0; n < 1500; ++n)
         {
             float l = noise.next (), r = noise.next ();
@@ -241,7 +228,7 @@ TEST_P (LoFiUtilityCreativeEngine, RendersAfterPreparationAndResetAreBitIdentica
     // Both alternating corners, so that every engine has a short delay in one of them.
     for (int c : {2, 3})
     {
-        const auto s = corner (c);
+        const auto s = knobCorner (c);
 
         auto render = [&]
         {
@@ -288,7 +275,7 @@ TEST_P (LoFiUtilityCreativeEngine, SlotDispatchRunsThisEngineWithTheSlotsGain)
     context.sampleRate = testRate;
     context.activity = &activity;
 
-    auto s = corner (3);
+    auto s = knobCorner (3);
     s.type = (uint32_t)p.type;
     s.device = p.device;
     s.mix = 80.0f;
@@ -313,7 +300,7 @@ TEST_P (LoFiUtilityCreativeEngine, FallingAsleepReturnsTheEngineToItsPreparedSta
         auto slot = std::make_unique<EffectSlotEngine> ();
         slot->prepare (testRate);
         auto activity = heldVoice ();
-        auto s = corner (c);
+        auto s = knobCorner (c);
         s.type = (uint32_t)p.type;
         s.device = p.device;
         s.mix = 90.0f;

@@ -27,25 +27,6 @@ using namespace kelvo::toneTest;
 
 namespace
 {
-struct GroupRunner
-{
-    virtual ~GroupRunner () = default;
-    virtual void prepare (double rate) = 0;
-    virtual void process (int engine, float& l, float& r, const EffectSlotSettings& s, float mix,
-                          const EffectProcessContext& c) = 0;
-};
-
-template <typename Group> struct Runner final : GroupRunner
-{
-    Group group;
-    void prepare (double rate) override { group.prepare (rate); }
-    void process (int engine, float& l, float& r, const EffectSlotSettings& s, float mix,
-                  const EffectProcessContext& c) override
-    {
-        group.process (engine, l, r, s, mix, c);
-    }
-};
-
 // Sum of the magnitudes of the Hilbert filter's taps: the most its quadrature
 // output can reach for an input within -1..1.
 double hilbertGainBound ()
@@ -103,13 +84,7 @@ std::unique_ptr<GroupRunner> makeRunner (int type)
 // (which also switch tempo sync, knob E, on and off).
 EffectSlotSettings corner (int index, float knobF)
 {
-    EffectSlotSettings s;
-    s.mix = 100.0f;
-    for (size_t k = 0; k < s.macros.size (); ++k)
-    {
-        const bool high = index == 1 || (index == 2 && k % 2 == 0) || (index == 3 && k % 2 == 1);
-        s.macros[k] = high ? 100.0f : 0.0f;
-    }
+    auto s = knobCorner (index);
     if (knobF >= 0.0f)
         s.macro ('F') = knobF;
     return s;

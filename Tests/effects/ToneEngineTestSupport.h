@@ -1,8 +1,10 @@
 #pragma once
 
+#include "effects/EffectProcessContext.h"
 #include "effects/EffectSlotSettings.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -35,6 +37,40 @@ struct Noise
         state ^= state >> 17;
         state ^= state << 5;
         return (float)((double)state / 4294967295.0 * 2.0 - 1.0);
+    }
+};
+
+// Knob corners, full mix: 0 every knob low, 1 every knob high, 2 the even knobs
+// (A, C, E, ...) high, 3 the odd ones high.
+inline EffectSlotSettings knobCorner (int index)
+{
+    EffectSlotSettings s;
+    s.mix = 100.0f;
+    for (std::size_t k = 0; k < s.macros.size (); ++k)
+    {
+        const bool high = index == 1 || (index == 2 && k % 2 == 0) || (index == 3 && k % 2 == 1);
+        s.macros[k] = high ? 100.0f : 0.0f;
+    }
+    return s;
+}
+
+// One group of engines behind a uniform call, built on the heap like a slot's state.
+struct GroupRunner
+{
+    virtual ~GroupRunner () = default;
+    virtual void prepare (double rate) = 0;
+    virtual void process (int engine, float& l, float& r, const EffectSlotSettings& s, float mix,
+                          const EffectProcessContext& c) = 0;
+};
+
+template <typename Group> struct Runner final : GroupRunner
+{
+    Group group;
+    void prepare (double rate) override { group.prepare (rate); }
+    void process (int engine, float& l, float& r, const EffectSlotSettings& s, float mix,
+                  const EffectProcessContext& c) override
+    {
+        group.process (engine, l, r, s, mix, c);
     }
 };
 

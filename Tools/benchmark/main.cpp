@@ -2,12 +2,15 @@
 // second of audio costs as a fraction of a second (48 kHz, blocks of 512).
 //
 //     benchmark [--seconds S] [--scenario K]
+//     benchmark --effects [--seconds S]
 //
 // --scenario K runs only the K-th scenario (from 0), for instruction counts
 // under callgrind.
 // Below 1.0 the instrument keeps up in real time on this machine; 0.05 means
-// a block takes 5 % of its own duration.
+// a block takes 5 % of its own duration. --effects prints the effect slots'
+// section instead, as Markdown (S seconds of audio per row, default 2).
 
+#include "EffectsBenchmark.h"
 #include "fm/FMProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -76,13 +79,27 @@ double costOf (const Scenario& scenario, double seconds)
 int main (int argc, char** argv)
 {
     double seconds = 10.0;
+    bool effects = false;
     int only = -1;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--effects") == 0)
+        {
+            effects = true;
+            seconds = 2.0;
+        }
+    }
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp (argv[i], "--seconds") == 0)
             seconds = std::max (0.1, std::atof (argv[i + 1]));
         if (std::strcmp (argv[i], "--scenario") == 0)
             only = std::atoi (argv[i + 1]);
+    }
+    if (effects)
+    {
+        kelvo::benchmark::runEffectsBenchmark (seconds);
+        return 0;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;

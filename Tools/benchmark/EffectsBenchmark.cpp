@@ -1,0 +1,252 @@
+#include "EffectsBenchmark.h"
+
+// The list of every engine a slot can reach is the one the property tests use.
+#include "../../Tests/effects/EffectCatalogueCases.h"
+#include "effects/EffectSlotEngine.h"
+#include "effects/InstrumentEffectType.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace kelvo::benchmark
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr double rate = 48000.0;
+constexpr double budgetNs = 1.0e9 / rate; // one stereo sample of real time
+
+struct Noise
+{
+    uint32_t state = 0x9e3779b9u;
+    float next () noexcept
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (float)((double)state / 4294967295.0 * 2.0 - 1.0);
+    }
+};
+
+EffectSlotSettings settingsOf (const test::CatalogueCase& c)
+{
+    EffectSlotSettings s;
+    s.type = (uint32_t)c.type;
+    s.device = c.device;
+    s.mix = 100.0f;
+    s.macros.fill (50.0f);
+    if (c.modeKnob != 0)
+        s.macro (c.modeKnob) = c.modeValue;
+    s.tempoSync = 1;
+    return s;
+}
+
+// Every knob but the mode knob walks its own triangle, a new value every 64
+// samples: filters and EQ bands redesign while the call is timed.
+void moveKnobs (EffectSlotSettings& s, const test::CatalogueCase& c, long n)
+{
+    for (int k = 0; k < effectMacroCount; ++k)
+    {
+        const long step = (n / 64 + k * 7) % 64;
+        s.macros[(size_t)k] = (float)(step < 32 ? step : 64 - step) * (100.0f / 32.0f);
+    }
+    if (c.modeKnob != 0)
+        s.macro (c.modeKnob) = c.modeValue;
+}
+
+volatile float sink = 0.0f;
+
+struct Measurement
+{
+    test::CatalogueCase c;
+    double meanNs = 0.0;
+    double worstNs = 0.0;
+};
+
+double meanNsPerSample (const std::vector<EffectSlotEngine*>& slots, const std::vector<EffectSlotSettings>& settings,
+                        long samples)
+{
+    Noise noise;
+    for (long n = 0; n < 4800; ++n) // settle the mix gain and the engines
+    {
+        float l = noise.next (), r = noise.next ();
+        for (size_t i = 0; i < slots.size (); ++i)
+            slots[i]->processSample (settings[i], l, r, rate, 120.0f, 220.0f, nullptr);
+    }
+    float acc = 0.0f;
+    const auto start = Clock::now ();
+    for (long n = 0; n < samples; ++n)
+    {
+        float l = noise.next (), r = noise.next ();
+        for (size_t i = 0; i < slots.size (); ++i)
+            slots[i]->processSample (settings[i], l, r, rate, 120.0f, 220.0f, nullptr);
+        acc += l + r;
+    }
+    const std::chrono::duration<double, std::nano> elapsed = Clock::now () - start;
+    sink = acc;
+    return elapsed.count () / (double)samples;
+}
+
+// The longest single call with moving knobs. Three passes, keeping the
+// smallest of their maxima so that one preemption by the system does not
+// stand for the engine.
+double worstCallNs (EffectSlotEngine& slot, const test::CatalogueCase& c, long samples)
+{
+    double best = 1.0e300;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        slot.prepare (rate);
+        auto s = settingsOf (c);
+        Noise noise;
+        double worst = 0.0;
+        for (long n = 0; n < samples; ++n)
+        {
+            moveKnobs (s, c, n);
+            float l = noise.next (), r = noise.next ();
+            const auto start = Clock::now ();
+            slot.processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+            const std::chrono::duration<double, std::nano> call = Clock::now () - start;
+            worst = std::max (worst, call.count ());
+            sink = l + r;
+        }
+        best = std::min (best, worst);
+    }
+    return best;
+}
+
+struct SleepWake
+{
+    double fallAsleepNs = 0.0;
+    double wakeNs = 0.0;
+};
+
+// The call on which a slot falls asleep (it clears the engines that ran) and
+// the first call after it that wakes the slot, best of three.
+SleepWake sleepAndWakeNs (EffectSlotEngine& slot, const test::CatalogueCase& c)
+{
+    SleepWake best{1.0e300, 1.0e300};
+    const auto s = settingsOf (c);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        slot.prepare (rate);
+        Noise noise;
+        for (int n = 0; n < 9600; ++n)
+        {
+            float l = noise.next (), r = noise.next ();
+            slot.processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+        }
+        double asleepCall = 0.0;
+        while (!slot.isAsleep ())
+        {
+            float l = 0.0f, r = 0.0f;
+            const auto start = Clock::now ();
+            slot.processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+            const std::chrono::duration<double, std::nano> call = Clock::now () - start;
+            asleepCall = call.count ();
+        }
+        for (int n = 0; n < 4800; ++n) // the gain climbs back while asleep
+        {
+            float l = 0.0f, r = 0.0f;
+            slot.processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+        }
+        float l = 0.5f, r = -0.5f;
+        const auto start = Clock::now ();
+        slot.processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+        const std::chrono::duration<double, std::nano> wake = Clock::now () - start;
+        best.fallAsleepNs = std::min (best.fallAsleepNs, asleepCall);
+        best.wakeNs = std::min (best.wakeNs, wake.count ());
+    }
+    return best;
+}
+
+const char* typeName (int type)
+{
+    static juce::StringArray names = instrumentEffectTypeNames ();
+    static std::vector<std::string> texts;
+    if (texts.empty ())
+        for (const auto& n : names)
+            texts.push_back (n.toStdString ());
+    return type >= 0 && type < (int)texts.size () ? texts[(size_t)type].c_str () : "?";
+}
+
+std::string caseLabel (const test::CatalogueCase& c)
+{
+    std::string label = std::to_string (c.type) + " " + typeName (c.type) + ", device " + std::to_string (c.device);
+    if (c.modeKnob != 0)
+        label += std::string (", ") + c.modeKnob + " mode " + std::to_string ((int)(c.modeValue * 0.06f + 0.5f));
+    return label;
+}
+} // namespace
+
+void runEffectsBenchmark (double seconds)
+{
+    const long samples = std::max (4800L, (long)(seconds * rate));
+    const auto cases = test::everyCatalogueCase ();
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    std::vector<Measurement> results;
+
+    std::printf ("## One slot, %.0f Hz, %.1f s of noise per row\n\n", rate, (double)samples / rate);
+    std::printf ("Knobs at 50 for the mean; every knob moving (a new value every 64 samples) for the worst single "
+                 "call (best of three passes). Budget per stereo sample: %.1f ns.\n\n",
+                 budgetNs);
+    std::printf ("| type, device | ns / stereo sample | worst call ns |\n|---|---:|---:|\n");
+    for (const auto& c : cases)
+    {
+        slot->prepare (rate);
+        Measurement m;
+        m.c = c;
+        m.meanNs = meanNsPerSample ({slot.get ()}, {settingsOf (c)}, samples);
+        m.worstNs = worstCallNs (*slot, c, std::min (samples, (long)rate));
+        results.push_back (m);
+        std::printf ("| %s | %.1f | %.0f |\n", caseLabel (c).c_str (), m.meanNs, m.worstNs);
+        std::fflush (stdout);
+    }
+
+    auto worst = std::max_element (results.begin (), results.end (),
+                                   [] (const auto& a, const auto& b) { return a.worstNs < b.worstNs; });
+    std::printf ("\nWorst single call of any engine: %.0f ns (%s), %.2f samples of real time.\n",
+                 worst->worstNs, caseLabel (worst->c).c_str (), worst->worstNs / budgetNs);
+
+    // The eight heaviest rows in eight slots, one after the other.
+    auto byCost = results;
+    std::sort (byCost.begin (), byCost.end (), [] (const auto& a, const auto& b) { return a.meanNs > b.meanNs; });
+    std::vector<std::unique_ptr<EffectSlotEngine>> chain;
+    std::vector<EffectSlotEngine*> chainSlots;
+    std::vector<EffectSlotSettings> chainSettings;
+    std::printf ("\n## Heaviest eight-slot chain\n\n");
+    for (size_t i = 0; i < 8 && i < byCost.size (); ++i)
+    {
+        chain.push_back (std::make_unique<EffectSlotEngine> ());
+        chain.back ()->prepare (rate);
+        chainSlots.push_back (chain.back ().get ());
+        chainSettings.push_back (settingsOf (byCost[i].c));
+        std::printf ("%zu. %s (%.1f ns alone)\n", i + 1, caseLabel (byCost[i].c).c_str (), byCost[i].meanNs);
+    }
+    const double chainNs = meanNsPerSample (chainSlots, chainSettings, samples);
+    std::printf ("\nChain: %.1f ns per stereo sample against the budget of %.1f ns (%.1f %%).\n", chainNs, budgetNs,
+                 100.0 * chainNs / budgetNs);
+
+    std::printf ("\n## Falling asleep and waking, one slot per type (device 0, knobs at 50)\n\n");
+    std::printf ("| type | call that falls asleep ns | first call after waking ns |\n|---|---:|---:|\n");
+    double worstSleep = 0.0, worstWake = 0.0;
+    for (int type = 1; type <= 46; ++type)
+    {
+        test::CatalogueCase c;
+        c.type = type;
+        const auto sw = sleepAndWakeNs (*slot, c);
+        worstSleep = std::max (worstSleep, sw.fallAsleepNs);
+        worstWake = std::max (worstWake, sw.wakeNs);
+        std::printf ("| %d %s | %.0f | %.0f |\n", type, typeName (type), sw.fallAsleepNs, sw.wakeNs);
+        std::fflush (stdout);
+    }
+    std::printf ("\nWorst: falling asleep %.0f ns, waking %.0f ns.\n", worstSleep, worstWake);
+
+    const auto start = Clock::now ();
+    slot->prepare (rate);
+    const std::chrono::duration<double, std::micro> prepare = Clock::now () - start;
+    std::printf ("Preparing a whole slot (message thread): %.0f us.\n", prepare.count ());
+}
+} // namespace kelvo::benchmark
