@@ -127,9 +127,27 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     const double dt = 1.0 / sampleRate;
     const double velocity = std::clamp (voice.velocity, 0.0, 1.0);
 
-    SixOperatorValues values[6];
+    // An operator without per-note sources reads the transferred values in place;
+    // only the per-note ones are evaluated into the voice's own copy.
+    SixOperatorValues perNoteValues[6];
+    const SixOperatorValues* valuePointers[6];
     for (int k = 0; k < 6; ++k)
-        values[k] = readSixOperatorValues (settings, k, expression);
+    {
+        if (settings.sixOperatorModulation[k].perNote)
+        {
+            perNoteValues[k] = readSixOperatorValues (settings, k, expression);
+            valuePointers[k] = &perNoteValues[k];
+        }
+        else
+        {
+            valuePointers[k] = &settings.sixOperatorValues[k];
+        }
+    }
+    struct ValueList
+    {
+        const SixOperatorValues* const* pointers;
+        const SixOperatorValues& operator[] (int k) const noexcept { return *pointers[k]; }
+    } const values{valuePointers};
 
     // Output levels with velocity and keyboard scaling are fixed for the note.
     if (firstSample)
