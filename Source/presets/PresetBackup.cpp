@@ -1,4 +1,5 @@
 #include "presets/PresetBackup.h"
+#include "presets/StrictUtf8.h"
 
 #include "presets/PresetFile.h"
 #include "presets/PresetIdentity.h"
@@ -65,7 +66,7 @@ bool isWellFormedDirectory (const juce::uint8* data, juce::int64 start, juce::in
             return false;
         const auto* name = reinterpret_cast<const char*> (p + 46);
         if (std::memchr (name, 0, (size_t)nameLength) != nullptr ||
-            !juce::CharPointer_UTF8::isValidString (name, nameLength))
+            !isStrictUtf8 (name, (size_t)nameLength))
             return false;
         position = next;
     }

@@ -1,4 +1,5 @@
 #include "presets/PresetValidation.h"
+#include "presets/StrictUtf8.h"
 
 #include "presets/PresetNumber.h"
 
@@ -235,7 +236,7 @@ std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& st
         if (data[i] == 0)
             return nullptr;
 
-    if (!juce::CharPointer_UTF8::isValidString (data, (int)size))
+    if (!isStrictUtf8 (data, size))
         return nullptr;
 
     return parsePresetXmlText (juce::String::fromUTF8 (data, (int)size));

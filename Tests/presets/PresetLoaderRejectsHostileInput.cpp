@@ -81,6 +81,42 @@ TEST (PresetLoaderBytes, RefusesEmptyZeroBytesAndInvalidUtf8)
     EXPECT_NE (loadBytes (goodUtf8), nullptr);
 }
 
+// Byte sequences the framework's own check lets through and then decodes into
+// other characters: a document holding them could not be written back as itself.
+TEST (PresetLoaderBytes, RefusesEveryMalformedUtf8Form)
+{
+    struct Case
+    {
+        const char* what;
+        const char* bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"two bytes", "\xC3\xA9", true},
+        {"three bytes", "\xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9D\x84\x9E", true},
+        {"last code point", "\xF4\x8F\xBF\xBF", true},
+        {"overlong two-byte form", "\xC1\xA2", false},
+        {"overlong zero", "\xC0\x80", false},
+        {"overlong three-byte form", "\xE0\x81\x81", false},
+        {"overlong four-byte form", "\xF0\x80\x81\x81", false},
+        {"lone continuation byte", "\x80", false},
+        {"lead byte followed by ASCII", "\xE2\x41\x41", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"five-byte lead", "\xF8\x88\x80\x80\x80", false},
+    };
+    for (const auto& c : cases)
+    {
+        // In an attribute name, where a fuzzer first found it, and in a value.
+        const auto inName = document ("  <PARAM id=\"a\" value=\"0.5\" x" + std::string (c.bytes) + "=\"1\"/>\n");
+        const auto inValue = document ("  <PARAM id=\"a" + std::string (c.bytes) + "\" value=\"0.5\"/>\n");
+        EXPECT_EQ (loadBytes (inValue) != nullptr, c.accepted) << c.what;
+        if (!c.accepted)
+            EXPECT_EQ (loadBytes (inName), nullptr) << c.what;
+    }
+}
+
 TEST (PresetLoaderMarkup, AllowsCommentsAndProcessingInstructionsOnly)
 {
     struct Case
