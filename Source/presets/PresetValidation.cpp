@@ -262,9 +262,26 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
     return element;
 }
 
+namespace
+{
+// XML forbids an attribute name twice on one element, but the framework's
+// parser keeps both, and its lookups, writes and removals then only ever see
+// the first: a second "factory" or "presetId" would outlive the checks made
+// on the first and reach the library.
+bool hasRepeatedAttributeName (const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes ();
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+    return false;
+}
+} // namespace
+
 bool isValidPresetXml (const juce::XmlElement& preset)
 {
-    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS"))
+    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS") || hasRepeatedAttributeName (preset))
         return false;
 
     if (preset.hasAttribute ("schemaVersion"))
@@ -278,7 +295,7 @@ bool isValidPresetXml (const juce::XmlElement& preset)
     for (auto* child = preset.getFirstChildElement (); child != nullptr; child = child->getNextElement ())
     {
         // Text counts as a child too: a text node has no tag name.
-        if (!isParamElement (*child) || child->getFirstChildElement () != nullptr)
+        if (!isParamElement (*child) || child->getFirstChildElement () != nullptr || hasRepeatedAttributeName (*child))
             return false;
 
         const auto id = child->getStringAttribute ("id");
