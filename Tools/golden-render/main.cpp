@@ -9,8 +9,8 @@
 // The scenarios cover the default sound and seeded random FM sounds with per-note
 // and global modulation on many controls, each operator count, custom routings,
 // mono and legato play, glide, pitch bend, pressure, slide and wheel, note
-// releases and voice reuse. Keep the saved file in the build folder: it restates
-// the current output, it is not a specification of it.
+// releases and voice reuse. Keep the saved file in the build folder: it records
+// what the code renders today, not what it ought to render.
 
 #include "fm/FMProcessor.h"
 #include "processor/ParameterTrees.h"
