@@ -1,9 +1,9 @@
 #include "fm/FMEngineSettingsTransfer.h"
 
+#include "engine/EngineSettings.h"
 #include "fm/FMParameterPointers.h"
 #include "fm/FMSynthTraits.h"
 #include "fm/OperatorPlanBuilder.h"
-#include "processor/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>

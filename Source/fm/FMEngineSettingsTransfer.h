@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fm/FMEngineTypes.h"
-#include "processor/EngineParameterReader.h"
+#include "engine/EngineParameterReader.h"
+#include "engine/FMEngineTypes.h"
 
 namespace kelvo
 {

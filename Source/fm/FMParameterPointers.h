@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/EngineParameterCaches.h"
+#include "engine/EngineParameterCaches.h"
 
 namespace kelvo
 {

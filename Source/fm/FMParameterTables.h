@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterRow.h"
+#include "engine/ParameterRow.h"
 
 namespace kelvo
 {

@@ -1,6 +1,6 @@
 #include "fm/FMSixOperatorRecipes.h"
 
-#include "processor/EngineSettings.h"
+#include "engine/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>

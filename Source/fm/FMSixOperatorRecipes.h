@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fm/FMEngineTypes.h"
+#include "engine/FMEngineTypes.h"
 #include "fm/SixOperatorEnvelope.h"
 
 #include <cstdint>

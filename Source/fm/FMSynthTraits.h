@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/ParameterTrees.h"
 #include "fm/FMParameterIds.h"
-#include "processor/ParameterTrees.h"
 
 namespace kelvo
 {

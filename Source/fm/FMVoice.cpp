@@ -1,9 +1,9 @@
 #include "fm/FMVoice.h"
 
+#include "engine/EngineSettings.h"
 #include "fm/FourOperatorEngine.h"
 #include "fm/SixOperatorEngine.h"
 #include "fm/TwoOperatorEngine.h"
-#include "processor/EngineSettings.h"
 
 #include <cmath>
 

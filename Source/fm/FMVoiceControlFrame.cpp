@@ -1,8 +1,8 @@
 #include "fm/FMVoiceControlFrame.h"
 
+#include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/FourOperatorEngine.h"
-#include "processor/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,5 +201,18 @@ FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, 
     }
 
     return frame;
+}
+
+double EngineSettings::voiceModulatedValue (int slot, const FMVoiceControlFrame& frame, double base,
+                                            double target) const noexcept
+{
+    double m = 0.0;
+    if (pressureFlag[slot])
+        m = std::max (frame.pressure, 0.0);
+    if (slideFlag[slot])
+        m = std::max (frame.slide, m);
+    if (velocityFlag[slot])
+        m = std::max (frame.velocity, m);
+    return base + (target - base) * m;
 }
 } // namespace kelvo

@@ -1,9 +1,9 @@
 #include "fm/SixOperatorEngine.h"
 
+#include "engine/EngineSettings.h"
 #include "fm/FMSixOperatorRecipes.h"
 #include "fm/FMVoice.h"
 #include "fm/VoiceOutputStage.h"
-#include "processor/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>

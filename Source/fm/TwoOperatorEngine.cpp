@@ -1,9 +1,9 @@
 #include "fm/TwoOperatorEngine.h"
 
+#include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/OperatorAlgorithms.h"
 #include "fm/VoiceOutputStage.h"
-#include "processor/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "fm/VoiceOutputStage.h"
 
+#include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
-#include "processor/EngineSettings.h"
 
 #include <algorithm>
 #include <cmath>

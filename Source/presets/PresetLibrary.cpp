@@ -1,13 +1,12 @@
 #include "presets/PresetLibrary.h"
 
-#include "fm/FMSynthTraits.h"
 #include "platform/FileAttributes.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetHost.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetStateWriter.h"
 #include "presets/PresetValidation.h"
-#include "processor/CommonSynthProcessor.h"
 
 #include <algorithm>
 
@@ -168,9 +167,9 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
     return cache.presets;
 }
 
-template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor)
+std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor)
 {
-    return loadPresetLibrary (processor.presetLibraryCache, factoryPresetFolder (), userPresetFolder ());
+    return loadPresetLibrary (processor.getPresetLibraryCache (), factoryPresetFolder (), userPresetFolder ());
 }
 
 bool isSafePresetPath (const juce::File& root, const juce::File& target)
@@ -255,14 +254,13 @@ PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const ju
     return readPresetInfo (target, saved, false) ? PresetSaveResult::presetSaved : PresetSaveResult::saveFailed;
 }
 
-template <typename Traits>
-PresetSaveResult saveUserPreset (CommonSynthProcessor<Traits>& processor, const juce::String& name,
+PresetSaveResult saveUserPreset (PresetHost& processor, const juce::String& name,
                                  const juce::String& category, bool confirmed, const juce::String& description,
                                  const juce::String& bankTitle, const juce::String& bankId,
                                  const juce::String& presetId)
 {
     auto state = processor.copyCombinedState ().createCopy ();
-    const auto identity = makePresetInstrumentIdentity (processor);
+    const auto identity = makePresetInstrumentIdentity (processor.getPresetProcessor ());
 
     PresetInfo saved;
     const auto result = saveUserPresetToLibrary (userPresetFolder (), factoryPresetFolder (), state, identity, name,
@@ -304,16 +302,10 @@ bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdent
     return readPresetInfo (file, updated, false);
 }
 
-template <typename Traits> bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset)
+bool isCurrentPreset (PresetHost& processor, const PresetInfo& preset)
 {
     const auto& current = processor.getCurrentPreset ();
     return preset.presetId == current.presetId.get () && preset.bankId == current.bankId.get () &&
            preset.factory == current.isFactory.load ();
 }
-
-template std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<FMSynthTraits>&);
-template PresetSaveResult saveUserPreset (CommonSynthProcessor<FMSynthTraits>&, const juce::String&,
-                                          const juce::String&, bool, const juce::String&, const juce::String&,
-                                          const juce::String&, const juce::String&);
-template bool isCurrentPreset (CommonSynthProcessor<FMSynthTraits>&, const PresetInfo&);
 } // namespace kelvo

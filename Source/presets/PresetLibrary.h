@@ -12,7 +12,7 @@
 
 namespace kelvo
 {
-template <typename Traits> class CommonSynthProcessor;
+class PresetHost;
 
 // The two preset libraries on disk: the read-only factory library shipped
 // with the program, and the user library, one file per preset at
@@ -57,7 +57,7 @@ juce::String presetFolderSignature (const juce::File& folder);
 // signature changed since the cached listing.
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder);
-template <typename Traits> std::vector<PresetInfo> loadPresetLibrary (CommonSynthProcessor<Traits>& processor);
+std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor);
 
 // The target lies below the root, and neither the root, the target nor any
 // folder between them is a link. Paths compare by the system's rule.
@@ -77,8 +77,7 @@ PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const ju
                                           PresetInfo& saved);
 
 // Saves the processor's current sound and, when saved, makes it the current preset.
-template <typename Traits>
-PresetSaveResult saveUserPreset (CommonSynthProcessor<Traits>& processor, const juce::String& name,
+PresetSaveResult saveUserPreset (PresetHost& processor, const juce::String& name,
                                  const juce::String& category, bool confirmed, const juce::String& description,
                                  const juce::String& bankTitle, const juce::String& bankId,
                                  const juce::String& presetId);
@@ -90,5 +89,5 @@ bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdent
                        const juce::String& newCategory, PresetInfo& updated);
 
 // The record names the processor's current preset: same IDs, same factory flag.
-template <typename Traits> bool isCurrentPreset (CommonSynthProcessor<Traits>& processor, const PresetInfo& preset);
+bool isCurrentPreset (PresetHost& processor, const PresetInfo& preset);
 } // namespace kelvo

@@ -1,9 +1,9 @@
 #include "presets/PresetStateWriter.h"
 
+#include "presets/PerUserParameters.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetNumber.h"
-#include "processor/UserSettingsFiles.h"
 
 namespace kelvo
 {

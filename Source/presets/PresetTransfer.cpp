@@ -1,11 +1,10 @@
 #include "presets/PresetTransfer.h"
 
-#include "fm/FMSynthTraits.h"
 #include "presets/PresetBackup.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetHost.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetParameterChoices.h"
-#include "processor/CommonSynthProcessor.h"
 
 namespace kelvo
 {
@@ -213,13 +212,12 @@ PresetTransferMessage copyExportToChosenFile (const juce::File& exported, const 
     return exportFailed ("Could not write the selected file.");
 }
 
-template <typename Traits>
-PresetTransferMessage readChosenPresetFile (CommonSynthProcessor<Traits>& processor, const juce::File& chosen,
+PresetTransferMessage readChosenPresetFile (PresetHost& processor, const juce::File& chosen,
                                             PendingPresetImport& pending)
 {
     const PresetParameterRecognition recognises = [&processor] (const juce::String& id)
-    { return processor.getParameter (id) != nullptr; };
-    const PresetParameterLookup lookup = [&processor] (const juce::String& id) { return processor.getParameter (id); };
+    { return processor.findPresetParameter (id) != nullptr; };
+    const PresetParameterLookup lookup = [&processor] (const juce::String& id) { return processor.findPresetParameter (id); };
     const PresetChoiceCheck choiceCheck = [lookup] (const juce::XmlElement& preset)
     {
         const auto error = checkPresetParameterChoices (preset, lookup);
@@ -228,12 +226,11 @@ PresetTransferMessage readChosenPresetFile (CommonSynthProcessor<Traits>& proces
     // The library is only needed once the file has been read.
     if (chosen.getFullPathName ().isEmpty ())
         return {};
-    return readChosenPresetFile (chosen, makePresetInstrumentIdentity (processor), recognises, choiceCheck,
+    return readChosenPresetFile (chosen, makePresetInstrumentIdentity (processor.getPresetProcessor ()), recognises, choiceCheck,
                                  loadPresetLibrary (processor), pending);
 }
 
-template <typename Traits>
-PresetExportReady exportUserPresets (CommonSynthProcessor<Traits>& processor, bool asBank,
+PresetExportReady exportUserPresets (PresetHost& processor, bool asBank,
                                      const juce::String& selectedBankId, PresetExportFiles& files)
 {
     userPresetFolder ();
@@ -241,11 +238,6 @@ PresetExportReady exportUserPresets (CommonSynthProcessor<Traits>& processor, bo
         return {};
     const auto isCurrent = [&processor] (const PresetInfo& preset) { return isCurrentPreset (processor, preset); };
     return exportUserPresetsToTemporary (loadPresetLibrary (processor), asBank, selectedBankId, isCurrent,
-                                         makePresetInstrumentIdentity (processor), files);
+                                         makePresetInstrumentIdentity (processor.getPresetProcessor ()), files);
 }
-
-template PresetTransferMessage readChosenPresetFile (CommonSynthProcessor<FMSynthTraits>&, const juce::File&,
-                                                     PendingPresetImport&);
-template PresetExportReady exportUserPresets (CommonSynthProcessor<FMSynthTraits>&, bool, const juce::String&,
-                                              PresetExportFiles&);
 } // namespace kelvo

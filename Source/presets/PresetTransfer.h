@@ -13,7 +13,7 @@
 
 namespace kelvo
 {
-template <typename Traits> class CommonSynthProcessor;
+class PresetHost;
 
 // The steps between the editor's file choosers and dialog and the bank
 // archive operations: what is read, asked, imported and exported, and what
@@ -129,10 +129,8 @@ PresetTransferMessage copyExportToChosenFile (const juce::File& exported, const 
 
 // The same with the running processor: its identity, parameters, library
 // and current preset.
-template <typename Traits>
-PresetTransferMessage readChosenPresetFile (CommonSynthProcessor<Traits>& processor, const juce::File& chosen,
+PresetTransferMessage readChosenPresetFile (PresetHost& processor, const juce::File& chosen,
                                             PendingPresetImport& pending);
-template <typename Traits>
-PresetExportReady exportUserPresets (CommonSynthProcessor<Traits>& processor, bool asBank,
+PresetExportReady exportUserPresets (PresetHost& processor, bool asBank,
                                      const juce::String& selectedBankId, PresetExportFiles& files);
 } // namespace kelvo

@@ -1,6 +1,6 @@
 #include "processor/ArpeggiatorParameters.h"
 
-#include "processor/ParameterRow.h"
+#include "engine/ParameterRow.h"
 
 namespace kelvo
 {

@@ -1,6 +1,6 @@
 #include "processor/ArpeggiatorState.h"
 
-#include "effects/TempoSyncDivisions.h"
+#include "effects/catalogue/TempoSyncDivisions.h"
 
 #include <algorithm>
 #include <cmath>

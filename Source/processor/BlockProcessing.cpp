@@ -84,9 +84,9 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
         setLatencySamples (masterLimiter.lookaheadSamples);
 
     auto& settings = engineBlock.settings;
-    settings.echo.prepare (sampleRate);
-    settings.flanger.prepare (sampleRate);
-    settings.reverb.prepare (sampleRate);
+    engineBlock.echo.prepare (sampleRate);
+    engineBlock.flanger.prepare (sampleRate);
+    engineBlock.reverb.prepare (sampleRate);
     for (auto& slot : effectSlotEngines)
         slot.prepare (sampleRate);
 
@@ -105,7 +105,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::resetAllVoices () 
 {
     arpeggiatorState.clearHeldNotes ();
     sequencerState.heldKeys.clear ();
-    engineBlock.settings.monoNotes.clear ();
+    engineBlock.monoNotes.clear ();
     for (auto& voice : engineBlock.voices)
         voice.active = false;
     voiceFadeOutRemaining.fill (-1);
@@ -116,7 +116,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::fadeOutAllVoices (
 {
     arpeggiatorState.clearHeldNotes ();
     sequencerState.heldKeys.clear ();
-    engineBlock.settings.monoNotes.clear ();
+    engineBlock.monoNotes.clear ();
     for (int slot = 0; slot < 16; ++slot)
     {
         if (!engineBlock.voices[(size_t)slot].active || voiceFadeOutRemaining[(size_t)slot] >= 0)
@@ -393,8 +393,8 @@ void CommonSynthProcessor<Traits>::processEffects (juce::AudioBuffer<float>& buf
     float* outRight = buffer.getWritePointer (1);
     const float lastNoteHz = (float)s.lastNoteFrequency;
     // Lines that prepareToPlay has not sized yet switch their effect off.
-    const bool flangerReady = !s.flanger.bufferLeft.empty ();
-    const bool reverbReady = !s.reverb.combBuffers[0].empty ();
+    const bool flangerReady = !engineBlock.flanger.bufferLeft.empty ();
+    const bool reverbReady = !engineBlock.reverb.combBuffers[0].empty ();
 
     for (int i = 0; i < n; ++i)
     {
@@ -403,15 +403,15 @@ void CommonSynthProcessor<Traits>::processEffects (juce::AudioBuffer<float>& buf
         processSampleHook (left, right);
 
         if (s.echoOn)
-            s.echo.process (left, right, s.echoTimeMs, s.echoFeedback, s.echoMix);
+            engineBlock.echo.process (left, right, s.echoTimeMs, s.echoFeedback, s.echoMix);
         if (s.phaserOn)
-            s.phaser.process (left, right, (double)s.phaserRate, s.phaserDepth * 0.01f, s.phaserMix * 0.01f,
+            engineBlock.phaser.process (left, right, (double)s.phaserRate, s.phaserDepth * 0.01f, s.phaserMix * 0.01f,
                               sampleRate);
         if (s.flangerOn && flangerReady)
-            s.flanger.process (left, right, (double)s.flangerRate, s.flangerDepth * 0.01f, s.flangerMix * 0.01f,
+            engineBlock.flanger.process (left, right, (double)s.flangerRate, s.flangerDepth * 0.01f, s.flangerMix * 0.01f,
                                sampleRate);
         if (s.reverbOn && reverbReady)
-            s.reverb.process (left, right, s.reverbSize, s.reverbDecay, s.reverbMix * 0.01f);
+            engineBlock.reverb.process (left, right, s.reverbSize, s.reverbDecay, s.reverbMix * 0.01f);
 
         if (effectsEnabledFlag)
         {

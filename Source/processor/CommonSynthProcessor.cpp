@@ -1,11 +1,12 @@
 #include "processor/CommonSynthProcessor.h"
+#include "processor/ParameterTreeSplit.h"
 
+#include "engine/ParameterValueText.h"
 #include "fm/FMParameterIds.h"
 #include "fm/FMSynthTraits.h"
 #include "processor/ArpeggiatorParameters.h"
 #include "processor/EffectChainEditing.h"
 #include "processor/GlobalParameters.h"
-#include "processor/ParameterValueText.h"
 #include "processor/PluginState.h"
 #include "processor/SequencerParameters.h"
 #include "processor/TempoAndModulationSources.h"

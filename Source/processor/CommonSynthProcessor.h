@@ -1,29 +1,30 @@
 #pragma once
 
-#include "effects/EffectSlotEngine.h"
-#include "effects/EffectSlotSettings.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/core/EffectSlotSettings.h"
+#include "effects/slot/EffectSlotEngine.h"
+#include "engine/EngineParameterCaches.h"
+#include "engine/ParameterSmoothingRegistry.h"
+#include "engine/ParameterTrees.h"
+#include "engine/VoiceActivitySnapshot.h"
+#include "presets/CurrentPresetRecord.h"
+#include "presets/PresetHost.h"
 #include "presets/PresetInfo.h"
 #include "presets/PresetLibraryCache.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockParameterPointers.h"
 #include "processor/ChannelExpressionState.h"
-#include "processor/CurrentPresetRecord.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/EngineBlock.h"
-#include "processor/EngineParameterCaches.h"
 #include "processor/EngineSnapshot.h"
 #include "processor/LiveExportRecorder.h"
 #include "processor/MasterLimiter.h"
 #include "processor/MidiControllerState.h"
 #include "processor/MidiLearnAssignment.h"
-#include "processor/ParameterSmoothingRegistry.h"
-#include "processor/ParameterTrees.h"
 #include "processor/ScopeBuffer.h"
 #include "processor/SequencerState.h"
 #include "processor/TempoAndModulationSources.h"
 #include "processor/UiMidiQueue.h"
-#include "processor/VoiceActivitySnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,7 +42,9 @@ constexpr int numVoiceSlots = 20;
 // everything that sounds. Traits supply the instrument's own parameters and
 // engine; the concrete instrument derives from it and supplies the editor.
 template <typename Traits>
-class CommonSynthProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
+class CommonSynthProcessor : public juce::AudioProcessor,
+                             public PresetHost,
+                             private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // Owns the parameters the host never sees; it exists only so that they
@@ -134,14 +137,17 @@ public:
 
     // Every parameter of both trees as one "PARAMETERS" tree: the host-visible
     // "PARAM" children first, then the hidden ones.
-    juce::ValueTree copyCombinedState ();
+    juce::ValueTree copyCombinedState () override;
     // Sets both trees from a combined state (parameters it does not mention
     // return to their defaults) and makes the next block snap its smoothers.
     void restoreCombinedState (const juce::ValueTree& state);
 
     bool isEffectsPinned () const { return effectsPinned; }
     bool isSequencerPinned () const { return sequencerPinned; }
-    CurrentPresetRecord& getCurrentPreset () { return currentPreset; }
+    CurrentPresetRecord& getCurrentPreset () override { return currentPreset; }
+    PresetLibraryCache& getPresetLibraryCache () override { return presetLibraryCache; }
+    juce::RangedAudioParameter* findPresetParameter (const juce::String& id) override { return getParameter (id); }
+    const juce::AudioProcessor& getPresetProcessor () const override { return *this; }
 
     // Adds an effect behind slot afterIndex (-1: at the front of the chain).
     bool insertEffect (int afterIndex, InstrumentEffectType type, int* newIndex = nullptr);
@@ -168,7 +174,7 @@ public:
     // the default state is.
     juce::ValueTree buildPresetLoadState (const juce::ValueTree& preset);
     // Makes the record the current preset, one field at a time.
-    void setCurrentPreset (const PresetInfo& preset);
+    void setCurrentPreset (const PresetInfo& preset) override;
     // Further IDs that the effects pin keeps.
     virtual bool isPinnedEffectParameter (const juce::String&) const { return false; }
 

@@ -1,8 +1,8 @@
 #include "processor/EffectChainEditing.h"
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectSlotSettings.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/core/EffectSlotSettings.h"
 
 namespace kelvo
 {

@@ -1,6 +1,6 @@
 #include "processor/EffectSlotParameters.h"
 
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 
 #include <cmath>
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "effects/builtin/BuiltInEcho.h"
+#include "effects/builtin/BuiltInFlanger.h"
+#include "effects/builtin/BuiltInPhaser.h"
+#include "effects/builtin/BuiltInReverb.h"
+#include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
-#include "processor/EngineSettings.h"
+#include "processor/MonoNoteStack.h"
 
 #include <array>
 
@@ -15,5 +20,13 @@ struct EngineBlock
 {
     EngineSettings settings;
     std::array<FMVoice, numEngineVoices> voices;
+
+    // The built-in effects' states (sized by prepareToPlay) and the keys held
+    // in Mono and Legato play.
+    BuiltInEcho echo;
+    BuiltInPhaser phaser;
+    BuiltInFlanger flanger;
+    BuiltInReverb reverb;
+    MonoNoteStack monoNotes;
 };
 } // namespace kelvo

@@ -1,8 +1,8 @@
 #include "processor/EngineSnapshot.h"
 
+#include "engine/EngineSettings.h"
+#include "engine/ParameterSmoothingRegistry.h"
 #include "fm/FMVoice.h"
-#include "processor/EngineSettings.h"
-#include "processor/ParameterSmoothingRegistry.h"
 
 #include <algorithm>
 #include <cmath>

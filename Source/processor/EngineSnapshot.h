@@ -1,10 +1,10 @@
 #pragma once
 
-#include "effects/EffectSlotSettings.h"
+#include "effects/core/EffectSlotSettings.h"
+#include "engine/EngineParameterReader.h"
+#include "engine/ParameterReadLog.h"
 #include "fm/FMParameterPointers.h"
 #include "processor/EffectSlotParameters.h"
-#include "processor/EngineParameterReader.h"
-#include "processor/ParameterReadLog.h"
 
 #include <atomic>
 #include <cstdint>

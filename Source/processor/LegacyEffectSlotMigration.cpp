@@ -1,8 +1,8 @@
 #include "processor/LegacyEffectSlotMigration.h"
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectSlotSettings.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/core/EffectSlotSettings.h"
 #include "presets/PresetNumber.h"
 
 #include <algorithm>

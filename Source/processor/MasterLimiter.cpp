@@ -1,6 +1,6 @@
 #include "processor/MasterLimiter.h"
 
-#include "effects/TruePeakEstimate.h"
+#include "effects/primitives/TruePeakEstimate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/StereoDelayBuffer.h"
+#include "effects/primitives/StereoDelayBuffer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/CurrentPresetRecord.h"
+#include "presets/CurrentPresetRecord.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/ParameterTrees.h"
+#include "engine/ParameterTrees.h"
 
 namespace kelvo
 {

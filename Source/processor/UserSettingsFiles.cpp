@@ -340,30 +340,4 @@ void applyExpressionInputSettings (const ExpressionInputSettings& settings, cons
     for (const auto& [id, index] : expressionInputParameterIds ())
         applyStoredSettingValue (lookup (id), settings.values[(size_t)index]);
 }
-
-namespace
-{
-void removeFirstChildWithId (juce::ValueTree& state, const juce::String& id)
-{
-    for (int i = 0; i < state.getNumChildren (); ++i)
-    {
-        if (state.getChild (i).getProperty ("id").toString () == id)
-        {
-            state.removeChild (i, nullptr);
-            return;
-        }
-    }
-}
-} // namespace
-
-void removeMidiChannelFromState (juce::ValueTree& state)
-{
-    removeFirstChildWithId (state, "midiChannel");
-}
-
-void removeExpressionInputFromState (juce::ValueTree& state)
-{
-    for (const auto& entry : expressionInputParameterIds ())
-        removeFirstChildWithId (state, entry.first);
-}
 } // namespace kelvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PerUserParameters.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -114,8 +115,4 @@ void applyStoredSettingValue (juce::RangedAudioParameter* parameter, int plainVa
 using ParameterLookup = std::function<juce::RangedAudioParameter*(const juce::String&)>;
 void applyMidiChannelSetting (const ParameterLookup& lookup);
 void applyExpressionInputSettings (const ExpressionInputSettings& settings, const ParameterLookup& lookup);
-
-// Strip the per-user settings from a parameter tree before it becomes a preset.
-void removeMidiChannelFromState (juce::ValueTree& state);
-void removeExpressionInputFromState (juce::ValueTree& state);
 } // namespace kelvo

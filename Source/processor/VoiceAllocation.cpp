@@ -37,7 +37,7 @@ void CommonSynthProcessor<Traits>::noteOn (int channel, int note, int velocity, 
         captureSlideAtNoteOn (channel);
 
     auto& s = engineBlock.settings;
-    auto& stack = s.monoNotes;
+    auto& stack = engineBlock.monoNotes;
     const bool heldBefore = s.monoMode && stack.count > 0;
     bool freshPhrase = true;
     bool anyActive = false;
@@ -71,7 +71,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::noteOff (int chann
     auto& s = engineBlock.settings;
     if (s.monoMode)
     {
-        auto& stack = s.monoNotes;
+        auto& stack = engineBlock.monoNotes;
         const int index = stack.find (note, channel);
         if (index < 0)
             return;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "effects/BuiltInFlanger.h"
-#include "effects/BuiltInPhaser.h"
-#include "effects/BuiltInReverb.h"
+#include "effects/builtin/BuiltInFlanger.h"
+#include "effects/builtin/BuiltInPhaser.h"
+#include "effects/builtin/BuiltInReverb.h"
 
 #include <cmath>
 #include <memory>

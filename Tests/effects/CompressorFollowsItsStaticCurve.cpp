@@ -1,5 +1,5 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/CompressorEffectEngines.h"
+#include "effects/dynamics/CompressorEffectEngines.h"
 
 #include <gtest/gtest.h>
 

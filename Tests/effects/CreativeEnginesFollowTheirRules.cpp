@@ -2,9 +2,9 @@
 // the resonator's base pitch from the played note, the motion modulator, and the
 // fixed paths of the motion engines.
 #include "ToneEngineTestSupport.h"
-#include "effects/CreativeEffectEngines.h"
-#include "effects/XorshiftRandom.h"
-#include "processor/VoiceActivitySnapshot.h"
+#include "effects/creative/CreativeEffectEngines.h"
+#include "effects/primitives/XorshiftRandom.h"
+#include "engine/VoiceActivitySnapshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The Creative engines with feedback loops die away once their input stops, even at
 // the settings that push the loops hardest.
 #include "ToneEngineTestSupport.h"
-#include "effects/CreativeEffectEngines.h"
-#include "processor/VoiceActivitySnapshot.h"
+#include "effects/creative/CreativeEffectEngines.h"
+#include "engine/VoiceActivitySnapshot.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>

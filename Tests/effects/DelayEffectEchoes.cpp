@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "effects/DelayEffectEngines.h"
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectSlotEngine.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/slot/EffectSlotEngine.h"
+#include "effects/time/DelayEffectEngines.h"
 
 #include <cmath>
 #include <memory>

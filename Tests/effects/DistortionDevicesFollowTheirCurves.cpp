@@ -1,5 +1,5 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/DistortionEffectEngines.h"
+#include "effects/dynamics/DistortionEffectEngines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The Doppler orbit: knob F's trajectory choice, rates, the ear geometry, the
 // random orbit's fixed seeds, and the shape of each path where it shows.
 #include "ToneEngineTestSupport.h"
-#include "effects/DopplerOrbitEffectEngines.h"
-#include "effects/EffectSlotEngine.h"
+#include "effects/modulation/DopplerOrbitEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "effects/DoublerEffectEngines.h"
-#include "effects/EffectSlotEngine.h"
+#include "effects/modulation/DoublerEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cmath>
 #include <memory>

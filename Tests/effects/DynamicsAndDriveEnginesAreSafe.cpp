@@ -2,14 +2,14 @@
 // exactly, a minute of loud noise at the knob corners never produces NaN or Inf, and
 // processing never allocates.
 #include "ToneEngineTestSupport.h"
-#include "effects/AmpEffectEngines.h"
-#include "effects/CompressorEffectEngines.h"
-#include "effects/DistortionEffectEngines.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/ExciterEffectEngines.h"
-#include "effects/LimiterEffectEngines.h"
-#include "effects/NoiseGateEffectEngines.h"
-#include "effects/SaturationEffectEngines.h"
+#include "effects/dynamics/AmpEffectEngines.h"
+#include "effects/dynamics/CompressorEffectEngines.h"
+#include "effects/dynamics/DistortionEffectEngines.h"
+#include "effects/dynamics/ExciterEffectEngines.h"
+#include "effects/dynamics/LimiterEffectEngines.h"
+#include "effects/dynamics/NoiseGateEffectEngines.h"
+#include "effects/dynamics/SaturationEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

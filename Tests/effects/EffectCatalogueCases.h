@@ -3,8 +3,8 @@
 // Every engine a slot can reach: each type 1..46 with each device of its menu
 // and, for the types that choose their engine by a knob, each value of that
 // knob's mode. Shared by the whole-catalogue property tests.
-#include "effects/EffectDeviceNames.h"
-#include "effects/EffectSlotEngine.h"
+#include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <algorithm>
 #include <ostream>

@@ -7,7 +7,7 @@
 // exactly its tail of quiet input.
 #include "EffectCatalogueCases.h"
 #include "EffectTestSignals.h"
-#include "effects/EffectSlotEngine.h"
+#include "effects/slot/EffectSlotEngine.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

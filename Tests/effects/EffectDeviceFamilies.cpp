@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectDeviceNames.h"
+#include "effects/catalogue/EffectDeviceNames.h"
 
 using namespace kelvo;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectParameterHelpText.h"
+#include "effects/catalogue/EffectParameterHelpText.h"
 
 using namespace kelvo;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectDeviceNames.h"
-#include "effects/EffectParameterNames.h"
+#include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/catalogue/EffectParameterNames.h"
 
 #include <functional>
 #include <limits>

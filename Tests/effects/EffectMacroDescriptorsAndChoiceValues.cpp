@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectDeviceNames.h"
-#include "effects/EffectMacroDescriptor.h"
-#include "effects/EffectParameterNames.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/catalogue/EffectMacroDescriptor.h"
+#include "effects/catalogue/EffectParameterNames.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectSlotEngine.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cmath>
 #include <memory>

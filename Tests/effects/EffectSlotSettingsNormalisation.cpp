@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectSlotSettings.h"
+#include "effects/core/EffectSlotSettings.h"
 
 using namespace kelvo;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/EffectProcessContext.h"
-#include "effects/EffectSlotSettings.h"
+#include "effects/core/EffectProcessContext.h"
+#include "effects/core/EffectSlotSettings.h"
 
 #include <cstdint>
 #include <initializer_list>

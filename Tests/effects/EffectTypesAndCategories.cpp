@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/InstrumentEffectType.h"
-#include "effects/TempoSyncDivisions.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/catalogue/TempoSyncDivisions.h"
 
 using namespace kelvo;
 

@@ -3,9 +3,9 @@
 // a minute of noise at the knob corners and under moving knobs stays finite and bounded,
 // processing never allocates, and the slot runs the engine its type and device choose.
 #include "ToneEngineTestSupport.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/EqEffectEngines.h"
-#include "effects/FilterEffectEngines.h"
+#include "effects/filter/EqEffectEngines.h"
+#include "effects/filter/FilterEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

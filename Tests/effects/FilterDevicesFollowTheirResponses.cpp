@@ -4,7 +4,7 @@
 // where their sweep laws put them.
 #include "SineGainMeasurement.h"
 #include "ToneEngineTestSupport.h"
-#include "effects/FilterEffectEngines.h"
+#include "effects/filter/FilterEffectEngines.h"
 
 #include <gtest/gtest.h>
 

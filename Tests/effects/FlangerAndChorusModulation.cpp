@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "effects/ChorusEffectEngines.h"
-#include "effects/FlangerEffectEngines.h"
-#include "effects/PhaserEffectEngines.h"
+#include "effects/modulation/ChorusEffectEngines.h"
+#include "effects/modulation/FlangerEffectEngines.h"
+#include "effects/modulation/PhaserEffectEngines.h"
 
 #include <cmath>
 #include <vector>

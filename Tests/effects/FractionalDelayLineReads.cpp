@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "effects/EqualPowerMix.h"
-#include "effects/FractionalDelayLine.h"
+#include "effects/primitives/EqualPowerMix.h"
+#include "effects/primitives/FractionalDelayLine.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectSlotEngine.h"
-#include "effects/FrequencyShifterEffectEngines.h"
+#include "effects/modulation/FrequencyShifterEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cmath>
 #include <memory>

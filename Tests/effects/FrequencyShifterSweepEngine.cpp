@@ -2,8 +2,8 @@
 // third of a cycle apart, normalised by their weights, sweeping around the base
 // shift in the direction of knob G.
 #include "ToneEngineTestSupport.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/FrequencyShifterEffectEngines.h"
+#include "effects/modulation/FrequencyShifterEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // four coloured engines reduce to their drive and output trim at neutral knobs.
 #include "SineGainMeasurement.h"
 #include "ToneEngineTestSupport.h"
-#include "effects/EqEffectEngines.h"
+#include "effects/filter/EqEffectEngines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/LimiterEffectEngines.h"
+#include "effects/dynamics/LimiterEffectEngines.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // lengths, codec levels, frame scale, noise follower, vinyl age filter, dropouts and
 // glitch holds.
 #include "ToneEngineTestSupport.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/LoFiEffectEngines.h"
+#include "effects/lofi/LoFiEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <gtest/gtest.h>
 

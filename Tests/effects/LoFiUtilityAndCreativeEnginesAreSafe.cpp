@@ -3,11 +3,11 @@
 // bounded, processing never allocates, a render after preparation repeats bit for
 // bit, and the slot runs the same engine with its own smoothed gain.
 #include "ToneEngineTestSupport.h"
-#include "effects/CreativeEffectEngines.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/LoFiEffectEngines.h"
-#include "effects/UtilityEffectEngines.h"
-#include "processor/VoiceActivitySnapshot.h"
+#include "effects/creative/CreativeEffectEngines.h"
+#include "effects/lofi/LoFiEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
+#include "effects/utility/UtilityEffectEngines.h"
+#include "engine/VoiceActivitySnapshot.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -3,14 +3,14 @@
 #include "EffectTestSignals.h"
 #include "support/AllocationCounter.h"
 
-#include "effects/ChorusEffectEngines.h"
-#include "effects/DoublerEffectEngines.h"
-#include "effects/FlangerEffectEngines.h"
-#include "effects/PhaserEffectEngines.h"
-#include "effects/ReverbEffectEngines.h"
-#include "effects/RingModEffectEngines.h"
-#include "effects/RotarySpeakerEffectEngines.h"
-#include "effects/TremoloEffectEngines.h"
+#include "effects/modulation/ChorusEffectEngines.h"
+#include "effects/modulation/DoublerEffectEngines.h"
+#include "effects/modulation/FlangerEffectEngines.h"
+#include "effects/modulation/PhaserEffectEngines.h"
+#include "effects/modulation/RingModEffectEngines.h"
+#include "effects/modulation/RotarySpeakerEffectEngines.h"
+#include "effects/modulation/TremoloEffectEngines.h"
+#include "effects/time/ReverbEffectEngines.h"
 
 #include <memory>
 #include <vector>

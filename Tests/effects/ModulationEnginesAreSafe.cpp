@@ -4,14 +4,14 @@
 // engine's own bound, processing never allocates, and a broken tempo cannot
 // poison an LFO.
 #include "ToneEngineTestSupport.h"
-#include "effects/CombModulatorEffectEngines.h"
-#include "effects/DopplerOrbitEffectEngines.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/FrequencyShifterEffectEngines.h"
-#include "effects/PannerEffectEngines.h"
-#include "effects/PhaseModulatorEffectEngines.h"
-#include "effects/ScannerEffectEngines.h"
-#include "effects/VibratoEffectEngines.h"
+#include "effects/modulation/CombModulatorEffectEngines.h"
+#include "effects/modulation/DopplerOrbitEffectEngines.h"
+#include "effects/modulation/FrequencyShifterEffectEngines.h"
+#include "effects/modulation/PannerEffectEngines.h"
+#include "effects/modulation/PhaseModulatorEffectEngines.h"
+#include "effects/modulation/ScannerEffectEngines.h"
+#include "effects/modulation/VibratoEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/NoiseGateEffectEngines.h"
+#include "effects/dynamics/NoiseGateEffectEngines.h"
 
 #include <gtest/gtest.h>
 

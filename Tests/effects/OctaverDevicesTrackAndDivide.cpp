@@ -3,8 +3,8 @@
 #include "EffectTestSignals.h"
 #include "PitchTestSupport.h"
 
-#include "effects/OctaverEngines.h"
-#include "effects/PitchShiftEffectEngines.h"
+#include "effects/pitch/OctaverEngines.h"
+#include "effects/pitch/PitchShiftEffectEngines.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -2,9 +2,9 @@
 // Hilbert transformer, and the comb modulator's two engines: delays, feedback,
 // the tuned resonator's pitch and glide.
 #include "ToneEngineTestSupport.h"
-#include "effects/CombModulatorEffectEngines.h"
-#include "effects/PannerEffectEngines.h"
-#include "effects/PhaseModulatorEffectEngines.h"
+#include "effects/modulation/CombModulatorEffectEngines.h"
+#include "effects/modulation/PannerEffectEngines.h"
+#include "effects/modulation/PhaseModulatorEffectEngines.h"
 
 #include <gtest/gtest.h>
 

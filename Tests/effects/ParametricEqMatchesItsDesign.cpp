@@ -3,8 +3,8 @@
 // frequency-sampling formula evaluated with one cosine per term.
 #include "SineGainMeasurement.h"
 #include "ToneEngineTestSupport.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/EqEffectEngines.h"
+#include "effects/filter/EqEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <gtest/gtest.h>
 

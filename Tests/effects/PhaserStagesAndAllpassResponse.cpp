@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "effects/PhaserEffectEngines.h"
+#include "effects/modulation/PhaserEffectEngines.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -3,7 +3,7 @@
 #include "EffectTestSignals.h"
 #include "PitchTestSupport.h"
 
-#include "effects/PitchCorrectionEffectEngines.h"
+#include "effects/pitch/PitchCorrectionEffectEngines.h"
 
 #include <algorithm>
 #include <cmath>

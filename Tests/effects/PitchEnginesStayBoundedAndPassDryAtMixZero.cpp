@@ -3,10 +3,10 @@
 #include "EffectTestSignals.h"
 #include "support/AllocationCounter.h"
 
-#include "effects/OctaverEngines.h"
-#include "effects/PitchCorrectionEffectEngines.h"
-#include "effects/PitchHarmonyEffectEngines.h"
-#include "effects/PitchShiftEffectEngines.h"
+#include "effects/pitch/OctaverEngines.h"
+#include "effects/pitch/PitchCorrectionEffectEngines.h"
+#include "effects/pitch/PitchHarmonyEffectEngines.h"
+#include "effects/pitch/PitchShiftEffectEngines.h"
 
 #include <chrono>
 #include <cmath>

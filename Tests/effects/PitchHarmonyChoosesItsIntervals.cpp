@@ -3,7 +3,7 @@
 #include "EffectTestSignals.h"
 #include "PitchTestSupport.h"
 
-#include "effects/PitchHarmonyEffectEngines.h"
+#include "effects/pitch/PitchHarmonyEffectEngines.h"
 
 #include <cmath>
 #include <initializer_list>

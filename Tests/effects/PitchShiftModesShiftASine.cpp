@@ -3,7 +3,7 @@
 #include "EffectTestSignals.h"
 #include "PitchTestSupport.h"
 
-#include "effects/PitchShiftEffectEngines.h"
+#include "effects/pitch/PitchShiftEffectEngines.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #include "EffectTestSignals.h"
 #include "PitchTestSupport.h"
 
-#include "effects/PitchShiftVocoder.h"
+#include "effects/pitch/PitchShiftVocoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "EffectTestSignals.h"
 #include "support/AllocationCounter.h"
 
-#include "effects/EffectSlotEngine.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cmath>
 #include <memory>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/ReverbEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
+#include "effects/time/ReverbEffectEngines.h"
 
 #include <cmath>
 #include <complex>

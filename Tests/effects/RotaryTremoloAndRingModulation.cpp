@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "EffectTestSignals.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/RingModEffectEngines.h"
-#include "effects/RotarySpeakerEffectEngines.h"
-#include "effects/TremoloEffectEngines.h"
+#include "effects/modulation/RingModEffectEngines.h"
+#include "effects/modulation/RotarySpeakerEffectEngines.h"
+#include "effects/modulation/TremoloEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cmath>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "ToneEngineTestSupport.h"
-#include "effects/AmpEffectEngines.h"
-#include "effects/ExciterEffectEngines.h"
-#include "effects/SaturationEffectEngines.h"
-#include "effects/ToneEffectMath.h"
+#include "effects/core/ToneEffectMath.h"
+#include "effects/dynamics/AmpEffectEngines.h"
+#include "effects/dynamics/ExciterEffectEngines.h"
+#include "effects/dynamics/SaturationEffectEngines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The scanner's twelve taps and their equal-power crossfade, and the engine's
 // two heads. A ramp in the line makes every tap's value its delay.
 #include "ToneEngineTestSupport.h"
-#include "effects/ScannerEffectEngines.h"
+#include "effects/modulation/ScannerEffectEngines.h"
 
 #include <gtest/gtest.h>
 

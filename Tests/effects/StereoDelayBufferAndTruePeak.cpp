@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "effects/StereoDelayBuffer.h"
-#include "effects/TruePeakEstimate.h"
+#include "effects/primitives/StereoDelayBuffer.h"
+#include "effects/primitives/TruePeakEstimate.h"
 #include "support/AllocationCounter.h"
 
 #include <memory>

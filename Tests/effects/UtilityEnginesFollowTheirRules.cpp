@@ -1,8 +1,8 @@
 // The utility engines against their rules: width, channel routing, polarity, gain
 // glide, delays and all-pass stages, and the analysers' exact pass-through.
 #include "ToneEngineTestSupport.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/UtilityEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
+#include "effects/utility/UtilityEffectEngines.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the delay an engine reads: a cubic read of a straight line is exact, so the
 // output falls behind the input by exactly the delay.
 #include "ToneEngineTestSupport.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/VibratoEffectEngines.h"
+#include "effects/modulation/VibratoEffectEngines.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The six-operator level, rate and keyboard-scaling scales, and the rate/level
 // envelope that runs in dB.
+#include "engine/EngineSettings.h"
 #include "fm/FMSixOperatorRecipes.h"
-#include "processor/EngineSettings.h"
 
 #include <gtest/gtest.h>
 

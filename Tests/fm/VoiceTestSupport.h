@@ -2,8 +2,8 @@
 
 // Drives one FMVoice the way voice allocation and the voice loop do, so that the
 // engine can be rendered offline without a processor.
+#include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
-#include "processor/EngineSettings.h"
 
 #include <cmath>
 #include <complex>

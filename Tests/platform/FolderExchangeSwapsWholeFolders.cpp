@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderExchange.h"
-#include "presets/PresetLibraryTestSupport.h"
+#include "support/TempFolder.h"
 
 using namespace kelvo;
 using namespace kelvo::testing;

@@ -2,7 +2,7 @@
 // one on switches the other off, with a host notification.
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 namespace
 {

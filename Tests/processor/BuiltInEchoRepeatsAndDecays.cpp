@@ -1,5 +1,5 @@
 // The built-in echo: delay length, feedback limit and mix.
-#include "processor/BuiltInEcho.h"
+#include "effects/builtin/BuiltInEcho.h"
 
 #include <gtest/gtest.h>
 

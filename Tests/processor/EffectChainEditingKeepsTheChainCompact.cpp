@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "processor/EffectChainEditing.h"
 #include "processor/ParameterTestProcessor.h"
 

@@ -2,7 +2,7 @@
 
 // A real processor whose engine snapshot is driven the way block processing
 // drives it: the change test on the FM read log, then one snapshot run.
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 #include <gtest/gtest.h>
 

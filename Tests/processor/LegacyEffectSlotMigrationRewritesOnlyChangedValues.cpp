@@ -132,7 +132,7 @@ TEST (LegacyEffectSlotMigration, SetPresetParamValueRewritesTheFirstOrAppends)
     EXPECT_FLOAT_EQ ((float)root->getChildElement (2)->getStringAttribute ("value").getDoubleValue (), 0.1f);
 }
 
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 TEST (LegacyEffectSlotMigration, PresetApplyLoadsTheMigratedSlot)
 {

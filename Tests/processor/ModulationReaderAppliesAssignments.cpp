@@ -1,9 +1,9 @@
 // The engine parameter reader: assignments, amounts, the three modulation forms,
 // the read log and the lookups of the modulation-mode table.
 #include "EngineSnapshotTestSupport.h"
+#include "engine/EngineParameterReader.h"
+#include "engine/EngineSettings.h"
 #include "fm/FMVoiceControlFrame.h"
-#include "processor/EngineParameterReader.h"
-#include "processor/EngineSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A fresh instrument starts on the defaults the layout gives.
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
 #include "processor/EffectSlotParameters.h"
+#include "processor/FMProcessor.h"
 
 #include <cmath>
 

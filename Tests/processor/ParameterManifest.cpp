@@ -3,7 +3,7 @@
 // counts that the layout rules give.
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 #include <chrono>
 

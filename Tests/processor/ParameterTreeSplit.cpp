@@ -1,8 +1,9 @@
 // Which tree each parameter lives in, and how lookups by ID find it.
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
-#include "processor/ParameterTrees.h"
+#include "engine/ParameterTrees.h"
+#include "processor/FMProcessor.h"
+#include "processor/ParameterTreeSplit.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // The value-text formats, on their own and through the real parameters.
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
+#include "engine/ParameterValueText.h"
 #include "processor/ArpeggiatorParameters.h"
-#include "processor/ParameterValueText.h"
+#include "processor/FMProcessor.h"
 #include "processor/SequencerParameters.h"
 #include "processor/TempoAndModulationSources.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetValidation.h"
+#include "processor/FMProcessor.h"
 
 #include <atomic>
 #include <thread>

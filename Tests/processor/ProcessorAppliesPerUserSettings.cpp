@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 #include "processor/UserSettingsFiles.h"
 
 using namespace kelvo;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
 #include "processor/EffectChainEditing.h"
+#include "processor/FMProcessor.h"
 
 using namespace kelvo;
 

@@ -2,7 +2,7 @@
 // parameters, preparation, slot types and programmatic writes.
 #include <gtest/gtest.h>
 
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 #include <cmath>
 

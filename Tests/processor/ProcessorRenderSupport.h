@@ -2,7 +2,7 @@
 
 // Drives a real processor block by block, as a host does, and collects what it
 // renders.
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 #include <gtest/gtest.h>
 

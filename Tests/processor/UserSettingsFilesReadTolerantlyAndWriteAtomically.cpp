@@ -306,3 +306,14 @@ TEST_F (UserSettingsFiles, PerUserParametersAreStrippedFromAPresetTree)
     removeExpressionInputFromState (empty);
     EXPECT_EQ (empty.getNumChildren (), 0);
 }
+
+// A preset must leave out exactly the parameters that the per-user input file
+// restores; the two lists live in different layers and must not drift apart.
+TEST (PerUserParameterLists, PresetsStripEveryExpressionInputParameter)
+{
+    const auto& fromSettings = kelvo::expressionInputParameterIds ();
+    const auto& fromPresets = kelvo::perUserExpressionParameterIds ();
+    ASSERT_EQ (fromSettings.size (), fromPresets.size ());
+    for (size_t i = 0; i < fromSettings.size (); ++i)
+        EXPECT_STREQ (fromSettings[i].first, fromPresets[i]) << i;
+}

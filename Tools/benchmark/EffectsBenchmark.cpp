@@ -2,8 +2,8 @@
 
 // The list of every engine a slot can reach is the one the property tests use.
 #include "../../Tests/effects/EffectCatalogueCases.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,7 +11,7 @@
 // section instead, as Markdown (S seconds of audio per row, default 2).
 
 #include "EffectsBenchmark.h"
-#include "fm/FMProcessor.h"
+#include "processor/FMProcessor.h"
 
 #include <juce_events/juce_events.h>
 

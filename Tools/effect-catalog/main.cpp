@@ -4,14 +4,14 @@
 //
 //     effect-catalog [function-name-prefix]
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectDeviceNames.h"
-#include "effects/EffectMacroDescriptor.h"
-#include "effects/EffectParameterHelpText.h"
-#include "effects/EffectParameterNames.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/InstrumentEffectType.h"
-#include "effects/TempoSyncDivisions.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/catalogue/EffectMacroDescriptor.h"
+#include "effects/catalogue/EffectParameterHelpText.h"
+#include "effects/catalogue/EffectParameterNames.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/catalogue/TempoSyncDivisions.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cstdio>
 #include <string>

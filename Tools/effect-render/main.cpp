@@ -18,9 +18,9 @@
 // the start of every block, as automation would move it; the summary then also
 // gives the length of one block, to compare the worst call with.
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectSlotEngine.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -6,12 +6,12 @@
 // Each preset is the instrument's default state with a few values changed,
 // written by the same writer as a user save, then marked as a factory preset
 // of the factory bank. Rerunning it gives the same files.
-#include "fm/FMProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetInstrumentIdentity.h"
 #include "presets/PresetStateWriter.h"
 #include "presets/PresetValidation.h"
+#include "processor/FMProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 // flag (knob values may be out of range or not finite), followed by a block of
 // audio taken from the stream. Beyond crashes and undefined behaviour it checks
 // that every output sample is finite and bounded.
-#include "effects/EffectSlotEngine.h"
+#include "effects/slot/EffectSlotEngine.h"
 
 #include <cmath>
 #include <cstdint>

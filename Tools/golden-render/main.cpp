@@ -12,8 +12,8 @@
 // releases and voice reuse. Keep the saved file in the build folder: it records
 // what the code renders today, not what it ought to render.
 
-#include "fm/FMProcessor.h"
-#include "processor/ParameterTrees.h"
+#include "engine/ParameterTrees.h"
+#include "processor/FMProcessor.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,4 +1,4 @@
-#include "effects/TempoSyncDivisions.h"
+#include "effects/catalogue/TempoSyncDivisions.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetRows.h"
 

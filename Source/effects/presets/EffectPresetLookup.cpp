@@ -1,9 +1,9 @@
 #include "effects/presets/EffectPresetLookup.h"
 
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/EffectDeviceNames.h"
-#include "effects/EffectSlotSettings.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/core/EffectSlotSettings.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetRows.h"
 

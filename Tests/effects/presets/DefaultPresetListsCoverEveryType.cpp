@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PresetTestSupport.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetLookup.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PresetTestSupport.h"
-#include "effects/EffectDefaultMacroValues.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetLookup.h"
 

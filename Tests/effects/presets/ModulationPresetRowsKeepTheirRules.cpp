@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PresetTestSupport.h"
-#include "effects/EffectMacroDescriptor.h"
-#include "effects/InstrumentEffectType.h"
+#include "effects/catalogue/EffectMacroDescriptor.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 
 #include <map>

@@ -1,0 +1,188 @@
+# The instrument's sources, one list per room, lowest layer first. Every file
+# is named here: a new file is added by hand to the list of its folder, and
+# Tools/layer-check keeps each folder from including a layer above its own.
+# Paths are relative to this folder; the main build and the fuzz build share it.
+
+set(KELVO_PLATFORM_SOURCES
+    platform/FileAttributes.cpp
+    platform/FolderExchange.cpp
+    platform/UserFolders.cpp
+)
+
+set(KELVO_ENGINE_SOURCES
+    engine/EngineParameterCaches.cpp
+    engine/EngineParameterReader.cpp
+    engine/EngineSettings.cpp
+    engine/LfoRateDivisions.cpp
+    engine/ParameterRow.cpp
+    engine/ParameterSmoothingRegistry.cpp
+    engine/ParameterTrees.cpp
+    engine/ParameterValueText.cpp
+)
+
+set(KELVO_EFFECTS_SOURCES
+    effects/core/EffectSlotSettings.cpp
+    effects/primitives/CombLine.cpp
+    effects/primitives/EqBiquad.cpp
+    effects/primitives/FractionalDelayLine.cpp
+    effects/primitives/HilbertTransformer.cpp
+    effects/primitives/MotionModulator.cpp
+    effects/primitives/StereoDelayBuffer.cpp
+    effects/catalogue/EffectDefaultMacroTables.cpp
+    effects/catalogue/EffectDeviceNames.cpp
+    effects/catalogue/EffectDeviceTables.cpp
+    effects/catalogue/EffectMacroDescriptor.cpp
+    effects/catalogue/EffectMacroDescriptorTables.cpp
+    effects/catalogue/EffectParameterHelpTables.cpp
+    effects/catalogue/EffectParameterNameTables.cpp
+    effects/catalogue/EffectParameterNames.cpp
+    effects/catalogue/InstrumentEffectTypeTables.cpp
+    effects/catalogue/TempoSyncDivisions.cpp
+    effects/catalogue/ToneEffectParameterNameTables.cpp
+    effects/builtin/BuiltInEcho.cpp
+    effects/builtin/BuiltInFlanger.cpp
+    effects/builtin/BuiltInPhaser.cpp
+    effects/builtin/BuiltInReverb.cpp
+    effects/time/DelayEffectEngines.cpp
+    effects/time/ReverbEffectEngines.cpp
+    effects/modulation/ChorusEffectEngines.cpp
+    effects/modulation/CombModulatorEffectEngines.cpp
+    effects/modulation/DopplerOrbitEffectEngines.cpp
+    effects/modulation/DoublerEffectEngines.cpp
+    effects/modulation/FlangerEffectEngines.cpp
+    effects/modulation/FrequencyShifterEffectEngines.cpp
+    effects/modulation/PannerEffectEngines.cpp
+    effects/modulation/PhaseModulatorEffectEngines.cpp
+    effects/modulation/PhaserEffectEngines.cpp
+    effects/modulation/RingModEffectEngines.cpp
+    effects/modulation/RotarySpeakerEffectEngines.cpp
+    effects/modulation/ScannerEffectEngines.cpp
+    effects/modulation/TremoloEffectEngines.cpp
+    effects/modulation/VibratoEffectEngines.cpp
+    effects/pitch/OctaverEngines.cpp
+    effects/pitch/PitchCorrectionEffectEngines.cpp
+    effects/pitch/PitchCorrectionVocoder.cpp
+    effects/pitch/PitchHarmonyEffectEngines.cpp
+    effects/pitch/PitchShiftEffectEngines.cpp
+    effects/pitch/PitchShiftVocoder.cpp
+    effects/dynamics/AmpEffectEngines.cpp
+    effects/dynamics/CompressorEffectEngines.cpp
+    effects/dynamics/DistortionEffectEngines.cpp
+    effects/dynamics/ExciterEffectEngines.cpp
+    effects/dynamics/LimiterEffectEngines.cpp
+    effects/dynamics/NoiseGateEffectEngines.cpp
+    effects/dynamics/SaturationEffectEngines.cpp
+    effects/filter/ColouredEqEngines.cpp
+    effects/filter/EqEffectEngines.cpp
+    effects/filter/FilterEffectEngines.cpp
+    effects/filter/GraphicEqEngine.cpp
+    effects/filter/LinearPhaseEqEngine.cpp
+    effects/filter/MinimumPhaseEqEngine.cpp
+    effects/lofi/LoFiEffectEngines.cpp
+    effects/utility/UtilityEffectEngines.cpp
+    effects/creative/CreativeEffectEngines.cpp
+    effects/slot/EffectSlotEngine.cpp
+)
+
+set(KELVO_EFFECT_PRESET_SOURCES
+    effects/presets/CreativePresetTables.cpp
+    effects/presets/DelayReverbPresetTables.cpp
+    effects/presets/DopplerOrbitPannerPresetTables.cpp
+    effects/presets/DrivePresetTables.cpp
+    effects/presets/DynamicsPresetTables.cpp
+    effects/presets/EffectFactoryPreset.cpp
+    effects/presets/EffectPresetLookup.cpp
+    effects/presets/EffectPresetRows.cpp
+    effects/presets/EqFamilyPresetTables.cpp
+    effects/presets/FilterPresetTables.cpp
+    effects/presets/LoFiFamilyPresetTables.cpp
+    effects/presets/ModulationPresetTables.cpp
+    effects/presets/PitchEffectPresetTables.cpp
+    effects/presets/ShifterScannerModulatorPresetTables.cpp
+    effects/presets/TremoloVibratoPresetTables.cpp
+    effects/presets/UtilityFamilyPresetTables.cpp
+)
+
+set(KELVO_FM_SOURCES
+    fm/FMEngineSettingsTransfer.cpp
+    fm/FMParameterIds.cpp
+    fm/FMParameterPointers.cpp
+    fm/FMParameterTables.cpp
+    fm/FMSixOperatorRecipeTables.cpp
+    fm/FMSixOperatorRecipes.cpp
+    fm/FMSynthTraits.cpp
+    fm/FMVoice.cpp
+    fm/FMVoiceControlFrame.cpp
+    fm/FourOperatorEngine.cpp
+    fm/OperatorAlgorithmTables.cpp
+    fm/OperatorAlgorithms.cpp
+    fm/RandomSoundArchetypeTables.cpp
+    fm/SixOperatorEngine.cpp
+    fm/TwoOperatorEngine.cpp
+    fm/VoiceOutputStage.cpp
+)
+
+set(KELVO_PRESETS_SOURCES
+    presets/PerUserParameters.cpp
+    presets/PresetBackup.cpp
+    presets/PresetFavourites.cpp
+    presets/PresetFile.cpp
+    presets/PresetIdentity.cpp
+    presets/PresetInstrumentIdentity.cpp
+    presets/PresetLegacyXmlText.cpp
+    presets/PresetLibrary.cpp
+    presets/PresetLibraryImport.cpp
+    presets/PresetNames.cpp
+    presets/PresetNumber.cpp
+    presets/PresetParameterChoices.cpp
+    presets/PresetStateWriter.cpp
+    presets/PresetTransfer.cpp
+    presets/PresetValidation.cpp
+)
+
+set(KELVO_PROCESSOR_SOURCES
+    processor/ArpeggiatorParameters.cpp
+    processor/ArpeggiatorState.cpp
+    processor/BlockProcessing.cpp
+    processor/CommonSynthProcessor.cpp
+    processor/CommonSynthProcessorPresetLoad.cpp
+    processor/EffectChainEditing.cpp
+    processor/EffectSlotParameters.cpp
+    processor/EngineSnapshot.cpp
+    processor/FMProcessor.cpp
+    processor/GlobalParameterTables.cpp
+    processor/LegacyEffectSlotMigration.cpp
+    processor/LiveExportRecorder.cpp
+    processor/MasterLimiter.cpp
+    processor/MidiInput.cpp
+    processor/MidiLearn.cpp
+    processor/ParameterTreeSplit.cpp
+    processor/PluginState.cpp
+    processor/ScopeBuffer.cpp
+    processor/SequencerParameters.cpp
+    processor/SequencerState.cpp
+    processor/TempoAndModulationSources.cpp
+    processor/UiMidiQueue.cpp
+    processor/UserSettingsFiles.cpp
+    processor/VoiceAllocation.cpp
+)
+
+set(KELVO_UI_SOURCES
+    ui/widgets/CurvePreview.cpp
+    ui/widgets/DrawingHelpers.cpp
+    ui/widgets/IconButtons.cpp
+    ui/widgets/LfoWaveformIcon.cpp
+    ui/widgets/LiveExportButton.cpp
+    ui/widgets/PageNavButton.cpp
+    ui/widgets/PresetActionButton.cpp
+    ui/widgets/PresetAndVisualizationButtons.cpp
+    ui/widgets/ProgramTypeface.cpp
+    ui/widgets/RoundedTextBoxLookAndFeel.cpp
+    ui/widgets/ThemePalette.cpp
+    ui/widgets/ToastNotification.cpp
+    ui/widgets/VolumeLevelIndicator.cpp
+)
+
+set(KELVO_PLUGIN_SOURCES
+    plugin/PluginEntry.cpp
+)

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/FractionalDelayLine.h"
+#include "effects/primitives/MotionModulator.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kelvo
+{
+struct VoiceActivitySnapshot;
+
+// Effect type 46 "Creative": six slowly moving texture engines driven by
+// internal random motion and by the notes being played. Each process takes the
+// state, the two samples in place, the settings, the mix gain, the sample rate
+// and the voice activity (never null here: the group stands in an all-zero
+// snapshot for a missing one).
+
+// Morph position between two random target sets: a smoothstep over one period,
+// flagging the end of each period so the engine draws the next set.
+struct EvolutionRamp
+{
+    static constexpr uint32_t seed = 0x91E10DA5u;
+
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    uint32_t random = seed;
+    bool cycleEnded = true;
+
+    // Knob in percent (period 2 .. 30 s); returns the morph position 0..1.
+    float advance (float knob) noexcept;
+    // Back to the start of a cycle with the first random draw; the rate stays.
+    void restart () noexcept;
+};
+
+struct ResonatorTargets
+{
+    std::array<float, 6> detune{}, level{}, decay{}, damping{}, pan{};
+};
+
+struct EvolvingResonatorEngine
+{
+    double sampleRate = 44100.0;
+    std::array<FractionalDelayLine, 6> linesLeft, linesRight;
+    std::array<float, 6> dampLeft{}, dampRight{};
+    ResonatorTargets fromTargets, toTargets;
+    EvolutionRamp ramp;
+
+    void reset () noexcept;
+    void newTargets (float amount) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  const VoiceActivitySnapshot& activity) noexcept;
+};
+
+struct DiffusionTargets
+{
+    std::array<float, 6> lengthLeft{}, coefficient{}, lengthRight{};
+    float damping = 0.0f, level = 0.0f;
+};
+
+struct EvolvingDiffusionEngine
+{
+    double sampleRate = 44100.0;
+    std::array<FractionalDelayLine, 6> linesLeft, linesRight;
+    float dampLeft = 0.0f, dampRight = 0.0f;
+    DiffusionTargets fromTargets, toTargets;
+    EvolutionRamp ramp;
+
+    void reset () noexcept;
+    void newTargets (float amount) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  const VoiceActivitySnapshot& activity) noexcept;
+};
+
+struct FeedbackMatrixEngine
+{
+    double sampleRate = 44100.0;
+    std::array<FractionalDelayLine, 4> lines;
+    std::array<float, 4> damp{};
+    MotionModulator modulator;
+
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  const VoiceActivitySnapshot& activity) noexcept;
+};
+
+// The two integrator states of a trapezoidal state-variable filter.
+struct SvfBandState
+{
+    double ic1 = 0.0, ic2 = 0.0;
+
+    // Band-pass output at tuning g and damping k; peak gain 1 / k at the centre.
+    double bandPass (double x, double g, double k) noexcept;
+};
+
+struct SpectralAnimatorEngine
+{
+    double sampleRate = 44100.0;
+    std::array<SvfBandState, 8> bandsLeft{}, bandsRight{};
+    MotionModulator modulator;
+
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  const VoiceActivitySnapshot& activity) noexcept;
+};
+
+struct GranularMotionEngine
+{
+    static constexpr std::array<double, 6> startPhases{0.0, 0.16, 0.33, 0.5, 0.67, 0.84};
+
+    double sampleRate = 44100.0;
+    FractionalDelayLine lineLeft, lineRight;
+    std::array<double, 6> grainPhases = startPhases;
+    MotionModulator modulator;
+
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  const VoiceActivitySnapshot& activity) noexcept;
+};
+
+struct FrequencyShiftMotionEngine
+{
+    static constexpr int taps = 31;
+
+    double sampleRate = 44100.0;
+    std::array<float, taps> hilbert{};
+    std::array<float, taps> historyLeft{}, historyRight{};
+    int32_t indexLeft = 0, indexRight = 0;
+    double phaseLeft = 0.0, phaseRight = 0.25; // cycles
+    FractionalDelayLine lineLeft, lineRight;
+    float dampLeft = 0.0f, dampRight = 0.0f;
+    MotionModulator modulator;
+
+    FrequencyShiftMotionEngine ();
+
+    void reset () noexcept; // also recomputes the Hilbert coefficients
+    float shiftChannel (float x, std::array<float, taps>& history, int32_t& index, double& phase,
+                        double shiftHz) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  const VoiceActivitySnapshot& activity) noexcept;
+};
+
+// The Creative block of a slot: the device that ran last and the six engines.
+// `engine` is the device the slot limited to 0..5.
+struct CreativeEffectEngines
+{
+    static constexpr int numDevices = 6;
+
+    int32_t lastDevice = 0;
+    EvolvingResonatorEngine evolvingResonator;
+    FeedbackMatrixEngine feedbackMatrix;
+    SpectralAnimatorEngine spectralAnimator;
+    GranularMotionEngine granularMotion;
+    EvolvingDiffusionEngine evolvingDiffusion;
+    FrequencyShiftMotionEngine frequencyShiftMotion;
+
+    void prepare (double sampleRate);
+    // As prepare at the rate last prepared, without allocating; only the engines
+    // that ran since then have anything to clear.
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+
+private:
+    uint32_t ranSinceReset = 0; // bit per device
+    void resetEngine (int device) noexcept;
+};
+} // namespace kelvo

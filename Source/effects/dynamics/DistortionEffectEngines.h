@@ -1,0 +1,134 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+
+namespace kelvo
+{
+
+// One nonlinear stage run at four times the sample rate: linear interpolation up,
+// two cascaded one-pole low-passes at 0.45 of the base rate, every fourth value kept.
+struct DistortionShaperState
+{
+    double sampleRate = 44100.0;
+    float previousLeft = 0.0f, previousRight = 0.0f;
+    float stage1Left = 0.0f, stage2Left = 0.0f, stage1Right = 0.0f, stage2Right = 0.0f;
+
+    void prepare (double newSampleRate);
+};
+
+struct TubeDistortionShaperParameters
+{
+    float driveGain, bias, evenAmount, k, sagGain, character;
+};
+
+struct FuzzShaperParameters
+{
+    float driveGain, bias, character, texture;
+};
+
+struct RectifierShaperParameters
+{
+    float driveGain, bias;
+    int mode;
+    float amount, asymmetry;
+};
+
+struct WavefolderShaperParameters
+{
+    float driveGain, bias, symmetry, depth, softness;
+};
+
+void tubeDistortionShaper (DistortionShaperState& state, float left, float right,
+                           const TubeDistortionShaperParameters& p, float& outLeft, float& outRight);
+void fuzzShaper (DistortionShaperState& state, float left, float right, const FuzzShaperParameters& p, float& outLeft,
+                 float& outRight);
+void rectifierShaper (DistortionShaperState& state, float left, float right, const RectifierShaperParameters& p,
+                      float& outLeft, float& outRight);
+void wavefolderShaper (DistortionShaperState& state, float left, float right, const WavefolderShaperParameters& p,
+                       float& outLeft, float& outRight);
+
+// Curve 1 hard clip, 2 diode (softer negative half), anything else tanh.
+float modernWaveshape (float x, int curve);
+
+// Curve of the Modern Waveshaper from knob E (percent): ties to even, 0..2.
+int modernWaveshaperCurve (float knobE);
+
+// Rectifier mode from knob E (percent): halves away from zero, 0..2.
+int rectifierMode (float knobE);
+
+// Linear gain of -(driveDb - 6) x factor x c dB, with c knob C as a fraction 0..1:
+// 6 dB of drive is neutral, more drive is turned down, less turned up.
+float distortionOutputCompensation (float driveDb, float knobC, float factor);
+
+struct ModernWaveshaperEngine
+{
+    float toneLeft = 0.0f, toneRight = 0.0f;
+    float stage1Left = 0.0f, stage2Left = 0.0f, stage1Right = 0.0f, stage2Right = 0.0f;
+    float previousLeft = 0.0f, previousRight = 0.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct TubeDistortionEngine
+{
+    DistortionShaperState shaper;
+    float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
+    float sagEnvelope = 0.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct FuzzEngine
+{
+    DistortionShaperState shaper;
+    float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
+    float gateEnvelope = 0.0f;
+    float gateGain = 1.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct RectifierEngine
+{
+    DistortionShaperState shaper;
+    float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+struct WavefolderEngine
+{
+    DistortionShaperState shaper;
+    float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
+
+    void prepare (double sampleRate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
+};
+
+// Effect type 12: the last device and the five engines side by side.
+struct DistortionEffectEngines
+{
+    static constexpr int numDevices = 5;
+
+    int device = 0;
+    ModernWaveshaperEngine modernWaveshaper;
+    TubeDistortionEngine tubeDistortion;
+    FuzzEngine fuzz;
+    RectifierEngine rectifier;
+    WavefolderEngine wavefolder;
+
+    // The rate of the last prepare, to which reset() returns.
+    double preparedRate = 44100.0;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    // `engine` is the device the slot limited to 0..numDevices - 1.
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+
+} // namespace kelvo

@@ -1,0 +1,331 @@
+#include "effects/dynamics/LimiterEffectEngines.h"
+
+#include "effects/core/ToneEffectMath.h"
+
+namespace kelvo
+{
+
+using namespace toneMath;
+
+namespace
+{
+
+constexpr double lookaheadBufferSeconds = 0.015;
+
+double pct (float knob)
+{
+    return std::min (std::max ((double)knob, 0.0), 100.0);
+}
+double pct (const EffectSlotSettings& s, int index)
+{
+    return pct (s.macros[(std::size_t)index]);
+}
+float dbGain (double dB)
+{
+    return (float)std::pow (10.0, dB / 20.0);
+}
+
+// Knob A: -12 dBFS at 0 up to 0 dBFS at 100, lowered by an optional margin.
+float ceilingFromKnob (float knobA, double marginDb = 0.0)
+{
+    return dbGain (pct (knobA) * 0.12 - 12.0 - marginDb);
+}
+
+// Knob I of devices 1 to 4: -3..+3 dB.
+float outputTrim (const EffectSlotSettings& s)
+{
+    return dbGain (pct (s, toneKnob::I) * 0.06 - 3.0);
+}
+
+float step (double seconds, double rate)
+{
+    return (float)(1.0 - std::exp (-1.0 / (std::max (seconds, 1e-6) * std::max (rate, 1.0))));
+}
+
+// Stereo-linked detector: each channel blends its own level with the louder one.
+void linkedDetector (float levelLeft, float levelRight, float link, float& dLeft, float& dRight)
+{
+    const float m = link * std::max (levelLeft, levelRight);
+    dLeft = (1.0f - link) * levelLeft + m;
+    dRight = (1.0f - link) * levelRight + m;
+}
+
+float peakTarget (float ceiling, float level)
+{
+    return level > ceiling ? ceiling / level : 1.0f;
+}
+
+// Falls to the target at once, recovers with the release step.
+void instantAttack (float& gain, float target, float releaseStep)
+{
+    if (gain > target)
+        gain = target;
+    else
+        gain = gain + (target - gain) * releaseStep;
+}
+
+float clip (float v, float ceiling)
+{
+    return clampF (v, -ceiling, ceiling);
+}
+
+void blend (float& sample, float limited, float mixGain, float input)
+{
+    const float g = mixAmount (mixGain);
+    sample = g * limited + (1.0f - g) * input;
+}
+
+int lookaheadSamples (double seconds, double rate)
+{
+    return std::max (1, (int)(seconds * rate));
+}
+
+} // namespace
+
+float limiterTargetGain (float ceiling, float, float level) noexcept
+{
+    if (level <= 1e-6f)
+        return 1.0f;
+    return level > ceiling ? ceiling / level : 1.0f;
+}
+
+//==============================================================================
+void SafetyLimiterEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    gain = 1.0f;
+}
+
+void SafetyLimiterEngine::process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept
+{
+    const float ceiling = ceilingFromKnob (knobA);
+    const float inputGain = dbGain (pct (knobB) * 0.24);
+    const float xl = left * inputGain, xr = right * inputGain;
+    const float target = peakTarget (ceiling, std::max (std::abs (xl), std::abs (xr)));
+    gain = gain + (target - gain) * step (gain > target ? 0.0005 : 0.08, sampleRate);
+    blend (left, clip (gain * xl, ceiling), mixGain, left);
+    blend (right, clip (gain * xr, ceiling), mixGain, right);
+}
+
+//==============================================================================
+void LookaheadBrickwallEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    delay.prepare (rate, lookaheadBufferSeconds);
+    delay.clear ();
+    gainLeft = gainRight = 1.0f;
+    holdLeft = holdRight = 0;
+}
+
+void LookaheadBrickwallEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                        double rate) noexcept
+{
+    sampleRate = rate;
+    const float ceiling = ceilingFromKnob (s.macro ('A'));
+    const float inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
+    const double lookahead = (pct (s, toneKnob::C) * 0.099 + 0.1) * 0.001;
+    const float releaseStep = step (pct (s, toneKnob::D) * 0.00485 + 0.015, sampleRate);
+    const float link = (float)(pct (s, toneKnob::E) / 100.0);
+    const float knee = (float)(pct (s, toneKnob::G) * 0.03);
+    const double hold = pct (s, toneKnob::H) * 0.0001;
+    const float outGain = outputTrim (s);
+
+    const float xl = left * inputGain, xr = right * inputGain;
+    delay.write (xl, xr);
+
+    float dl, dr;
+    linkedDetector (std::abs (xl), std::abs (xr), link, dl, dr);
+
+    // A gain that must fall does so at once and is then held before it may recover.
+    auto ballistics = [&] (float& gain, std::int32_t& holdCount, float target)
+    {
+        if (gain > target)
+        {
+            holdCount = (std::int32_t) (hold * sampleRate);
+            gain = target;
+        }
+        else if (holdCount > 0)
+            --holdCount;
+        else
+            gain = gain + (target - gain) * releaseStep;
+    };
+    ballistics (gainLeft, holdLeft, limiterTargetGain (ceiling, knee, dl));
+    ballistics (gainRight, holdRight, limiterTargetGain (ceiling, knee, dr));
+
+    const int lookaheadLength = lookaheadSamples (lookahead, sampleRate);
+    const float yl = delay.readLeft (lookaheadLength), yr = delay.readRight (lookaheadLength);
+    blend (left, clip (gainLeft * yl * outGain, ceiling), mixGain, left);
+    blend (right, clip (gainRight * yr * outGain, ceiling), mixGain, right);
+}
+
+//==============================================================================
+void TruePeakLimiterEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    delay.prepare (rate, lookaheadBufferSeconds);
+    delay.clear ();
+    gainLeft = gainRight = 1.0f;
+    previousLeft = previousRight = olderLeft = olderRight = 0.0f;
+}
+
+void TruePeakLimiterEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                     double rate) noexcept
+{
+    sampleRate = rate;
+    const double marginDb = pct (s, toneKnob::H) * 0.015;
+    const float ceiling = ceilingFromKnob (s.macro ('A'), marginDb);
+    const float inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
+    const double lookahead = (pct (s, toneKnob::C) * 0.078 + 0.2) * 0.001;
+    const float releaseStep = step (pct (s, toneKnob::D) * 0.0048 + 0.02, sampleRate);
+    const float link = (float)(pct (s, toneKnob::E) / 100.0);
+    const float weight = (float)(pct (s, toneKnob::G) / 100.0);
+    const float outGain = outputTrim (s);
+
+    const float xl = left * inputGain, xr = right * inputGain;
+    const float pl = truePeakEstimate (weight, olderLeft, previousLeft, xl);
+    const float pr = truePeakEstimate (weight, olderRight, previousRight, xr);
+    olderLeft = previousLeft;
+    olderRight = previousRight;
+    previousLeft = xl;
+    previousRight = xr;
+
+    delay.write (xl, xr);
+    float dl, dr;
+    linkedDetector (pl, pr, link, dl, dr);
+    instantAttack (gainLeft, peakTarget (ceiling, dl), releaseStep);
+    instantAttack (gainRight, peakTarget (ceiling, dr), releaseStep);
+
+    const int lookaheadLength = lookaheadSamples (lookahead, sampleRate);
+    const float yl = delay.readLeft (lookaheadLength), yr = delay.readRight (lookaheadLength);
+    blend (left, clip (gainLeft * yl * outGain, ceiling), mixGain, left);
+    blend (right, clip (gainRight * yr * outGain, ceiling), mixGain, right);
+}
+
+//==============================================================================
+void SoftClipLimiterEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    gainLeft = gainRight = 1.0f;
+}
+
+void SoftClipLimiterEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                     double rate) noexcept
+{
+    sampleRate = rate;
+    const float ceiling = ceilingFromKnob (s.macro ('A'));
+    const float inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
+    const float compression = (float)(pct (s, toneKnob::C) * 0.0065 + 0.35);
+    const double release = pct (s, toneKnob::D) * 0.0049 + 0.01;
+    const float softness = (float)(pct (s, toneKnob::E) * 0.034 + 0.6);
+    const float clipAmount = (float)(pct (s, toneKnob::G) / 100.0);
+    const float link = (float)(pct (s, toneKnob::H) / 100.0);
+    const float outGain = outputTrim (s);
+
+    const float xl = left * inputGain, xr = right * inputGain;
+    float dl, dr;
+    linkedDetector (std::abs (xl), std::abs (xr), link, dl, dr);
+
+    // Compression 1 takes the whole reduction to the ceiling, 0.35 only 35 % of it.
+    auto target = [&] (float d)
+    { return (d <= ceiling || d <= 1e-6f) ? 1.0f : 1.0f + (ceiling / d - 1.0f) * compression; };
+    auto move = [&] (float& gain, float t)
+    { gain = gain + (t - gain) * step (gain > t ? 0.00025 : release, sampleRate); };
+    move (gainLeft, target (dl));
+    move (gainRight, target (dr));
+
+    const float tanhSoftness = std::tanh (softness);
+    auto shape = [&] (float gain, float x)
+    {
+        const float u = gain * x / std::max (ceiling, 1e-6f);
+        const float soft = std::tanh (softness * u) / tanhSoftness;
+        const float v = (clipAmount * soft + (1.0f - clipAmount) * u) * ceiling;
+        return clip (v, ceiling) * outGain;
+    };
+    blend (left, shape (gainLeft, xl), mixGain, left);
+    blend (right, shape (gainRight, xr), mixGain, right);
+}
+
+//==============================================================================
+void MaximizerEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    power = 0.0f;
+    loudnessGain = 1.0f;
+    gainLeft = gainRight = 1.0f;
+}
+
+void MaximizerEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                               double rate) noexcept
+{
+    sampleRate = rate;
+    const float ceiling = ceilingFromKnob (s.macro ('A'));
+    const float drive = dbGain (pct (s, toneKnob::B) * 0.18);
+    const float targetLevel = dbGain (pct (s, toneKnob::C) * 0.18 - 24.0);
+    const float releaseStep = step (pct (s, toneKnob::D) * 0.0048 + 0.02, sampleRate);
+    const float punch = (float)(pct (s, toneKnob::E) / 100.0);
+    const double loudnessTime = pct (s, toneKnob::G) * 0.0048 + 0.02;
+    const float link = (float)(pct (s, toneKnob::H) / 100.0);
+    const float outGain = outputTrim (s);
+
+    const float xl = left * drive, xr = right * drive;
+    power = power + ((xl * xl + xr * xr) / 2.0f - power) * step (loudnessTime, sampleRate);
+    const float rms = std::sqrt (std::max (power, 0.0f));
+    const float want = rms > 1e-6f ? clampF (targetLevel / rms, 0.5f, 4.0f) : 1.0f;
+    const float crest = rms > 1e-6f ? clampF (std::max (std::abs (xl), std::abs (xr)) / rms, 1.0f, 8.0f) : 1.0f;
+
+    // The more transient the signal and the higher the punch, the less loudness gain.
+    const float loudnessTarget = want / (1.0f + (crest - 1.0f) * punch * 0.16f);
+    loudnessGain = loudnessGain + (loudnessTarget - loudnessGain) * step ((double)punch * 0.08 + 0.01, sampleRate);
+
+    const float yl = loudnessGain * xl, yr = loudnessGain * xr;
+    float dl, dr;
+    linkedDetector (std::abs (yl), std::abs (yr), link, dl, dr);
+    instantAttack (gainLeft, peakTarget (ceiling, dl), releaseStep);
+    instantAttack (gainRight, peakTarget (ceiling, dr), releaseStep);
+
+    blend (left, clip (gainLeft * yl, ceiling) * outGain, mixGain, left);
+    blend (right, clip (gainRight * yr, ceiling) * outGain, mixGain, right);
+}
+
+//==============================================================================
+void LimiterEffectEngines::prepare (double rate)
+{
+    sampleRate = rate;
+    safety.prepare (rate);
+    lookaheadBrickwall.prepare (rate);
+    truePeak.prepare (rate);
+    softClip.prepare (rate);
+    maximizer.prepare (rate);
+}
+
+void LimiterEffectEngines::reset () noexcept
+{
+    // Same rate as prepared: the buffers keep their length, so nothing is reallocated.
+    prepare (sampleRate);
+}
+
+void LimiterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                    float mixGain, const EffectProcessContext& context) noexcept
+{
+    device = std::min (std::max (engine, 0), numDevices - 1);
+    switch (device)
+    {
+    case 0:
+        safety.process (left, right, settings.macro ('A'), settings.macro ('B'), mixGain);
+        break;
+    case 1:
+        lookaheadBrickwall.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 2:
+        truePeak.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 3:
+        softClip.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        maximizer.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    }
+}
+
+} // namespace kelvo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/StereoDelayBuffer.h"
+#include "effects/primitives/TruePeakEstimate.h"
+
+#include <cstdint>
+
+namespace kelvo
+{
+
+// Gain that brings `level` down to `ceiling`; 1 at or below it and for silence. The knee
+// width is accepted for the Soft Knee knob but a knee below the ceiling never changes
+// the result of this law.
+float limiterTargetGain (float ceiling, float kneeDb, float level) noexcept;
+
+// One gain for both channels, no look-ahead: the last line of defence.
+struct SafetyLimiterEngine
+{
+    double sampleRate = 44100.0;
+    float gain = 1.0f;
+
+    void prepare (double rate);
+    void process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept;
+};
+
+struct LookaheadBrickwallEngine
+{
+    double sampleRate = 44100.0;
+    StereoDelayBuffer delay;
+    float gainLeft = 1.0f, gainRight = 1.0f;
+    std::int32_t holdLeft = 0, holdRight = 0;
+
+    void prepare (double rate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+};
+
+struct TruePeakLimiterEngine
+{
+    double sampleRate = 44100.0;
+    StereoDelayBuffer delay;
+    float gainLeft = 1.0f, gainRight = 1.0f;
+    float previousLeft = 0.0f, previousRight = 0.0f;
+    float olderLeft = 0.0f, olderRight = 0.0f;
+
+    void prepare (double rate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+};
+
+struct SoftClipLimiterEngine
+{
+    double sampleRate = 44100.0;
+    float gainLeft = 1.0f, gainRight = 1.0f;
+
+    void prepare (double rate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+};
+
+struct MaximizerEngine
+{
+    double sampleRate = 44100.0;
+    float power = 0.0f;
+    float loudnessGain = 1.0f;
+    float gainLeft = 1.0f, gainRight = 1.0f;
+
+    void prepare (double rate);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+};
+
+// Effect type 16: sample rate, last device and the five engines side by side.
+struct LimiterEffectEngines
+{
+    static constexpr int numDevices = 5;
+
+    double sampleRate = 44100.0;
+    int device = 0;
+    SafetyLimiterEngine safety;
+    LookaheadBrickwallEngine lookaheadBrickwall;
+    TruePeakLimiterEngine truePeak;
+    SoftClipLimiterEngine softClip;
+    MaximizerEngine maximizer;
+
+    // Sizes both look-ahead buffers for 15 ms at the rate (may allocate; message thread).
+    void prepare (double rate);
+    // Back to the prepared state at the same rate, reusing the buffers.
+    void reset () noexcept;
+    // `engine` is the device the slot limited to 0..4.
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+
+} // namespace kelvo

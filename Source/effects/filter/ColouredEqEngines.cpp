@@ -1,0 +1,224 @@
+#include "effects/filter/ColouredEqEngines.h"
+
+#include "effects/core/ToneEffectMath.h"
+
+namespace kelvo
+{
+
+namespace
+{
+constexpr int designInterval = 24;
+constexpr float redesignTolerance = 0.02f;
+constexpr float notDesigned = -999.0f;
+
+double clampedKnob (const EffectSlotSettings& settings, char letter)
+{
+    return (double)std::min (std::max (settings.macro (letter), 0.0f), 100.0f);
+}
+
+// Drive in dB, its compensation factor in the output trim, and the two knob letters.
+struct Skeleton
+{
+    double driveDb;
+    float driveGain, outGain, mix;
+
+    Skeleton (const EffectSlotSettings& settings, char driveKnob, double dbPerPercent, double compensation,
+              char outputKnob, float mixGain)
+    {
+        driveDb = clampedKnob (settings, driveKnob) * dbPerPercent;
+        driveGain = (float)eqMath::gainFromDb (driveDb);
+        outGain =
+            (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 - compensation * driveDb);
+        mix = toneMath::mixAmount (mixGain);
+    }
+
+    float drive (float input) const { return std::tanh (driveGain * input); }
+    float blend (float wet, float dry) const { return mix * outGain * wet + (1.0f - mix) * dry; }
+};
+
+template <size_t N> bool knobsMoved (const EffectSlotSettings& settings, const std::array<float, N>& designed)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (std::abs (settings.macros[i] - designed[i]) > redesignTolerance)
+            return true;
+    return false;
+}
+
+template <size_t N> void storeKnobs (const EffectSlotSettings& settings, std::array<float, N>& designed)
+{
+    for (size_t i = 0; i < N; ++i)
+        designed[i] = settings.macros[i];
+}
+
+// One-pole coefficient at a crossover limited to 20 Hz .. 0.45 x sample rate.
+float crossoverStep (double hz, double sampleRate)
+{
+    return toneMath::clampedLowpassStep (hz, sampleRate);
+}
+} // namespace
+
+//==============================================================================
+void PassiveProgramEqEngine::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    for (auto* s : {&lowBoost, &lowCut, &highBoost, &highCut})
+        s->clearMemories ();
+    designedKnobs.fill (notDesigned);
+    designCounter = designInterval - 1;
+    redesignPending = true;
+}
+
+void PassiveProgramEqEngine::design (const EffectSlotSettings& settings) noexcept
+{
+    if (!redesignPending && !knobsMoved (settings, designedKnobs))
+        return;
+    redesignPending = false;
+    storeKnobs (settings, designedKnobs);
+    const double lowHz = 30.0 * std::pow (10.0, clampedKnob (settings, 'C') / 100.0);
+    designLowShelfBiquad (lowBoost, sampleRate, lowHz, clampedKnob (settings, 'A') * 0.12, 0.65);
+    designLowShelfBiquad (lowCut, sampleRate, 1.35 * lowHz, -clampedKnob (settings, 'B') * 0.12, 0.7);
+    designPeakingBiquad (highBoost, sampleRate, 2000.0 * std::pow (8.0, clampedKnob (settings, 'E') / 100.0),
+                         clampedKnob (settings, 'D') * 0.18, clampedKnob (settings, 'F') * 0.0265 + 0.35);
+    designHighShelfBiquad (highCut, sampleRate, 4000.0 * std::pow (5.0, clampedKnob (settings, 'H') / 100.0),
+                           -clampedKnob (settings, 'G') * 0.12, 0.75);
+}
+
+void PassiveProgramEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
+                                      float mixGain) noexcept
+{
+    const Skeleton skeleton (settings, 'I', 0.18, 0.3, 'J', mixGain);
+    if (++designCounter >= designInterval)
+    {
+        designCounter = 0;
+        design (settings);
+    }
+    auto network = [this] (float x, bool leftChannel)
+    {
+        for (auto* s : {&lowBoost, &lowCut, &highBoost, &highCut})
+            x = leftChannel ? s->processLeft (x) : s->processRight (x);
+        return x;
+    };
+    const float wetLeft = network (skeleton.drive (left), true);
+    const float wetRight = network (skeleton.drive (right), false);
+    left = skeleton.blend (wetLeft, left);
+    right = skeleton.blend (wetRight, right);
+}
+
+//==============================================================================
+void BaxandallEqEngine::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    for (auto* s : {&lowShelf, &mid, &highShelf})
+        s->clearMemories ();
+    designedKnobs.fill (notDesigned);
+    designCounter = designInterval - 1;
+}
+
+void BaxandallEqEngine::design (const EffectSlotSettings& settings) noexcept
+{
+    if (!knobsMoved (settings, designedKnobs))
+        return;
+    storeKnobs (settings, designedKnobs);
+    const double slope = clampedKnob (settings, 'G') * 0.0115 + 0.35;
+    // The gain knobs go in as they stand.
+    designLowShelfBiquad (lowShelf, sampleRate, 40.0 * std::pow (12.5, clampedKnob (settings, 'B') / 100.0),
+                          ((double)settings.macro ('A') - 50.0) * 0.3, slope);
+    designPeakingBiquad (mid, sampleRate, 300.0 * std::pow (13.3333333333, clampedKnob (settings, 'F') / 100.0),
+                         ((double)settings.macro ('E') - 50.0) * 0.12, 0.65);
+    designHighShelfBiquad (highShelf, sampleRate, 2000.0 * std::pow (8.0, clampedKnob (settings, 'D') / 100.0),
+                           ((double)settings.macro ('C') - 50.0) * 0.3, slope);
+}
+
+void BaxandallEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
+{
+    const Skeleton skeleton (settings, 'H', 0.12, 0.2, 'I', mixGain);
+    if (++designCounter >= designInterval)
+    {
+        designCounter = 0;
+        design (settings);
+    }
+    auto network = [this] (float x, bool leftChannel)
+    {
+        for (auto* s : {&lowShelf, &mid, &highShelf})
+            x = leftChannel ? s->processLeft (x) : s->processRight (x);
+        return x;
+    };
+    const float wetLeft = network (skeleton.drive (left), true);
+    const float wetRight = network (skeleton.drive (right), false);
+    left = skeleton.blend (wetLeft, left);
+    right = skeleton.blend (wetRight, right);
+}
+
+//==============================================================================
+void TiltEqEngine::prepare (double newSampleRate) noexcept
+{
+    *this = TiltEqEngine ();
+    sampleRate = newSampleRate;
+}
+
+void TiltEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
+{
+    const Skeleton skeleton (settings, 'E', 0.12, 0.18, 'F', mixGain);
+    const float c = crossoverStep (100.0 * std::pow (40.0, clampedKnob (settings, 'B') / 100.0), sampleRate);
+    const float slope = (float)(clampedKnob (settings, 'C') / 100.0);
+    const double depth = clampedKnob (settings, 'D') / 100.0 * 0.75 + 0.25;
+    const double tiltDb = (clampedKnob (settings, 'A') - 50.0) * 0.24 * depth;
+    const float lowGain = (float)std::pow (10.0, -tiltDb / 40.0);
+    const float highGain = (float)std::pow (10.0, tiltDb / 40.0);
+
+    auto network = [&] (float x, float& stage1, float& stage2)
+    {
+        stage1 = stage1 + c * (x - stage1);
+        stage2 = stage2 + c * (stage1 - stage2);
+        const float low = stage1 * (1.0f - slope) + stage2 * slope;
+        const float high = x - low;
+        return high * highGain + low * lowGain;
+    };
+    const float wetLeft = network (skeleton.drive (left), stage1Left, stage2Left);
+    const float wetRight = network (skeleton.drive (right), stage1Right, stage2Right);
+    left = skeleton.blend (wetLeft, left);
+    right = skeleton.blend (wetRight, right);
+}
+
+//==============================================================================
+void InteractiveToneStackEngine::prepare (double newSampleRate) noexcept
+{
+    *this = InteractiveToneStackEngine ();
+    sampleRate = newSampleRate;
+}
+
+void InteractiveToneStackEngine::process (float& left, float& right, const EffectSlotSettings& settings,
+                                          float mixGain) noexcept
+{
+    const Skeleton skeleton (settings, 'G', 0.15, 0.2, 'H', mixGain);
+    const float c1 = crossoverStep (70.0 * std::pow (7.1428571429, clampedKnob (settings, 'D') / 100.0), sampleRate);
+    const double midShift = std::pow (2.0, (clampedKnob (settings, 'I') / 100.0 - 0.5) * 1.5);
+    const float c2 =
+        crossoverStep (1200.0 * std::pow (5.0, clampedKnob (settings, 'E') / 100.0) * midShift, sampleRate);
+
+    // Each band's gain leans against the others, as the controls of a passive stack load
+    // one another.
+    const double k = clampedKnob (settings, 'F') / 100.0;
+    const double bass0 = (clampedKnob (settings, 'A') - 50.0) * 0.24;
+    const double mid0 = (clampedKnob (settings, 'B') - 50.0) * 0.24;
+    const double treble0 = (clampedKnob (settings, 'C') - 50.0) * 0.24;
+    const double bassDb = bass0 - (treble0 + mid0) * 0.18 * k;
+    const double midDb = mid0 - (bassDb + treble0) * 0.22 * k;
+    const double trebleDb = treble0 - (bassDb + midDb) * 0.18 * k;
+    const float bassGain = (float)eqMath::gainFromDb (bassDb);
+    const float midGain = (float)eqMath::gainFromDb (midDb);
+    const float trebleGain = (float)eqMath::gainFromDb (trebleDb);
+
+    auto network = [&] (float x, float& low, float& upper)
+    {
+        low = low + c1 * (x - low);
+        upper = upper + c2 * (x - upper);
+        return low * bassGain + (upper - low) * midGain + (x - upper) * trebleGain;
+    };
+    const float wetLeft = network (skeleton.drive (left), lowLeft, upperLeft);
+    const float wetRight = network (skeleton.drive (right), lowRight, upperRight);
+    left = skeleton.blend (wetLeft, left);
+    right = skeleton.blend (wetRight, right);
+}
+
+} // namespace kelvo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "effects/core/EffectSlotSettings.h"
+#include "effects/primitives/EqBiquad.h"
+
+#include <array>
+
+namespace kelvo
+{
+
+// EQ engine 2 "Graphic EQ": ten octave bands from 31.25 Hz to 16 kHz whose Q rises with
+// their gain ("Q Behavior"), redesigned every 24 samples from smoothed band knobs.
+struct GraphicEqEngine
+{
+    static constexpr int bandCount = 10;
+    static constexpr int designInterval = 24;
+
+    double sampleRate = 44100.0;
+    std::array<EqBiquad, bandCount> bands{};
+    // Flat (50) until prepare, which also starts from flat.
+    std::array<float, bandCount> smoothedGains{50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f};
+    int designCounter = 0;
+
+    void prepare (double newSampleRate) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
+    void design (const EffectSlotSettings& settings) noexcept;
+
+    // Centre of band i: 31.25 x 2^i Hz.
+    static double bandCentreHz (int band) noexcept;
+};
+
+// One band's level detector of the dynamic EQ: a band-pass made of two one-pole
+// low-passes at the band edges, and a linear level follower.
+struct EqBandDetector
+{
+    float lowState = 0.0f;
+    float highState = 0.0f;
+    float envelope = 0.0f;
+};
+
+// EQ engine 3 "Dynamic Parametric": two peaking bands whose gain follows the level of
+// the input inside their own band, above or below a threshold.
+struct DynamicParametricEqEngine
+{
+    double sampleRate = 44100.0;
+    std::array<EqBiquad, 2> bands{};
+    std::array<EqBandDetector, 2> detectors{};
+    std::array<float, 2> bandGainDb{};
+
+    void prepare (double newSampleRate) noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
+
+    // Knobs of one band in percent: frequency, Q, threshold, range.
+    struct BandKnobs
+    {
+        float frequency, q, threshold, range;
+    };
+    void processBand (int band, float detectorInput, const BandKnobs& knobs, float ratio, bool triggerBelow,
+                      float attackSeconds, float releaseSeconds) noexcept;
+};
+
+} // namespace kelvo

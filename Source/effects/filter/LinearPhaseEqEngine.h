@@ -1,0 +1,52 @@
+#pragma once
+
+#include "effects/core/EffectSlotSettings.h"
+
+#include <array>
+
+namespace kelvo
+{
+
+// EQ engine 1 "Linear-Phase FIR": the parametric EQ's response drawn as a magnitude
+// curve, turned into a 257-tap symmetric FIR by frequency sampling, with the dry path
+// delayed by the filter's 128-sample latency.
+struct LinearPhaseEqEngine
+{
+    static constexpr int tapCount = 257;
+    static constexpr int binCount = 257; // 0 .. half the 512-point grid
+    static constexpr int gridSize = 512;
+    static constexpr int latency = 128;
+    static constexpr int checkInterval = 64;
+
+    double sampleRate = 44100.0;
+    std::array<float, tapCount> historyLeft{};
+    std::array<float, tapCount> historyRight{};
+    std::array<double, tapCount> taps{};
+    std::array<float, effectMacroCount> designedKnobs{};
+    int writeIndex = 0;
+    int checkCounter = 0;
+    bool redesignPending = true;
+
+    // The caller stores sampleRate first. Clears the histories and starts as a pure
+    // 128-sample delay that the first sample redesigns.
+    void prepare () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
+    void design (const EffectSlotSettings& settings) noexcept;
+
+    // The magnitude the filter aims for at bin k (k x sampleRate / 512 Hz), from the four
+    // Gaussian bands in log frequency and the high-pass and low-pass slopes.
+    static void targetMagnitudes (const EffectSlotSettings& settings, double sampleRate,
+                                  std::array<double, binCount>& magnitudes) noexcept;
+
+    // The Hann-windowed inverse transform of a real, even magnitude curve on the 512-point
+    // grid, centred on tap 128. Uses a table of cos(2 pi m / 512) instead of one cosine per
+    // term: k t mod 512 indexes the same angles.
+    static void tapsFromMagnitudes (const std::array<double, binCount>& magnitudes,
+                                    std::array<double, tapCount>& taps) noexcept;
+
+    // Builds the cosine table behind tapsFromMagnitudes if it is not built yet. prepare()
+    // calls it so the table is ready before the audio thread designs.
+    static void warmUpTables () noexcept;
+};
+
+} // namespace kelvo

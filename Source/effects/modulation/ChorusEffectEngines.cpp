@@ -1,0 +1,118 @@
+#include "effects/modulation/ChorusEffectEngines.h"
+
+#include "effects/core/ModulationEffectMath.h"
+#include "effects/modulation/FlangerEffectEngines.h"
+#include "effects/primitives/PhaseMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo
+{
+using phaseMath::pi;
+using phaseMath::twoPi;
+
+int chorusVoiceCount (float smoothedC) noexcept
+{
+    const float j = std::nearbyint (std::clamp (smoothedC, 0.0f, 100.0f) / 100.0f * 4.0f);
+    return std::clamp ((int)j + 2, 2, ChorusEngine::maxVoices);
+}
+
+void ChorusEngine::prepare (double sampleRate)
+{
+    const auto size = (size_t)std::max (1, (int)(0.06 * sampleRate));
+    bufferLeft.assign (size, 0.0f);
+    bufferRight.assign (size, 0.0f);
+    reset ();
+}
+
+void ChorusEngine::reset () noexcept
+{
+    std::fill (bufferLeft.begin (), bufferLeft.end (), 0.0f);
+    std::fill (bufferRight.begin (), bufferRight.end (), 0.0f);
+    writeIndex = 0;
+    voicePhase.fill (0.0);
+    smoothedA = 50.0f;
+    smoothedB = 50.0f;
+    smoothedC = 50.0f;
+    smoothedD = 40.0f;
+    smoothedE = 70.0f;
+    smoothedF = 50.0f;
+    smoothedG = 20.0f;
+}
+
+void ChorusEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                            double sampleRate) noexcept
+{
+    if (bufferLeft.empty ())
+        return;
+
+    // 30 ms glide; after a prepare the voices glide in from the reset values.
+    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
+    smoothedA += (settings.macro ('A') - smoothedA) * k;
+    smoothedB += (settings.macro ('B') - smoothedB) * k;
+    smoothedC += (settings.macro ('C') - smoothedC) * k;
+    smoothedD += (settings.macro ('D') - smoothedD) * k;
+    smoothedE += (settings.macro ('E') - smoothedE) * k;
+    smoothedF += (settings.macro ('F') - smoothedF) * k;
+    smoothedG += (settings.macro ('G') - smoothedG) * k;
+
+    const double rate = 0.05 * std::pow (100.0, clampPercent (smoothedA) / 100.0);
+    const int voices = chorusVoiceCount (smoothedC);
+    const double base = (clampPercent (smoothedD) / 100.0) * 22.0 + 8.0;
+    const double depth = (clampPercent (smoothedB) / 100.0) * 6.0;
+    const double spread = (clampPercent (smoothedF) / 100.0) * 4.0;
+    const double stereoOffset = (clampPercent (smoothedE) / 100.0) * pi;
+    const double rateSpread = (clampPercent (smoothedG) / 100.0) * 0.08;
+    const float shape = settings.macro ('H');
+
+    double sumL = 0.0, sumR = 0.0;
+    for (int i = 0; i < voices; ++i)
+    {
+        const double t = (double)i / (double)voices;
+        const double signedSpread = (i % 2 == 0) ? rateSpread : -rateSpread;
+        auto& phase = voicePhase[(size_t)i];
+        phase += (signedSpread * (0.7 * t + 0.3) + 1.0) * rate * twoPi / sampleRate;
+        if (phase > twoPi)
+            phase -= twoPi;
+        const double phaseL = t * twoPi + phase;
+        const double phaseR = phaseL + stereoOffset;
+        const double offset = (t - 0.5) * spread;
+        const double delayL = (modulationLfoValue (shape, phaseL) * 0.5 + 0.5) * depth + base + offset;
+        const double delayR = (modulationLfoValue (shape, phaseR) * 0.5 + 0.5) * depth + base + offset;
+        sumL += FlangerEngine::readDelay (bufferLeft, writeIndex, delayL, sampleRate);
+        sumR += FlangerEngine::readDelay (bufferRight, writeIndex, delayR, sampleRate);
+    }
+    const double norm = std::sqrt ((double)voices);
+    const float wetL = (float)(sumL / norm);
+    const float wetR = (float)(sumR / norm);
+
+    const float dryL = left, dryR = right;
+    bufferLeft[(size_t)writeIndex] = dryL;
+    bufferRight[(size_t)writeIndex] = dryR;
+    if (++writeIndex >= (int)bufferLeft.size ())
+        writeIndex = 0;
+
+    const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
+    left = wetL * std::sin (a) + std::cos (a) * dryL;
+    right = wetR * std::sin (a) + std::cos (a) * dryR;
+}
+
+//==============================================================================
+void ChorusEffectEngines::prepare (double sampleRate)
+{
+    preparedRate = sampleRate;
+    chorus.prepare (sampleRate);
+}
+
+void ChorusEffectEngines::reset () noexcept
+{
+    chorus.reset ();
+}
+
+void ChorusEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                   const EffectProcessContext& context) noexcept
+{
+    chorus.process (left, right, settings, mixGain, context.sampleRate);
+}
+} // namespace kelvo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/core/EffectSlotSettings.h"
+
+#include <array>
+#include <vector>
+
+namespace kelvo
+{
+// Two to six modulated voices reading one dry delay line per channel.
+struct ChorusEngine
+{
+    static constexpr int maxVoices = 6;
+
+    std::vector<float> bufferLeft;
+    std::vector<float> bufferRight;
+    int writeIndex = 0;
+    std::array<double, maxVoices> voicePhase{};
+    float smoothedA = 50.0f, smoothedB = 50.0f, smoothedC = 50.0f, smoothedD = 40.0f, smoothedE = 70.0f,
+          smoothedF = 50.0f, smoothedG = 20.0f;
+
+    // Sizes both lines to 60 ms, then resets.
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  double sampleRate) noexcept;
+};
+
+// Voice count 2..6 from the (smoothed) knob C in percent.
+int chorusVoiceCount (float smoothedC) noexcept;
+
+// Chorus (type 5): one engine for every device.
+struct ChorusEffectEngines
+{
+    double preparedRate = 44100.0;
+    ChorusEngine chorus;
+
+    void prepare (double sampleRate);
+    // Back to the state prepare() leaves at the last prepared rate, without allocating.
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

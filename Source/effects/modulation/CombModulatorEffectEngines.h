@@ -1,0 +1,56 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/CombLine.h"
+
+namespace kelvo
+{
+// A stereo feedback comb whose delay glides to knob A's value (0.5..40 ms);
+// knob D spreads the two channels' delays by up to 9 % either way.
+struct CombModulatorEngine
+{
+    double sampleRate = 44100.0;
+    float smoothedDelayMs = 5.0f;
+    CombLine left, right;
+
+    void prepare (double rate);
+    void reset () noexcept;
+    // Knobs: A delay, B feedback -0.88..+0.88, C damping, D stereo spread,
+    // G wet polarity, H output level, I delay smoothing.
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+};
+
+// A comb tuned to an interval of the most recent note (110 Hz before any
+// note), gliding to each new pitch; the delays never exceed 50 ms.
+struct TunedResonatorEngine
+{
+    static constexpr float ratios[12] = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f, 8.0f};
+
+    double sampleRate = 44100.0;
+    float frequency = 0.0f; // Hz; 0 until the first sample after preparation
+    CombLine left, right;
+
+    void prepare (double rate);
+    void reset () noexcept;
+    // Knobs: A interval ratio, B feedback -0.94..+0.94, C damping, D detune
+    // spread +-15 cents, G fine tune +-50 cents, H glide time, I drive.
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float lastNoteOnHz) noexcept;
+};
+
+// Effect type 24. The slot passes the mode of knob F: mode 4 ("Tuned Comb")
+// runs the tuned resonator, every other mode the comb. The device is only a name.
+struct CombModulatorEffectEngines
+{
+    static constexpr int tunedMode = 4;
+
+    int mode = 0; // the mode that ran last
+    CombModulatorEngine comb;
+    TunedResonatorEngine tuned;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

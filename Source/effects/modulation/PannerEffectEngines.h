@@ -1,0 +1,33 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+
+namespace kelvo
+{
+// The LFO auto-panner: pans the mono sum with a constant-power law (+3 dB at
+// the sides), keeping a share of each channel's own signal (crossfeed).
+struct PannerEngine
+{
+    double phase = 0.0; // radians
+    double sampleRate = 44100.0;
+    float smoothedLeft = 0.0f, smoothedRight = 0.0f;
+
+    void prepare (double rate) noexcept;
+    // Knobs: A rate (E >= 50 syncs it), B depth, D shape, G pan width,
+    // H centre offset, I crossfeed.
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float bpm) noexcept;
+};
+
+// Effect type 44: one engine, no device list; knob F is not read.
+struct PannerEffectEngines
+{
+    double preparedRate = 44100.0;
+    PannerEngine panner;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/HilbertTransformer.h"
+
+namespace kelvo
+{
+// The Phase Modulator's LFO waves 0..3: sine, triangle, soft square (tanh of
+// 3 sin) and a plain rising saw.
+float phaseModulatorWaveValue (int wave, double phase) noexcept;
+
+// An LFO turns the phase of the signal through a Hilbert transformer per
+// channel; with no depth it is the input delayed by the transformer's 15
+// samples, turned by the offset angle.
+struct PhaseModulatorEngine
+{
+    double sampleRate = 44100.0;
+    double phase = 0.0; // radians
+    HilbertTransformer left, right;
+
+    void prepare (double rate) noexcept;
+    // Knobs: A rate (E >= 50 syncs it), B depth 0..2 pi, C wave, D right LFO
+    // offset 0..180 degrees, G offset angle -pi..pi, H shaping, I output trim.
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float bpm) noexcept;
+};
+
+// Effect type 23: one engine for every choice of knob F; the device is not read.
+struct PhaseModulatorEffectEngines
+{
+    PhaseModulatorEngine modulator;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/core/EffectSlotSettings.h"
+
+#include <vector>
+
+namespace kelvo
+{
+// Horn and drum rotors above and below an 800 Hz crossover, each a short
+// Doppler delay with amplitude modulation; speeds glide like real rotors.
+struct RotarySpeakerEngine
+{
+    std::vector<float> hornBufferLeft, hornBufferRight, drumBufferLeft, drumBufferRight;
+    int writeIndex = 0;
+    double hornPhase = 0.0;
+    double drumPhase = 0.0;
+    double sampleRate = 44100.0;
+    float hornSpeed = 0.0f;
+    float drumSpeed = 0.0f;
+    float crossoverLeft1 = 0.0f, crossoverRight1 = 0.0f, crossoverLeft2 = 0.0f, crossoverRight2 = 0.0f;
+
+    void prepare (double newSampleRate);
+    void process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept;
+
+    // Stores `sample` at the common write index, then reads `ms` behind it.
+    float writeAndRead (std::vector<float>& buffer, float sample, double ms) const noexcept;
+};
+
+// Rotary Speaker (type 7): one engine for both devices.
+struct RotarySpeakerEffectEngines
+{
+    double preparedRate = 44100.0;
+    RotarySpeakerEngine rotary;
+
+    void prepare (double sampleRate);
+    // Back to the state prepare() leaves at the last prepared rate, without allocating.
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

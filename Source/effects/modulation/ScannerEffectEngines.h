@@ -1,0 +1,38 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/FractionalDelayLine.h"
+
+namespace kelvo
+{
+// One read of the scanner's twelve taps, spread evenly around `centreMs` over
+// `spreadMs` (each at least 0.15 ms): the position (cycles) picks a pair of
+// neighbouring taps and crossfades them at equal power; just below 1 it fades
+// from the longest tap back to the shortest.
+float scannerTapRead (const FractionalDelayLine& line, double position, double centreMs, double spreadMs) noexcept;
+
+// The scanned multi-tap line: an LFO sweeps two read heads across the taps.
+struct ScannerEngine
+{
+    double scanPhase = 0.0; // cycles, 0..1
+    FractionalDelayLine lineLeft, lineRight;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    // Knobs: A rate (E >= 50 syncs it), B depth, C centre delay, D tap spread,
+    // G second head's offset, H direct amount, I stereo offset of the scan.
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
+                  float bpm) noexcept;
+};
+
+// Effect type 21: one engine; the device and knob F are not read.
+struct ScannerEffectEngines
+{
+    ScannerEngine scanner;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,117 @@
+#include "effects/modulation/TremoloEffectEngines.h"
+
+#include "effects/catalogue/TempoSyncDivisions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo
+{
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double twoPi = 2.0 * pi;
+
+double fractionalPart (double x) noexcept
+{
+    return x - std::floor (x);
+}
+} // namespace
+
+double tremoloShapeValue (int shape, double phase) noexcept
+{
+    switch (shape)
+    {
+    case 1:
+        return std::asin (std::sin (phase)) * 2.0 / pi;
+    case 2:
+        return std::sin (phase) >= 0.0 ? 1.0 : -1.0;
+    case 3:
+        return 2.0 * fractionalPart (phase / twoPi) - 1.0;
+    case 4:
+        return 1.0 - 2.0 * fractionalPart (phase / twoPi);
+    default:
+        return std::sin (phase);
+    }
+}
+
+void TremoloEngine::prepare (double) noexcept
+{
+    *this = TremoloEngine{};
+}
+
+void TremoloEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                             double sampleRate, float bpm) noexcept
+{
+    const float rate32 = (float)sampleRate;
+    const float k = 1.0f - std::exp (-1.0f / (0.02f * rate32));
+    smoothedA += (settings.macro ('A') - smoothedA) * k;
+    smoothedB += (settings.macro ('B') - smoothedB) * k;
+    smoothedC += (settings.macro ('C') - smoothedC) * k;
+
+    const float a = std::clamp (smoothedA, 0.0f, 100.0f);
+    double rate = 0.0;
+    if (settings.macro ('E') >= 50.0f)
+    {
+        const int division = std::clamp ((int)std::lround (a * 0.01f * 10.0f) + 1, 1, 11);
+        const double beats = (double)tempoSyncDivisionBeats[division];
+        rate = (double)bpm / (beats * 60.0);
+    }
+    else
+    {
+        rate = 0.05 * std::pow (300.0, (double)a / 100.0);
+    }
+
+    lfoPhase += rate * twoPi / sampleRate;
+    if (lfoPhase > twoPi)
+        lfoPhase -= twoPi;
+
+    const int wanted =
+        std::clamp ((int)std::nearbyint (std::clamp (settings.macro ('D'), 0.0f, 100.0f) * 0.01f * 4.0f), 0, 4);
+    if (wanted != shape)
+    {
+        previousShape = shape;
+        shape = wanted;
+        shapeFade = 1.0f;
+    }
+
+    // A changed shape crossfades in over about 15 ms instead of clicking.
+    shapeFade -= (1.0f - std::exp (-1.0f / (0.015f * rate32))) * shapeFade;
+    double v = tremoloShapeValue (shape, lfoPhase);
+    if (shapeFade > 0.001f)
+        v = tremoloShapeValue (previousShape, lfoPhase) * (double)shapeFade + (1.0 - (double)shapeFade) * v;
+
+    const double depth = (double)std::clamp (smoothedB, 0.0f, 100.0f) / 100.0;
+    const double width = (double)std::clamp (smoothedC, 0.0f, 100.0f) / 100.0;
+    const double mono = (depth / 2.0 * v + 1.0 - depth / 2.0) * (1.0 - width);
+    const double angle = (std::clamp (depth * v, -1.0, 1.0) + 1.0) * pi / 4.0;
+
+    const float g = 1.0f - std::exp (-1.0f / (0.001f * rate32));
+    const double root2 = std::sqrt (2.0);
+    gainLeft += ((float)(root2 * width * std::cos (angle) + mono) - gainLeft) * g;
+    gainRight += ((float)(root2 * width * std::sin (angle) + mono) - gainRight) * g;
+
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+    const float dryL = left, dryR = right;
+    left = dryL * gainLeft * m + (1.0f - m) * dryL;
+    right = dryR * gainRight * m + (1.0f - m) * dryR;
+}
+
+//==============================================================================
+void TremoloEffectEngines::prepare (double sampleRate)
+{
+    preparedRate = sampleRate;
+    tremolo.prepare (sampleRate);
+}
+
+void TremoloEffectEngines::reset () noexcept
+{
+    tremolo.prepare (preparedRate);
+}
+
+void TremoloEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                    const EffectProcessContext& context) noexcept
+{
+    tremolo.process (left, right, settings, mixGain, context.sampleRate, context.bpm);
+}
+} // namespace kelvo

@@ -1,0 +1,343 @@
+#include "effects/modulation/VibratoEffectEngines.h"
+
+#include "effects/core/ModulationEffectMath.h"
+#include "effects/primitives/PhaseMath.h"
+#include "effects/primitives/XorshiftRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvo
+{
+using phaseMath::pi;
+using phaseMath::twoPi;
+
+namespace
+{
+// Division lengths in beats for divisions 1..11, in double precision.
+constexpr double syncBeats[12] = {0.0, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75, 2.0 / 3.0, 1.0, 1.5, 2.0, 4.0};
+
+// A line long enough for the engine's longest sweep at any rate.
+int lineLength (double rate, double seconds) noexcept
+{
+    return std::max ((int)(seconds * rate) + 16, 32);
+}
+
+// The tone one-pole of the Tape and BBD engines.
+float lowpassCoefficient (double cutoffHz, double rate) noexcept
+{
+    const float fc = (float)std::clamp (cutoffHz, 20.0, 0.45 * rate);
+    return 1.0f - std::exp ((float)(-twoPi * (double)fc / rate));
+}
+
+// Base delay and depth shared by the Classic, Tape and BBD engines, in ms.
+struct Sweep
+{
+    double base, depth;
+};
+
+Sweep classicSweep (const EffectSlotSettings& s) noexcept
+{
+    const double base = 2.0 + 13.0 * knobUnit (s, 'C');
+    const double range = std::max (std::min (base - 0.35, 7.0), 0.2);
+    return {base, knobUnit (s, 'B') * range};
+}
+
+double rateOf (const EffectSlotSettings& s, float bpm) noexcept
+{
+    return vibratoRateHz (s.macro ('A'), tempoSynced (s), bpm);
+}
+} // namespace
+
+double syncedLfoRateHz (float fraction, float bpm) noexcept
+{
+    const int division = std::clamp ((int)std::lround (fraction * 10.0f) + 1, 1, 11);
+    const double beats = syncBeats[division];
+    if (!(beats > 0.0))
+        return 1.0;
+    return (double)bpm / (beats * 60.0);
+}
+
+double vibratoRateHz (float ratePercent, bool isSynced, float bpm) noexcept
+{
+    const float v = std::clamp (ratePercent, 0.0f, 100.0f);
+    if (isSynced)
+        return syncedLfoRateHz (v * 0.01f, bpm);
+    return 0.05 * std::pow (240.0, (double)v * 0.01);
+}
+
+int lfoShapeIndex (float shapePercent) noexcept
+{
+    const float v = std::clamp (shapePercent, 0.0f, 100.0f) * 0.01f * 3.0f;
+    return std::clamp ((int)std::lround (v), 0, 3);
+}
+
+float lfoShapeValue (int shape, double p) noexcept
+{
+    switch (std::clamp (shape, 0, 3))
+    {
+    case 1:
+        return (float)(std::asin (std::sin (p)) * 0.6366197723675814);
+    case 2:
+        return (float)(std::tanh (2.8 * std::sin (p)) / std::tanh (2.8));
+    case 3:
+    {
+        const double cycles = p / twoPi;
+        const double u = cycles - std::floor (cycles);
+        return (float)(std::tanh (1.7 * (2.0 * u - 1.0)) / std::tanh (1.7));
+    }
+    default:
+        return (float)std::sin (p);
+    }
+}
+
+//==============================================================================
+void ClassicVibratoEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    left.prepare (rate, lineLength (rate, 0.05));
+    right.prepare (rate, lineLength (rate, 0.05));
+    reset ();
+}
+
+void ClassicVibratoEngine::reset () noexcept
+{
+    phase = 0.0;
+    left.clear ();
+    right.clear ();
+}
+
+void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
+                                    float bpm) noexcept
+{
+    const float dryL = l, dryR = r;
+    phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
+
+    const auto sweep = classicSweep (s);
+    const int shape = lfoShapeIndex (s.macro ('D'));
+    const float vL = lfoShapeValue (shape, phase);
+    const float vR = lfoShapeValue (shape, phase + knobUnit (s, 'G') * pi);
+
+    const float wetL = left.readMilliseconds (sweep.base + vL * sweep.depth);
+    const float wetR = right.readMilliseconds (sweep.base + vR * sweep.depth);
+    left.write (dryL);
+    right.write (dryR);
+
+    l = mixLinear (wetL, dryL, mixGain);
+    r = mixLinear (wetR, dryR, mixGain);
+}
+
+//==============================================================================
+void TapeVibratoEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    left.prepare (rate, lineLength (rate, 0.05));
+    right.prepare (rate, lineLength (rate, 0.05));
+    reset ();
+}
+
+void TapeVibratoEngine::reset () noexcept
+{
+    mainPhase = 0.0;
+    wowPhase = 0.0;
+    flutterPhase = 1.2;
+    lowLeft = lowRight = 0.0f;
+    left.clear ();
+    right.clear ();
+}
+
+void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
+                                 float bpm) noexcept
+{
+    const float dryL = l, dryR = r;
+    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H'), i = knobUnit (s, 'I');
+
+    phaseMath::advanceRadians (mainPhase, rateOf (s, bpm) * twoPi / rate);
+    phaseMath::advanceRadians (wowPhase, (0.12 + 0.55 * h) * twoPi / rate);
+    phaseMath::advanceRadians (flutterPhase, (3.0 + 5.5 * i) * twoPi / rate);
+
+    const auto sweep = classicSweep (s);
+    const float v = lfoShapeValue (lfoShapeIndex (s.macro ('D')), mainPhase);
+    const double delayL =
+        sweep.base + v * sweep.depth + std::sin (wowPhase) * h * 1.2 + std::sin (flutterPhase) * i * 0.22;
+    const double delayR = delayL + std::sin (1.07 * wowPhase + 1.3) * h * 0.18;
+
+    const float wetL = left.readMilliseconds (delayL);
+    const float wetR = right.readMilliseconds (delayR);
+    left.write (dryL);
+    right.write (dryR);
+
+    // Age darkens the tape from 15 kHz down to 3.6 kHz and drives it harder.
+    const float k = lowpassCoefficient ((double)(float)(15000.0 * std::pow (0.24, g)), rate);
+    lowLeft += k * (wetL - lowLeft);
+    lowRight += k * (wetR - lowRight);
+
+    float outL = lowLeft, outR = lowRight;
+    if (g > 0.0001)
+    {
+        const float drive = (float)(1.0 + g);
+        const float norm = std::tanh (drive);
+        outL = std::tanh (lowLeft * drive) / norm;
+        outR = std::tanh (lowRight * drive) / norm;
+    }
+
+    l = mixLinear (outL, dryL, mixGain);
+    r = mixLinear (outR, dryR, mixGain);
+}
+
+//==============================================================================
+void BbdVibratoEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    left.prepare (rate, lineLength (rate, 0.05));
+    right.prepare (rate, lineLength (rate, 0.05));
+    reset ();
+}
+
+void BbdVibratoEngine::reset () noexcept
+{
+    phase = 0.0;
+    noiseLeft = noiseStartLeft;
+    noiseRight = noiseStartRight;
+    lowLeft = lowRight = 0.0f;
+    left.clear ();
+    right.clear ();
+}
+
+void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
+                                float bpm) noexcept
+{
+    const float dryL = l, dryR = r;
+    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H'), i = knobUnit (s, 'I');
+
+    phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
+
+    const auto sweep = classicSweep (s);
+    const float v = lfoShapeValue (lfoShapeIndex (s.macro ('D')), phase);
+
+    // The clocked line moves in whole steps of the sweep.
+    const double steps = 8.0 + 120.0 * g;
+    const double q = (double)std::lround (v * steps);
+    const double delayL = sweep.base + (q / steps) * sweep.depth;
+    const double delayR = delayL + std::sin (phase + 0.23) * sweep.depth * 0.08;
+
+    const float wetL = left.readMilliseconds (delayL);
+    const float wetR = right.readMilliseconds (delayR);
+    left.write (dryL);
+    right.write (dryR);
+
+    const float k = lowpassCoefficient (11500.0 * std::pow (0.19, h), rate);
+    lowLeft += k * (wetL - lowLeft);
+    lowRight += k * (wetR - lowRight);
+
+    float outL = lowLeft, outR = lowRight;
+    // Clock noise goes onto the output after the filter, so it does not circulate.
+    const float n = (float)(i * 0.012);
+    if (n > 0.0f)
+    {
+        outL += xorshiftBipolar (noiseLeft) * n;
+        outR += xorshiftBipolar (noiseRight) * n;
+    }
+
+    l = mixLinear (outL, dryL, mixGain);
+    r = mixLinear (outR, dryR, mixGain);
+}
+
+//==============================================================================
+void WarpedVibratoEngine::prepare (double rate)
+{
+    sampleRate = rate;
+    left.prepare (rate, lineLength (rate, 0.08));
+    right.prepare (rate, lineLength (rate, 0.08));
+    reset ();
+}
+
+void WarpedVibratoEngine::reset () noexcept
+{
+    mainPhase = 0.0;
+    warpPhase = 1.3;
+    smoothedLeftMs = smoothedRightMs = 8.0f;
+    left.clear ();
+    right.clear ();
+}
+
+void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
+                                   float bpm) noexcept
+{
+    const float dryL = l, dryR = r;
+    const double w = knobUnit (s, 'G'), rm = knobUnit (s, 'H'), ch = knobUnit (s, 'I');
+    const double lfoRate = rateOf (s, bpm);
+
+    // A slow warp LFO bends the main rate by up to 0.85 octave either way.
+    phaseMath::advanceRadians (warpPhase, (0.07 + 0.08 * lfoRate) * twoPi / rate);
+    phaseMath::advanceRadians (mainPhase, std::pow (2.0, std::sin (warpPhase) * rm * 0.85) * lfoRate * twoPi / rate);
+
+    const double base = 3.0 + 20.0 * knobUnit (s, 'C');
+    const double depth = knobUnit (s, 'B') * std::max (std::min (base - 0.5, 11.0), 0.5);
+
+    const float tau = std::max ((float)(0.0008 + 0.0018 * w), 0.00001f);
+    const float a = 1.0f - std::exp (-1.0f / std::max (tau * (float)rate, 1.0f));
+
+    const double xL = lfoShapeValue (lfoShapeIndex (s.macro ('D')), mainPhase) +
+                      0.65 * w * std::sin (2.0 * mainPhase + 0.4) + 0.25 * w * std::sin (3.0 * mainPhase + 1.1);
+    const double kL = 1.0 + 2.2 * w;
+    const float targetL = (float)(base + depth * std::tanh (xL * kL) / std::tanh (kL));
+    smoothedLeftMs += (targetL - smoothedLeftMs) * a;
+
+    // The right channel is always a sine, its own harmonic bent by the chaos knob.
+    const double xR = 0.62 * w * std::sin ((2.0 + 0.35 * ch) * mainPhase + 1.7) + std::sin (mainPhase + ch * pi / 2.0);
+    const double kR = 1.0 + 2.0 * w;
+    const float targetR = (float)(base + depth * std::tanh (xR * kR) / std::tanh (kR));
+    smoothedRightMs += (targetR - smoothedRightMs) * a;
+
+    const float wetL = left.readMilliseconds (smoothedLeftMs);
+    const float wetR = right.readMilliseconds (smoothedRightMs);
+    left.write (dryL);
+    right.write (dryR);
+
+    l = mixLinear (wetL, dryL, mixGain);
+    r = mixLinear (wetR, dryR, mixGain);
+}
+
+//==============================================================================
+void VibratoEffectEngines::prepare (double sampleRate)
+{
+    mode = 0;
+    classic.prepare (sampleRate);
+    tape.prepare (sampleRate);
+    bbd.prepare (sampleRate);
+    warped.prepare (sampleRate);
+}
+
+void VibratoEffectEngines::reset () noexcept
+{
+    mode = 0;
+    classic.reset ();
+    tape.reset ();
+    bbd.reset ();
+    warped.reset ();
+}
+
+void VibratoEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
+                                    float mixGain, const EffectProcessContext& context) noexcept
+{
+    mode = engine;
+    const double rate = context.sampleRate;
+    const float bpm = context.bpm;
+    switch (engine)
+    {
+    case 1:
+        tape.process (left, right, settings, mixGain, rate, bpm);
+        break;
+    case 2:
+        bbd.process (left, right, settings, mixGain, rate, bpm);
+        break;
+    case 6:
+        warped.process (left, right, settings, mixGain, rate, bpm);
+        break;
+    default:
+        classic.process (left, right, settings, mixGain, rate, bpm);
+        break;
+    }
+}
+} // namespace kelvo

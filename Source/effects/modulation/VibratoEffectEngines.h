@@ -1,0 +1,100 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/FractionalDelayLine.h"
+
+#include <cstdint>
+
+namespace kelvo
+{
+// LFO rate in Hz from a rate knob: free 0.05..12 Hz on an exponential scale,
+// or synced, one cycle per tempo division ("1/16T" .. "1 bar").
+double vibratoRateHz (float ratePercent, bool synced, float bpm) noexcept;
+
+// One cycle per tempo division: the division 1..11 ("1/16T" .. "1 bar") is
+// picked by `fraction` (0..1) in eleven steps, halves away from zero; the
+// Panner and the Phase Modulator sync the same way.
+double syncedLfoRateHz (float fraction, float bpm) noexcept;
+
+// LFO shape 0..3 from a shape knob: sine, triangle, soft square, rounded saw.
+int lfoShapeIndex (float shapePercent) noexcept;
+
+// One LFO value in -1..1 for a shape 0..3 at a phase in radians.
+float lfoShapeValue (int shape, double phase) noexcept;
+
+// The plain modulated delay: one LFO, the right channel offset in phase by knob G.
+struct ClassicVibratoEngine
+{
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    FractionalDelayLine left, right;
+
+    void prepare (double rate);
+    void reset () noexcept;
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float bpm) noexcept;
+};
+
+// Tape: the LFO plus wow and flutter, darkened and saturated by age (knob G).
+struct TapeVibratoEngine
+{
+    double sampleRate = 44100.0;
+    double mainPhase = 0.0, wowPhase = 0.0, flutterPhase = 1.2;
+    FractionalDelayLine left, right;
+    float lowLeft = 0.0f, lowRight = 0.0f;
+
+    void prepare (double rate);
+    void reset () noexcept;
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float bpm) noexcept;
+};
+
+// Bucket brigade: the sweep moves in clock steps, low-passed, with clock noise.
+struct BbdVibratoEngine
+{
+    static constexpr uint32_t noiseStartLeft = 0x58f21a31u;
+    static constexpr uint32_t noiseStartRight = 0xc4917b25u;
+
+    double sampleRate = 44100.0;
+    double phase = 0.0;
+    uint32_t noiseLeft = noiseStartLeft, noiseRight = noiseStartRight;
+    FractionalDelayLine left, right;
+    float lowLeft = 0.0f, lowRight = 0.0f;
+
+    void prepare (double rate);
+    void reset () noexcept;
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float bpm) noexcept;
+};
+
+// Warped: a wobbling rate, a bent waveform and smoothed delay times.
+struct WarpedVibratoEngine
+{
+    double sampleRate = 44100.0;
+    double mainPhase = 0.0, warpPhase = 1.3;
+    float smoothedLeftMs = 8.0f, smoothedRightMs = 8.0f;
+    FractionalDelayLine left, right;
+
+    void prepare (double rate);
+    void reset () noexcept;
+    void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
+                  float bpm) noexcept;
+};
+
+// Effect type 19. Knob F picks the engine (the slot passes its mode 0..6):
+// 1 Tape, 2 BBD, 6 Warped, every other mode the Classic engine. The device
+// value is only a name.
+struct VibratoEffectEngines
+{
+    int mode = 0; // the mode that ran last
+    ClassicVibratoEngine classic;
+    TapeVibratoEngine tape;
+    BbdVibratoEngine bbd;
+    WarpedVibratoEngine warped;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,320 @@
+#include "effects/pitch/OctaverEngines.h"
+
+#include "effects/pitch/PitchShiftEffectEngines.h"
+#include "effects/primitives/PhaseMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kelvo
+{
+namespace
+{
+using phaseMath::pi;
+using phaseMath::twoPi;
+
+float fraction (const EffectSlotSettings& s, char letter) noexcept
+{
+    return std::clamp (s.macro (letter), 0.0f, 100.0f) / 100.0f;
+}
+
+// Coefficient of a one-pole follower with time constant `seconds`.
+float followerPole (double seconds, double sampleRate) noexcept
+{
+    return (float)std::exp (-1.0 / std::max (std::max (seconds, 0.00001) * sampleRate, 1.0));
+}
+
+float square (double phase) noexcept
+{
+    return std::sin (phase) >= 0.0 ? 1.0f : -1.0f;
+}
+
+float triangle (double phase) noexcept
+{
+    return (float)(std::asin (std::sin (phase)) * 2.0 / pi);
+}
+} // namespace
+
+float octaverLineRead (const FractionalDelayLine& line, double delaySamples) noexcept
+{
+    return line.readSamples (delaySamples); // limits to 1..size-4 and reads 0 when empty
+}
+
+float octaverWaveValue (int wave, double phase) noexcept
+{
+    switch (wave)
+    {
+    case 1:
+        return triangle (phase);
+    case 2:
+        return square (phase);
+    case 3:
+        return (float)(2.0 * phaseMath::fraction (phase / twoPi) - 1.0);
+    default:
+        return (float)std::sin (phase);
+    }
+}
+
+//==============================================================================
+void ClassicDividerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                    double sampleRate) noexcept
+{
+    const float dryL = left, dryR = right;
+    const float mono = (dryL + dryR) * 0.5f;
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+
+    onePoleLowpassStep (trackingState, mono, 250.0f * std::pow (18.0f, fraction (settings, 'C')), sampleRate);
+
+    const float a = followerPole (0.002 + 0.06 * fraction (settings, 'H'), sampleRate);
+    envelope += (1.0f - a) * (std::abs (mono) - envelope);
+
+    const bool positive = trackingState >= 0.0f;
+    if (positive && !lastPositive)
+    {
+        divideBy2 = !divideBy2;
+        if (divideBy2)
+            divideBy4 = !divideBy4;
+    }
+    lastPositive = positive;
+
+    const float q1 = divideBy2 ? 1.0f : -1.0f;
+    const float q2 = divideBy4 ? 1.0f : -1.0f;
+    float sub = envelope * (fraction (settings, 'A') * q1 + fraction (settings, 'B') * q2);
+    if (envelope < 0.0005f + 0.035f * fraction (settings, 'G'))
+        sub = 0.0f;
+
+    const float k = 1.0f + 3.0f * fraction (settings, 'E');
+    const float shaped = std::tanh (k * sub) / std::max (std::tanh (k), 0.001f);
+    onePoleLowpassStep (outputState, shaped, 180.0f * std::pow (35.0f, fraction (settings, 'D')), sampleRate);
+
+    const float wet = outputState * (0.6f + 0.8f * fraction (settings, 'I')) * m;
+    left = (1.0f - m) * dryL + wet;
+    right = (1.0f - m) * dryR + wet;
+}
+
+//==============================================================================
+void OctaverShifter::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    const int size = std::max (256, 16 + (int)(0.35 * newSampleRate));
+    left.prepare (newSampleRate, size);
+    right.prepare (newSampleRate, size);
+    windowPhase = 0.0;
+}
+
+void OctaverShifter::reset () noexcept
+{
+    windowPhase = 0.0;
+    left.clear ();
+    right.clear ();
+}
+
+void OctaverShifter::process (float dryL, float dryR, float semitones, float windowKnob, float& outL,
+                              float& outR) noexcept
+{
+    left.write (dryL);
+    right.write (dryR);
+    const double w = (35.0 + 165.0 * (double)std::clamp (windowKnob, 0.0f, 100.0f) / 100.0) * sampleRate * 0.001;
+    const double ratio = std::pow (2.0, (double)semitones / 12.0);
+    windowPhase = phaseMath::fraction (windowPhase + (1.0 - ratio) / w);
+    const auto fade = (float)(0.5 - 0.5 * std::cos (twoPi * windowPhase));
+    const double d1 = (w - 4.0) * windowPhase + 2.0;
+    const double d2 = (w - 4.0) * phaseMath::fraction (windowPhase + 0.5) + 2.0;
+    outL = octaverLineRead (left, d1) * fade + octaverLineRead (left, d2) * (1.0f - fade);
+    outR = octaverLineRead (right, d1) * fade + octaverLineRead (right, d2) * (1.0f - fade);
+}
+
+void PolyphonicOctaverEngine::prepare (double sampleRate)
+{
+    for (auto& s : shifters)
+        s.prepare (sampleRate);
+    toneLeft = toneRight = 0.0f;
+}
+
+void PolyphonicOctaverEngine::reset () noexcept
+{
+    for (auto& s : shifters)
+        s.reset ();
+    toneLeft = toneRight = 0.0f;
+}
+
+void PolyphonicOctaverEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                       double sampleRate) noexcept
+{
+    const float dryL = left, dryR = right;
+    const float window = std::clamp (settings.macro ('D'), 0.0f, 100.0f);
+    float s1L, s1R, s2L, s2R, s3L, s3R;
+    shifters[octaveDown].process (dryL, dryR, -12.0f, window, s1L, s1R);
+    shifters[octaveUp].process (dryL, dryR, 12.0f, window, s2L, s2R);
+    shifters[twoOctavesDown].process (dryL, dryR, -24.0f, window, s3L, s3R);
+
+    const float a = fraction (settings, 'A'), b = fraction (settings, 'B'), c = fraction (settings, 'C'),
+                g = fraction (settings, 'G');
+    const float norm = std::max (a + b + c + g, 1.0f);
+    const float wetL = (a * s1L + b * s2L + c * s3L + g * dryL) / norm;
+    const float wetR = (a * s1R + b * s2R + c * s3R + g * dryR) / norm;
+
+    const float mid = (wetL + wetR) / 2.0f;
+    const float side = (wetL - wetR) / 2.0f * 1.5f * fraction (settings, 'E');
+    const float cutoff = 1200.0f * std::pow (15.0f, fraction (settings, 'H'));
+    onePoleLowpassStep (toneLeft, mid + side, cutoff, sampleRate);
+    onePoleLowpassStep (toneRight, mid - side, cutoff, sampleRate);
+
+    const float trim = 0.65f + 0.7f * fraction (settings, 'I');
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+    left = trim * toneLeft * m + (1.0f - m) * dryL;
+    right = trim * toneRight * m + (1.0f - m) * dryR;
+}
+
+//==============================================================================
+void SynthOctaverEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                  double sampleRate, float lastNoteOnHz) noexcept
+{
+    const float dryL = left, dryR = right;
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+    if (!(lastNoteOnHz > 0.0f))
+    {
+        left = (1.0f - m) * dryL;
+        right = (1.0f - m) * dryR;
+        return;
+    }
+
+    if (glidedHz > 0.0f)
+    {
+        const float a = followerPole (0.001 + 0.35 * fraction (settings, 'E'), sampleRate);
+        glidedHz = a * glidedHz + (1.0f - a) * lastNoteOnHz;
+    }
+    else
+    {
+        glidedHz = lastNoteOnHz;
+    }
+
+    const int wave =
+        std::clamp ((int)std::lround (std::clamp (settings.macro ('D'), 0.0f, 100.0f) * 0.01f * 3.0f), 0, 3);
+    const double step = (double)glidedHz * twoPi / sampleRate;
+    phaseMath::advanceRadians (phaseHalf, step * 0.5);
+    phaseMath::advanceRadians (phaseQuarter, step * 0.25);
+    phaseMath::advanceRadians (phaseDouble, step * 2.0);
+
+    const float mono = (dryL + dryR) * 0.5f;
+    const float e = followerPole (0.012, sampleRate);
+    envelope += (1.0f - e) * (std::abs (mono) - envelope);
+
+    const float a = fraction (settings, 'A'), b = fraction (settings, 'B'), c = fraction (settings, 'C');
+    const float osc = (a * octaverWaveValue (wave, phaseHalf) + b * octaverWaveValue (wave, phaseQuarter) +
+                       c * octaverWaveValue (wave, phaseDouble)) /
+                      std::max (a + b + c, 1.0f) * std::min (4.0f * envelope, 1.0f);
+
+    const float spread = 0.35f * fraction (settings, 'G');
+    const float cutoff = 500.0f * std::pow (25.0f, fraction (settings, 'H'));
+    onePoleLowpassStep (toneLeft, (1.0f - spread) * osc, cutoff, sampleRate);
+    onePoleLowpassStep (toneRight, (1.0f + spread) * osc, cutoff, sampleRate);
+
+    const float trim = 0.65f + 0.7f * fraction (settings, 'I');
+    left = trim * toneLeft * m + (1.0f - m) * dryL;
+    right = trim * toneRight * m + (1.0f - m) * dryR;
+}
+
+//==============================================================================
+void VintageTrackerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                    double sampleRate) noexcept
+{
+    const float dryL = left, dryR = right;
+    const float mono = (dryL + dryR) * 0.5f;
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+
+    onePoleLowpassStep (trackingState, mono, 180.0f * std::pow (22.0f, fraction (settings, 'C')), sampleRate);
+
+    // Period of the last accepted rising crossing; crossings closer than 5
+    // samples are chatter, periods outside 25 Hz .. 3 kHz are not a pitch.
+    if (samplesSinceCrossing < std::numeric_limits<int32_t>::max ())
+        ++samplesSinceCrossing;
+    const bool positive = trackingState >= 0.0f;
+    if (positive && !lastPositive && samplesSinceCrossing >= 5)
+    {
+        const auto hz = (float)(sampleRate / (double)samplesSinceCrossing);
+        samplesSinceCrossing = 0;
+        if (hz > 25.0f && hz < 3000.0f)
+            measuredHz = hz;
+    }
+    lastPositive = positive;
+
+    const float lag = followerPole (0.003 + 0.18 * fraction (settings, 'D'), sampleRate);
+    smoothedHz += (1.0f - lag) * (measuredHz - smoothedHz);
+
+    const float instability = fraction (settings, 'E');
+    driftClock += 0.0007 + 0.004 * (double)instability;
+    if (driftClock >= 1.0)
+    {
+        driftClock -= 1.0;
+        randomState ^= randomState << 13;
+        randomState ^= randomState >> 17;
+        randomState ^= randomState << 5;
+        driftTarget = (float)(2.0 * (double)randomState / 4294967295.0 - 1.0);
+    }
+    const float driftPole = followerPole (0.12, sampleRate);
+    smoothedDrift += (1.0f - driftPole) * (driftTarget - smoothedDrift);
+
+    const float f = std::max ((1.0f + 0.025f * instability * smoothedDrift) * smoothedHz, 20.0f);
+    const double step = (double)f * twoPi / sampleRate;
+    phaseMath::advanceRadians (phaseHalf, step * 0.5);
+    phaseMath::advanceRadians (phaseQuarter, step * 0.25);
+
+    const float e = followerPole (0.018, sampleRate);
+    envelope += (1.0f - e) * (std::abs (mono) - envelope);
+
+    const float blend = fraction (settings, 'G');
+    auto voice = [blend] (double phase) { return blend * triangle (phase) + (1.0f - blend) * square (phase); };
+
+    const float a = fraction (settings, 'A'), b = fraction (settings, 'B');
+    float sig = 0.0f;
+    if (envelope >= 0.0008f + 0.04f * fraction (settings, 'H'))
+        sig = (b * voice (phaseQuarter) + a * voice (phaseHalf)) / std::max (a + b, 1.0f) *
+              std::min (4.0f * envelope, 1.0f);
+
+    const float wet = std::tanh (1.35f * sig) * (0.65f + 0.7f * fraction (settings, 'I')) * m;
+    left = (1.0f - m) * dryL + wet;
+    right = (1.0f - m) * dryR + wet;
+}
+
+//==============================================================================
+void OctaverEngines::prepare (double sampleRate)
+{
+    classicDivider.reset ();
+    polyphonic.prepare (sampleRate);
+    synthOctaver.reset ();
+    vintageTracker.reset ();
+}
+
+void OctaverEngines::reset () noexcept
+{
+    classicDivider.reset ();
+    polyphonic.reset ();
+    synthOctaver.reset ();
+    vintageTracker.reset ();
+}
+
+void OctaverEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                              const EffectProcessContext& context) noexcept
+{
+    device = engine;
+    switch (engine)
+    {
+    case 0:
+        classicDivider.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 1:
+        polyphonic.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    case 2:
+        synthOctaver.process (left, right, settings, mixGain, context.sampleRate, context.lastNoteOnHz);
+        break;
+    case 3:
+        vintageTracker.process (left, right, settings, mixGain, context.sampleRate);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace kelvo

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/core/EffectSlotSettings.h"
+#include "effects/pitch/PitchShiftVocoder.h"
+#include "effects/primitives/FractionalDelayLine.h"
+
+#include <array>
+#include <vector>
+
+namespace kelvo
+{
+// One step of a one-pole low-pass: the cut-off is limited to 20 Hz .. 0.45 x
+// rate, the coefficient computed in single precision; returns the new state.
+float onePoleLowpassStep (float& state, float input, float cutoffHz, double sampleRate) noexcept;
+
+// Pitch Shift: up to two shifted copies of the input, one up by knob A (0..12
+// semitones) and one down by knob B, mixed with the dry signal. The mode (the
+// device) picks the shifter: 0 granular, 1 phase vocoder, 2 varispeed tape
+// heads, 3 formant-preserving phase vocoder.
+struct PitchShiftEngine
+{
+    enum Vocoder
+    {
+        upLeft,
+        upRight,
+        downLeft,
+        downRight
+    };
+
+    int mode = 0;
+    std::vector<float> bufferLeft;
+    std::vector<float> bufferRight;
+    int writeIndex = 0;
+    double grainPhaseUp = 0.0;
+    double grainPhaseDown = 0.5;
+    double sampleRate = 44100.0;
+    std::array<PitchShiftVocoder, 4> vocodersPhase;
+    double varispeedSampleRate = 44100.0;
+    double varispeedPhaseUp = 0.0;
+    double varispeedPhaseDown = 0.5;
+    double wowPhase = 0.0;
+    FractionalDelayLine varispeedLineLeft;
+    FractionalDelayLine varispeedLineRight;
+    float toneLeft = 0.0f;
+    float toneRight = 0.0f;
+    std::array<PitchShiftVocoder, 4> vocodersFormant;
+
+    void prepare (double newSampleRate);
+    // Back to the state prepare() leaves, without allocating.
+    void reset () noexcept;
+
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    void processPhaseVocoder (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
+    void processVarispeed (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                           double rate) noexcept;
+    void processFormantPreserving (float& left, float& right, const EffectSlotSettings& settings,
+                                   float mixGain) noexcept;
+
+    // One granular voice over both channels: adds into the sums and counts itself.
+    void granularShiftVoice (float semitones, double& phase, float windowMs, float& sumLeft, float& sumRight,
+                             int& voices) const noexcept;
+    // One varispeed voice: two tape heads half a window apart, crossfaded.
+    void varispeedVoice (float semitones, double& phase, double skew, double windowSamples, double wowRatio,
+                         double crossfadeExponent, float& sumLeft, float& sumRight, int& voices) const noexcept;
+    static float varispeedTapRead (const FractionalDelayLine& line, double position, double offset,
+                                   double windowSamples) noexcept;
+
+private:
+    void processSpectral (std::array<PitchShiftVocoder, 4>& vocoders, float& left, float& right, float up, float down,
+                          float lock, float smooth, float transient, float formant, int envelopeWidth, float trim,
+                          float mixGain) noexcept;
+};
+
+// The Pitch Shift group of a slot: the slot's device is the engine's mode.
+struct PitchShiftEffectEngines
+{
+    PitchShiftEngine engine;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int mode, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

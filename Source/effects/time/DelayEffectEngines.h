@@ -1,0 +1,50 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/FractionalDelayLine.h"
+
+#include <vector>
+
+namespace kelvo
+{
+// Stereo feedback delay of up to 6.5 s with damping, normal or ping-pong
+// feedback, a four-tap multi-tap section and a two-head pitch shifter in the
+// feedback loop. Reads the current "Classic" layout only; the time arrives in
+// seconds from the slot.
+// Delay time in seconds: the synced division length at the tempo when the
+// tempo-sync flag is set, else 20 ms .. 1 s from knob A.
+float delayTimeSeconds (const EffectSlotSettings& settings, float bpm) noexcept;
+
+struct DelayEngine
+{
+    double sampleRate = 44100.0;
+    double pitchPhaseLeft = 0.0;
+    double pitchPhaseRight = 0.5;
+    FractionalDelayLine lineLeft;
+    FractionalDelayLine lineRight;
+    float dampLeft = 0.0f, dampRight = 0.0f;
+    float tapDampLeft = 0.0f, tapDampRight = 0.0f;
+    std::vector<float> pitchBufferLeft, pitchBufferRight;
+    int pitchWriteLeft = 0, pitchWriteRight = 0;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
+                  double timeSeconds) noexcept;
+
+    // One channel of the pitch shifter: two heads a half window apart,
+    // crossfaded with a raised cosine.
+    float pitchShiftSample (float x, double semitones, std::vector<float>& buffer, int& position,
+                            double& phase) const noexcept;
+};
+
+struct DelayEffectEngines
+{
+    DelayEngine delay;
+
+    void prepare (double sampleRate);
+    void reset () noexcept;
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "effects/core/EffectProcessContext.h"
+#include "effects/core/EffectSlotSettings.h"
+#include "effects/primitives/FractionalDelayLine.h"
+
+#include <array>
+#include <vector>
+
+namespace kelvo
+{
+// Modulated feedback-comb network (eight combs, four diffusion all-passes)
+// behind the "Hall" device and every device without an engine of its own.
+struct HallEngine
+{
+    static constexpr int combCount = 8;
+    static constexpr int allpassCount = 4;
+
+    double sampleRate = 44100.0;
+
+    std::array<std::vector<float>, combCount> combBuffers;
+    std::array<int, combCount> combWriteIndex{};
+    std::array<int, combCount> combTargetLength{};
+    std::array<float, combCount> combGain{};
+    std::array<float, combCount> combLowpass{};
+    std::array<double, combCount> combSmoothedLength{};
+    std::array<double, combCount> combPhase{};
+
+    std::array<std::vector<float>, allpassCount> allpassBuffers;
+    std::array<int, allpassCount> allpassWriteIndex{};
+    std::array<int, allpassCount> allpassTargetLength{};
+    std::array<double, allpassCount> allpassSmoothedLength{};
+    std::array<double, allpassCount> allpassPhase{};
+
+    std::vector<float> predelay;
+    int predelayWriteIndex = 0;
+
+    float lastSize = -1.0f;
+    float lastDecay = -1.0f;
+    double glideCoefficient = 0.0;
+    bool lengthsInitialised = false;
+
+    void prepare (double newSampleRate);
+    void retune (float size, float decaySeconds);
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mix) noexcept;
+};
+
+// Two dispersive all-pass chains feeding a cross-coupled, saturated two-line tank.
+struct SpringEngine
+{
+    static constexpr int chainLength = 4;
+
+    double sampleRate = 44100.0;
+    double lfoPhase = 0.0;
+    FractionalDelayLine predelay;
+    FractionalDelayLine tank1;
+    FractionalDelayLine tank2;
+    std::array<FractionalDelayLine, chainLength> chain1;
+    std::array<FractionalDelayLine, chainLength> chain2;
+    float tankLowpass1 = 0.0f;
+    float tankLowpass2 = 0.0f;
+
+    void prepare (double newSampleRate);
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mix, double rate) noexcept;
+};
+
+// Four-line feedback delay network with an octave-up shifter in its feedback.
+struct ShimmerEngine
+{
+    static constexpr int lineCount = 4;
+
+    double sampleRate = 44100.0;
+    FractionalDelayLine predelay;
+    std::array<FractionalDelayLine, lineCount> lines;
+    std::array<float, lineCount> lowpass{};
+    std::array<double, lineCount> lfoPhase{};
+    std::vector<float> pitchBuffer;
+    int pitchWriteIndex = 0;
+    double pitchPhase = 0.0;
+    // Line gains for the size, decay and gain limit they were computed for.
+    std::array<float, lineCount> lineGain{};
+    float gainSize = -1.0f, gainDecay = -1.0f, gainCeiling = -1.0f;
+
+    void prepare (double newSampleRate);
+    void reset () noexcept;
+    void process (float& left, float& right, const EffectSlotSettings& settings, float mix, double rate) noexcept;
+    float octaveUp (float input) noexcept;
+};
+
+// With the octave-up feed at full strength the network's decay gains alone
+// would let the loop grow without bound. Each line gain is limited to
+// 1 - shimmerPitchCoupling x 0.18 x shimmer amount (the amount 0.0072 G):
+// no limit without shimmer, and the largest limit that keeps every knob
+// setting decaying with it.
+constexpr float shimmerPitchCoupling = 0.26f;
+float shimmerLineGainLimit (float shimmerAmount) noexcept;
+
+// Four cascaded one-pole high-passes per channel (24 dB per octave) on the wet signal.
+struct ReverbLowCutFilter
+{
+    static constexpr int stageCount = 4;
+
+    double sampleRate = 44100.0;
+    std::array<float, stageCount> previousInputLeft{}, previousOutputLeft{};
+    std::array<float, stageCount> previousInputRight{}, previousOutputRight{};
+
+    void process (float& left, float& right, float cutoffHz) noexcept;
+};
+
+// The Reverb type of an insert slot: three engines and the low cut, with the
+// reverberation added on top of the unattenuated dry signal.
+struct ReverbEffectEngines
+{
+    double sampleRate = 44100.0;
+    int device = 0;
+    HallEngine hall;
+    SpringEngine spring;
+    ShimmerEngine shimmer;
+    ReverbLowCutFilter lowCut;
+
+    void prepare (double newSampleRate);
+    // Back to the state prepare() leaves at the last prepared rate, without allocating.
+    void reset () noexcept;
+
+    // Slot entry point, `engine` the device clamped to 0..7: runs the device's
+    // engine fully wet, low-cuts it with knob I and adds it to the dry input
+    // at the slot's mix gain.
+    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept;
+};
+} // namespace kelvo
