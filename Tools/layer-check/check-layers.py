@@ -112,6 +112,20 @@ def main():
         if node not in state:
             visit(node, [])
 
+    # Every source file belongs to exactly one layer's list, so none is left out of the build silently.
+    with open(os.path.join(source, "Sources.cmake"), encoding="utf-8") as handle:
+        listed = re.findall(r"^\s+(\S+\.cpp)\s*$", handle.read(), re.M)
+    for duplicate in sorted({f for f in listed if listed.count(f) > 1}):
+        offences.append(f"Source/{duplicate} is listed twice in Source/Sources.cmake")
+    for dirpath, _, files in os.walk(source):
+        for f in files:
+            rel = os.path.relpath(os.path.join(dirpath, f), source).replace(os.sep, "/")
+            if f.endswith(".cpp") and rel not in listed:
+                offences.append(f"Source/{rel} is in no layer's list in Source/Sources.cmake")
+    for rel in listed:
+        if not os.path.exists(os.path.join(source, rel)):
+            offences.append(f"Source/Sources.cmake lists Source/{rel}, which does not exist")
+
     if offences:
         print("\n".join(offences))
         print(f"{len(offences)} layer offence(s)")
