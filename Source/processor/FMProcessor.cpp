@@ -1,10 +1,28 @@
 #include "processor/FMProcessor.h"
 
+#include <atomic>
+
 namespace kelvo
 {
+namespace
+{
+std::atomic<FMProcessor::EditorFactory> editorFactory{nullptr};
+}
+
+void FMProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
+FMProcessor::EditorFactory FMProcessor::getEditorFactory () noexcept
+{
+    return editorFactory.load ();
+}
+
 juce::AudioProcessorEditor* FMProcessor::createEditor ()
 {
-    // The framework's generic editor lists every host-visible parameter.
+    if (auto factory = editorFactory.load ())
+        return factory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 } // namespace kelvo
