@@ -1,11 +1,12 @@
 #include "fm/FMProcessor.h"
 
+#include "ui/editor/FMEditor.h"
+
 namespace kelvo
 {
 juce::AudioProcessorEditor* FMProcessor::createEditor ()
 {
-    // The framework's generic editor lists every host-visible parameter.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new FMEditor (*this);
 }
 } // namespace kelvo
 
