@@ -161,6 +161,8 @@ public:
     //==========================================================================
     // Refresh timer.
     void timerCallback() override;
+    // The timer's period; 0 while it is stopped.
+    int refreshIntervalMilliseconds() const noexcept { return getTimerInterval(); }
 
     //==========================================================================
     // Page and overlay state.
