@@ -11,19 +11,19 @@ void SynthDeviceSettings::setExtraRows (std::vector<ExtraRow> rows)
 {
     extraRows = std::move (rows);
     for (const auto& row : extraRows)
-        if (row.component != nullptr && row.component->getParentComponent() != this)
+        if (row.component != nullptr && row.component->getParentComponent () != this)
             addChildComponent (row.component);
-    resized();
+    resized ();
 }
 
-void SynthDeviceSettings::resized()
+void SynthDeviceSettings::resized ()
 {
     int y = 0;
     for (const auto& row : extraRows)
     {
-        if (row.component == nullptr || ! row.component->isVisible())
+        if (row.component == nullptr || !row.component->isVisible ())
             continue;
-        row.component->setBounds (0, y, getWidth(), row.height);
+        row.component->setBounds (0, y, getWidth (), row.height);
         y += row.height + row.gap;
     }
     controlsTop = y;

@@ -29,9 +29,9 @@ public:
     void setExtraRows (std::vector<ExtraRow> rows);
 
     // Where the device controls start below the extra rows.
-    int deviceControlsTop() const noexcept { return controlsTop; }
+    int deviceControlsTop () const noexcept { return controlsTop; }
 
-    void resized() override;
+    void resized () override;
 
     juce::AudioDeviceManager& deviceManager;
     AccentColours accent;

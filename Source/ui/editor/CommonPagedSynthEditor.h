@@ -42,15 +42,14 @@ namespace kelvo
 class SynthDeviceSettings;
 
 //==============================================================================
-template <typename Processor, typename Traits>
-class CommonSynthEditor : public juce::AudioProcessorEditor
+template <typename Processor, typename Traits> class CommonSynthEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit CommonSynthEditor (Processor& owner);
-    ~CommonSynthEditor() override;
+    ~CommonSynthEditor () override;
 
     // The editor's control accent: 0xff349aba, 0xff1f5c70, 0xff223a45.
-    static AccentColours editorAccentColours();
+    static AccentColours editorAccentColours ();
 
     // The processor that made the editor; never null, never owned. It hides
     // the framework's reference of the same name on purpose: the editor only
@@ -75,44 +74,44 @@ public:
     using Base::processor;
 
     explicit CommonPagedSynthEditor (Processor& owner);
-    ~CommonPagedSynthEditor() override;
+    ~CommonPagedSynthEditor () override;
 
     //==========================================================================
     // Framework overrides.
     void mouseDown (const juce::MouseEvent& e) override;
-    void visibilityChanged() override;
+    void visibilityChanged () override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
-    void resized() override;
+    void resized () override;
 
     //==========================================================================
     // Header actions.
     void stepPreset (juce::uint32 now);
     void stepCategory (int direction);
-    void loadRandomLibraryPreset();
+    void loadRandomLibraryPreset ();
     // Also known as requestPresetLoad: raises the fade and hands the preset on.
     void startPresetLoad (const PresetInfo& preset);
-    void startRandomSound();
-    void updatePresetNameLabels();
-    void setupPresetNameEditing (juce::Label& label, Processor& owner, std::function<void()> onDone);
-    void togglePower();
+    void startRandomSound ();
+    void updatePresetNameLabels ();
+    void setupPresetNameEditing (juce::Label& label, Processor& owner, std::function<void ()> onDone);
+    void togglePower ();
 
     //==========================================================================
     // Pages and overlays.
     void showPage (int page);
     void showOperatorsPage (bool routing);
-    void showEffectsPageOrToggleBypass();
-    void showHelp();
-    void refreshNavigationIndicators();
+    void showEffectsPageOrToggleBypass ();
+    void showHelp ();
+    void refreshNavigationIndicators ();
     void addShortcutSection (const juce::String& title);
     void addShortcutRow (const juce::String& key, const juce::String& description);
-    void toggleShortcutList();
-    void toggleNoticesView();
+    void toggleShortcutList ();
+    void toggleNoticesView ();
     void showNoticesText (bool showLibraries);
-    void ensureDevicePanel();
-    void resetEffectChainSelection();
+    void ensureDevicePanel ();
+    void resetEffectChainSelection ();
 
     //==========================================================================
     // Toasts and dialogs.
@@ -121,34 +120,34 @@ public:
 
     //==========================================================================
     // Layout.
-    int performanceKeysExtraHeight() const;
-    int pageTopShift() const;
+    int performanceKeysExtraHeight () const;
+    int pageTopShift () const;
     void paintCardPass (juce::Graphics& g, juce::Viewport& viewport, const std::vector<juce::Rectangle<int>>& cards,
                         juce::Colour colour, bool paintEffectCardFrames);
     // Scope feed rule: the visualization or the performance keys are shown
     // and the editor is on screen.
-    void updateScopeFeed();
+    void updateScopeFeed ();
 
     //==========================================================================
     // Preset system ([B1], [B2]; stand-ins until then).
     void completePresetLoad (const PresetInfo& preset, std::int64_t serial);
-    void rebuildPresetList();
-    void refreshPresetList();
-    void scrollPresetListToCurrent();
+    void rebuildPresetList ();
+    void refreshPresetList ();
+    void scrollPresetListToCurrent ();
     void showSaveAsOverlay (bool flag);
-    void showEditPresetDialog();
-    void confirmDeleteCurrentPreset();
+    void showEditPresetDialog ();
+    void confirmDeleteCurrentPreset ();
     void exportUserPresets (bool asBank);
     void importChosenPresetFile (juce::FileChooser& chooser);
-    void toggleCurrentPresetFavourite();
-    void launchImportChooser();
+    void toggleCurrentPresetFavourite ();
+    void launchImportChooser ();
 
     //==========================================================================
     // Effect chain page ([C1]; stand-ins until then).
-    void rebuildEffectCards();
-    void rebuildEffectsBypassBinding();
-    void updateEffectsBypassView();
-    void refreshPlayModeControls();
+    void rebuildEffectCards ();
+    void rebuildEffectsBypassBinding ();
+    void updateEffectsBypassView ();
+    void refreshPlayModeControls ();
 
     //==========================================================================
     // Sound design ([M1], [G1], [V1]; stand-ins until then).
@@ -160,15 +159,15 @@ public:
 
     //==========================================================================
     // Refresh timer.
-    void timerCallback() override;
+    void timerCallback () override;
     // The timer's period; 0 while it is stopped.
-    int refreshIntervalMilliseconds() const noexcept { return getTimerInterval(); }
+    int refreshIntervalMilliseconds () const noexcept { return getTimerInterval (); }
 
     //==========================================================================
     // Page and overlay state.
     bool firstLayoutDone = false; // the layout flag of the first pass
     std::array<std::unique_ptr<juce::TemporaryFile>, 2> exportTemporaryFiles;
-    std::unique_ptr<juce::FileChooser> fileChooser; // presetFileChooser
+    std::unique_ptr<juce::FileChooser> fileChooser;                              // presetFileChooser
     std::vector<juce::Component::SafePointer<juce::Component>> openAlertWindows; // openDialogs
     int currentPage = mainPageIndex;
     int xOffset = 0, yOffset = 0;
@@ -322,7 +321,6 @@ public:
     std::vector<juce::Rectangle<int>> dimmedCardList;
     // Set when a pass resized the window itself; the pass then runs again.
     bool relayoutAfterPass = false;
-
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonPagedSynthEditor)
 };

@@ -10,19 +10,19 @@ namespace kelvo
 {
 int layoutCellGrid (int top, const std::vector<std::function<void (int, int)>>& cells)
 {
-    const int n = static_cast<int> (cells.size());
+    const int n = static_cast<int> (cells.size ());
     for (int i = 0; i < n; ++i)
-        if (cells[(size_t) i])
-            cells[(size_t) i](14 + (i % 6) * 118, top + (i / 6) * 121);
+        if (cells[(size_t)i])
+            cells[(size_t)i](14 + (i % 6) * 118, top + (i / 6) * 121);
     return top + ((n + 5) / 6) * 121;
 }
 
 int layoutChipFlow (const std::vector<PresetActionButton*>& buttons, int width, int rowHeight, float fontHeight)
 {
-    if (buttons.empty())
+    if (buttons.empty ())
         return 0;
     const float height = fontHeight > 0.0f ? fontHeight : static_cast<float> (rowHeight) * 0.5f;
-    const juce::Font font = juce::Font (height).boldened();
+    const juce::Font font = juce::Font (height).boldened ();
     int x = 0, y = 0;
     for (auto* button : buttons)
     {
@@ -44,7 +44,7 @@ int layoutChipFlow (const std::vector<PresetActionButton*>& buttons, int width, 
 
 int layoutChipGroups (const std::vector<ChipGroup>& groups, int width, float fontHeight)
 {
-    if (groups.empty())
+    if (groups.empty ())
         return 0;
     const int c = juce::jmax (1, (width - 24) / 5);
     int y = 0;
@@ -55,10 +55,10 @@ int layoutChipGroups (const std::vector<ChipGroup>& groups, int width, float fon
             group.heading->setBounds (0, y, width, 20);
             y += 24;
         }
-        const int n = static_cast<int> (group.items.size());
+        const int n = static_cast<int> (group.items.size ());
         for (int i = 0; i < n; ++i)
         {
-            auto* item = group.items[(size_t) i];
+            auto* item = group.items[(size_t)i];
             if (item == nullptr)
                 continue;
             item->fontHeight = fontHeight;
@@ -70,12 +70,12 @@ int layoutChipGroups (const std::vector<ChipGroup>& groups, int width, float fon
     return y - 4;
 }
 
-juce::Rectangle<int> mainDisplayUserArea()
+juce::Rectangle<int> mainDisplayUserArea ()
 {
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        if (! display->userArea.isEmpty())
+    if (auto* display = juce::Desktop::getInstance ().getDisplays ().getPrimaryDisplay ())
+        if (!display->userArea.isEmpty ())
             return display->userArea;
-    return { 0, 0, 1280, 800 };
+    return {0, 0, 1280, 800};
 }
 
 void applyInitialEditorSize (juce::Component& editor, const juce::Component& content, int keysStripHeight,
@@ -83,35 +83,36 @@ void applyInitialEditorSize (juce::Component& editor, const juce::Component& con
 {
     const float s = juce::jmax (scale, 0.25f);
     const int top = isStandalone ? 95 : 81;
-    const int userHeight = mainDisplayUserArea().getHeight();
+    const int userHeight = mainDisplayUserArea ().getHeight ();
     const int maxH = static_cast<int> (std::lround (static_cast<float> (userHeight - 60) / s));
-    int h = juce::jmin (top + juce::jmax (420, content.getHeight()) - 8 + keysStripHeight, maxH);
+    int h = juce::jmin (top + juce::jmax (420, content.getHeight ()) - 8 + keysStripHeight, maxH);
     h = juce::jmax (h, top + 100);
-    editor.setSize (static_cast<int> (std::lround (static_cast<float> (content.getWidth()) * s)),
+    editor.setSize (static_cast<int> (std::lround (static_cast<float> (content.getWidth ()) * s)),
                     static_cast<int> (std::lround (static_cast<float> (h) * s)));
 }
 
 void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards, juce::Point<int> offset,
                      juce::Colour fill)
 {
-    const auto& palette = themePalette();
+    const auto& palette = themePalette ();
     for (const auto& r : cards)
     {
-        const juce::Rectangle<float> f (static_cast<float> (r.getX() + offset.x + 2), static_cast<float> (r.getY() + offset.y),
-                                        static_cast<float> (juce::jmax (r.getWidth() - 4, 0)),
-                                        static_cast<float> (juce::jmax (r.getHeight(), 0)));
+        const juce::Rectangle<float> f (static_cast<float> (r.getX () + offset.x + 2),
+                                        static_cast<float> (r.getY () + offset.y),
+                                        static_cast<float> (juce::jmax (r.getWidth () - 4, 0)),
+                                        static_cast<float> (juce::jmax (r.getHeight (), 0)));
         g.setColour (palette.shadow.withAlpha (static_cast<juce::uint8> (0x75)));
         g.fillRoundedRectangle (f.translated (0.0f, 3.0f), 13.0f);
-        g.setGradientFill (juce::ColourGradient (fill.brighter (0.09f), f.getX(), f.getY(), fill.darker (0.16f),
-                                                 f.getRight(), f.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (fill.brighter (0.09f), f.getX (), f.getY (), fill.darker (0.16f),
+                                                 f.getRight (), f.getBottom (), false));
         g.fillRoundedRectangle (f, 13.0f);
         g.setColour (palette.outline.withAlpha (static_cast<juce::uint8> (0x40)));
-        g.drawRoundedRectangle (f.getX() + 0.5f, f.getY() + 0.5f, juce::jmax (f.getWidth() - 1.0f, 0.0f),
-                                juce::jmax (f.getHeight() - 1.0f, 0.0f), 13.0f, 1.0f);
+        g.drawRoundedRectangle (f.getX () + 0.5f, f.getY () + 0.5f, juce::jmax (f.getWidth () - 1.0f, 0.0f),
+                                juce::jmax (f.getHeight () - 1.0f, 0.0f), 13.0f, 1.0f);
     }
 }
 
-juce::Image loadLogoImage()
+juce::Image loadLogoImage ()
 {
     return juce::ImageCache::getFromMemory (KelvoBinaryData::KelvoLogo_png, KelvoBinaryData::KelvoLogo_pngSize);
 }

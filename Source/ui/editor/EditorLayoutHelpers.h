@@ -30,7 +30,7 @@ int layoutChipGroups (const std::vector<ChipGroup>& groups, int width, float fon
 
 // The user area of the main display, or 1280 x 800 at the origin when the
 // system reports none.
-juce::Rectangle<int> mainDisplayUserArea();
+juce::Rectangle<int> mainDisplayUserArea ();
 
 // Sets the window size once for the content at the scale: 726 wide, the
 // header plus the content, limited to the user area's height less 60.
@@ -42,5 +42,5 @@ void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>&
                      juce::Colour fill);
 
 // The embedded logo, decoded once and shared through the image cache.
-juce::Image loadLogoImage();
+juce::Image loadLogoImage ();
 } // namespace kelvo

@@ -9,8 +9,7 @@
 namespace kelvo
 {
 //==============================================================================
-template <typename P, typename T>
-AccentColours CommonSynthEditor<P, T>::editorAccentColours()
+template <typename P, typename T> AccentColours CommonSynthEditor<P, T>::editorAccentColours ()
 {
     return AccentColours (juce::Colour (0xff349aba), juce::Colour (0xff1f5c70), juce::Colour (0xff223a45));
 }
@@ -19,9 +18,8 @@ template <typename P, typename T>
 CommonSynthEditor<P, T>::CommonSynthEditor (P& owner)
     // The typeface becomes the default before any child is made, so every
     // font of the editor resolves to it.
-    : juce::AudioProcessorEditor ((ProgramTypeface::makeDefault(), static_cast<juce::AudioProcessor&> (owner))),
-      processor (&owner),
-      accentColours (editorAccentColours())
+    : juce::AudioProcessorEditor ((ProgramTypeface::makeDefault (), static_cast<juce::AudioProcessor&> (owner))),
+      processor (&owner), accentColours (editorAccentColours ())
 {
     this->setOpaque (true);
     this->setLookAndFeel (&lookAndFeel);
@@ -33,53 +31,51 @@ CommonSynthEditor<P, T>::CommonSynthEditor (P& owner)
     // the menu colours from the accent's shades.
     lookAndFeel.applyAccentColours (accentColours);
 
-    this->sendLookAndFeelChange();
-    this->repaint();
+    this->sendLookAndFeelChange ();
+    this->repaint ();
 }
 
-template <typename P, typename T>
-CommonSynthEditor<P, T>::~CommonSynthEditor()
+template <typename P, typename T> CommonSynthEditor<P, T>::~CommonSynthEditor ()
 {
     contentComponent.setLookAndFeel (nullptr);
     this->setLookAndFeel (nullptr);
 }
 
 //==============================================================================
-template <typename P, typename T>
-CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
+template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
 {
     const bool standalone = isStandaloneProcessor (owner);
 
     // 1. Header.
     {
         HeaderBarCallbacks callbacks;
-        callbacks[HeaderBarCallbacks::onPower] = [this] { togglePower(); };
+        callbacks[HeaderBarCallbacks::onPower] = [this] { togglePower (); };
         callbacks[HeaderBarCallbacks::onPreviousPreset] = [this] { pendingPresetStep = -1; };
         callbacks[HeaderBarCallbacks::onNextPreset] = [this] { pendingPresetStep = 1; };
         callbacks[HeaderBarCallbacks::onSettings] = [this] { showPage (settingsPageIndex); };
-        callbacks[HeaderBarCallbacks::onRandomSound] = [this] { startRandomSound(); };
+        callbacks[HeaderBarCallbacks::onRandomSound] = [this] { startRandomSound (); };
         callbacks[HeaderBarCallbacks::onPreviousCategory] = [this] { stepCategory (-1); };
         callbacks[HeaderBarCallbacks::onNextCategory] = [this] { stepCategory (1); };
-        callbacks[HeaderBarCallbacks::onRandomLibraryPreset] = [this] { loadRandomLibraryPreset(); };
-        header = HeaderBar::build (*this, accentColours, processor->getCurrentPreset(), std::move (callbacks));
+        callbacks[HeaderBarCallbacks::onRandomLibraryPreset] = [this] { loadRandomLibraryPreset (); };
+        header = HeaderBar::build (*this, accentColours, processor->getCurrentPreset (), std::move (callbacks));
     }
     if (processor->getParameter ("power") == nullptr)
         header.powerButton->onClick = nullptr;
-    header.powerButton->setImage (loadLogoImage());
-    setupPresetNameEditing (*header.presetNameLabel, *processor, [this] { updatePresetNameLabels(); });
-    updatePresetNameLabels();
+    header.powerButton->setImage (loadLogoImage ());
+    setupPresetNameEditing (*header.presetNameLabel, *processor, [this] { updatePresetNameLabels (); });
+    updatePresetNameLabels ();
 
     // 2. Maker and product labels.
     makerLabel.setText ("KELVO AUDIO", juce::dontSendNotification);
-    makerLabel.setColour (juce::Label::textColourId, themePalette()[8]);
+    makerLabel.setColour (juce::Label::textColourId, themePalette ()[8]);
     makerLabel.setFont (juce::Font (8.5f, juce::Font::bold));
-    juce::String product = juce::String (JucePlugin_Name).toUpperCase();
+    juce::String product = juce::String (JucePlugin_Name).toUpperCase ();
     if (product.startsWith ("KELVO "))
         product = product.substring (6);
     productLabel.setText (product, juce::dontSendNotification);
     productLabel.setColour (juce::Label::textColourId, accentColours.primary);
     productLabel.setFont (juce::Font (12.0f, juce::Font::bold));
-    for (auto* label : { &makerLabel, &productLabel })
+    for (auto* label : {&makerLabel, &productLabel})
     {
         label->setJustificationType (juce::Justification::centredRight);
         label->setInterceptsMouseClicks (false, false);
@@ -91,30 +87,32 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
         PageNavBarCallbacks callbacks;
         callbacks[PageNavBarCallbacks::browse] = [this] { showPage (browsePageIndex); };
         callbacks[PageNavBarCallbacks::main] = [this] { showPage (mainPageIndex); };
-        callbacks[PageNavBarCallbacks::effects] = [this] { showEffectsPageOrToggleBypass(); };
+        callbacks[PageNavBarCallbacks::effects] = [this] { showEffectsPageOrToggleBypass (); };
         callbacks[PageNavBarCallbacks::keyboard] = [this] { showPage (keyboardPageIndex); };
         callbacks[PageNavBarCallbacks::arp] = [this] { showPage (arpPageIndex); };
         callbacks[PageNavBarCallbacks::sequencer] = [this] { showPage (sequencerPageIndex); };
-        callbacks[PageNavBarCallbacks::help] = [this] { showHelp(); };
+        callbacks[PageNavBarCallbacks::help] = [this] { showHelp (); };
         callbacks[PageNavBarCallbacks::operators] = [this] { showOperatorsPage (false); };
         callbacks[PageNavBarCallbacks::routing] = [this] { showOperatorsPage (true); };
         navBar = PageNavBar::build (*this, accentColours.primary, std::move (callbacks));
     }
-    if (auto* effects = navBar.effectsButton.get())
+    if (auto* effects = navBar.effectsButton.get ())
     {
-        effects->enablePowerToggle();
-        effects->setPowerOn (processor->isEffectsPinned());
-        effects->onPowerClick = [this] {
-            processor->effectsPinned = ! processor->effectsPinned;
+        effects->enablePowerToggle ();
+        effects->setPowerOn (processor->isEffectsPinned ());
+        effects->onPowerClick = [this]
+        {
+            processor->effectsPinned = !processor->effectsPinned;
             navBar.effectsButton->setPowerOn (processor->effectsPinned);
         };
     }
-    if (auto* sequencer = navBar.sequencerButton.get())
+    if (auto* sequencer = navBar.sequencerButton.get ())
     {
-        sequencer->enablePowerToggle();
-        sequencer->setPowerOn (processor->isSequencerPinned());
-        sequencer->onPowerClick = [this] {
-            processor->sequencerPinned = ! processor->sequencerPinned;
+        sequencer->enablePowerToggle ();
+        sequencer->setPowerOn (processor->isSequencerPinned ());
+        sequencer->onPowerClick = [this]
+        {
+            processor->sequencerPinned = !processor->sequencerPinned;
             navBar.sequencerButton->setPowerOn (processor->sequencerPinned);
         };
     }
@@ -125,12 +123,13 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     {
         powerAttachment = std::make_unique<juce::ParameterAttachment> (
             *power,
-            [this] (float value) {
+            [this] (float value)
+            {
                 header.powerButton->lit = value >= 0.5f;
-                header.powerButton->repaint();
+                header.powerButton->repaint ();
             },
             nullptr);
-        powerAttachment->sendInitialUpdate();
+        powerAttachment->sendInitialUpdate ();
     }
 
     // 5. Browse page and shortcut list, hidden.
@@ -140,11 +139,11 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     // 6. Help view with the page buttons' icons, then the notices view.
     {
         std::vector<int> icons;
-        for (auto* button : navBar.buttonsInBarOrder())
+        for (auto* button : navBar.buttonsInBarOrder ())
             if (button != nullptr)
                 icons.push_back (button->icon);
         helpView = std::make_unique<HelpTutorialView> (accentColours, std::move (icons));
-        helpView->setLogoImage (loadLogoImage());
+        helpView->setLogoImage (loadLogoImage ());
         this->addChildComponent (*helpView);
     }
     this->addChildComponent (noticesView);
@@ -157,19 +156,20 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     noticesText.setPopupMenuEnabled (false);
     noticesText.setWantsKeyboardFocus (false);
     noticesText.setFont (juce::Font (13.0f));
-    noticesText.setColour (juce::TextEditor::backgroundColourId, themePalette().cardFill);
+    noticesText.setColour (juce::TextEditor::backgroundColourId, themePalette ().cardFill);
     noticesText.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     noticesText.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     noticesText.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     pluginFormatLogo.setTooltip ("VST is a registered trademark of Steinberg Media Technologies GmbH.");
     backToSettingsButton = std::make_unique<PresetActionButton> ("BACK TO SETTINGS", accentColours.primary);
-    backToSettingsButton->onClick = [this] { toggleNoticesView(); };
-    productTermsTab = std::make_unique<PresetActionButton> (juce::String (JucePlugin_Name).toUpperCase(), accentColours.primary);
+    backToSettingsButton->onClick = [this] { toggleNoticesView (); };
+    productTermsTab =
+        std::make_unique<PresetActionButton> (juce::String (JucePlugin_Name).toUpperCase (), accentColours.primary);
     productTermsTab->onClick = [this] { showNoticesText (false); };
     libraryNoticesTab = std::make_unique<PresetActionButton> ("3RD PARTY", accentColours.primary);
     libraryNoticesTab->onClick = [this] { showNoticesText (true); };
-    for (auto* c : std::initializer_list<juce::Component*> { &noticesText, &pluginFormatLogo, backToSettingsButton.get(),
-                                                              productTermsTab.get(), libraryNoticesTab.get() })
+    for (auto* c : std::initializer_list<juce::Component*>{&noticesText, &pluginFormatLogo, backToSettingsButton.get (),
+                                                           productTermsTab.get (), libraryNoticesTab.get ()})
         noticesView.addAndMakeVisible (c);
 
     // 8. Shortcut list.
@@ -185,16 +185,18 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     // 9. Browse page.
     presetDetailCard = std::make_unique<PresetDetailCard> (accentColours);
     presetDetailCard->onSaveAs = [this] (bool flag) { showSaveAsOverlay (flag); };
-    presetDetailCard->onEdit = [this] {
-        if (! processor->getCurrentPreset().isFactory.load())
-            showEditPresetDialog();
+    presetDetailCard->onEdit = [this]
+    {
+        if (!processor->getCurrentPreset ().isFactory.load ())
+            showEditPresetDialog ();
     };
-    presetDetailCard->onDelete = [this] {
-        if (! processor->getCurrentPreset().isFactory.load())
-            confirmDeleteCurrentPreset();
+    presetDetailCard->onDelete = [this]
+    {
+        if (!processor->getCurrentPreset ().isFactory.load ())
+            confirmDeleteCurrentPreset ();
     };
     presetDetailCard->onExport = [this] { exportUserPresets (false); };
-    presetDetailCard->onToggleFavourite = [this] { toggleCurrentPresetFavourite(); };
+    presetDetailCard->onToggleFavourite = [this] { toggleCurrentPresetFavourite (); };
     browsePage.addAndMakeVisible (*presetDetailCard);
     banksTitle = makeSectionLabel (browsePage, "BANKS", juce::Colours::transparentBlack);
     categoriesTitle = makeSectionLabel (browsePage, "CATEGORIES", juce::Colours::transparentBlack);
@@ -203,8 +205,8 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     exportBankButton->onClick = [this] { exportUserPresets (true); };
     importBankButton = std::make_unique<PresetFileIconButton> (1, accentColours.primary);
     importBankButton->setTooltip ("Import user bank (ZIP)");
-    importBankButton->onClick = [this] { launchImportChooser(); };
-    for (auto* b : { exportBankButton.get(), importBankButton.get() })
+    importBankButton->onClick = [this] { launchImportChooser (); };
+    for (auto* b : {exportBankButton.get (), importBankButton.get ()})
     {
         b->plain = true;
         browsePage.addAndMakeVisible (*b);
@@ -220,9 +222,9 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     // keyboard, the panels and the FM page record) come with [U2] and [U3].
 
     // 17. Effect cards, play-mode look, page lists, pin indicators.
-    rebuildEffectCards();
-    refreshPlayModeControls();
-    refreshNavigationIndicators();
+    rebuildEffectCards ();
+    refreshPlayModeControls ();
+    refreshNavigationIndicators ();
 
     // 18. The page viewport at the back, then the scaled root.
     instrumentViewport.setViewedComponent (&contentComponent, false);
@@ -234,7 +236,7 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     // overlay layer goes on top and lets clicks through where it is empty.
     {
         juce::Array<juce::Component*> children;
-        for (auto* child : this->getChildren())
+        for (auto* child : this->getChildren ())
             if (child != &rootComponent)
                 children.add (child);
         for (auto* child : children)
@@ -251,14 +253,13 @@ CommonPagedSynthEditor<P, T>::CommonPagedSynthEditor (P& owner) : Base (owner)
     // Steps 21 (visualization overlay) and 22 (first-run help) come with [U3].
 
     // 23. First layout, keyboard focus, refresh timer.
-    resized();
+    resized ();
     this->setWantsKeyboardFocus (true);
-    this->grabKeyboardFocus();
+    this->grabKeyboardFocus ();
     startTimer (33);
 }
 
-template <typename P, typename T>
-CommonPagedSynthEditor<P, T>::~CommonPagedSynthEditor()
+template <typename P, typename T> CommonPagedSynthEditor<P, T>::~CommonPagedSynthEditor ()
 {
     // 1. The audio thread stops feeding the scope at once.
     if (processor->scopeBuffer != nullptr)
@@ -274,12 +275,12 @@ CommonPagedSynthEditor<P, T>::~CommonPagedSynthEditor()
     for (auto& scene : sceneButtons)
         if (scene != nullptr)
             scene->onClick = nullptr;
-    visualizationPowerAttachment.reset();
+    visualizationPowerAttachment.reset ();
 
     // 3. No note of the performance keys stays hanging.
     if (performanceKeys != nullptr)
     {
-        performanceKeys->releaseAllNotes();
+        performanceKeys->releaseAllNotes ();
         performanceKeys->onMidiMessage = nullptr;
         performanceKeys->midiChannelForTouch = nullptr;
         performanceKeys->pitchBendRange = nullptr;
@@ -294,16 +295,16 @@ CommonPagedSynthEditor<P, T>::~CommonPagedSynthEditor()
         previousPresetChevron->onClick = nullptr;
     if (nextPresetChevron != nullptr)
         nextPresetChevron->onClick = nullptr;
-    slideModeAttachment.reset();
+    slideModeAttachment.reset ();
 
     // 5. No tick after this point.
-    stopTimer();
+    stopTimer ();
 
     // 6. Dialogs die with the editor, their callbacks unrun.
     for (auto& dialog : openAlertWindows)
-        if (auto* window = dialog.getComponent())
+        if (auto* window = dialog.getComponent ())
             delete window;
-    openAlertWindows.clear();
+    openAlertWindows.clear ();
 
     // 7. A load this editor asked for must not leave the output faded.
     if (presetLoadPending)
@@ -313,12 +314,12 @@ CommonPagedSynthEditor<P, T>::~CommonPagedSynthEditor()
     rootComponent.removeMouseListener (this);
 
     // 9. Bindings, then the effect cards.
-    bypassButtonAttachment.reset();
-    effectsEnabledAttachment.reset();
-    arpOnAttachment.reset();
-    seqOnAttachment.reset();
-    lfoWaveformAttachment.reset();
-    powerAttachment.reset();
-    effectGroups.clear();
+    bypassButtonAttachment.reset ();
+    effectsEnabledAttachment.reset ();
+    arpOnAttachment.reset ();
+    seqOnAttachment.reset ();
+    lfoWaveformAttachment.reset ();
+    powerAttachment.reset ();
+    effectGroups.clear ();
 }
 } // namespace kelvo

@@ -7,100 +7,96 @@
 
 #include <BinaryData.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+
+// Needs the audio utilities above.
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace kelvo
 {
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::showPage (int page)
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showPage (int page)
 {
     shortcutsVisible = false;
     helpVisible = false;
     noticesVisible = false;
-    for (auto* button : { shortcutsButton.get(), noticesButton.get() })
+    for (auto* button : {shortcutsButton.get (), noticesButton.get ()})
         if (button != nullptr && button->selected)
         {
             button->selected = false;
-            button->repaint();
+            button->repaint ();
         }
 
     currentPage = page;
     if (page == effectsPageIndex)
-        resetEffectChainSelection();
+        resetEffectChainSelection ();
 
     instrumentViewport.setVisible (page != browsePageIndex && page != settingsPageIndex);
     browsePage.setVisible (page == browsePageIndex);
     settingsViewport.setVisible (page == settingsPageIndex);
 
-    if (auto* settings = header.settingsButton.get())
+    if (auto* settings = header.settingsButton.get ())
         if (settings->selected != (page == settingsPageIndex))
         {
             settings->selected = page == settingsPageIndex;
-            settings->repaint();
+            settings->repaint ();
         }
 
     if (page == browsePageIndex)
-        rebuildPresetList();
+        rebuildPresetList ();
     else if (page == settingsPageIndex)
-        ensureDevicePanel();
+        ensureDevicePanel ();
 
     navBar.setActivePage (page, routingView);
-    updatePresetNameLabels();
-    resized();
-    this->repaint();
+    updatePresetNameLabels ();
+    resized ();
+    this->repaint ();
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::showOperatorsPage (bool routing)
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showOperatorsPage (bool routing)
 {
     routingView = routing;
     showPage (operatorsPageIndex);
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::showEffectsPageOrToggleBypass()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEffectsPageOrToggleBypass ()
 {
-    if (currentPage == effectsPageIndex && ! helpVisible)
+    if (currentPage == effectsPageIndex && !helpVisible)
     {
         if (auto* enabled = processor->getParameter ("effectsEnabled"))
-            enabled->setValueNotifyingHost (enabled->getValue() >= 0.5f ? 0.0f : 1.0f);
+            enabled->setValueNotifyingHost (enabled->getValue () >= 0.5f ? 0.0f : 1.0f);
         return;
     }
     showPage (effectsPageIndex);
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::showHelp()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showHelp ()
 {
-    if (! helpVisible && helpView != nullptr)
+    if (!helpVisible && helpView != nullptr)
         helpView->setPage (0);
     helpVisible = true;
-    resized();
-    this->repaint();
+    resized ();
+    this->repaint ();
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::refreshNavigationIndicators()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::refreshNavigationIndicators ()
 {
-    if (auto* keyboard = navBar.keyboardButton.get())
-        if (! keyboard->activeLook)
+    if (auto* keyboard = navBar.keyboardButton.get ())
+        if (!keyboard->activeLook)
         {
             keyboard->activeLook = true;
-            keyboard->repaint();
+            keyboard->repaint ();
         }
-    if (auto* sequencer = navBar.sequencerButton.get())
-        sequencer->setPowerOn (processor->isSequencerPinned());
+    if (auto* sequencer = navBar.sequencerButton.get ())
+        sequencer->setPowerOn (processor->isSequencerPinned ());
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::addShortcutSection (const juce::String& title)
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::addShortcutSection (const juce::String& title)
 {
     ShortcutRow row;
     row.heading = true;
-    row.keyLabel = std::make_unique<juce::Label>();
-    row.textLabel = std::make_unique<juce::Label> (juce::String(), title);
+    row.keyLabel = std::make_unique<juce::Label> ();
+    row.textLabel = std::make_unique<juce::Label> (juce::String (), title);
     row.textLabel->setFont (juce::Font (13.0f, juce::Font::bold));
-    row.textLabel->setColour (juce::Label::textColourId, themePalette().captionText);
+    row.textLabel->setColour (juce::Label::textColourId, themePalette ().captionText);
     shortcutOverlay.addAndMakeVisible (*row.keyLabel);
     shortcutOverlay.addAndMakeVisible (*row.textLabel);
     shortcutRows.push_back (std::move (row));
@@ -110,10 +106,10 @@ template <typename P, typename T>
 void CommonPagedSynthEditor<P, T>::addShortcutRow (const juce::String& key, const juce::String& description)
 {
     ShortcutRow row;
-    row.keyLabel = std::make_unique<juce::Label> (juce::String(), key);
+    row.keyLabel = std::make_unique<juce::Label> (juce::String (), key);
     row.keyLabel->setFont (juce::Font (15.0f, juce::Font::bold));
     row.keyLabel->setColour (juce::Label::textColourId, accentColours.primary);
-    row.textLabel = std::make_unique<juce::Label> (juce::String(), description);
+    row.textLabel = std::make_unique<juce::Label> (juce::String (), description);
     row.textLabel->setFont (juce::Font (15.0f));
     row.textLabel->setColour (juce::Label::textColourId, juce::Colours::white);
     shortcutOverlay.addAndMakeVisible (*row.keyLabel);
@@ -121,63 +117,59 @@ void CommonPagedSynthEditor<P, T>::addShortcutRow (const juce::String& key, cons
     shortcutRows.push_back (std::move (row));
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::toggleShortcutList()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::toggleShortcutList ()
 {
-    shortcutsVisible = ! shortcutsVisible;
+    shortcutsVisible = !shortcutsVisible;
     if (shortcutsButton != nullptr)
     {
         shortcutsButton->selected = shortcutsVisible;
-        shortcutsButton->repaint();
+        shortcutsButton->repaint ();
     }
-    resized();
-    this->repaint();
+    resized ();
+    this->repaint ();
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::toggleNoticesView()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::toggleNoticesView ()
 {
-    noticesVisible = ! noticesVisible;
+    noticesVisible = !noticesVisible;
     if (noticesVisible)
         showNoticesText (noticesShowLibraries);
     if (noticesButton != nullptr)
     {
         noticesButton->selected = noticesVisible;
-        noticesButton->repaint();
+        noticesButton->repaint ();
     }
-    resized();
-    this->repaint();
+    resized ();
+    this->repaint ();
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::showNoticesText (bool showLibraries)
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showNoticesText (bool showLibraries)
 {
     noticesShowLibraries = showLibraries;
     // The product's own terms arrive with [U3]; the typeface's licence is
     // the notice the program already carries.
-    const juce::String text = showLibraries
-                                  ? juce::String::fromUTF8 (KelvoBinaryData::InterOFL_txt, KelvoBinaryData::InterOFL_txtSize)
-                                  : juce::String (JucePlugin_Name) + " " + JucePlugin_VersionString + "\n";
+    const juce::String text =
+        showLibraries ? juce::String::fromUTF8 (KelvoBinaryData::InterOFL_txt, KelvoBinaryData::InterOFL_txtSize)
+                      : juce::String (JucePlugin_Name) + " " + JucePlugin_VersionString + "\n";
     noticesText.setText (text, false);
     noticesText.moveCaretToTop (false);
     if (productTermsTab != nullptr)
     {
-        productTermsTab->selected = ! showLibraries;
-        productTermsTab->repaint();
+        productTermsTab->selected = !showLibraries;
+        productTermsTab->repaint ();
     }
     if (libraryNoticesTab != nullptr)
     {
         libraryNoticesTab->selected = showLibraries;
-        libraryNoticesTab->repaint();
+        libraryNoticesTab->repaint ();
     }
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::ensureDevicePanel()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::ensureDevicePanel ()
 {
     if (devicePanel != nullptr || hostSettingsLabel != nullptr)
         return;
-    auto* window = this->template findParentComponentOfClass<juce::StandaloneFilterWindow>();
+    auto* window = this->template findParentComponentOfClass<juce::StandaloneFilterWindow> ();
     if (window == nullptr)
     {
         hostSettingsLabel = makeBoldCentredLabel ("Audio/MIDI settings are managed by your host application.");
@@ -185,13 +177,12 @@ void CommonPagedSynthEditor<P, T>::ensureDevicePanel()
         settingsContent.addAndMakeVisible (*hostSettingsLabel);
         return;
     }
-    devicePanel = std::make_unique<SynthDeviceSettings> (window->getPluginHolder()->deviceManager, accentColours);
+    devicePanel = std::make_unique<SynthDeviceSettings> (window->getPluginHolder ()->deviceManager, accentColours);
     settingsContent.addAndMakeVisible (*devicePanel);
-    devicePanel->setExtraRows ({ { recordButton.get(), 32, 8 }, { noticesButton.get(), 32, 10 } });
+    devicePanel->setExtraRows ({{recordButton.get (), 32, 8}, {noticesButton.get (), 32, 10}});
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::resetEffectChainSelection()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resetEffectChainSelection ()
 {
     selectedEffectChain = 0;
 }

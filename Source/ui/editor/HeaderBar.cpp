@@ -6,16 +6,16 @@
 
 namespace kelvo
 {
-HeaderBar::~HeaderBar()
+HeaderBar::~HeaderBar ()
 {
-    destroyInReverseOrder();
+    destroyInReverseOrder ();
 }
 
 HeaderBar& HeaderBar::operator= (HeaderBar&& other)
 {
     if (this != &other)
     {
-        destroyInReverseOrder();
+        destroyInReverseOrder ();
         powerButton = std::move (other.powerButton);
         presetNameLabel = std::move (other.presetNameLabel);
         categoryLabel = std::move (other.categoryLabel);
@@ -34,21 +34,21 @@ HeaderBar& HeaderBar::operator= (HeaderBar&& other)
     return *this;
 }
 
-void HeaderBar::destroyInReverseOrder()
+void HeaderBar::destroyInReverseOrder ()
 {
-    measurementStrip.reset();
-    versionLabel.reset();
-    cpuLabel.reset();
-    settingsButton.reset();
-    randomLibraryButton.reset();
-    nextCategoryButton.reset();
-    previousCategoryButton.reset();
-    randomSoundButton.reset();
-    nextPresetButton.reset();
-    previousPresetButton.reset();
-    categoryLabel.reset();
-    presetNameLabel.reset();
-    powerButton.reset();
+    measurementStrip.reset ();
+    versionLabel.reset ();
+    cpuLabel.reset ();
+    settingsButton.reset ();
+    randomLibraryButton.reset ();
+    nextCategoryButton.reset ();
+    previousCategoryButton.reset ();
+    randomSoundButton.reset ();
+    nextPresetButton.reset ();
+    previousPresetButton.reset ();
+    categoryLabel.reset ();
+    presetNameLabel.reset ();
+    powerButton.reset ();
 }
 
 HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style, const CurrentPresetRecord& preset,
@@ -61,14 +61,14 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
     h.powerButton = std::make_unique<MinimalPowerButton> (primary);
     h.powerButton->onClick = callbacks[HeaderBarCallbacks::onPower];
 
-    h.presetNameLabel = std::make_unique<PresetNameLabel>();
-    h.presetNameLabel->setText (preset.name.get(), juce::dontSendNotification);
+    h.presetNameLabel = std::make_unique<PresetNameLabel> ();
+    h.presetNameLabel->setText (preset.name.get (), juce::dontSendNotification);
     h.presetNameLabel->setComponentID ("presetNameLabel");
     h.presetNameLabel->setJustificationType (juce::Justification::centredLeft);
     h.presetNameLabel->setColour (juce::Label::textColourId, light);
     h.presetNameLabel->setFont (juce::Font (28.0f, juce::Font::bold));
 
-    h.categoryLabel = std::make_unique<juce::Label>();
+    h.categoryLabel = std::make_unique<juce::Label> ();
     h.categoryLabel->setJustificationType (juce::Justification::centredLeft);
     h.categoryLabel->setColour (juce::Label::textColourId, style.secondary);
     h.categoryLabel->setFont (juce::Font (15.0f, juce::Font::bold));
@@ -91,8 +91,8 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
         h.randomSoundButton->onClick = callbacks[HeaderBarCallbacks::onRandomSound];
     }
 
-    const bool categoryArrows = callbacks.has (HeaderBarCallbacks::onPreviousCategory)
-                                && callbacks.has (HeaderBarCallbacks::onNextCategory);
+    const bool categoryArrows =
+        callbacks.has (HeaderBarCallbacks::onPreviousCategory) && callbacks.has (HeaderBarCallbacks::onNextCategory);
     if (categoryArrows)
     {
         h.previousCategoryButton = std::make_unique<PresetActionButton> ("<", primary);
@@ -117,13 +117,13 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
     h.settingsButton = std::make_unique<MinimalSettingsButton> (primary);
     h.settingsButton->onClick = callbacks[HeaderBarCallbacks::onSettings];
 
-    h.cpuLabel = std::make_unique<juce::Label> (juce::String(), "0%");
+    h.cpuLabel = std::make_unique<juce::Label> (juce::String (), "0%");
     h.cpuLabel->setJustificationType (juce::Justification::centred);
-    h.cpuLabel->setColour (juce::Label::textColourId, themePalette().text);
+    h.cpuLabel->setColour (juce::Label::textColourId, themePalette ().text);
     h.cpuLabel->setFont (juce::Font (10.0f, juce::Font::bold));
-    h.cpuLabel->getProperties().set ("fixedFontSize", true);
+    h.cpuLabel->getProperties ().set ("fixedFontSize", true);
 
-    h.versionLabel = std::make_unique<juce::Label> (juce::String(), "1.0.7");
+    h.versionLabel = std::make_unique<juce::Label> (juce::String (), "1.0.7");
     h.versionLabel->setJustificationType (juce::Justification::centred);
     h.versionLabel->setColour (juce::Label::textColourId, light);
     h.versionLabel->setFont (juce::Font (10.0f, juce::Font::bold));
@@ -131,11 +131,18 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
     h.showCpuReadout = true;
     h.measurementStrip = std::make_unique<PresetMeasurementStrip> (style);
 
-    juce::Component* shown[] = { h.powerButton.get(), h.presetNameLabel.get(), h.categoryLabel.get(),
-                                 h.previousPresetButton.get(), h.nextPresetButton.get(), h.randomSoundButton.get(),
-                                 h.previousCategoryButton.get(), h.nextCategoryButton.get(),
-                                 h.randomLibraryButton.get(), h.settingsButton.get(), h.cpuLabel.get(),
-                                 h.versionLabel.get() };
+    juce::Component* shown[] = {h.powerButton.get (),
+                                h.presetNameLabel.get (),
+                                h.categoryLabel.get (),
+                                h.previousPresetButton.get (),
+                                h.nextPresetButton.get (),
+                                h.randomSoundButton.get (),
+                                h.previousCategoryButton.get (),
+                                h.nextCategoryButton.get (),
+                                h.randomLibraryButton.get (),
+                                h.settingsButton.get (),
+                                h.cpuLabel.get (),
+                                h.versionLabel.get ()};
     for (auto* c : shown)
         if (c != nullptr)
             parent.addAndMakeVisible (*c);
@@ -145,16 +152,16 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
 
 void HeaderBar::layout (int width, bool isStandalone)
 {
-    if (powerButton == nullptr || presetNameLabel == nullptr || categoryLabel == nullptr || settingsButton == nullptr
-        || nextPresetButton == nullptr || previousPresetButton == nullptr)
+    if (powerButton == nullptr || presetNameLabel == nullptr || categoryLabel == nullptr || settingsButton == nullptr ||
+        nextPresetButton == nullptr || previousPresetButton == nullptr)
         return;
 
-    const bool hasImage = powerButton->image.isValid();
+    const bool hasImage = powerButton->image.isValid ();
     const bool showPower = isStandalone || hasImage;
     powerButton->setVisible (showPower);
     if (versionLabel != nullptr)
         versionLabel->setVisible (showPower && hasImage);
-    const bool stripHidden = measurementStrip == nullptr || ! measurementStrip->isVisible();
+    const bool stripHidden = measurementStrip == nullptr || !measurementStrip->isVisible ();
     if (cpuLabel != nullptr)
         cpuLabel->setVisible (showCpuReadout && isStandalone && stripHidden);
 
@@ -169,7 +176,7 @@ void HeaderBar::layout (int width, bool isStandalone)
     nextPresetButton->setBounds (width - 134, 13, 31, 31);
     previousPresetButton->setBounds (width - 171, 13, 31, 31);
 
-    if (measurementStrip != nullptr && measurementStrip->isVisible())
+    if (measurementStrip != nullptr && measurementStrip->isVisible ())
     {
         const int w = juce::jmin (width, 350);
         measurementStrip->setBounds (14 + (width - w) / 2, 0, w, 14);
@@ -194,7 +201,7 @@ void HeaderBar::updateCpuReadout (float percent)
     if (cpuLabel == nullptr)
         return;
     const auto text = cpuReadoutText (percent);
-    if (cpuLabel->getText() != text)
+    if (cpuLabel->getText () != text)
         cpuLabel->setText (text, juce::dontSendNotification);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/presets/PresetDetailCard.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/ThemePalette.h"
-#include "ui/presets/PresetDetailCard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,10 +36,10 @@ struct HeaderBarCallbacks
         numSlots = 11
     };
 
-    std::array<std::function<void()>, numSlots> entries;
+    std::array<std::function<void ()>, numSlots> entries;
 
-    std::function<void()>& operator[] (int slot) { return entries[(size_t) slot]; }
-    bool has (int slot) const { return static_cast<bool> (entries[(size_t) slot]); }
+    std::function<void ()>& operator[] (int slot) { return entries[(size_t)slot]; }
+    bool has (int slot) const { return static_cast<bool> (entries[(size_t)slot]); }
 };
 
 // The top strip: logo power switch, preset name and category with their
@@ -47,8 +47,8 @@ struct HeaderBarCallbacks
 // record owns its components; the parent only shows them.
 struct HeaderBar
 {
-    HeaderBar() = default;
-    ~HeaderBar();
+    HeaderBar () = default;
+    ~HeaderBar ();
     HeaderBar (HeaderBar&&) = default;
     HeaderBar& operator= (HeaderBar&&);
 
@@ -80,7 +80,7 @@ struct HeaderBar
     std::unique_ptr<PresetMeasurementStrip> measurementStrip;
 
 private:
-    void destroyInReverseOrder();
+    void destroyInReverseOrder ();
 };
 
 // The processor runs inside the standalone program's own window.

@@ -20,21 +20,21 @@ public:
     void setLogoImage (juce::Image image)
     {
         logo = std::move (image);
-        repaint();
+        repaint ();
     }
     void setPage (int newPage) { page = newPage; }
-    int getPage() const noexcept { return page; }
+    int getPage () const noexcept { return page; }
     void setVisualizationAvailable (bool available) { visualizationAvailable = available; }
 
     void paint (juce::Graphics& g) override
     {
-        const auto area = getLocalBounds().reduced (14).toFloat();
-        g.setColour (themePalette().cardFill);
+        const auto area = getLocalBounds ().reduced (14).toFloat ();
+        g.setColour (themePalette ().cardFill);
         g.fillRoundedRectangle (area, 10.0f);
         g.setColour (accent.shades.dark);
         g.drawRoundedRectangle (area, 10.0f, 1.3f);
         auto inner = area.reduced (20.0f);
-        if (logo.isValid())
+        if (logo.isValid ())
             g.drawImage (logo, inner.removeFromTop (64.0f).withSizeKeepingCentre (64.0f, 64.0f),
                          juce::RectanglePlacement::centred);
         g.setColour (accent.shades.light);

@@ -55,10 +55,10 @@ struct PageNavBarCallbacks
         numSlots = 13
     };
 
-    std::array<std::function<void()>, numSlots> entries;
+    std::array<std::function<void ()>, numSlots> entries;
 
-    std::function<void()>& operator[] (int slot) { return entries[(size_t) slot]; }
-    bool has (int slot) const { return static_cast<bool> (entries[(size_t) slot]); }
+    std::function<void ()>& operator[] (int slot) { return entries[(size_t)slot]; }
+    bool has (int slot) const { return static_cast<bool> (entries[(size_t)slot]); }
 };
 
 // One icon button per page, each slot possibly empty.
@@ -73,7 +73,7 @@ struct PageNavBar
     // The thirteen slots in bar order, empty ones as null: browse, main,
     // instrument, operators, routing, layer 2, effects, sample, kit, keyboard,
     // arp, sequencer, help.
-    std::array<PageNavButton*, 13> buttonsInBarOrder() const;
+    std::array<PageNavButton*, 13> buttonsInBarOrder () const;
 
     std::unique_ptr<PageNavButton> browseButton, mainButton, instrumentButton, effectsButton, sampleButton, kitButton,
         operatorsButton, routingButton, layer2Button, keyboardButton, arpButton, sequencerButton, helpButton;

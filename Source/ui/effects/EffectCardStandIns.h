@@ -25,19 +25,27 @@ public:
     void setText (const juce::String& newText)
     {
         text = newText;
-        repaint();
+        repaint ();
     }
 
-    void createArrowButtons()
+    void createArrowButtons ()
     {
         previousButton = std::make_unique<PresetActionButton> ("<", colour);
         previousButton->arrowDirection = -1;
         previousButton->setTooltip ("Previous effect preset");
-        previousButton->onClick = [this] { if (onPrevious) onPrevious(); };
+        previousButton->onClick = [this]
+        {
+            if (onPrevious)
+                onPrevious ();
+        };
         nextButton = std::make_unique<PresetActionButton> (">", colour);
         nextButton->arrowDirection = 1;
         nextButton->setTooltip ("Next effect preset");
-        nextButton->onClick = [this] { if (onNext) onNext(); };
+        nextButton->onClick = [this]
+        {
+            if (onNext)
+                onNext ();
+        };
         addAndMakeVisible (*previousButton);
         addAndMakeVisible (*nextButton);
     }
@@ -46,21 +54,21 @@ public:
     {
         labelStyle = true;
         labelTextColour = label.findColour (juce::Label::textColourId);
-        repaint();
+        repaint ();
     }
 
     void paint (juce::Graphics& g) override
     {
         g.setColour (labelStyle ? labelTextColour : colour);
         g.setFont (juce::Font (13.0f, juce::Font::bold));
-        g.drawFittedText (text, getLocalBounds(), juce::Justification::centred, 1);
+        g.drawFittedText (text, getLocalBounds (), juce::Justification::centred, 1);
     }
 
-    std::function<void()> onPrevious, onNext, onClick;
+    std::function<void ()> onPrevious, onNext, onClick;
     juce::String text;
     juce::Colour colour;
     bool labelStyle = false;
-    juce::Colour labelTextColour { 0xffffffff };
+    juce::Colour labelTextColour{0xffffffff};
     std::unique_ptr<PresetActionButton> previousButton, nextButton;
 };
 
@@ -83,10 +91,10 @@ struct EffectGroup
 inline void strokeEffectCardOutline (juce::Graphics& g, const EffectGroup& card, juce::Point<int> offset,
                                      const AccentColours& colours)
 {
-    if (card.cardBounds.getWidth() < 1 || card.cardBounds.getHeight() < 1)
+    if (card.cardBounds.getWidth () < 1 || card.cardBounds.getHeight () < 1)
         return;
     g.setColour (colours.tertiary);
-    g.drawRect (card.cardBounds.translated (offset.x, offset.y).toFloat(), 2.0f);
+    g.drawRect (card.cardBounds.translated (offset.x, offset.y).toFloat (), 2.0f);
 }
 
 // Cards are drawn in the accent set while the chain and the card are on.

@@ -7,21 +7,16 @@
 
 namespace kelvo
 {
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::rebuildEffectCards()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffectCards ()
 {
-    effectGroups.clear();
-    resized();
+    effectGroups.clear ();
+    resized ();
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::rebuildEffectsBypassBinding()
-{
-}
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffectsBypassBinding () {}
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::updateEffectsBypassView()
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::updateEffectsBypassView ()
 {
-    resized();
+    resized ();
 }
 } // namespace kelvo

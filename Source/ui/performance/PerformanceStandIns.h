@@ -18,31 +18,27 @@ class VirtualKeyboard : public juce::Component
 public:
     explicit VirtualKeyboard (juce::Colour keyColour) : colour (keyColour) {}
 
-    template <typename State>
-    void attachParameters (State&)
-    {
-    }
+    template <typename State> void attachParameters (State&) {}
     bool keyPressed (const juce::KeyPress&) override { return false; }
     bool keyStateChanged (bool) override { return false; }
-    void releaseAllNotes() {}
+    void releaseAllNotes () {}
 
     std::function<void (const juce::MidiMessage&)> onMidiMessage;
     std::function<int (int)> midiChannelForTouch;
-    std::function<int()> pitchBendRange;
-    std::function<int()> slideController;
+    std::function<int ()> pitchBendRange;
+    std::function<int ()> slideController;
     std::function<void (bool)> onPowerChanged;
     std::function<void (bool)> onFullscreenChanged;
     juce::Colour colour;
 };
 
 // The Arp page. Replaced by [A1].
-template <typename Processor>
-class ArpPanel : public juce::Component
+template <typename Processor> class ArpPanel : public juce::Component
 {
 public:
     ArpPanel (Processor&, const AccentColours& colours) : accent (colours) {}
     void setArpeggiatorEnabled (bool on) { enabled = on; }
-    void refreshPatternButton() {}
+    void refreshPatternButton () {}
 
     AccentColours accent;
     bool enabled = false;
@@ -50,13 +46,12 @@ public:
 };
 
 // The Sequencer page. Replaced by [A1].
-template <typename Processor>
-class SequencerPanel : public juce::Component
+template <typename Processor> class SequencerPanel : public juce::Component
 {
 public:
     SequencerPanel (Processor&, const AccentColours& colours) : accent (colours) {}
     void setSequencerEnabled (bool on) { enabled = on; }
-    void refreshLaneView() {}
+    void refreshLaneView () {}
 
     AccentColours accent;
     bool enabled = false;
@@ -67,19 +62,22 @@ public:
 class PerformanceKeysOverlay : public juce::Component
 {
 public:
-    explicit PerformanceKeysOverlay (juce::Colour keyColour) : colour (keyColour) { setComponentID ("performanceKeys"); }
+    explicit PerformanceKeysOverlay (juce::Colour keyColour) : colour (keyColour)
+    {
+        setComponentID ("performanceKeys");
+    }
 
     void setLayout (int option, int count)
     {
         layoutOption = option;
         keyCount = juce::jlimit (24, 60, 12 * (count / 12));
     }
-    void releaseAllNotes() {}
+    void releaseAllNotes () {}
 
     std::function<void (const juce::MidiMessage&)> onMidiMessage;
     std::function<int (int)> midiChannelForTouch;
-    std::function<int()> pitchBendRange;
-    std::function<int()> slideController;
+    std::function<int ()> pitchBendRange;
+    std::function<int ()> slideController;
     std::function<void (int, int)> onLayoutChanged;
     juce::Colour colour;
     int layoutOption = 0;

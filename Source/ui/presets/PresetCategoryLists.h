@@ -7,7 +7,7 @@
 namespace kelvo
 {
 // The 18 preset categories in display order.
-const juce::StringArray& presetCategoryNames();
+const juce::StringArray& presetCategoryNames ();
 
 // "All", then the entries of names that occur among the presets' categories,
 // then the other occurring categories sorted ignoring case; empty when no

@@ -24,14 +24,14 @@ public:
         isFactory = factory;
         isFavourite = favourite;
         isStored = hasPreset;
-        repaint();
+        repaint ();
     }
 
     std::function<void (bool)> onSaveAs;
-    std::function<void()> onEdit;
-    std::function<void()> onDelete;
-    std::function<void()> onExport;
-    std::function<void()> onToggleFavourite;
+    std::function<void ()> onEdit;
+    std::function<void ()> onDelete;
+    std::function<void ()> onExport;
+    std::function<void ()> onToggleFavourite;
 
     AccentColours accent;
     juce::String presetName, presetCategory, bankTitle;
@@ -53,7 +53,7 @@ public:
         storedLevelMax = levelMax;
     }
 
-    void refreshReadouts() {}
+    void refreshReadouts () {}
 
     AccentColours accent;
     juce::String measuredPresetId, measuredBankId;

@@ -20,18 +20,20 @@ void CommonPagedSynthEditor<P, T>::makeRandomSound (const juce::String& category
 {
     if (serial != presetLoadSerial)
         return;
-    if (! processor->isReadyForPresetLoad())
+    if (!processor->isReadyForPresetLoad ())
     {
         juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
-        juce::Timer::callAfterDelay (5, [self, category, serial] {
-            if (auto* editor = self.getComponent())
-                editor->makeRandomSound (category, serial);
-        });
+        juce::Timer::callAfterDelay (5,
+                                     [self, category, serial]
+                                     {
+                                         if (auto* editor = self.getComponent ())
+                                             editor->makeRandomSound (category, serial);
+                                     });
         return;
     }
     processor->presetFadeRequested.exchange (false);
     presetLoadPending = false;
-    updatePresetNameLabels();
+    updatePresetNameLabels ();
 }
 
 // No visualization exists before [V1].
@@ -41,13 +43,7 @@ std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisua
     return nullptr;
 }
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool)
-{
-}
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}
 
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::layoutVisualizationControls (float)
-{
-}
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::layoutVisualizationControls (float) {}
 } // namespace kelvo

@@ -24,12 +24,12 @@ public:
     }
 
     // 38 plus the shown sections; the stand-in shows none.
-    int getPreferredHeight() const { return 38; }
-    void refresh() {}
+    int getPreferredHeight () const { return 38; }
+    void refresh () {}
     void appendCardBounds (std::vector<juce::Rectangle<int>>&) const {}
     void selectAlgorithm (int) {}
 
-    std::function<void()> onLayoutChanged;
+    std::function<void ()> onLayoutChanged;
     AccentColours accent;
 };
 
@@ -38,13 +38,13 @@ public:
 class FMTunnelVisualization : public juce::Component
 {
 public:
-    int getNumScenes() const { return 5; }
+    int getNumScenes () const { return 5; }
     void setScene (int n) { scene = juce::jlimit (1, 5, n); }
     void applySettings (const VisualizationSettings&) {}
     void updateFrame (const CurrentPresetRecord&, const juce::String&) {}
-    void resetVoiceTracking() {}
+    void resetVoiceTracking () {}
     void setDisplayScale (float newScale) { displayScale = newScale; }
-    float getDisplayScale() const { return displayScale; }
+    float getDisplayScale () const { return displayScale; }
 
     int scene = 1;
     float displayScale = 1.0f;

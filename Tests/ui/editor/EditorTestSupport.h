@@ -16,22 +16,22 @@ namespace kelvo::test
 {
 struct FreshHome
 {
-    FreshHome() : home (juce::File::createTempFile ("editor-home"))
+    FreshHome () : home (juce::File::createTempFile ("editor-home"))
     {
-        home.createDirectory();
+        home.createDirectory ();
         if (const char* previous = std::getenv ("HOME"))
             previousHome = previous;
         if (const char* previous = std::getenv ("XDG_CONFIG_HOME"))
             previousConfig = previous;
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("HOME", home.getFullPathName ().toRawUTF8 (), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
     }
-    ~FreshHome()
+    ~FreshHome ()
     {
-        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
-        if (previousConfig.isNotEmpty())
-            ::setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8(), 1);
-        home.deleteRecursively();
+        ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
+        if (previousConfig.isNotEmpty ())
+            ::setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8 (), 1);
+        home.deleteRecursively ();
     }
     juce::File home;
     juce::String previousHome, previousConfig;
@@ -41,7 +41,7 @@ inline std::unique_ptr<FMProcessor> makeProcessor (bool standalone)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
                                                              : juce::AudioProcessor::wrapperType_VST3);
-    auto processor = std::make_unique<FMProcessor>();
+    auto processor = std::make_unique<FMProcessor> ();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return processor;
 }
@@ -49,7 +49,7 @@ inline std::unique_ptr<FMProcessor> makeProcessor (bool standalone)
 // The editor as the processor hands it out.
 inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor)
 {
-    auto* editor = processor.createEditor();
+    auto* editor = processor.createEditor ();
     auto* fm = dynamic_cast<FMEditor*> (editor);
     if (fm == nullptr)
         delete editor;
@@ -58,21 +58,21 @@ inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor)
 
 inline void runMessageLoop (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (milliseconds);
 }
 
 // The bounds of a component in the editor's design space (the scaled root's
 // coordinates).
 inline juce::Rectangle<int> designBounds (FMEditor& editor, juce::Component& c)
 {
-    return editor.rootComponent.getLocalArea (&c, c.getLocalBounds());
+    return editor.rootComponent.getLocalArea (&c, c.getLocalBounds ());
 }
 
 inline ::testing::AssertionResult boundsAre (juce::Rectangle<int> actual, int x, int y, int w, int h)
 {
     if (actual == juce::Rectangle<int> (x, y, w, h))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "bounds are " << actual.toString() << ", expected " << x << " " << y << " "
-                                         << w << " " << h;
+        return ::testing::AssertionSuccess ();
+    return ::testing::AssertionFailure ()
+           << "bounds are " << actual.toString () << ", expected " << x << " " << y << " " << w << " " << h;
 }
 } // namespace kelvo::test
