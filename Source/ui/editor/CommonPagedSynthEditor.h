@@ -10,7 +10,10 @@
 // (…Members.h); FMEditor.cpp includes them all and instantiates the template
 // for the FM instrument, the only instantiation.
 
+#include "effects/InstrumentEffectType.h"
+#include "effects/presets/EffectFactoryPreset.h"
 #include "presets/PresetInfo.h"
+#include "processor/UserSettingsFiles.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HelpTutorialView.h"
 #include "ui/editor/InstrumentPageControls.h"
@@ -156,6 +159,47 @@ public:
     std::unique_ptr<FMTunnelVisualization> createVisualization (Processor& owner);
     void setVisualizationFullscreen (bool shouldBeFullscreen);
     void layoutVisualizationControls (float scale);
+
+    //==========================================================================
+    // Members that later work defines, each in its own folder; declared here
+    // so that the class has one shape throughout.
+    // Preset browser, save, edit and delete ([B1]).
+    void addBankButton (const juce::String& bankId, const juce::String& title);
+    void saveCurrentSoundAsUserPreset (const juce::String& name, const juce::String& category, bool confirmed,
+                                       const juce::String& description, const juce::String& bankTitle,
+                                       const juce::String& bankId, const juce::String& presetId);
+    void applyPresetEdit (juce::Component* dialog, const juce::String& name, const juce::String& category,
+                          const juce::String& presetId, const juce::String& bankId, int result);
+    void deleteUserPresetConfirmed (const juce::String& name, const juce::String& category,
+                                    const juce::String& presetId, const juce::String& bankId, int result);
+    // Import and export ([B2]).
+    void copyExportToChosenFile (juce::FileChooser& chooser);
+    juce::Result checkImportChoices (const juce::XmlElement& preset);
+    void applyImportChoice (int result);
+    // Effect chain page ([C1], [C2]).
+    void showAddEffectPicker (std::function<bool (InstrumentEffectType)> filter,
+                              std::function<void (InstrumentEffectType)> choose,
+                              std::function<void (InstrumentEffectType, const EffectFactoryPreset&)> chooseWithPreset);
+    void appendEffect (InstrumentEffectType type);
+    void appendEffectWithPreset (InstrumentEffectType type, const EffectFactoryPreset& preset);
+    void insertEffectFromPicker (int slot, bool before, InstrumentEffectType type);
+    void insertEffectWithPresetFromPicker (int slot, bool before, InstrumentEffectType type,
+                                           const EffectFactoryPreset& preset);
+    // Settings page and MPE input ([U3]).
+    void setParameterPlainValue (const juce::String& parameterId, int value);
+    ExpressionInputSettings readInputSettings (int presetIndex);
+    void applyInputModePreset (int presetIndex);
+    void selectInputModePreset (int presetIndex);
+    void showVisualizationSettingsMenu ();
+    // Visualization overlay ([U3]).
+    void applyVisualizationSettings ();
+    void selectVisualizationScene ();
+    void updateOverlayTitle ();
+    int nextAutomaticScene (int current);
+    // Main and Operators pages ([U2]): buildInstrumentControls,
+    // registerCardInfo, layoutEnvelopeSection, setEnvelopeControlsVisible,
+    // setFilterShapeControlsVisible and makeParamKnob take [W2]'s knob types
+    // and are declared with them.
 
     //==========================================================================
     // Refresh timer.
