@@ -154,7 +154,7 @@ public:
 
     //==========================================================================
     // Sound design ([M1], [G1], [V1]; stand-ins until then).
-    void refreshOperatorControls (Processor& owner, InstrumentPageControls& controls);
+    void refreshOperatorControls (Processor& owner, typename Traits::PageControls& controls);
     void makeRandomSound (const juce::String& category, std::int64_t serial);
     std::unique_ptr<FMTunnelVisualization> createVisualization (Processor& owner);
     void setVisualizationFullscreen (bool shouldBeFullscreen);
@@ -308,7 +308,8 @@ public:
     std::unique_ptr<ArpPanel<Processor>> arpPanel;
     std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
     std::unique_ptr<juce::ParameterAttachment> arpOnAttachment, seqOnAttachment;
-    InstrumentPageControls instrumentPage;
+    // The instrument's page record, chosen by the traits.
+    typename Traits::PageControls instrumentPage;
     bool routingView = false; // the Operators page shows ROUTING
 
     // Visualization overlay (standalone program only; [U3], [V1]).

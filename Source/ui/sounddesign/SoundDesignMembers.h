@@ -9,7 +9,7 @@
 namespace kelvo
 {
 template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::refreshOperatorControls (P&, InstrumentPageControls&)
+void CommonPagedSynthEditor<P, T>::refreshOperatorControls (P&, typename T::PageControls&)
 {
 }
 
