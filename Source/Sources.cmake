@@ -181,6 +181,13 @@ set(KELVO_UI_SOURCES
     ui/widgets/ThemePalette.cpp
     ui/widgets/ToastNotification.cpp
     ui/widgets/VolumeLevelIndicator.cpp
+    ui/editor/EditorLayoutHelpers.cpp
+    ui/editor/HeaderBar.cpp
+    ui/editor/PageNavBar.cpp
+    ui/presets/PresetCategoryLists.cpp
+    ui/sounddesign/SoundDesignStandIns.cpp
+    ui/standalone/SynthDeviceSettings.cpp
+    ui/instrument/FMEditor.cpp
 )
 
 set(KELVO_PLUGIN_SOURCES

@@ -1,5 +1,7 @@
 #include "WidgetGallery.h"
 
+#include "processor/FMProcessor.h"
+#include "ui/instrument/FMEditor.h"
 #include "ui/widgets/CurvePreview.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/IconButtons.h"
@@ -142,6 +144,34 @@ public:
 private:
     MinimalPowerButton toggle;
     juce::Label title;
+};
+
+// The whole editor on a processor of its own, built as the chosen wrapper
+// builds it; the holder keeps the processor alive behind the editor.
+class EditorHolder : public juce::Component
+{
+public:
+    EditorHolder (bool standalone)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                                 : juce::AudioProcessor::wrapperType_VST3);
+        processor = std::make_unique<FMProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        useFMEditorForEveryProcessor();
+        editor.reset (static_cast<FMEditor*> (processor->createEditor()));
+        addAndMakeVisible (*editor);
+    }
+
+    ~EditorHolder() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void resized() override { editor->setBounds (getLocalBounds()); }
+
+    std::unique_ptr<FMProcessor> processor;
+    std::unique_ptr<FMEditor> editor;
 };
 
 using Builder = std::function<std::unique_ptr<juce::Component> (StateTokens&)>;
@@ -361,6 +391,33 @@ const std::vector<Entry>& entries()
                            return label;
                        } });
 
+        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, overlay=help|shortcuts|notices|toast)", 726, 527,
+                         { "wrapper=sa,page=1", "wrapper=pi,page=1", "wrapper=sa,page=0", "wrapper=pi,page=4",
+                           "wrapper=sa,page=1,overlay=help", "wrapper=pi,page=12,overlay=shortcuts",
+                           "wrapper=sa,page=1,overlay=toast" } },
+                       [] (StateTokens& s) -> std::unique_ptr<juce::Component> {
+                           const auto wrapper = s.text ("wrapper", "sa");
+                           auto holder = std::make_unique<EditorHolder> (wrapper != "pi");
+                           auto& editor = *holder->editor;
+                           const int page = s.integer ("page", mainPageIndex);
+                           if (page == operatorsPageIndex)
+                               editor.showOperatorsPage (s.has ("routing"));
+                           else if (page == effectsPageIndex)
+                               editor.showEffectsPageOrToggleBypass();
+                           else if (page != editor.currentPage)
+                               editor.showPage (juce::jlimit (0, 12, page));
+                           const auto overlay = s.text ("overlay", "");
+                           if (overlay == "help")
+                               editor.showHelp();
+                           else if (overlay == "shortcuts")
+                               editor.toggleShortcutList();
+                           else if (overlay == "notices")
+                               editor.toggleNoticesView();
+                           else if (overlay == "toast")
+                               editor.showToast ("Preset saved", "Preset \"Glass Bells\" was saved to the user bank.");
+                           return holder;
+                       } });
+
         e.push_back ({ { "panelCard", "drawPanelCard with layoutPanelHeaderRow", 200, 100, { "" } },
                        [] (StateTokens&) { return std::make_unique<PanelCardDemo>(); } });
 
@@ -390,7 +447,8 @@ void dumpComponent (juce::Component& c, juce::Component& root, float designScale
     auto* object = new juce::DynamicObject();
     object->setProperty ("id", c.getComponentID().isNotEmpty() ? c.getComponentID() : c.getName());
     object->setProperty ("class", className (c));
-    const auto inWindow = (&c == &root ? c.getLocalBounds() : root.getLocalArea (&c, c.getLocalBounds())).toFloat();
+    // Mapped in floating point, so that a scaled tree gives exact design units.
+    const auto inWindow = &c == &root ? c.getLocalBounds().toFloat() : root.getLocalArea (&c, c.getLocalBounds().toFloat());
     object->setProperty ("bounds", rectangleVar (inWindow));
     object->setProperty ("design", rectangleVar ({ inWindow.getX() / designScale, inWindow.getY() / designScale,
                                                    inWindow.getWidth() / designScale, inWindow.getHeight() / designScale }));
@@ -513,6 +571,13 @@ juce::Result build (const juce::String& name, const juce::String& state, int wid
 juce::Image snapshot (Stage& stage)
 {
     return stage.createComponentSnapshot (stage.getLocalBounds(), true, 1.0f);
+}
+
+float designScaleOf (Stage& stage)
+{
+    if (auto* holder = dynamic_cast<EditorHolder*> (stage.getWidget()))
+        return holder->editor->uiScale;
+    return 1.0f;
 }
 
 juce::StringArray dumpTree (juce::Component& root, float designScale)

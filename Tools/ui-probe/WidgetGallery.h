@@ -52,6 +52,10 @@ juce::Result build (const juce::String& name, const juce::String& state, int wid
 // A snapshot of the whole stage (deterministic; needs no window).
 juce::Image snapshot (Stage& stage);
 
+// Design units per window pixel of what the stage shows: the editor's scale
+// for the editor, 1 for every other widget.
+float designScaleOf (Stage& stage);
+
 // One JSON object per component of the tree under root (root included).
 juce::StringArray dumpTree (juce::Component& root, float designScale = 1.0f);
 

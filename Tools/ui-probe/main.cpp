@@ -176,7 +176,7 @@ int runDump (const Options& options)
         return 1;
     }
     gallery::snapshot (stage); // dump what a render leaves behind
-    for (const auto& line : gallery::dumpTree (stage))
+    for (const auto& line : gallery::dumpTree (stage, gallery::designScaleOf (stage)))
         std::cout << line << "\n";
     return 0;
 }

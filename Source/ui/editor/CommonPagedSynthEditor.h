@@ -1,0 +1,374 @@
+#pragma once
+
+// The instrument's editor: the base that every editor of the family shares
+// (processor, accent colours, look-and-feel, content component) and the paged
+// editor on top of it (header, page navigation, pages, overlays, refresh
+// timer, layout and scale).
+//
+// The class template is declared here once with every member. Each subsystem
+// defines its members in an implementation header of its own folder
+// (…Members.h); FMEditor.cpp includes them all and instantiates the template
+// for the FM instrument, the only instantiation.
+
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/presets/EffectFactoryPreset.h"
+#include "presets/PresetInfo.h"
+#include "processor/UserSettingsFiles.h"
+#include "ui/editor/HeaderBar.h"
+#include "ui/editor/HelpTutorialView.h"
+#include "ui/editor/InstrumentPageControls.h"
+#include "ui/editor/PageNavBar.h"
+#include "ui/effects/EffectCardStandIns.h"
+#include "ui/performance/PerformanceStandIns.h"
+#include "ui/presets/PresetDetailCard.h"
+#include "ui/sounddesign/SoundDesignStandIns.h"
+#include "ui/sounddesign/VisualizationSettings.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/LfoWaveformIcon.h"
+#include "ui/widgets/LiveExportButton.h"
+#include "ui/widgets/PresetActionButton.h"
+#include "ui/widgets/PresetAndVisualizationButtons.h"
+#include "ui/widgets/RoundedTextBoxLookAndFeel.h"
+#include "ui/widgets/ThemePalette.h"
+#include "ui/widgets/ToastNotification.h"
+#include "ui/widgets/VolumeLevelIndicator.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kelvo
+{
+class SynthDeviceSettings;
+
+//==============================================================================
+template <typename Processor, typename Traits> class CommonSynthEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit CommonSynthEditor (Processor& owner);
+    ~CommonSynthEditor () override;
+
+    // The editor's control accent: 0xff349aba, 0xff1f5c70, 0xff223a45.
+    static AccentColours editorAccentColours ();
+
+    // The processor that made the editor; never null, never owned. It hides
+    // the framework's reference of the same name on purpose: the editor only
+    // talks to the instrument's own type.
+    Processor* processor;
+    AccentColours accentColours;
+    juce::Component contentComponent;
+    RoundedTextBoxLookAndFeel lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthEditor)
+};
+
+//==============================================================================
+template <typename Processor, typename Traits>
+class CommonPagedSynthEditor : public CommonSynthEditor<Processor, Traits>, private juce::Timer
+{
+public:
+    using Base = CommonSynthEditor<Processor, Traits>;
+    using Base::accentColours;
+    using Base::contentComponent;
+    using Base::lookAndFeel;
+    using Base::processor;
+
+    explicit CommonPagedSynthEditor (Processor& owner);
+    ~CommonPagedSynthEditor () override;
+
+    //==========================================================================
+    // Framework overrides.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void visibilityChanged () override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void resized () override;
+
+    //==========================================================================
+    // Header actions.
+    void stepPreset (juce::uint32 now);
+    void stepCategory (int direction);
+    void loadRandomLibraryPreset ();
+    // Also known as requestPresetLoad: raises the fade and hands the preset on.
+    void startPresetLoad (const PresetInfo& preset);
+    void startRandomSound ();
+    void updatePresetNameLabels ();
+    void setupPresetNameEditing (juce::Label& label, Processor& owner, std::function<void ()> onDone);
+    void togglePower ();
+
+    //==========================================================================
+    // Pages and overlays.
+    void showPage (int page);
+    void showOperatorsPage (bool routing);
+    void showEffectsPageOrToggleBypass ();
+    void showHelp ();
+    void refreshNavigationIndicators ();
+    void addShortcutSection (const juce::String& title);
+    void addShortcutRow (const juce::String& key, const juce::String& description);
+    void toggleShortcutList ();
+    void toggleNoticesView ();
+    void showNoticesText (bool showLibraries);
+    void ensureDevicePanel ();
+    void resetEffectChainSelection ();
+
+    //==========================================================================
+    // Toasts and dialogs.
+    void showToast (const juce::String& title, const juce::String& message);
+    void showDialogInEditor (juce::AlertWindow* dialog);
+
+    //==========================================================================
+    // Layout.
+    int performanceKeysExtraHeight () const;
+    int pageTopShift () const;
+    void paintCardPass (juce::Graphics& g, juce::Viewport& viewport, const std::vector<juce::Rectangle<int>>& cards,
+                        juce::Colour colour, bool paintEffectCardFrames);
+    // Scope feed rule: the visualization or the performance keys are shown
+    // and the editor is on screen.
+    void updateScopeFeed ();
+
+    //==========================================================================
+    // Preset system ([B1], [B2]; stand-ins until then).
+    void completePresetLoad (const PresetInfo& preset, std::int64_t serial);
+    void rebuildPresetList ();
+    void refreshPresetList ();
+    void scrollPresetListToCurrent ();
+    void showSaveAsOverlay (bool flag);
+    void showEditPresetDialog ();
+    void confirmDeleteCurrentPreset ();
+    void exportUserPresets (bool asBank);
+    void importChosenPresetFile (juce::FileChooser& chooser);
+    void toggleCurrentPresetFavourite ();
+    void launchImportChooser ();
+
+    //==========================================================================
+    // Effect chain page ([C1]; stand-ins until then).
+    void rebuildEffectCards ();
+    void rebuildEffectsBypassBinding ();
+    void updateEffectsBypassView ();
+    void refreshPlayModeControls ();
+
+    //==========================================================================
+    // Sound design ([M1], [G1], [V1]; stand-ins until then).
+    void refreshOperatorControls (Processor& owner, typename Traits::PageControls& controls);
+    void makeRandomSound (const juce::String& category, std::int64_t serial);
+    std::unique_ptr<FMTunnelVisualization> createVisualization (Processor& owner);
+    void setVisualizationFullscreen (bool shouldBeFullscreen);
+    void layoutVisualizationControls (float scale);
+
+    //==========================================================================
+    // Members that later work defines, each in its own folder; declared here
+    // so that the class has one shape throughout.
+    // Preset browser, save, edit and delete ([B1]).
+    void addBankButton (const juce::String& bankId, const juce::String& title);
+    void saveCurrentSoundAsUserPreset (const juce::String& name, const juce::String& category, bool confirmed,
+                                       const juce::String& description, const juce::String& bankTitle,
+                                       const juce::String& bankId, const juce::String& presetId);
+    void applyPresetEdit (juce::Component* dialog, const juce::String& name, const juce::String& category,
+                          const juce::String& presetId, const juce::String& bankId, int result);
+    void deleteUserPresetConfirmed (const juce::String& name, const juce::String& category,
+                                    const juce::String& presetId, const juce::String& bankId, int result);
+    // Import and export ([B2]).
+    void copyExportToChosenFile (juce::FileChooser& chooser);
+    juce::Result checkImportChoices (const juce::XmlElement& preset);
+    void applyImportChoice (int result);
+    // Effect chain page ([C1], [C2]).
+    void showAddEffectPicker (std::function<bool (InstrumentEffectType)> filter,
+                              std::function<void (InstrumentEffectType)> choose,
+                              std::function<void (InstrumentEffectType, const EffectFactoryPreset&)> chooseWithPreset);
+    void appendEffect (InstrumentEffectType type);
+    void appendEffectWithPreset (InstrumentEffectType type, const EffectFactoryPreset& preset);
+    void insertEffectFromPicker (int slot, bool before, InstrumentEffectType type);
+    void insertEffectWithPresetFromPicker (int slot, bool before, InstrumentEffectType type,
+                                           const EffectFactoryPreset& preset);
+    // Settings page and MPE input ([U3]).
+    void setParameterPlainValue (const juce::String& parameterId, int value);
+    ExpressionInputSettings readInputSettings (int presetIndex);
+    void applyInputModePreset (int presetIndex);
+    void selectInputModePreset (int presetIndex);
+    void showVisualizationSettingsMenu ();
+    // Visualization overlay ([U3]).
+    void applyVisualizationSettings ();
+    void selectVisualizationScene ();
+    void updateOverlayTitle ();
+    int nextAutomaticScene (int current);
+    // Main and Operators pages ([U2]): buildInstrumentControls,
+    // registerCardInfo, layoutEnvelopeSection, setEnvelopeControlsVisible,
+    // setFilterShapeControlsVisible and makeParamKnob take [W2]'s knob types
+    // and are declared with them.
+
+    //==========================================================================
+    // Refresh timer.
+    void timerCallback () override;
+    // The timer's period; 0 while it is stopped.
+    int refreshIntervalMilliseconds () const noexcept { return getTimerInterval (); }
+
+    //==========================================================================
+    // Page and overlay state.
+    bool firstLayoutDone = false; // the layout flag of the first pass
+    std::array<std::unique_ptr<juce::TemporaryFile>, 2> exportTemporaryFiles;
+    std::unique_ptr<juce::FileChooser> fileChooser;                              // presetFileChooser
+    std::vector<juce::Component::SafePointer<juce::Component>> openAlertWindows; // openDialogs
+    int currentPage = mainPageIndex;
+    int xOffset = 0, yOffset = 0;
+    int pendingPresetStep = 0;
+    juce::uint32 lastPresetStepTime = 0;
+    juce::uint32 lastOperatorRefreshTime = 0;
+    juce::File liveExportFile;
+    int liveExportCountIn = 0;
+    juce::uint32 liveExportDeadline = 0;
+    HeaderBar header;
+    PageNavBar navBar;
+    std::unique_ptr<juce::ParameterAttachment> powerAttachment;
+
+    // Page containers and their views.
+    juce::Component browsePage;
+    juce::Component browserContent; // presetListContent
+    juce::Component settingsContent;
+    juce::Component shortcutOverlay;
+    juce::Component noticesView;
+    juce::TextEditor noticesText;
+    juce::ImageComponent pluginFormatLogo;
+    juce::Viewport browserViewport; // presetListViewport
+    juce::Viewport settingsViewport;
+
+    // Browse page and dialogs.
+    struct PresetListSection
+    {
+        std::unique_ptr<juce::Label> header;
+        std::vector<PresetActionButton*> rows;
+    };
+    std::vector<std::unique_ptr<PresetActionButton>> presetRowButtons;
+    std::vector<PresetInfo> libraryPresets; // listedPresets
+    std::vector<PresetListSection> presetListSections;
+    std::vector<std::unique_ptr<PresetActionButton>> bankButtons;
+    std::vector<std::unique_ptr<PresetActionButton>> filterButtons;
+    std::unique_ptr<ToastNotification> toast; // activeToast
+    std::unique_ptr<PresetDetailCard> presetDetailCard;
+    std::unique_ptr<juce::Label> banksTitle, categoriesTitle;
+    std::unique_ptr<PresetFileIconButton> exportBankButton; // bankExportButton
+    std::unique_ptr<PresetFileIconButton> importBankButton; // bankImportButton
+    juce::String selectedBankId;
+    juce::StringArray selectedPresetFilters;
+    std::int64_t presetLoadSerial = 0;
+    bool presetLoadPending = false;
+
+    // Settings page ([U3] builds its controls).
+    std::unique_ptr<SynthDeviceSettings> devicePanel;
+    std::unique_ptr<juce::Label> hostSettingsLabel;
+    std::vector<std::unique_ptr<PresetActionButton>> inputPresetButtons;
+    std::vector<std::unique_ptr<CardInfoButton>> inputPresetInfoButtons;
+    std::unique_ptr<PresetActionButton> shortcutsButton;
+    std::unique_ptr<PresetActionButton> noticesButton;
+    std::unique_ptr<PresetActionButton> backToSettingsButton;
+    std::unique_ptr<PresetActionButton> productTermsTab, libraryNoticesTab;
+    bool applyingInputPreset = false;
+    bool shortcutsVisible = false;
+    bool helpVisible = false;
+    std::unique_ptr<HelpTutorialView> helpView;
+    bool noticesVisible = false;
+    bool noticesShowLibraries = false;
+    bool keyboardFlag = false; // the on-screen keyboard fills the window
+    struct ShortcutRow
+    {
+        std::unique_ptr<juce::Label> keyLabel;
+        std::unique_ptr<juce::Label> textLabel;
+        bool heading = false;
+    };
+    std::vector<ShortcutRow> shortcutRows;
+    // Layout state.
+    bool aspectLocked = false;
+    double aspectRatio = 0.0;
+    bool keysStripVisible = false;
+    // The nine settings controls (midiChannelControl .. tuneLockControl, each
+    // a LabelledControl), slideModeAttachment and the two CurveKnob controls
+    // (atCurveControl, wheelCurveControl) are declared with [U2] and [U3],
+    // which build them on the widget kit's knob cells ([W2]).
+    std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+
+    // Instrument-area controls. The 19 ParamKnob members (volumeKnob,
+    // instrumentLevelKnob, tempoKnob, lfoRateKnob, swellKnob, playModeKnob,
+    // velocityRangeKnob, glideKnob, pitchSlideKnob, transposeKnob,
+    // vibratoKnob, vibratoRateKnob, attackKnob, decayKnob, sustainKnob,
+    // releaseKnob, filterCutoffKnob, resonanceKnob, driveKnob) are declared
+    // with [U2] on [W2]'s ParamKnob.
+    std::array<std::unique_ptr<CardInfoButton>, 20> cardInfoButtons;
+    std::unique_ptr<MasterLimiterButton> limiterButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> limiterAttachment;
+    std::unique_ptr<LiveExportButton> liveExportButton;
+    std::unique_ptr<PresetActionButton> recordButton;
+    std::unique_ptr<VolumeLevelIndicator> outputMeter;
+    std::unique_ptr<LfoWaveformIcon> lfoWaveformIcon;
+    std::unique_ptr<juce::ParameterAttachment> lfoWaveformAttachment;
+    std::unique_ptr<VirtualKeyboard> virtualKeyboard;
+    std::unique_ptr<ArpPanel<Processor>> arpPanel;
+    std::unique_ptr<SequencerPanel<Processor>> sequencerPanel;
+    std::unique_ptr<juce::ParameterAttachment> arpOnAttachment, seqOnAttachment;
+    // The instrument's page record, chosen by the traits.
+    typename Traits::PageControls instrumentPage;
+    bool routingView = false; // the Operators page shows ROUTING
+
+    // Visualization overlay (standalone program only; [U3], [V1]).
+    std::unique_ptr<FMTunnelVisualization> visualization;
+    std::unique_ptr<ScopeFullscreenButton> fullscreenButton;
+    std::unique_ptr<MinimalPowerButton> visualizationPowerButton;
+    std::unique_ptr<juce::ParameterAttachment> visualizationPowerAttachment;
+    std::unique_ptr<ScopeChevronButton> previousPresetChevron, nextPresetChevron;
+    std::unique_ptr<ScopeSettingsButton> visualizationSettingsButton;
+    std::vector<std::unique_ptr<VisualSceneButton>> sceneButtons;
+    int currentScene = 1;
+    std::vector<int> sceneDeck;
+    int sceneDeckIndex = 0;
+    double lastTickTime = 0.0, sceneBeats = 0.0;
+    std::unique_ptr<PerformanceKeysOverlay> performanceKeys;
+    std::unique_ptr<KeysToggleButton> keysToggleButton;
+    VisualizationSettings visualizationSettings;
+    juce::String visualizationCaptionKey, visualizationCaption;
+    float overlayScale = 1.0f;
+    bool visualizationFullscreen = false;
+    juce::Rectangle<int> sizeBeforeFullscreen;
+    float scaleBeforeFullscreen = 1.0f;
+
+    // Section titles and labels ([U2] makes the section titles).
+    std::unique_ptr<juce::Label> inOutTitle, performanceTitle, envelopeTitle, filterShapeTitle, controlTitle,
+        instrumentTitle;
+    std::unique_ptr<juce::Label> hostTempoLabel;
+    juce::Label makerLabel;
+    juce::Label productLabel;
+    // Main, Instrument, Operators, Effects, Keyboard, Sample, Kit, Layer 2.
+    std::array<std::vector<juce::Component*>, 8> pageComponents;
+
+    // Effects page ([C1]).
+    std::unique_ptr<MinimalPowerButton> bypassButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassButtonAttachment;
+    std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
+    std::vector<std::unique_ptr<juce::Button>> effectChainTabs;
+    int selectedEffectChain = 0;
+    std::unique_ptr<MinimalAddButton> addEffectButtonHidden, addEffectButton;
+    std::vector<std::unique_ptr<EffectGroup>> effectGroups;
+    std::vector<std::unique_ptr<EffectGroup>> retiredEffectGroups;
+    std::vector<juce::Component*> effectCardComponents;
+    std::vector<juce::Component*> effectCardKnobComponents;
+
+    // Root and scale.
+    juce::Viewport instrumentViewport;
+    bool layoutInProgress = false;
+    juce::Component rootComponent;
+    // The top child of rootComponent over the whole design area: parent of
+    // the toast, the dialogs and the save-as overlay.
+    juce::Component overlayLayer;
+    float uiScale = 1.0f;
+    std::vector<juce::Rectangle<int>> cardList;
+    std::vector<juce::Rectangle<int>> dimmedCardList;
+    // Set when a pass resized the window itself; the pass then runs again.
+    bool relayoutAfterPass = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonPagedSynthEditor)
+};
+
+class FMProcessor;
+} // namespace kelvo

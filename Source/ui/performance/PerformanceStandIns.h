@@ -1,0 +1,86 @@
+#pragma once
+
+// Inert stand-ins for the on-screen keyboard ([K1]), the arpeggiator and
+// sequencer panels ([A1]) and the performance keys strip ([O1]), with the
+// interfaces the editor uses.
+
+#include "ui/widgets/ThemePalette.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+
+namespace kelvo
+{
+// The on-screen keyboard. Replaced by [K1].
+class VirtualKeyboard : public juce::Component
+{
+public:
+    explicit VirtualKeyboard (juce::Colour keyColour) : colour (keyColour) {}
+
+    template <typename State> void attachParameters (State&) {}
+    bool keyPressed (const juce::KeyPress&) override { return false; }
+    bool keyStateChanged (bool) override { return false; }
+    void releaseAllNotes () {}
+
+    std::function<void (const juce::MidiMessage&)> onMidiMessage;
+    std::function<int (int)> midiChannelForTouch;
+    std::function<int ()> pitchBendRange;
+    std::function<int ()> slideController;
+    std::function<void (bool)> onPowerChanged;
+    std::function<void (bool)> onFullscreenChanged;
+    juce::Colour colour;
+};
+
+// The Arp page. Replaced by [A1].
+template <typename Processor> class ArpPanel : public juce::Component
+{
+public:
+    ArpPanel (Processor&, const AccentColours& colours) : accent (colours) {}
+    void setArpeggiatorEnabled (bool on) { enabled = on; }
+    void refreshPatternButton () {}
+
+    AccentColours accent;
+    bool enabled = false;
+    int shownPlayingStep = -1;
+};
+
+// The Sequencer page. Replaced by [A1].
+template <typename Processor> class SequencerPanel : public juce::Component
+{
+public:
+    SequencerPanel (Processor&, const AccentColours& colours) : accent (colours) {}
+    void setSequencerEnabled (bool on) { enabled = on; }
+    void refreshLaneView () {}
+
+    AccentColours accent;
+    bool enabled = false;
+    int shownPlayingStep = -1;
+};
+
+// The expression keyboard strip over the visualization. Replaced by [O1].
+class PerformanceKeysOverlay : public juce::Component
+{
+public:
+    explicit PerformanceKeysOverlay (juce::Colour keyColour) : colour (keyColour)
+    {
+        setComponentID ("performanceKeys");
+    }
+
+    void setLayout (int option, int count)
+    {
+        layoutOption = option;
+        keyCount = juce::jlimit (24, 60, 12 * (count / 12));
+    }
+    void releaseAllNotes () {}
+
+    std::function<void (const juce::MidiMessage&)> onMidiMessage;
+    std::function<int (int)> midiChannelForTouch;
+    std::function<int ()> pitchBendRange;
+    std::function<int ()> slideController;
+    std::function<void (int, int)> onLayoutChanged;
+    juce::Colour colour;
+    int layoutOption = 0;
+    int keyCount = 48;
+};
+} // namespace kelvo

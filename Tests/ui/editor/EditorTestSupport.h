@@ -1,0 +1,79 @@
+#pragma once
+
+// Builds the instrument and its editor as a wrapper would, under a home
+// folder of the test's own, so that preset libraries and per-user files
+// start empty.
+
+#include "processor/FMProcessor.h"
+#include "ui/instrument/FMEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace kelvo::test
+{
+struct FreshHome
+{
+    FreshHome () : home (juce::File::createTempFile ("editor-home"))
+    {
+        home.createDirectory ();
+        if (const char* previous = std::getenv ("HOME"))
+            previousHome = previous;
+        if (const char* previous = std::getenv ("XDG_CONFIG_HOME"))
+            previousConfig = previous;
+        ::setenv ("HOME", home.getFullPathName ().toRawUTF8 (), 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
+    ~FreshHome ()
+    {
+        ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
+        if (previousConfig.isNotEmpty ())
+            ::setenv ("XDG_CONFIG_HOME", previousConfig.toRawUTF8 (), 1);
+        home.deleteRecursively ();
+    }
+    juce::File home;
+    juce::String previousHome, previousConfig;
+};
+
+inline std::unique_ptr<FMProcessor> makeProcessor (bool standalone)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                                             : juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<FMProcessor> ();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
+// The editor as the processor hands it out.
+inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor)
+{
+    useFMEditorForEveryProcessor ();
+    auto* editor = processor.createEditor ();
+    auto* fm = dynamic_cast<FMEditor*> (editor);
+    if (fm == nullptr)
+        delete editor;
+    return std::unique_ptr<FMEditor> (fm);
+}
+
+inline void runMessageLoop (int milliseconds)
+{
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (milliseconds);
+}
+
+// The bounds of a component in the editor's design space (the scaled root's
+// coordinates).
+inline juce::Rectangle<int> designBounds (FMEditor& editor, juce::Component& c)
+{
+    return editor.rootComponent.getLocalArea (&c, c.getLocalBounds ());
+}
+
+inline ::testing::AssertionResult boundsAre (juce::Rectangle<int> actual, int x, int y, int w, int h)
+{
+    if (actual == juce::Rectangle<int> (x, y, w, h))
+        return ::testing::AssertionSuccess ();
+    return ::testing::AssertionFailure ()
+           << "bounds are " << actual.toString () << ", expected " << x << " " << y << " " << w << " " << h;
+}
+} // namespace kelvo::test
