@@ -24,8 +24,11 @@ RangeArcKnob::~RangeArcKnob() = default;
 
 void RangeArcKnob::setModulationRange (float start, float end, bool visible)
 {
-    start = juce::jlimit (0.0f, 1.0f, start);
-    end = juce::jlimit (0.0f, 1.0f, end);
+    // Kept in order: the arc spans the same proportions either way round.
+    const float lo = juce::jlimit (0.0f, 1.0f, std::min (start, end));
+    const float hi = juce::jlimit (0.0f, 1.0f, std::max (start, end));
+    start = lo;
+    end = hi;
     if (approximatelyEqualFloats (start, rangeStart) && approximatelyEqualFloats (end, rangeEnd) &&
         visible == rangeVisible)
         return;

@@ -141,6 +141,11 @@ public:
     Chip chipAt (juce::Point<float> point) const;
     bool isOnKnobBody (juce::Point<float> point) const;
     juce::String learnChipText() const;
+    // Chip texts of four characters and more are set smaller.
+    static float chipFontHeight (const juce::String& chipText, float chipHeight) noexcept
+    {
+        return chipHeight * (chipText.length() < 4 ? 0.76f : 0.66f);
+    }
 
     // Fractions of the knob's linear range and back.
     double valueOfFraction (float fraction) const;

@@ -246,7 +246,7 @@ void ThreeStateModButton::drawChip (juce::Graphics& g, const juce::String& chipT
     g.setColour (lit ? accentColour : disabledAccentColours().dark);
     g.fillRoundedRectangle (r, 0.3f * r.getHeight());
     g.setColour (themePalette().iconInk);
-    g.setFont (juce::Font (r.getHeight() * (chipText.length() < 4 ? 0.76f : 0.66f), juce::Font::bold));
+    g.setFont (juce::Font (chipFontHeight (chipText, r.getHeight()), juce::Font::bold));
     g.drawFittedText (chipText, r.toNearestInt(), juce::Justification::centred, 1, 0.45f);
 }
 
