@@ -178,7 +178,8 @@ std::unique_ptr<juce::Component> buildArcKnob (StateTokens& s)
 
 // A knob cell as the factory builds it, without a processor: caption, knob
 // and badge. At the standard cell size (114 x 115 and up) it is laid out as
-// a knob cell; smaller stages put the knob and its badge over the whole stage.
+// a knob cell; a smaller stage shows the knob alone, with the modulation
+// range its (hidden) badge sets.
 class ParamKnobDemo : public juce::Component
 {
 public:
@@ -236,7 +237,9 @@ public:
         }
         else
         {
+            // Too small for the chips: the knob alone, with the range its badge sets.
             record.caption->setVisible (false);
+            record.badge->setVisible (false);
             record.knob->setBounds (getLocalBounds());
             record.badge->setBounds (getLocalBounds());
             card = {};

@@ -36,17 +36,19 @@ void attachSlider (Record& record, std::unique_ptr<juce::Slider>& control, KnobP
                    juce::Component& parent, const juce::String& parameterId, const juce::String& captionText,
                    std::unique_ptr<juce::Slider> slider)
 {
+    // A slider being replaced lets go of its attachment first.
+    record.dragGuard.reset();
+    record.attachment.reset();
+
     record.caption = makeBoldCentredLabel (captionText);
     parent.addAndMakeVisible (*record.caption);
 
-    record.dragGuard.reset();
     control = std::move (slider);
     if (control == nullptr)
         return;
     control->setComponentID (parameterId);
     parent.addAndMakeVisible (*control);
 
-    record.attachment.reset();
     if (auto* parameter = processor.getParameter (parameterId))
         record.attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *control, nullptr);
 
