@@ -90,7 +90,9 @@ void RangeArcKnob::paint (juce::Graphics& g)
     const auto shades = makeColourShades (accent);
     const float cx = arcCentre.x, cy = arcCentre.y;
 
-    auto pointAt = [cx, cy] (float a, float r) { return juce::Point<float> (cx + r * std::sin (a), cy - r * std::cos (a)); };
+    auto pointAt = [cx, cy] (float a, float r) {
+        return juce::Point<float> (cx + r * std::sin (a), cy - r * std::cos (a));
+    };
 
     // Tick dots, both ends included.
     g.setColour (palette.captionText.withAlpha (static_cast<juce::uint8> (0x47)));

@@ -60,7 +60,9 @@ juce::Rectangle<float> ThreeStateModButton::chipRectangle (Chip chip) const
 {
     const float left = 4.0f, right = static_cast<float> (getWidth()) - 30.0f;
     const float firstRow = static_cast<float> (getHeight()) * 0.5f - 29.0f;
-    auto at = [&] (float x, int row) { return juce::Rectangle<float> (x, firstRow + chipRowStep * static_cast<float> (row), chipWidth, chipHeight); };
+    auto at = [&] (float x, int row) {
+        return juce::Rectangle<float> (x, firstRow + chipRowStep * static_cast<float> (row), chipWidth, chipHeight);
+    };
     switch (chip)
     {
         case Chip::at: return at (left, 0);

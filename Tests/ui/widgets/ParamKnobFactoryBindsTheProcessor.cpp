@@ -249,7 +249,9 @@ TEST_F (ParamKnobFactory, PanSpreadBadgeCyclesThroughItsFiveStates)
         float on, pitch, keyboard;
         const char* text;
     };
-    const State states[] = { { 1, 0, 0, "ALT" }, { 1, 1, 0, "KEY" }, { 1, 0, 1, "L2R" }, { 1, 0, 2, "R2L" }, { 0, 0, 0, "ALT" } };
+    const State states[] = {
+        { 1, 0, 0, "ALT" }, { 1, 1, 0, "KEY" }, { 1, 0, 1, "L2R" }, { 1, 0, 2, "R2L" }, { 0, 0, 0, "ALT" },
+    };
     for (const auto& expected : states)
     {
         test::tap (*record.badge, bodyCentre (record));
@@ -329,7 +331,10 @@ TEST_F (SanitizedParamKnobLifetime, RecordsMoveAndReplaceWithoutLeavingListeners
 {
     std::vector<ParamKnob> knobs;
     for (const char* id : { "glideMs", "filterCutoff", "panSpread" })
-        knobs.push_back (makeParamKnob (processor, parent, colours(), id, juce::String (id) == "glideMs" ? "glideMode" : "", id, false));
+    {
+        const juce::String modeId = juce::String (id) == "glideMs" ? "glideMode" : "";
+        knobs.push_back (makeParamKnob (processor, parent, colours(), id, modeId, id, false));
+    }
     const int children = parent.getNumChildComponents();
     EXPECT_EQ (children, 9);
 

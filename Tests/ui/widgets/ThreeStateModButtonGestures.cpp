@@ -283,7 +283,9 @@ TEST_F (BadgeGestures, WheelStepsOneIntervalFromTheNearestGridPoint)
         badge.mouseWheelMove (test::pointerEvent (badge, knobCentre), test::wheelDelta (c.deltaY, c.deltaX));
         EXPECT_DOUBLE_EQ (knob.getValue(), c.expected) << c.from << " " << c.deltaY << " " << c.deltaX;
         if (c.deltaY != 0.0f || c.deltaX != 0.0f)
+        {
             EXPECT_NEAR (badge.liveValue, (float) (knob.getValue() / 3.0), 1.0e-6f);
+        }
     }
 
     // Over a chip the wheel does nothing.
