@@ -426,6 +426,30 @@ TEST_F (BadgeGestures, TypedValuesGoThroughTheKnobsTextConversion)
     EXPECT_EQ (minAmounts.size(), 2u);
 }
 
+TEST_F (BadgeGestures, DoubleTapOnTheValueOpensItsEditorAndEscapeStillApplies)
+{
+    knob.valueFromTextFunction = [] (const juce::String& t) { return t.getDoubleValue(); };
+    badge.setModulationOn (true);
+    badge.updateValueLabels();
+    const auto label = badge.valueLabel.getBounds();
+    badge.mouseDoubleClick (test::pointerEvent (badge, label.getCentre().toFloat()));
+    auto* editor = badge.valueLabel.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("0.35", false);
+    badge.valueLabel.hideEditor (true); // as Escape does
+    EXPECT_DOUBLE_EQ (knob.getValue(), 0.35);
+    EXPECT_EQ (badge.valueLabel.getText(), "0.35");
+}
+
+TEST_F (BadgeGestures, NarrowValueLabelWidensForTyping)
+{
+    badge.valueLabel.setBounds (40, 80, 36, 16);
+    badge.valueLabel.showEditor();
+    ASSERT_NE (badge.valueLabel.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (badge.valueLabel.getBounds(), juce::Rectangle<int> (28, 80, 60, 16));
+    badge.valueLabel.hideEditor (false);
+}
+
 TEST (TrimTrailingPointZero, RemovesOnlyAPointZeroWithoutDigitsAfterIt)
 {
     const std::pair<const char*, const char*> cases[] = {
