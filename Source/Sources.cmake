@@ -171,14 +171,19 @@ set(KELVO_UI_SOURCES
     ui/widgets/CurvePreview.cpp
     ui/widgets/DrawingHelpers.cpp
     ui/widgets/IconButtons.cpp
+    ui/widgets/KnobCells.cpp
     ui/widgets/LfoWaveformIcon.cpp
     ui/widgets/LiveExportButton.cpp
     ui/widgets/PageNavButton.cpp
+    ui/widgets/ParamKnob.cpp
     ui/widgets/PresetActionButton.cpp
     ui/widgets/PresetAndVisualizationButtons.cpp
     ui/widgets/ProgramTypeface.cpp
+    ui/widgets/RangeArcKnob.cpp
     ui/widgets/RoundedTextBoxLookAndFeel.cpp
     ui/widgets/ThemePalette.cpp
+    ui/widgets/ThreeStateModButton.cpp
+    ui/widgets/ThreeStateModButtonPainting.cpp
     ui/widgets/ToastNotification.cpp
     ui/widgets/VolumeLevelIndicator.cpp
     ui/editor/EditorLayoutHelpers.cpp

@@ -5,12 +5,16 @@
 #include "ui/widgets/CurvePreview.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/KnobCells.h"
 #include "ui/widgets/LfoWaveformIcon.h"
 #include "ui/widgets/PageNavButton.h"
+#include "ui/widgets/ParamKnob.h"
 #include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/PresetAndVisualizationButtons.h"
+#include "ui/widgets/RangeArcKnob.h"
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 #include "ui/widgets/ThemePalette.h"
+#include "ui/widgets/ThreeStateModButton.h"
 #include "ui/widgets/ToastNotification.h"
 #include "ui/widgets/VolumeLevelIndicator.h"
 
@@ -173,6 +177,184 @@ public:
     std::unique_ptr<FMProcessor> processor;
     std::unique_ptr<FMEditor> editor;
 };
+
+
+// A knob whose value 0..100 reads as a percentage, as most of the instrument's knobs.
+void makePercentKnob (juce::Slider& knob)
+{
+    knob.setRange (0.0, 100.0, 0.1);
+    knob.textFromValueFunction = [] (double v) { return trimTrailingPointZero (juce::String (v, 1) + "%"); };
+    knob.valueFromTextFunction = [] (const juce::String& t) { return t.getDoubleValue(); };
+}
+
+// A range arc knob (or its right-click variant) with value=, range=START:END
+// and textBox (the factory's text box below the knob).
+template <typename KnobType>
+std::unique_ptr<juce::Component> buildArcKnob (StateTokens& s)
+{
+    auto knob = std::make_unique<KnobType>();
+    makePercentKnob (*knob);
+    knob->setColour (juce::Slider::thumbColourId, accent().primary);
+    if (s.has ("textBox"))
+        styleArcKnob (*knob, accent());
+    knob->setValue (100.0 * s.number ("value", 0.35f), juce::dontSendNotification);
+    if (s.has ("range"))
+    {
+        const auto range = s.text ("range", "0:1");
+        knob->setModulationRange (range.upToFirstOccurrenceOf (":", false, false).getFloatValue(),
+                                  range.fromFirstOccurrenceOf (":", false, false).getFloatValue(), true);
+    }
+    return knob;
+}
+
+// A knob cell as the factory builds it, without a processor: caption, knob
+// and badge. At the standard cell size (114 x 115 and up) it is laid out as
+// a knob cell; a smaller stage shows the knob alone, with the modulation
+// range its (hidden) badge sets.
+class ParamKnobDemo : public juce::Component
+{
+public:
+    explicit ParamKnobDemo (StateTokens& s)
+    {
+        record.caption = makeBoldCentredLabel (s.text ("caption", "Cutoff"));
+        record.caption->setColour (juce::Label::textColourId, accent().primary);
+        record.knob = std::make_unique<RangeArcKnob>();
+        makePercentKnob (*record.knob);
+        styleArcKnob (*record.knob, accent());
+        record.knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        record.badge = std::make_unique<ThreeStateModButton>();
+        auto& badge = *record.badge;
+        badge.linkedKnob = record.knob.get();
+        badge.rangeDisplay = dynamic_cast<ModulationRangeDisplay*> (record.knob.get());
+        badge.setAccentColour (accent().primary);
+        badge.setSwellAvailable (true);
+        badge.setLfoAvailable (true);
+        addAndMakeVisible (*record.caption);
+        addAndMakeVisible (*record.knob);
+        addAndMakeVisible (badge);
+
+        const float value = s.number ("value", 0.6f);
+        record.knob->setValue (100.0 * value, juce::dontSendNotification);
+        badge.atActive = s.has ("at");
+        badge.slideActive = s.has ("slide");
+        badge.wheelActive = s.has ("wheel");
+        badge.expressionActive = s.has ("expression");
+        badge.velocityActive = s.has ("velocity");
+        badge.swellActive = s.has ("swell");
+        badge.lfoActive = s.has ("lfo");
+        badge.invertActive = s.has ("invert");
+        badge.showKnobValue = s.has ("knobValue");
+        badge.learnedController = s.integer ("cc", -1);
+        badge.assignmentEnabled = ! s.has ("ccOff");
+        badge.midiLearnActive = s.has ("learning");
+        badge.modeText = s.text ("mode", {});
+        if (s.has ("min"))
+            badge.setMinAvailable (true);
+        badge.setLiveModulation (s.number ("min", 0.0f), s.number ("live", value));
+        const bool on = ! s.has ("off");
+        badge.setModulationOn (on);
+        styleKnobColours (*record.knob, *record.caption, accent(), on);
+        if (s.has ("minEdit"))
+            badge.minValueLabel.onClick();
+    }
+
+    void resized() override
+    {
+        if (getWidth() >= 114 && getHeight() >= 115)
+        {
+            KnobCardList cards;
+            layoutParamKnobCell (record, 4, 10, cards);
+            card = record.card;
+        }
+        else
+        {
+            // Too small for the chips: the knob alone, with the range its badge sets.
+            record.caption->setVisible (false);
+            record.badge->setVisible (false);
+            record.knob->setBounds (getLocalBounds());
+            record.badge->setBounds (getLocalBounds());
+            card = {};
+        }
+        record.badge->resized();
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (! card.isEmpty())
+        {
+            g.setColour (themePalette().cardFill);
+            g.fillRoundedRectangle (card.toFloat(), 6.0f);
+        }
+    }
+
+    ParamKnob record;
+    juce::Rectangle<int> card;
+};
+
+// A factory-style plain knob (caption, knob, text box below) whose value
+// texts come from one of the converters: tempo, semitonesUp, semitonesDown
+// or choices=A|B|C.
+class PlainKnobDemo : public juce::Component
+{
+public:
+    explicit PlainKnobDemo (StateTokens& s)
+    {
+        record.caption = makeBoldCentredLabel (s.text ("caption", "Rate"));
+        record.caption->setColour (juce::Label::textColourId, accent().primary);
+        record.control = std::make_unique<RangeArcKnob>();
+        makePercentKnob (*record.control);
+        styleArcKnob (*record.control, accent());
+        addAndMakeVisible (*record.caption);
+        addAndMakeVisible (*record.control);
+        record.control->setValue (100.0 * s.number ("value", 0.5f), juce::dontSendNotification);
+        if (s.has ("tempo"))
+            attachTempoDivisionText (*record.control);
+        if (s.has ("semitonesUp"))
+            attachSemitonesUpText (record);
+        if (s.has ("semitonesDown"))
+            attachSemitonesDownText (record);
+        if (s.has ("choices"))
+        {
+            const auto choices = juce::StringArray::fromTokens (s.text ("choices", ""), "|", "");
+            const int n = choices.size();
+            record.control->textFromValueFunction = [choices, n] (double v) {
+                return choices[juce::jlimit (0, n - 1, static_cast<int> (std::lround ((n - 1) * v / 100.0)))];
+            };
+            record.control->updateText();
+        }
+    }
+
+    void resized() override
+    {
+        KnobCardList cards;
+        layoutKnobCell (record, 4, 10, getWidth() - 8, 0, cards);
+        card = record.card;
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (themePalette().cardFill);
+        g.fillRoundedRectangle (card.toFloat(), 6.0f);
+    }
+
+    LabelledControl record;
+    juce::Rectangle<int> card;
+};
+
+// A badge without a knob: its chips laid out on its own bounds.
+std::unique_ptr<juce::Component> buildLoneBadge (StateTokens& s)
+{
+    auto badge = std::make_unique<ThreeStateModButton>();
+    badge->setAccentColour (accent().primary);
+    badge->setSwellAvailable (true);
+    badge->setLfoAvailable (true);
+    badge->atActive = s.has ("at");
+    badge->velocityActive = s.has ("velocity");
+    badge->learnedController = s.integer ("cc", -1);
+    badge->midiLearnActive = s.has ("learning");
+    badge->setModulationOn (! s.has ("off"));
+    return badge;
+}
 
 using Builder = std::function<std::unique_ptr<juce::Component> (StateTokens&)>;
 
@@ -417,6 +599,35 @@ const std::vector<Entry>& entries()
                                editor.showToast ("Preset saved", "Preset \"Glass Bells\" was saved to the user bank.");
                            return holder;
                        } });
+
+        e.push_back ({ { "rangeArcKnob", "RangeArcKnob (value=0..1, range=START:END, textBox)", 60, 60,
+                         { "", "value=0", "value=1", "value=0.5,range=0.8:0.2", "value=0.5,textBox" } },
+                       [] (StateTokens& s) { return buildArcKnob<RangeArcKnob> (s); } });
+
+        e.push_back ({ { "rightClickToggleSlider", "RightClickToggleSlider (value=0..1, range=START:END, textBox)", 60, 60,
+                         { "value=0.25" } },
+                       [] (StateTokens& s) { return buildArcKnob<RightClickToggleSlider> (s); } });
+
+        e.push_back ({ { "paramKnob",
+                         "knob cell with ThreeStateModButton (value=, min=, live=, off, at, slide, wheel, expression, "
+                         "velocity, swell, lfo, invert, minEdit, knobValue, cc=, ccOff, learning, mode=, caption=)",
+                         114, 115,
+                         { "", "value=0", "off", "value=0.5,min=0.2", "value=0.7,min=0.2,at,wheel",
+                           "value=0.8,min=0.25,live=0.5,at,slide,velocity,lfo,invert", "value=0.7,min=0.3,at,minEdit",
+                           "learning", "cc=7", "cc=110,ccOff", "mode=KEY", "off,mode=KEY" } },
+                       [] (StateTokens& s) { return std::make_unique<ParamKnobDemo> (s); } });
+
+        e.push_back ({ { "modBadge", "ThreeStateModButton without a knob (off, at, velocity, cc=, learning)", 120, 100,
+                         { "", "at,velocity,cc=64", "off,learning" } },
+                       [] (StateTokens& s) { return buildLoneBadge (s); } });
+
+        e.push_back ({ { "plainKnob",
+                         "makePlainKnob-style cell with a text box (value=, tempo, semitonesUp, semitonesDown, "
+                         "choices=A|B|C, caption=)",
+                         114, 115,
+                         { "", "tempo,value=0.5", "semitonesUp,value=0.5", "semitonesDown,value=0.5",
+                           "choices=Sine|Triangle|Saw,value=0.5" } },
+                       [] (StateTokens& s) { return std::make_unique<PlainKnobDemo> (s); } });
 
         e.push_back ({ { "panelCard", "drawPanelCard with layoutPanelHeaderRow", 200, 100, { "" } },
                        [] (StateTokens&) { return std::make_unique<PanelCardDemo>(); } });
