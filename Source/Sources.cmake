@@ -146,6 +146,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/BlockProcessing.cpp
     processor/CommonSynthProcessor.cpp
     processor/CommonSynthProcessorPresetLoad.cpp
+    processor/EffectChain.cpp
     processor/EffectChainEditing.cpp
     processor/EffectSlotParameters.cpp
     processor/EngineSnapshot.cpp
@@ -156,6 +157,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/MasterLimiter.cpp
     processor/MidiInput.cpp
     processor/MidiLearn.cpp
+    processor/MidiLearnTable.cpp
     processor/ParameterTreeSplit.cpp
     processor/PluginState.cpp
     processor/ScopeBuffer.cpp
@@ -165,6 +167,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/UiMidiQueue.cpp
     processor/UserSettingsFiles.cpp
     processor/VoiceAllocation.cpp
+    processor/VoiceAllocator.cpp
 )
 
 set(KELVO_UI_SOURCES

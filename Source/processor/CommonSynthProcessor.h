@@ -14,6 +14,7 @@
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockParameterPointers.h"
 #include "processor/ChannelExpressionState.h"
+#include "processor/EffectChain.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/EngineBlock.h"
 #include "processor/EngineSnapshot.h"
@@ -21,10 +22,12 @@
 #include "processor/MasterLimiter.h"
 #include "processor/MidiControllerState.h"
 #include "processor/MidiLearnAssignment.h"
+#include "processor/MidiLearnTable.h"
 #include "processor/ScopeBuffer.h"
 #include "processor/SequencerState.h"
 #include "processor/TempoAndModulationSources.h"
 #include "processor/UiMidiQueue.h"
+#include "processor/VoiceAllocator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -198,10 +201,10 @@ public:
         context.parametersChanged = &parametersChanged;
         context.instrumentLevelTarget = &instrumentLevelTarget;
         context.masterVolumeTarget = &masterVolumeTarget;
-        context.effectsEnabled = &effectsEnabledFlag;
+        context.effectsEnabled = effectChain.enabledFlag ();
         context.limiterEnabled = &limiterEnabledFlag;
-        context.slotSettings = effectSlotSettings.data ();
-        context.slotPointers = effectSlotParameterPointers.data ();
+        context.slotSettings = effectChain.slotSettings ();
+        context.slotPointers = effectChain.slotParameterPointers ();
         context.numSlots = numEffectSlots;
         context.readFMEngineSettings = &Traits::readEngineSettings;
         engineSnapshot.update (context);
@@ -274,7 +277,6 @@ public:
     void processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept;
     // Output samples and voice records for the visualization, while it is shown.
     void publishDisplayData (const juce::AudioBuffer<float>& buffer) noexcept;
-    void updateVoiceActivitySnapshot (int numSamples) noexcept;
 
     //==========================================================================
     // MIDI and MPE input.
@@ -304,16 +306,37 @@ public:
     void noteOn (int channel, int note, int velocity, bool fromUserInterface) noexcept;
     void noteOff (int channel, int note, int velocity) noexcept;
     int startNote (int velocity, int note, int channel, bool legato) noexcept;
-    void startVoice (int slot, int velocity, int note, int channel) noexcept;
     int chooseVoice () noexcept;
     int moveVoiceToTailSlot (int slot) noexcept;
     void spreadPanByPitchOrder () noexcept;
+    // Renders in steps of at most 32 samples, taking a new engine snapshot
+    // before a step when a source it used has moved.
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void renderVoiceBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
 private:
+    // The steps of one block, in order.
+    bool followPowerSwitch () noexcept; // false, after silencing, while the power is off
+    void followHostTransport () noexcept;
+    void snapshotBlockStart () noexcept;
+    void followPlayModeChanges () noexcept;
+    void rememberSnapshotSources () noexcept;
+    void playUserInterfaceNotes () noexcept;
+    void generateNotes (juce::MidiBuffer& midi, int numSamples);
+    void renderVoicesBetweenEvents (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void handleProgramAndLearnEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end) noexcept;
+    void followProgramChange (int program) noexcept;
+    // Passes the group's events through the MIDI channel filter to the handler.
+    void handleChannelEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end, int samplePosition,
+                              int midiChannelChoice) noexcept;
+    void applyOutputGains (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void meterOutput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void measureCpuLoad (std::int64_t startTicks, int numSamples) noexcept;
+
+    // A started voice's pressure, slide and bend from the MIDI input.
+    void startVoiceExpression (FMVoice& voice) noexcept;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void resolveEffectSlotParameterPointers ();
     void resolveBlockParameterPointers ();
     // Where held keys go while the arpeggiator or the sequencer runs.
     void routeHeldNote (const juce::MidiMessage& message, int channel) noexcept;
@@ -326,13 +349,11 @@ private:
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
 
+    void bindMidiLearnTable ();
+
 public:
-    // Learned controllers. The audio thread reads only the entries' atomics;
-    // savedCc (the controller numbers last written to the file) is the
-    // message thread's.
-    MidiLearnTable midiLearnAssignments;
-    std::atomic<int> pendingLearnSlot{-1};
-    std::array<int, numMidiLearnAssignments> savedCc{};
+    // Learned controllers and the per-user MIDI-learn file.
+    MidiLearnTable midiLearn;
 
 private:
     InternalParameterProcessor internalProcessor;
@@ -371,11 +392,9 @@ public:
 
     UiMidiQueue uiMidiQueue;
 
-    bool effectsEnabledFlag = true;
     bool limiterEnabledFlag = true;
-    std::array<EffectSlotSettings, numEffectSlots> effectSlotSettings{};
-    std::array<EffectSlotEngine, numEffectSlots> effectSlotEngines;
-    std::array<EffectSlotParameterPointers, numEffectSlots> effectSlotParameterPointers{};
+    // The built-in effects and the eight slots behind the voices.
+    EffectChain effectChain;
 
     double sampleRate = 44100.0;
     bool transportWasPlaying = false;
@@ -385,16 +404,8 @@ public:
     bool lastMonoMode = false;
     bool powerWasOn = true;
 
-    std::array<std::uint64_t, numVoiceSlots> voiceStartOrder{};
-    std::uint64_t voiceStartCounter = 0;
-    std::array<float, numVoiceSlots> voiceLevel{};
-    int stealFadeSamples = 220;
-    int sameNoteFadeSamples = 88;
-    std::array<int, numVoiceSlots> voiceFadeOutRemaining{};
-    std::array<int, numVoiceSlots> voiceFadeOutLength{};
-    std::array<int, numVoiceSlots> voiceFadeInRemaining{};
-    std::array<int, numVoiceSlots> voiceFadeInLength{};
-    uint32_t voiceRandomSeed = 1;
+    // Which voice plays a note, the voices' fades, and their render.
+    VoiceAllocator voiceAllocator{engineBlock.voices, engineBlock.settings};
 
     // MIDI input: controllers, per-channel expression and MPE zones, the
     // handler's copy of the input parameters, and what generated notes get.
@@ -404,11 +415,8 @@ public:
     double generatedNotePressure = 0.0;
     double generatedNoteSlide = 0.0;
 
-    // Display data for the editor and the per-block summary for the slots.
+    // Display data for the editor.
     std::unique_ptr<ScopeBuffer> scopeBuffer;
-    VoiceActivitySnapshot voiceActivity;
-    uint64_t voiceActivityCounterSeen = 0;
-    int voiceActivityHeldSeen = 0;
 
     // The render loop's re-snapshot test: source values of the last snapshot,
     // which sources it used, and the flag that forces the next one.
@@ -446,7 +454,6 @@ public:
     bool sequencerPinned = false;
     std::atomic<float> cpuLoadPercent{0.0f};
     std::atomic<float> cpuLoadPeak{0.0f};
-    int noteVoiceCount = 16;
 
     BlockParameterPointers blockParameters;
     ModulationSourceParameters modulationSourceParameters;

@@ -67,7 +67,7 @@ void CommonSynthProcessor<Traits>::handleMidiMessage (const juce::MidiMessage& m
     {
         generatedNotePressure = 0.0;
         generatedNoteSlide = neutral;
-        fadeOutAllVoices (stealFadeSamples);
+        fadeOutAllVoices (voiceAllocator.stealFadeLength ());
         return;
     }
 

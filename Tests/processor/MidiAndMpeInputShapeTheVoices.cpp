@@ -213,7 +213,7 @@ TEST (MidiAndMpeInputShapeTheVoices, AllNotesOffFadesEveryPlayableVoice)
         p->handleMidiMessage (juce::MidiMessage::noteOn (2 + k, 60 + k, (juce::uint8)100), 0, false);
     p->handleMidiMessage (juce::MidiMessage::allNotesOff (9), 0, false);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (p->voiceFadeOutRemaining[(size_t)k], p->stealFadeSamples);
+        EXPECT_EQ (p->voiceAllocator.fadeOutRemainingOf (k), p->voiceAllocator.stealFadeLength ());
     renderBlocks (*p, 1, 512);
     EXPECT_EQ (activeVoiceCount (*p), 0);
 }

@@ -412,6 +412,6 @@ TEST (ProcessBlockGeneratesNotes, RunningGeneratorsAllocateNothing)
             if (b >= 20) // after warm-up
                 ASSERT_EQ (counter.count (), 0) << generator << " block " << b;
         }
-        EXPECT_GE (p->voiceStartCounter, 20u) << generator;
+        EXPECT_GE (p->voiceAllocator.startCounter (), 20u) << generator;
     }
 }
