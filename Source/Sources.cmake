@@ -156,6 +156,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/LiveExportRecorder.cpp
     processor/MasterLimiter.cpp
     processor/MidiInput.cpp
+    processor/MidiInputHandler.cpp
     processor/MidiLearn.cpp
     processor/MidiLearnTable.cpp
     processor/ParameterTreeSplit.cpp

@@ -117,8 +117,8 @@ template <typename Traits> float CommonSynthProcessor<Traits>::currentTempoBpm (
 template <typename Traits> void CommonSynthProcessor<Traits>::runEngineSnapshot () noexcept
 {
     updateExpressionInputConfig ();
-    snapshotWheel = midiControllerState.smoothedWheel;
-    snapshotExpression = midiControllerState.smoothedExpression;
+    snapshotWheel = midiInput.controllers ().smoothedWheel;
+    snapshotExpression = midiInput.controllers ().smoothedExpression;
     updateEngineSettings ();
 
     const uint32_t bits = engineSnapshot.fmLog.sourceBits | engineSnapshot.generalLog.sourceBits;
@@ -140,7 +140,7 @@ std::array<float, 4> CommonSynthProcessor<Traits>::getModulationSourceLevels () 
         const double s = centred ? std::clamp (2.0 * (voice.slide - 0.5), 0.0, 1.0) : voice.slide;
         slide = std::max (slide, (float)s);
     }
-    return {midiControllerState.smoothedWheel, midiControllerState.smoothedExpression, pressure, slide};
+    return {midiInput.controllers ().smoothedWheel, midiInput.controllers ().smoothedExpression, pressure, slide};
 }
 
 template <typename Traits>
@@ -234,8 +234,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::followPlayModeChan
     const bool monoMode = engineBlock.settings.monoMode;
     if (resetRequested.exchange (false))
     {
-        generatedNotePressure = 0.0;
-        generatedNoteSlide = expressionInput.neutralSlide ();
+        midiInput.resetGeneratedExpression ();
         resetAllVoices ();
     }
     else if (monoMode != lastMonoMode || arpOn != lastArpOn || seqOn != lastSeqOn)
@@ -364,7 +363,8 @@ void CommonSynthProcessor<Traits>::handleChannelEvents (juce::MidiBufferIterator
     }
 }
 
-template <typename Traits> void CommonSynthProcessor<Traits>::applyOutputGains (juce::AudioBuffer<float>& buffer) noexcept
+template <typename Traits>
+void CommonSynthProcessor<Traits>::applyOutputGains (juce::AudioBuffer<float>& buffer) noexcept
 {
     const int n = buffer.getNumSamples ();
     auto applyGain = [&buffer, n] (juce::SmoothedValue<float>& gain, float target)
@@ -380,7 +380,8 @@ template <typename Traits> void CommonSynthProcessor<Traits>::applyOutputGains (
     applyGain (masterVolumeGain, masterVolumeTarget);
 }
 
-template <typename Traits> void CommonSynthProcessor<Traits>::applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept
+template <typename Traits>
+void CommonSynthProcessor<Traits>::applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept
 {
     // A smoothstep of a 10 ms linear ramp.
     presetFadeGain.setTargetValue (presetFadeRequested.load () ? 0.0f : 1.0f);
@@ -399,7 +400,8 @@ template <typename Traits> void CommonSynthProcessor<Traits>::applyPresetFade (j
     presetFadeComplete.store (presetFadeGain.getCurrentValue () == 0.0f);
 }
 
-template <typename Traits> void CommonSynthProcessor<Traits>::meterOutput (const juce::AudioBuffer<float>& buffer) noexcept
+template <typename Traits>
+void CommonSynthProcessor<Traits>::meterOutput (const juce::AudioBuffer<float>& buffer) noexcept
 {
     float peak = 0.0f;
     if (!buffer.hasBeenCleared ())
@@ -430,8 +432,9 @@ void CommonSynthProcessor<Traits>::measureCpuLoad (std::int64_t startTicks, int 
 template <typename Traits>
 void CommonSynthProcessor<Traits>::processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept
 {
-    effectChain.summariseVoices (engineBlock.voices.data (), voiceAllocator.startOrders (), voiceAllocator.startCounter (),
-                                 (float)engineBlock.settings.pitchBend, buffer.getNumSamples (), sampleRate);
+    effectChain.summariseVoices (engineBlock.voices.data (), voiceAllocator.startOrders (),
+                                 voiceAllocator.startCounter (), (float)engineBlock.settings.pitchBend,
+                                 buffer.getNumSamples (), sampleRate);
     effectChain.process (buffer, engineBlock.settings, sampleRate, tempoBpm,
                          [this] (float& left, float& right) { processSampleHook (left, right); });
 }

@@ -21,6 +21,7 @@
 #include "processor/LiveExportRecorder.h"
 #include "processor/MasterLimiter.h"
 #include "processor/MidiControllerState.h"
+#include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
 #include "processor/MidiLearnTable.h"
 #include "processor/ScopeBuffer.h"
@@ -289,18 +290,6 @@ public:
     int getActivePitchBendRange () const;
     int getMpeMemberChannel (int index) const;
 
-    juce::MPEZone mpeZoneForChannel (int channel) const noexcept;
-    double channelExpressionValue (const double (&values)[16], int channel) const noexcept;
-    double slideValueForChannel (int channel) const noexcept;
-    void captureSlideAtNoteOn (int channel) noexcept;
-    double voicePitchBendSemitones (FMVoice& voice) noexcept;
-    void updateVoicePitchBends () noexcept;
-    void applyChannelPressureToVoices (int channel, double pressure) noexcept;
-    void applySlideToVoices (int channel, double slide) noexcept;
-    void resetVoiceExpressionForChannel (int channel) noexcept;
-    void resetVoiceSlideForChannel (int channel) noexcept;
-    double setVoicePolyPressure (int note, int channel, int value) noexcept;
-
     //==========================================================================
     // Voice allocation and the render loop.
     void noteOn (int channel, int note, int velocity, bool fromUserInterface) noexcept;
@@ -332,9 +321,6 @@ private:
     void applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept;
     void meterOutput (const juce::AudioBuffer<float>& buffer) noexcept;
     void measureCpuLoad (std::int64_t startTicks, int numSamples) noexcept;
-
-    // A started voice's pressure, slide and bend from the MIDI input.
-    void startVoiceExpression (FMVoice& voice) noexcept;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void resolveBlockParameterPointers ();
@@ -409,11 +395,7 @@ public:
 
     // MIDI input: controllers, per-channel expression and MPE zones, the
     // handler's copy of the input parameters, and what generated notes get.
-    MidiControllerState midiControllerState;
-    ChannelExpressionState channelExpression;
-    ExpressionInputConfig expressionInput;
-    double generatedNotePressure = 0.0;
-    double generatedNoteSlide = 0.0;
+    MidiInputHandler midiInput{engineBlock.voices, engineBlock.settings};
 
     // Display data for the editor.
     std::unique_ptr<ScopeBuffer> scopeBuffer;

@@ -78,8 +78,8 @@ private:
 };
 
 template <typename PerSample>
-void EffectChain::process (juce::AudioBuffer<float>& buffer, const EngineSettings& s, double sampleRate,
-                           float tempoBpm, PerSample&& perSample) noexcept
+void EffectChain::process (juce::AudioBuffer<float>& buffer, const EngineSettings& s, double sampleRate, float tempoBpm,
+                           PerSample&& perSample) noexcept
 {
     const int n = buffer.getNumSamples ();
     if (n < 1 || buffer.getNumChannels () < 2)
@@ -104,8 +104,7 @@ void EffectChain::process (juce::AudioBuffer<float>& buffer, const EngineSetting
         if (s.echoOn)
             echo.process (left, right, s.echoTimeMs, s.echoFeedback, s.echoMix);
         if (s.phaserOn)
-            phaser.process (left, right, (double)s.phaserRate, s.phaserDepth * 0.01f, s.phaserMix * 0.01f,
-                            sampleRate);
+            phaser.process (left, right, (double)s.phaserRate, s.phaserDepth * 0.01f, s.phaserMix * 0.01f, sampleRate);
         if (s.flangerOn && flangerReady)
             flanger.process (left, right, (double)s.flangerRate, s.flangerDepth * 0.01f, s.flangerMix * 0.01f,
                              sampleRate);

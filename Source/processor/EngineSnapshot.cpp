@@ -272,8 +272,7 @@ void EngineSnapshot::readOutputLevels (EngineParameterReader& reader, const Engi
                                                       levelGain (readSmoothed (smoothing, global.volume.value)));
 }
 
-void EngineSnapshot::runFMPartWhenInputsMoved (EngineParameterReader& reader,
-                                               const EngineSnapshotContext& ctx) noexcept
+void EngineSnapshot::runFMPartWhenInputsMoved (EngineParameterReader& reader, const EngineSnapshotContext& ctx) noexcept
 {
     // Only when a logged parameter changed or a source it used moved.
     bool runFM = *ctx.parametersChanged;
@@ -417,7 +416,8 @@ void EngineSnapshot::readGlideModulation (EngineParameterReader& reader) noexcep
     {
         const float m = reader.modulationAmount (a);
         const float k = a.invert ? 1.0f - (1.0f - a.min) * m : a.min + (1.0f - a.min) * m;
-        s.glideSeconds = std::max (readSmoothed (reader.smoothing, global.glideMs) * 0.001f * (1.0f - 0.9f * k), 0.001f);
+        s.glideSeconds =
+            std::max (readSmoothed (reader.smoothing, global.glideMs) * 0.001f * (1.0f - 0.9f * k), 0.001f);
     }
 }
 } // namespace kelvo

@@ -41,8 +41,8 @@ MidiLearnAssignment* MidiLearnTable::assign (const juce::String& parameterId, co
         entry.parameterId = parameterId;
         entry.modeId = modeId;
         entry.parameter.store (targets.findParameter != nullptr ? targets.findParameter (parameterId) : nullptr);
-        entry.fixedSourceTarget.store (targets.findFixedSource != nullptr ? targets.findFixedSource (parameterId, modeId)
-                                                                          : nullptr);
+        entry.fixedSourceTarget.store (
+            targets.findFixedSource != nullptr ? targets.findFixedSource (parameterId, modeId) : nullptr);
         entry.pedalValue.store (0.0f);
         entry.enabled.store (true);
         return &entry;
@@ -107,8 +107,8 @@ MidiLearnAssignment* MidiLearnTable::start (const juce::String& parameterId, con
     if (modeId.isNotEmpty ())
     {
         entry->modeId = modeId;
-        entry->fixedSourceTarget.store (targets.findFixedSource != nullptr ? targets.findFixedSource (parameterId, modeId)
-                                                                           : nullptr);
+        entry->fixedSourceTarget.store (
+            targets.findFixedSource != nullptr ? targets.findFixedSource (parameterId, modeId) : nullptr);
     }
     entry->cc.store (-1);
     entry->enabled.store (true);

@@ -21,8 +21,7 @@ public:
     {
         std::function<juce::RangedAudioParameter*(const juce::String& parameterId)> findParameter;
         // The control's fixed modulation source; null when it has none.
-        std::function<std::atomic<float>*(const juce::String& parameterId, const juce::String& modeId)>
-            findFixedSource;
+        std::function<std::atomic<float>*(const juce::String& parameterId, const juce::String& modeId)> findFixedSource;
         // Raised whenever a learned controller moves something the engine reads.
         std::atomic<bool>* snapshotDirty = nullptr;
     };

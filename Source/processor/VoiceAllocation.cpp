@@ -13,7 +13,7 @@ template <typename Traits>
 void CommonSynthProcessor<Traits>::noteOn (int channel, int note, int velocity, bool fromUserInterface) noexcept
 {
     if (!fromUserInterface)
-        captureSlideAtNoteOn (channel);
+        midiInput.captureSlideAtNoteOn (channel);
 
     auto& s = engineBlock.settings;
     auto& stack = engineBlock.monoNotes;
@@ -79,37 +79,14 @@ int CommonSynthProcessor<Traits>::startNote (int velocity, int note, int channel
         if (slot >= 0)
         {
             // The retargeted voice glides to the new key's expression.
-            auto& voice = engineBlock.voices[(size_t)slot];
-            voice.pressureTarget = channelExpressionValue (channelExpression.channelPressure, voice.channel);
-            voice.slideTarget = channelExpressionValue (channelExpression.channelSlide, voice.channel);
-            voice.bendUnlocked = expressionInput.tuneLock <= 0.0;
-            voice.noteBendTarget = voicePitchBendSemitones (voice);
+            midiInput.applyLegatoRetarget (engineBlock.voices[(size_t)slot]);
             return slot;
         }
     }
 
     const int slot = voiceAllocator.start (velocity, note, channel);
-    startVoiceExpression (engineBlock.voices[(size_t)slot]);
+    midiInput.applyNoteStart (engineBlock.voices[(size_t)slot], isArpeggiatorOrSequencerOn ());
     return slot;
-}
-
-template <typename Traits> void CommonSynthProcessor<Traits>::startVoiceExpression (FMVoice& voice) noexcept
-{
-    // Generated notes take the expression of the keys that drive the generator.
-    if (!isArpeggiatorOrSequencerOn ())
-    {
-        voice.pressure = voice.pressureTarget =
-            channelExpressionValue (channelExpression.channelPressure, voice.channel);
-        voice.slide = voice.slideTarget = channelExpressionValue (channelExpression.channelSlide, voice.channel);
-    }
-    else
-    {
-        voice.pressure = voice.pressureTarget = generatedNotePressure;
-        voice.slide = voice.slideTarget = generatedNoteSlide;
-    }
-
-    voice.bendUnlocked = expressionInput.tuneLock <= 0.0;
-    voice.noteBend = voice.noteBendTarget = voicePitchBendSemitones (voice);
 }
 
 template <typename Traits> int CommonSynthProcessor<Traits>::chooseVoice () noexcept
@@ -183,8 +160,7 @@ void CommonSynthProcessor<Traits>::renderVoices (juce::AudioBuffer<float>& buffe
             forceSnapshot = true;
         smoothingRegistry.advance (m);
 
-        for (int i = 0; i < m; ++i)
-            midiControllerState.smooth ();
+        midiInput.smoothControllers (m);
 
         offset += m;
     }
@@ -194,7 +170,6 @@ using FMCommon = CommonSynthProcessor<FMSynthTraits>;
 template void FMCommon::noteOn (int, int, int, bool) noexcept;
 template void FMCommon::noteOff (int, int, int) noexcept;
 template int FMCommon::startNote (int, int, int, bool) noexcept;
-template void FMCommon::startVoiceExpression (FMVoice&) noexcept;
 template int FMCommon::chooseVoice () noexcept;
 template int FMCommon::moveVoiceToTailSlot (int) noexcept;
 template void FMCommon::spreadPanByPitchOrder () noexcept;

@@ -16,7 +16,7 @@ TEST (UiMidiQueueAndDisplayData, AFullQueueOverflowsAndTheNextBlockPlaysThenRese
 
     renderBlocks (*p, 1, 512);
     EXPECT_EQ (p->voiceAllocator.startCounter (), 2047u); // every waiting note was played
-    EXPECT_EQ (activeVoiceCount (*p), 0);    // and then every voice was reset
+    EXPECT_EQ (activeVoiceCount (*p), 0);                 // and then every voice was reset
     EXPECT_EQ (p->uiMidiQueue.numWaiting (), 0);
     EXPECT_FALSE (p->uiMidiQueue.overflow.load ());
 }
