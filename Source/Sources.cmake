@@ -161,6 +161,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/MidiLearnTable.cpp
     processor/ParameterTreeSplit.cpp
     processor/PluginState.cpp
+    processor/PresetLoader.cpp
     processor/ScopeBuffer.cpp
     processor/SequencerParameters.cpp
     processor/SequencerState.cpp

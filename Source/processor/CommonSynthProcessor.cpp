@@ -138,7 +138,7 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     bindSequencerParameters (sequencerState, rawLookup, 0, 60);
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
-    defaultState = copyCombinedState ();
+    presetLoader.setDefaultState (copyCombinedState ());
 
     // The user's own MIDI channel and input set-up, kept outside presets and states.
     const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };

@@ -24,6 +24,7 @@
 #include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
 #include "processor/MidiLearnTable.h"
+#include "processor/PresetLoader.h"
 #include "processor/ScopeBuffer.h"
 #include "processor/SequencerState.h"
 #include "processor/TempoAndModulationSources.h"
@@ -158,7 +159,7 @@ public:
     // The effect type of slot index 0..7; None for other indices.
     InstrumentEffectType getEffectSlotType (int index) const;
 
-    const juce::ValueTree& getDefaultState () const { return defaultState; }
+    const juce::ValueTree& getDefaultState () const { return presetLoader.defaultState (); }
 
     //==========================================================================
     // Loading a library preset into the running instrument (message thread).
@@ -371,7 +372,8 @@ public:
     // Owned here, filled and read only by the preset library, under its lock.
     PresetLibraryCache presetLibraryCache;
 
-    juce::ValueTree defaultState;
+    // Finds, checks and merges library presets onto the layout defaults.
+    PresetLoader presetLoader{*this};
     CurrentPresetRecord currentPreset;
     std::atomic<int> programChangeStep{0};
     int lastProgramNumber = -1;
