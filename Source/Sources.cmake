@@ -165,6 +165,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/ScopeBuffer.cpp
     processor/SequencerParameters.cpp
     processor/SequencerState.cpp
+    processor/SnapshotTrigger.cpp
     processor/TempoAndModulationSources.cpp
     processor/UiMidiQueue.cpp
     processor/UserSettingsFiles.cpp

@@ -121,10 +121,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::runEngineSnapshot 
     snapshotExpression = midiInput.controllers ().smoothedExpression;
     updateEngineSettings ();
 
-    const uint32_t bits = engineSnapshot.fmLog.sourceBits | engineSnapshot.generalLog.sourceBits;
-    lfoInUse = (bits & lfoBit) != 0;
-    swellInUse = (bits & swellBit) != 0;
-    controllersInUse = (bits & (pressureBit | slideBit | wheelBit | expressionBit)) != 0;
+    snapshotTrigger.noteSourcesUsed (engineSnapshot.fmLog.sourceBits | engineSnapshot.generalLog.sourceBits);
 }
 
 template <typename Traits>
@@ -249,9 +246,8 @@ template <typename Traits> void CommonSynthProcessor<Traits>::followPlayModeChan
 template <typename Traits> void CommonSynthProcessor<Traits>::rememberSnapshotSources () noexcept
 {
     // The source values this snapshot used, for the render loop's change test.
-    lfoReference = lfoValue.load (std::memory_order_relaxed);
-    controllerReference = getModulationSourceLevels ();
-    swellReference = swellValue.load (std::memory_order_relaxed);
+    snapshotTrigger.remember (lfoValue.load (std::memory_order_relaxed), getModulationSourceLevels (),
+                              swellValue.load (std::memory_order_relaxed));
 }
 
 template <typename Traits> void CommonSynthProcessor<Traits>::playUserInterfaceNotes () noexcept

@@ -27,6 +27,7 @@
 #include "processor/PresetLoader.h"
 #include "processor/ScopeBuffer.h"
 #include "processor/SequencerState.h"
+#include "processor/SnapshotTrigger.h"
 #include "processor/TempoAndModulationSources.h"
 #include "processor/UiMidiQueue.h"
 #include "processor/VoiceAllocator.h"
@@ -310,6 +311,8 @@ private:
     void snapshotBlockStart () noexcept;
     void followPlayModeChanges () noexcept;
     void rememberSnapshotSources () noexcept;
+    // A new engine snapshot when a source the last one used has moved.
+    void snapshotWhenSourcesMoved () noexcept;
     void playUserInterfaceNotes () noexcept;
     void generateNotes (juce::MidiBuffer& midi, int numSamples);
     void renderVoicesBetweenEvents (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
@@ -376,7 +379,6 @@ public:
     PresetLoader presetLoader{*this};
     CurrentPresetRecord currentPreset;
     std::atomic<int> programChangeStep{0};
-    int lastProgramNumber = -1;
 
     UiMidiQueue uiMidiQueue;
 
@@ -385,12 +387,7 @@ public:
     EffectChain effectChain;
 
     double sampleRate = 44100.0;
-    bool transportWasPlaying = false;
     std::atomic<bool> resetRequested{false};
-    bool lastArpOn = false;
-    bool lastSeqOn = false;
-    bool lastMonoMode = false;
-    bool powerWasOn = true;
 
     // Which voice plays a note, the voices' fades, and their render.
     VoiceAllocator voiceAllocator{engineBlock.voices, engineBlock.settings};
@@ -401,16 +398,6 @@ public:
 
     // Display data for the editor.
     std::unique_ptr<ScopeBuffer> scopeBuffer;
-
-    // The render loop's re-snapshot test: source values of the last snapshot,
-    // which sources it used, and the flag that forces the next one.
-    float lfoReference = 0.0f;
-    float swellReference = 0.0f;
-    std::array<float, 4> controllerReference{};
-    bool lfoInUse = false;
-    bool swellInUse = false;
-    bool controllersInUse = false;
-    bool forceSnapshot = false;
 
     std::atomic<float> outputPeak{0.0f};
     std::atomic<float> outputPeakHold{0.0f};
@@ -447,6 +434,17 @@ public:
     SequencerState sequencerState;
 
 private:
+    // What block processing remembers from one block to the next: the last
+    // program number, the transport, the play mode and the power switch, and
+    // when the render loop takes a new snapshot between its steps.
+    int lastProgramNumber = -1;
+    bool transportWasPlaying = false;
+    bool lastArpOn = false;
+    bool lastSeqOn = false;
+    bool lastMonoMode = false;
+    bool powerWasOn = true;
+    SnapshotTrigger snapshotTrigger;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
 };
 

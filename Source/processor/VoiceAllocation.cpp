@@ -108,9 +108,6 @@ template <typename Traits>
 void CommonSynthProcessor<Traits>::renderVoices (juce::AudioBuffer<float>& buffer, int startSample,
                                                  int numSamples) noexcept
 {
-    constexpr uint32_t controllerBits = 1 | 2 | 8 | 16;
-    constexpr float threshold = 0.00001f;
-
     for (int offset = 0; offset < numSamples;)
     {
         const int m = std::min (32, numSamples - offset);
@@ -119,51 +116,39 @@ void CommonSynthProcessor<Traits>::renderVoices (juce::AudioBuffer<float>& buffe
         {
             smoothingRegistry.updateTargets ();
             parametersChanged = true;
-            forceSnapshot = true;
+            snapshotTrigger.force ();
         }
 
-        const float tempo = currentTempoBpm ();
-        updateLfoAndSwell (modulationSourceParameters, tempo, sampleRate, m, lfoPhase, swellPhase, lfoValue,
-                           swellValue);
-
-        bool anyActive = false;
-        for (const auto& voice : engineBlock.voices)
-            anyActive = anyActive || voice.active;
-        const uint32_t effectBits = engineSnapshot.effectSourceBits;
-
-        std::array<float, 4> controllers = controllerReference;
-        if (controllersInUse && (anyActive || (effectBits & controllerBits) != 0))
-            controllers = getModulationSourceLevels ();
-
-        const float lfo = lfoValue.load (std::memory_order_relaxed);
-        const float swell = swellValue.load (std::memory_order_relaxed);
-        bool recompute = forceSnapshot;
-        if (lfoInUse && (anyActive || (effectBits & 64u) != 0) && std::abs (lfo - lfoReference) > threshold)
-            recompute = true;
-        if (swellInUse && (anyActive || (effectBits & 32u) != 0) && std::abs (swell - swellReference) > threshold)
-            recompute = true;
-        for (int i = 0; i < 4; ++i)
-            if (std::abs (controllers[(size_t)i] - controllerReference[(size_t)i]) > threshold)
-                recompute = true;
-        if (recompute)
-        {
-            lfoReference = lfo;
-            swellReference = swell;
-            controllerReference = controllers;
-            forceSnapshot = false;
-            runEngineSnapshot ();
-        }
+        updateLfoAndSwell (modulationSourceParameters, currentTempoBpm (), sampleRate, m, lfoPhase, swellPhase,
+                           lfoValue, swellValue);
+        snapshotWhenSourcesMoved ();
 
         voiceAllocator.render (buffer, startSample + offset, m, sampleRate);
 
+        // A smoother still ramping moves the next step's parameters.
         if (!smoothingRegistry.activeList.empty ())
-            forceSnapshot = true;
+            snapshotTrigger.force ();
         smoothingRegistry.advance (m);
-
         midiInput.smoothControllers (m);
 
         offset += m;
     }
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::snapshotWhenSourcesMoved () noexcept
+{
+    bool anyActive = false;
+    for (const auto& voice : engineBlock.voices)
+        anyActive = anyActive || voice.active;
+    const uint32_t effectBits = engineSnapshot.effectSourceBits;
+
+    const auto controllers = snapshotTrigger.followsControllers (anyActive, effectBits)
+                                 ? getModulationSourceLevels ()
+                                 : snapshotTrigger.rememberedControllers ();
+    const float lfo = lfoValue.load (std::memory_order_relaxed);
+    const float swell = swellValue.load (std::memory_order_relaxed);
+    if (snapshotTrigger.isSnapshotDue (lfo, swell, controllers, anyActive, effectBits))
+        runEngineSnapshot ();
 }
 
 using FMCommon = CommonSynthProcessor<FMSynthTraits>;
@@ -174,4 +159,5 @@ template int FMCommon::chooseVoice () noexcept;
 template int FMCommon::moveVoiceToTailSlot (int) noexcept;
 template void FMCommon::spreadPanByPitchOrder () noexcept;
 template void FMCommon::renderVoices (juce::AudioBuffer<float>&, int, int) noexcept;
+template void FMCommon::snapshotWhenSourcesMoved () noexcept;
 } // namespace kelvo
