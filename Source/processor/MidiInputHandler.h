@@ -4,6 +4,7 @@
 #include "fm/FMVoice.h"
 #include "processor/BlockParameterPointers.h"
 #include "processor/ChannelExpressionState.h"
+#include "processor/EngineBlock.h"
 #include "processor/MidiControllerState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,8 +20,7 @@ namespace kelvo
 class MidiInputHandler
 {
 public:
-    static constexpr int numVoices = 20;
-    using Voices = std::array<FMVoice, numVoices>;
+    using Voices = std::array<FMVoice, numEngineVoices>;
 
     // What a message asks of the voices beyond its expression.
     enum class NoteEvent

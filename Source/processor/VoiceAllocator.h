@@ -2,6 +2,7 @@
 
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
+#include "processor/EngineBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,7 +18,7 @@ namespace kelvo
 class VoiceAllocator
 {
 public:
-    static constexpr int numSlots = 20;
+    static constexpr int numSlots = numEngineVoices;
     static constexpr int numPlayableSlots = 16;
     using Voices = std::array<FMVoice, numSlots>;
 
