@@ -146,6 +146,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/BlockProcessing.cpp
     processor/CommonSynthProcessor.cpp
     processor/CommonSynthProcessorPresetLoad.cpp
+    processor/EffectChain.cpp
     processor/EffectChainEditing.cpp
     processor/EffectSlotParameters.cpp
     processor/EngineSnapshot.cpp
@@ -155,16 +156,21 @@ set(KELVO_PROCESSOR_SOURCES
     processor/LiveExportRecorder.cpp
     processor/MasterLimiter.cpp
     processor/MidiInput.cpp
+    processor/MidiInputHandler.cpp
     processor/MidiLearn.cpp
+    processor/MidiLearnTable.cpp
     processor/ParameterTreeSplit.cpp
     processor/PluginState.cpp
+    processor/PresetLoader.cpp
     processor/ScopeBuffer.cpp
     processor/SequencerParameters.cpp
     processor/SequencerState.cpp
+    processor/SnapshotTrigger.cpp
     processor/TempoAndModulationSources.cpp
     processor/UiMidiQueue.cpp
     processor/UserSettingsFiles.cpp
     processor/VoiceAllocation.cpp
+    processor/VoiceAllocator.cpp
 )
 
 set(KELVO_UI_SOURCES

@@ -131,22 +131,20 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
 
     registerSmoothedParameters (smoothingRegistry, mainTree);
 
-    voiceFadeOutRemaining.fill (-1);
-    voiceFadeInRemaining.fill (-1);
-
-    resolveEffectSlotParameterPointers ();
-    resolveBlockParameterPointers ();
     const RawParameterLookup rawLookup = [this] (const juce::String& id) { return getRawParameterValue (id); };
+    effectChain.bindSlotParameters (rawLookup, readerCaches);
+    resolveBlockParameterPointers ();
     bindArpeggiatorParameters (arpeggiatorState, rawLookup);
     bindSequencerParameters (sequencerState, rawLookup, 0, 60);
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
-    defaultState = copyCombinedState ();
+    presetLoader.setDefaultState (copyCombinedState ());
 
     // The user's own MIDI channel and input set-up, kept outside presets and states.
     const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };
     applyMidiChannelSetting (lookup);
     applyExpressionInputSettings (loadExpressionInputSettings (), lookup);
+    bindMidiLearnTable ();
     loadMidiLearnAssignments ();
 
     arpOnParameter = mainTree.getParameter ("arpOn");
@@ -159,27 +157,6 @@ template <typename Traits> CommonSynthProcessor<Traits>::~CommonSynthProcessor (
 {
     mainTree.removeParameterListener ("arpOn", this);
     mainTree.removeParameterListener ("seqOn", this);
-}
-
-template <typename Traits> void CommonSynthProcessor<Traits>::resolveEffectSlotParameterPointers ()
-{
-    for (int slot = 0; slot < numEffectSlots; ++slot)
-    {
-        auto& pointers = effectSlotParameterPointers[(size_t)slot];
-        const auto prefix = appendSlotNumber (slot, "effectSlot");
-        pointers.type = getRawParameterValue (prefix + "Type");
-        pointers.device = getRawParameterValue (prefix + "Device");
-        for (int k = 0; k < numEffectSlotKnobs; ++k)
-        {
-            const auto knobId = prefix + effectSlotKnobKeys[k];
-            pointers.knobs[k] = getRawParameterValue (knobId);
-            for (int flag = 0; flag < numModeFlags; ++flag)
-                pointers.modeFlags[flag][k] = getRawParameterValue (knobId + "Mode" + modeFlagSuffixes[flag]);
-            // The fixed modulation source lives in the modulation-mode table.
-            const auto* entry = readerCaches.findModeEntry (knobId + "Mode");
-            pointers.fixedSource[k] = entry != nullptr ? entry->fixedSource.get () : nullptr;
-        }
-    }
 }
 
 template <typename Traits> const juce::String CommonSynthProcessor<Traits>::getName () const

@@ -1,30 +1,31 @@
 #pragma once
 
 #include "effects/catalogue/InstrumentEffectType.h"
-#include "effects/core/EffectSlotSettings.h"
-#include "effects/slot/EffectSlotEngine.h"
 #include "engine/EngineParameterCaches.h"
 #include "engine/ParameterSmoothingRegistry.h"
 #include "engine/ParameterTrees.h"
-#include "engine/VoiceActivitySnapshot.h"
 #include "presets/CurrentPresetRecord.h"
 #include "presets/PresetHost.h"
 #include "presets/PresetInfo.h"
 #include "presets/PresetLibraryCache.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockParameterPointers.h"
-#include "processor/ChannelExpressionState.h"
+#include "processor/EffectChain.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/EngineBlock.h"
 #include "processor/EngineSnapshot.h"
 #include "processor/LiveExportRecorder.h"
 #include "processor/MasterLimiter.h"
-#include "processor/MidiControllerState.h"
+#include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
+#include "processor/MidiLearnTable.h"
+#include "processor/PresetLoader.h"
 #include "processor/ScopeBuffer.h"
 #include "processor/SequencerState.h"
+#include "processor/SnapshotTrigger.h"
 #include "processor/TempoAndModulationSources.h"
 #include "processor/UiMidiQueue.h"
+#include "processor/VoiceAllocator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -154,7 +155,7 @@ public:
     // The effect type of slot index 0..7; None for other indices.
     InstrumentEffectType getEffectSlotType (int index) const;
 
-    const juce::ValueTree& getDefaultState () const { return defaultState; }
+    const juce::ValueTree& getDefaultState () const { return presetLoader.defaultState (); }
 
     //==========================================================================
     // Loading a library preset into the running instrument (message thread).
@@ -198,10 +199,10 @@ public:
         context.parametersChanged = &parametersChanged;
         context.instrumentLevelTarget = &instrumentLevelTarget;
         context.masterVolumeTarget = &masterVolumeTarget;
-        context.effectsEnabled = &effectsEnabledFlag;
+        context.effectsEnabled = effectChain.enabledFlag ();
         context.limiterEnabled = &limiterEnabledFlag;
-        context.slotSettings = effectSlotSettings.data ();
-        context.slotPointers = effectSlotParameterPointers.data ();
+        context.slotSettings = effectChain.slotSettings ();
+        context.slotPointers = effectChain.slotParameterPointers ();
         context.numSlots = numEffectSlots;
         context.readFMEngineSettings = &Traits::readEngineSettings;
         engineSnapshot.update (context);
@@ -274,7 +275,6 @@ public:
     void processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept;
     // Output samples and voice records for the visualization, while it is shown.
     void publishDisplayData (const juce::AudioBuffer<float>& buffer) noexcept;
-    void updateVoiceActivitySnapshot (int numSamples) noexcept;
 
     //==========================================================================
     // MIDI and MPE input.
@@ -287,33 +287,41 @@ public:
     int getActivePitchBendRange () const;
     int getMpeMemberChannel (int index) const;
 
-    juce::MPEZone mpeZoneForChannel (int channel) const noexcept;
-    double channelExpressionValue (const double (&values)[16], int channel) const noexcept;
-    double slideValueForChannel (int channel) const noexcept;
-    void captureSlideAtNoteOn (int channel) noexcept;
-    double voicePitchBendSemitones (FMVoice& voice) noexcept;
-    void updateVoicePitchBends () noexcept;
-    void applyChannelPressureToVoices (int channel, double pressure) noexcept;
-    void applySlideToVoices (int channel, double slide) noexcept;
-    void resetVoiceExpressionForChannel (int channel) noexcept;
-    void resetVoiceSlideForChannel (int channel) noexcept;
-    double setVoicePolyPressure (int note, int channel, int value) noexcept;
-
     //==========================================================================
     // Voice allocation and the render loop.
     void noteOn (int channel, int note, int velocity, bool fromUserInterface) noexcept;
     void noteOff (int channel, int note, int velocity) noexcept;
     int startNote (int velocity, int note, int channel, bool legato) noexcept;
-    void startVoice (int slot, int velocity, int note, int channel) noexcept;
     int chooseVoice () noexcept;
     int moveVoiceToTailSlot (int slot) noexcept;
     void spreadPanByPitchOrder () noexcept;
+    // Renders in steps of at most 32 samples, taking a new engine snapshot
+    // before a step when a source it used has moved.
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void renderVoiceBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
 private:
+    // The steps of one block, in order.
+    bool followPowerSwitch () noexcept; // false, after silencing, while the power is off
+    void followHostTransport () noexcept;
+    void snapshotBlockStart () noexcept;
+    void followPlayModeChanges () noexcept;
+    void rememberSnapshotSources () noexcept;
+    // A new engine snapshot when a source the last one used has moved.
+    void snapshotWhenSourcesMoved () noexcept;
+    void playUserInterfaceNotes () noexcept;
+    void generateNotes (juce::MidiBuffer& midi, int numSamples);
+    void renderVoicesBetweenEvents (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void handleProgramAndLearnEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end) noexcept;
+    void followProgramChange (int program) noexcept;
+    // Passes the group's events through the MIDI channel filter to the handler.
+    void handleChannelEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end, int samplePosition,
+                              int midiChannelChoice) noexcept;
+    void applyOutputGains (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void meterOutput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void measureCpuLoad (std::int64_t startTicks, int numSamples) noexcept;
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void resolveEffectSlotParameterPointers ();
     void resolveBlockParameterPointers ();
     // Where held keys go while the arpeggiator or the sequencer runs.
     void routeHeldNote (const juce::MidiMessage& message, int channel) noexcept;
@@ -326,13 +334,11 @@ private:
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
 
+    void bindMidiLearnTable ();
+
 public:
-    // Learned controllers. The audio thread reads only the entries' atomics;
-    // savedCc (the controller numbers last written to the file) is the
-    // message thread's.
-    MidiLearnTable midiLearnAssignments;
-    std::atomic<int> pendingLearnSlot{-1};
-    std::array<int, numMidiLearnAssignments> savedCc{};
+    // Learned controllers and the per-user MIDI-learn file.
+    MidiLearnTable midiLearn;
 
 private:
     InternalParameterProcessor internalProcessor;
@@ -364,61 +370,29 @@ public:
     // Owned here, filled and read only by the preset library, under its lock.
     PresetLibraryCache presetLibraryCache;
 
-    juce::ValueTree defaultState;
+    // Finds, checks and merges library presets onto the layout defaults.
+    PresetLoader presetLoader{*this};
     CurrentPresetRecord currentPreset;
     std::atomic<int> programChangeStep{0};
-    int lastProgramNumber = -1;
 
     UiMidiQueue uiMidiQueue;
 
-    bool effectsEnabledFlag = true;
     bool limiterEnabledFlag = true;
-    std::array<EffectSlotSettings, numEffectSlots> effectSlotSettings{};
-    std::array<EffectSlotEngine, numEffectSlots> effectSlotEngines;
-    std::array<EffectSlotParameterPointers, numEffectSlots> effectSlotParameterPointers{};
+    // The built-in effects and the eight slots behind the voices.
+    EffectChain effectChain;
 
     double sampleRate = 44100.0;
-    bool transportWasPlaying = false;
     std::atomic<bool> resetRequested{false};
-    bool lastArpOn = false;
-    bool lastSeqOn = false;
-    bool lastMonoMode = false;
-    bool powerWasOn = true;
 
-    std::array<std::uint64_t, numVoiceSlots> voiceStartOrder{};
-    std::uint64_t voiceStartCounter = 0;
-    std::array<float, numVoiceSlots> voiceLevel{};
-    int stealFadeSamples = 220;
-    int sameNoteFadeSamples = 88;
-    std::array<int, numVoiceSlots> voiceFadeOutRemaining{};
-    std::array<int, numVoiceSlots> voiceFadeOutLength{};
-    std::array<int, numVoiceSlots> voiceFadeInRemaining{};
-    std::array<int, numVoiceSlots> voiceFadeInLength{};
-    uint32_t voiceRandomSeed = 1;
+    // Which voice plays a note, the voices' fades, and their render.
+    VoiceAllocator voiceAllocator{engineBlock.voices, engineBlock.settings};
 
     // MIDI input: controllers, per-channel expression and MPE zones, the
     // handler's copy of the input parameters, and what generated notes get.
-    MidiControllerState midiControllerState;
-    ChannelExpressionState channelExpression;
-    ExpressionInputConfig expressionInput;
-    double generatedNotePressure = 0.0;
-    double generatedNoteSlide = 0.0;
+    MidiInputHandler midiInput{engineBlock.voices, engineBlock.settings};
 
-    // Display data for the editor and the per-block summary for the slots.
+    // Display data for the editor.
     std::unique_ptr<ScopeBuffer> scopeBuffer;
-    VoiceActivitySnapshot voiceActivity;
-    uint64_t voiceActivityCounterSeen = 0;
-    int voiceActivityHeldSeen = 0;
-
-    // The render loop's re-snapshot test: source values of the last snapshot,
-    // which sources it used, and the flag that forces the next one.
-    float lfoReference = 0.0f;
-    float swellReference = 0.0f;
-    std::array<float, 4> controllerReference{};
-    bool lfoInUse = false;
-    bool swellInUse = false;
-    bool controllersInUse = false;
-    bool forceSnapshot = false;
 
     std::atomic<float> outputPeak{0.0f};
     std::atomic<float> outputPeakHold{0.0f};
@@ -446,7 +420,6 @@ public:
     bool sequencerPinned = false;
     std::atomic<float> cpuLoadPercent{0.0f};
     std::atomic<float> cpuLoadPeak{0.0f};
-    int noteVoiceCount = 16;
 
     BlockParameterPointers blockParameters;
     ModulationSourceParameters modulationSourceParameters;
@@ -456,6 +429,17 @@ public:
     SequencerState sequencerState;
 
 private:
+    // What block processing remembers from one block to the next: the last
+    // program number, the transport, the play mode and the power switch, and
+    // when the render loop takes a new snapshot between its steps.
+    int lastProgramNumber = -1;
+    bool transportWasPlaying = false;
+    bool lastArpOn = false;
+    bool lastSeqOn = false;
+    bool lastMonoMode = false;
+    bool powerWasOn = true;
+    SnapshotTrigger snapshotTrigger;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
 };
 
