@@ -339,6 +339,10 @@ private:
 public:
     // Learned controllers and the per-user MIDI-learn file.
     MidiLearnTable midiLearn;
+    // The table's entries and the entry waiting for a controller, under the
+    // names the interface reads them by (the audio thread reads only atomics).
+    std::array<MidiLearnAssignment, numMidiLearnAssignments>& midiLearnAssignments = midiLearn.entries;
+    std::atomic<int>& pendingLearnSlot = midiLearn.pendingSlot;
 
 private:
     InternalParameterProcessor internalProcessor;

@@ -56,6 +56,11 @@ public:
     // The controller number of an entry as last written to the file.
     int savedController (int index) const noexcept { return savedCc[(size_t)index]; }
 
+    // Read by the interface through the processor's midiLearnAssignments and
+    // pendingLearnSlot; written only through the operations above.
+    std::array<MidiLearnAssignment, numMidiLearnAssignments> entries;
+    std::atomic<int> pendingSlot{-1};
+
 private:
     void markSnapshotDirty () noexcept
     {
@@ -63,8 +68,6 @@ private:
             targets.snapshotDirty->store (true);
     }
 
-    std::array<MidiLearnAssignment, numMidiLearnAssignments> entries;
-    std::atomic<int> pendingSlot{-1};
     std::array<int, numMidiLearnAssignments> savedCc{};
     Targets targets;
 };
