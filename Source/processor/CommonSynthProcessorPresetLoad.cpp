@@ -79,43 +79,51 @@ template <typename Traits> bool CommonSynthProcessor<Traits>::isReadyForPresetLo
 }
 
 template <typename Traits>
-void CommonSynthProcessor<Traits>::loadLibraryPreset (const juce::String& presetId, const juce::String& bankId)
+juce::Result CommonSynthProcessor<Traits>::loadLibraryPreset (const juce::String& presetId, const juce::String& bankId)
 {
     const auto library = loadPresetLibrary (*this);
     const auto entry = std::find_if (library.begin (), library.end (),
                                      [&] (const PresetInfo& preset)
                                      { return preset.presetId == presetId && preset.bankId == bankId; });
     if (entry == library.end ())
-        return;
+        return juce::Result::fail ("The preset is not in the library.");
 
     // The path comes from the library's own walk, never from the IDs.
     const auto document = loadPresetXmlFile (juce::File (entry->file));
     if (document == nullptr || !document->getTagName ().equalsIgnoreCase (mainTree.state.getType ().toString ()))
-        return;
+        return juce::Result::fail ("Invalid preset XML or unsupported file format.");
 
-    if (!applyPresetXml (*document))
-        return;
+    const auto refused = applyPresetXmlWithReason (*document);
+    if (refused.isNotEmpty ())
+        return juce::Result::fail (refused);
 
     setCurrentPreset (*entry);
     // The measurement maxima start again with the new sound.
     cpuLoadPeak.store (0.0f);
     outputPeakHold.store (0.0f);
+    return juce::Result::ok ();
 }
 
 template <typename Traits> bool CommonSynthProcessor<Traits>::applyPresetXml (const juce::XmlElement& preset)
 {
-    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS"))
-        return false;
-    if (!isValidPresetXml (preset))
-        return false;
+    return applyPresetXmlWithReason (preset).isEmpty ();
+}
+
+template <typename Traits>
+juce::String CommonSynthProcessor<Traits>::applyPresetXmlWithReason (const juce::XmlElement& preset)
+{
+    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS") || !isValidPresetXml (preset))
+        return "Invalid preset XML or unsupported file format.";
 
     juce::XmlElement checked (preset);
-    if (checkPresetInstrumentIdentity (checked, makePresetInstrumentIdentity (*this), true).isNotEmpty ())
-        return false;
+    const auto identityError = checkPresetInstrumentIdentity (checked, makePresetInstrumentIdentity (*this), true);
+    if (identityError.isNotEmpty ())
+        return identityError;
 
     const PresetParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };
-    if (checkPresetParameterChoices (checked, lookup).isNotEmpty ())
-        return false;
+    const auto choiceError = checkPresetParameterChoices (checked, lookup);
+    if (choiceError.isNotEmpty ())
+        return choiceError;
 
     // Effect slots saved in older layouts are brought to the current ones
     // before the preset becomes the parameter tree.
@@ -123,13 +131,13 @@ template <typename Traits> bool CommonSynthProcessor<Traits>::applyPresetXml (co
 
     const auto merged = buildPresetLoadState (juce::ValueTree::fromXml (checked));
     if (!merged.isValid ())
-        return false;
+        return "The preset could not be merged onto the instrument's defaults.";
 
     const juce::ScopedLock hold (stateLock);
     restoreCombinedState (merged);
     afterPresetRestored ();
     resetRequested.store (true);
-    return true;
+    return {};
 }
 
 template <typename Traits>
@@ -208,10 +216,19 @@ template <typename Traits> void CommonSynthProcessor<Traits>::setCurrentPreset (
     currentPreset.bankId = preset.bankId;
     currentPreset.isFactory.store (preset.factory);
     currentPreset.author = preset.author;
+    updateHostDisplay (juce::AudioProcessor::ChangeDetails ().withProgramChanged (true));
+}
+
+template <typename Traits> const juce::String CommonSynthProcessor<Traits>::getProgramName (int)
+{
+    const auto name = currentPreset.name.get ();
+    return name.isNotEmpty () ? name : juce::String ("Init");
 }
 
 template bool CommonSynthProcessor<FMSynthTraits>::isReadyForPresetLoad () const;
-template void CommonSynthProcessor<FMSynthTraits>::loadLibraryPreset (const juce::String&, const juce::String&);
+template juce::Result CommonSynthProcessor<FMSynthTraits>::loadLibraryPreset (const juce::String&, const juce::String&);
+template juce::String CommonSynthProcessor<FMSynthTraits>::applyPresetXmlWithReason (const juce::XmlElement&);
+template const juce::String CommonSynthProcessor<FMSynthTraits>::getProgramName (int);
 template bool CommonSynthProcessor<FMSynthTraits>::applyPresetXml (const juce::XmlElement&);
 template juce::ValueTree CommonSynthProcessor<FMSynthTraits>::buildPresetLoadState (const juce::ValueTree&);
 template void CommonSynthProcessor<FMSynthTraits>::setCurrentPreset (const PresetInfo&);

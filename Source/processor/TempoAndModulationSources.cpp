@@ -26,6 +26,15 @@ int lfoRateDivisionIndex (float value)
     return juce::jlimit (0, numLfoRateDivisions - 1, index);
 }
 
+float lfoRateValueFromText (const juce::String& text)
+{
+    const auto trimmed = text.trim ();
+    const int index = lfoRateDivisionNames ().indexOf (trimmed, true);
+    if (index >= 0)
+        return (float)index * 10.0f;
+    return juce::jlimit (0.0f, 130.0f, trimmed.getFloatValue ());
+}
+
 float clampTempoBpm (double bpm)
 {
     return (float)juce::jlimit (30.0, 300.0, bpm);

@@ -15,6 +15,11 @@ extern const float lfoRateDivisionBeats[numLfoRateDivisions];
 // within 0..13.
 int lfoRateDivisionIndex (float value);
 
+// The lfoRatePercent value that shows a division's name ("1/16" -> 10), with
+// letter case and surrounding spaces ignored; other text is read as the
+// value itself, a plain number within 0..130.
+float lfoRateValueFromText (const juce::String& text);
+
 // "1 bar" to "16 bars", the choices of swellBars.
 const juce::StringArray& swellDurationNames ();
 const juce::StringArray& lfoWaveformNames ();

@@ -185,3 +185,57 @@ TEST (PluginLoadsInHost, PlaysANoteBelowTheCeilingWithoutAllocating)
     EXPECT_LE (peak, 0.8913f);
     p.releaseResources ();
 }
+
+namespace
+{
+juce::AudioProcessorParameter* hostedParameterNamed (juce::AudioPluginInstance& p, const juce::String& name,
+                                                    const juce::String& groupName = {})
+{
+    for (auto* parameter : p.getParameters ())
+    {
+        if (parameter->getName (128) != name)
+            continue;
+        if (groupName.isEmpty ())
+            return parameter;
+        for (auto* group : p.getParameterTree ().getGroupsForParameter (parameter))
+            if (group->getName () == groupName)
+                return parameter;
+    }
+    return nullptr;
+}
+} // namespace
+
+// A host lists the one program by the current preset's name: a program
+// without a name is what a VST3 validator reports ("has no name").
+TEST (PluginLoadsInHost, TheProgramHasAName)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    EXPECT_GE (host.instance->getNumPrograms (), 1);
+    EXPECT_EQ (host.instance->getProgramName (0), "Init");
+}
+
+TEST (PluginLoadsInHost, LfoRateTextsRoundTripThroughTheHost)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto* rate = hostedParameterNamed (*host.instance, "LFO Rate");
+    ASSERT_NE (rate, nullptr);
+    for (const auto* text : {"1/16T", "1/16", "1/4", "1/2", "1 bar", "4 bars"})
+        EXPECT_EQ (rate->getText (rate->getValueForText (text), 64), text);
+}
+
+TEST (PluginLoadsInHost, RepeatedNamesSitInNamedGroups)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto& p = *host.instance;
+    const struct
+    {
+        const char* name;
+        const char* group;
+    } cases[] = {{"Rate", "Phaser"}, {"Rate", "Flanger"}, {"Decay", "Envelope"}, {"Decay", "Reverb"},
+                 {"Mix", "Effect Slot 1"}, {"Mix", "Effect Slot 3"}, {"Mix", "Effect Slot 8"}};
+    for (const auto& c : cases)
+        EXPECT_NE (hostedParameterNamed (p, c.name, c.group), nullptr) << c.group << " | " << c.name;
+}
