@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace
 {
 juce::File bundleDirectory()
@@ -206,13 +209,35 @@ juce::AudioProcessorParameter* hostedParameterNamed (juce::AudioPluginInstance& 
 } // namespace
 
 // A host lists the one program by the current preset's name: a program
-// without a name is what a VST3 validator reports ("has no name").
-TEST (PluginLoadsInHost, TheProgramHasAName)
+// without a name is what Steinberg's validator reports ("Programlist
+// 000->Program 000: has no name"). The same questions as the validator's,
+// asked of the plug-in's unit information.
+TEST (PluginLoadsInHost, TheProgramListNamesItsProgram)
 {
     HostedPlugin host;
     ASSERT_NE (host.instance, nullptr);
-    EXPECT_GE (host.instance->getNumPrograms (), 1);
-    EXPECT_EQ (host.instance->getProgramName (0), "Init");
+
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr (); }
+    } finder;
+    host.instance->getExtensions (finder);
+    ASSERT_NE (finder.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (finder.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units), Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+    ASSERT_EQ (units->getProgramListCount (), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    ASSERT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    const juce::String programName (
+        juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+    EXPECT_EQ (programName, "Init");
+    units->release ();
 }
 
 TEST (PluginLoadsInHost, LfoRateTextsRoundTripThroughTheHost)
