@@ -27,8 +27,13 @@ case "$kind" in
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         # The effect catalogue's noise cases run 1 s each here instead of 6.
         export KELVO_CATALOGUE_NOISE_SECONDS=1
+        # The framework opens libX11 itself and closes it at exit, which leaves
+        # libX11's own allocations without a module to name them by. Loaded
+        # from the start, libX11 stays mapped, so they keep its name and the
+        # suppression above (libX11 only) can find them.
+        x11="$(ldconfig -p | awk '/libX11\.so\.6 /{print $NF; exit}')"
         cd "$build"
-        ctest --output-on-failure --parallel "$jobs" --timeout 900
+        LD_PRELOAD="${x11}" ctest --output-on-failure --parallel "$jobs" --timeout 900
         ;;
     thread)
         build="${KELVO_TSAN_BUILD_DIR:-$root/build-tsan}"
