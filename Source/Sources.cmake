@@ -5,6 +5,7 @@
 
 set(KELVO_PLATFORM_SOURCES
     platform/FileAttributes.cpp
+    platform/FolderEntries.cpp
     platform/FolderExchange.cpp
     platform/UserFolders.cpp
 )
@@ -152,6 +153,8 @@ set(KELVO_PROCESSOR_SOURCES
     processor/EngineSnapshot.cpp
     processor/FMProcessor.cpp
     processor/GlobalParameterTables.cpp
+    processor/HostParameterGroupTables.cpp
+    processor/HostParameterGroups.cpp
     processor/LegacyEffectSlotMigration.cpp
     processor/LiveExportRecorder.cpp
     processor/MasterLimiter.cpp

@@ -43,9 +43,7 @@ constexpr int numVoiceSlots = 20;
 // everything that sounds. Traits supply the instrument's own parameters and
 // engine; the concrete instrument derives from it and supplies the editor.
 template <typename Traits>
-class CommonSynthProcessor : public juce::AudioProcessor,
-                             public PresetHost,
-                             private juce::AudioProcessorValueTreeState::Listener
+class CommonSynthProcessor : public juce::AudioProcessor, public PresetHost
 {
 public:
     // Owns the parameters the host never sees; it exists only so that they
@@ -99,7 +97,8 @@ public:
     int getNumPrograms () override { return 1; }
     int getCurrentProgram () override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program is the current preset: hosts list it by that name.
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -163,18 +162,21 @@ public:
     // is silent or the audio thread idle, loads, then clears the request.
     bool isReadyForPresetLoad () const;
     // Finds the preset in the library by its IDs, reads, checks and applies
-    // it and makes it the current preset. Does nothing, silently, when any
-    // step refuses.
-    void loadLibraryPreset (const juce::String& presetId, const juce::String& bankId);
+    // it and makes it the current preset. Changes nothing when any step
+    // refuses, and says why.
+    juce::Result loadLibraryPreset (const juce::String& presetId, const juce::String& bankId);
     // Checks a parsed preset and replaces the parameter state with it merged
     // onto the defaults; true when the state was replaced.
     bool applyPresetXml (const juce::XmlElement& preset);
+    // The same, giving the reason of a refusal (empty when the state was replaced).
+    juce::String applyPresetXmlWithReason (const juce::XmlElement& preset);
     // The defaults overwritten by the preset's values (snapped into each
     // range), with the per-user input settings, the output level and the
     // pinned groups taken from the current state. Invalid when the preset or
     // the default state is.
     juce::ValueTree buildPresetLoadState (const juce::ValueTree& preset);
-    // Makes the record the current preset, one field at a time.
+    // Makes the record the current preset, one field at a time, and tells the
+    // host that the program (its name) changed.
     void setCurrentPreset (const PresetInfo& preset) override;
     // Further IDs that the effects pin keeps.
     virtual bool isPinnedEffectParameter (const juce::String&) const { return false; }
@@ -320,8 +322,6 @@ private:
     void applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept;
     void meterOutput (const juce::AudioBuffer<float>& buffer) noexcept;
     void measureCpuLoad (std::int64_t startTicks, int numSamples) noexcept;
-
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void resolveBlockParameterPointers ();
     // Where held keys go while the arpeggiator or the sequencer runs.
     void routeHeldNote (const juce::MidiMessage& message, int channel) noexcept;

@@ -27,32 +27,48 @@ template <typename Traits> bool CommonSynthProcessor<Traits>::isReadyForPresetLo
 }
 
 template <typename Traits>
-void CommonSynthProcessor<Traits>::loadLibraryPreset (const juce::String& presetId, const juce::String& bankId)
+juce::Result CommonSynthProcessor<Traits>::loadLibraryPreset (const juce::String& presetId, const juce::String& bankId)
 {
     PresetInfo entry;
     std::unique_ptr<juce::XmlElement> document;
-    if (!presetLoader.readLibraryPreset (presetId, bankId, mainTree.state.getType ().toString (), entry, document))
-        return;
-    if (!applyPresetXml (*document))
-        return;
+    const auto read = presetLoader.readLibraryPreset (presetId, bankId, mainTree.state.getType ().toString (), entry,
+                                                      document);
+    if (read.failed ())
+        return read;
+
+    const auto refused = applyPresetXmlWithReason (*document);
+    if (refused.isNotEmpty ())
+        return juce::Result::fail (refused);
 
     setCurrentPreset (entry);
     // The measurement maxima start again with the new sound.
     cpuLoadPeak.store (0.0f);
     outputPeakHold.store (0.0f);
+    return juce::Result::ok ();
 }
 
 template <typename Traits> bool CommonSynthProcessor<Traits>::applyPresetXml (const juce::XmlElement& preset)
 {
-    const auto merged = buildPresetLoadState (presetLoader.checkPreset (preset));
+    return applyPresetXmlWithReason (preset).isEmpty ();
+}
+
+template <typename Traits>
+juce::String CommonSynthProcessor<Traits>::applyPresetXmlWithReason (const juce::XmlElement& preset)
+{
+    juce::String refusal;
+    const auto checked = presetLoader.checkPreset (preset, refusal);
+    if (!checked.isValid ())
+        return refusal;
+
+    const auto merged = buildPresetLoadState (checked);
     if (!merged.isValid ())
-        return false;
+        return "The preset could not be merged onto the instrument's defaults.";
 
     const juce::ScopedLock hold (stateLock);
     restoreCombinedState (merged);
     afterPresetRestored ();
     resetRequested.store (true);
-    return true;
+    return {};
 }
 
 template <typename Traits>
@@ -73,10 +89,19 @@ template <typename Traits> void CommonSynthProcessor<Traits>::setCurrentPreset (
     currentPreset.bankId = preset.bankId;
     currentPreset.isFactory.store (preset.factory);
     currentPreset.author = preset.author;
+    updateHostDisplay (juce::AudioProcessor::ChangeDetails ().withProgramChanged (true));
+}
+
+template <typename Traits> const juce::String CommonSynthProcessor<Traits>::getProgramName (int)
+{
+    const auto name = currentPreset.name.get ();
+    return name.isNotEmpty () ? name : juce::String ("Init");
 }
 
 template bool CommonSynthProcessor<FMSynthTraits>::isReadyForPresetLoad () const;
-template void CommonSynthProcessor<FMSynthTraits>::loadLibraryPreset (const juce::String&, const juce::String&);
+template juce::Result CommonSynthProcessor<FMSynthTraits>::loadLibraryPreset (const juce::String&, const juce::String&);
+template juce::String CommonSynthProcessor<FMSynthTraits>::applyPresetXmlWithReason (const juce::XmlElement&);
+template const juce::String CommonSynthProcessor<FMSynthTraits>::getProgramName (int);
 template bool CommonSynthProcessor<FMSynthTraits>::applyPresetXml (const juce::XmlElement&);
 template juce::ValueTree CommonSynthProcessor<FMSynthTraits>::buildPresetLoadState (const juce::ValueTree&);
 template void CommonSynthProcessor<FMSynthTraits>::setCurrentPreset (const PresetInfo&);

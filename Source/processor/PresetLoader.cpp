@@ -56,41 +56,43 @@ std::unordered_map<juce::String, juce::ValueTree> indexById (const juce::ValueTr
 }
 } // namespace
 
-bool PresetLoader::readLibraryPreset (const juce::String& presetId, const juce::String& bankId,
-                                      const juce::String& stateTag, PresetInfo& entry,
-                                      std::unique_ptr<juce::XmlElement>& document) const
+juce::Result PresetLoader::readLibraryPreset (const juce::String& presetId, const juce::String& bankId,
+                                              const juce::String& stateTag, PresetInfo& entry,
+                                              std::unique_ptr<juce::XmlElement>& document) const
 {
     const auto library = loadPresetLibrary (host);
     const auto found = std::find_if (library.begin (), library.end (),
                                      [&] (const PresetInfo& preset)
                                      { return preset.presetId == presetId && preset.bankId == bankId; });
     if (found == library.end ())
-        return false;
+        return juce::Result::fail ("The preset is not in the library.");
 
     // The path comes from the library's own walk, never from the IDs.
     auto parsed = loadPresetXmlFile (juce::File (found->file));
     if (parsed == nullptr || !parsed->getTagName ().equalsIgnoreCase (stateTag))
-        return false;
+        return juce::Result::fail ("Invalid preset XML or unsupported file format.");
 
     entry = *found;
     document = std::move (parsed);
-    return true;
+    return juce::Result::ok ();
 }
 
-juce::ValueTree PresetLoader::checkPreset (const juce::XmlElement& preset) const
+juce::ValueTree PresetLoader::checkPreset (const juce::XmlElement& preset, juce::String& refusal) const
 {
-    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS"))
+    if (!preset.getTagName ().equalsIgnoreCase ("PARAMETERS") || !isValidPresetXml (preset))
+    {
+        refusal = "Invalid preset XML or unsupported file format.";
         return {};
-    if (!isValidPresetXml (preset))
-        return {};
+    }
 
     juce::XmlElement checked (preset);
-    if (checkPresetInstrumentIdentity (checked, makePresetInstrumentIdentity (host.getPresetProcessor ()), true)
-            .isNotEmpty ())
+    refusal = checkPresetInstrumentIdentity (checked, makePresetInstrumentIdentity (host.getPresetProcessor ()), true);
+    if (refusal.isNotEmpty ())
         return {};
 
     const PresetParameterLookup lookup = [this] (const juce::String& id) { return host.findPresetParameter (id); };
-    if (checkPresetParameterChoices (checked, lookup).isNotEmpty ())
+    refusal = checkPresetParameterChoices (checked, lookup);
+    if (refusal.isNotEmpty ())
         return {};
 
     // Effect slots saved in older layouts are brought to the current ones

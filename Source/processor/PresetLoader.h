@@ -24,14 +24,14 @@ public:
     const juce::ValueTree& defaultState () const { return defaults; }
 
     // The library entry with both IDs and its document, whose root must carry
-    // the instrument's state tag; false, with nothing read, otherwise.
-    bool readLibraryPreset (const juce::String& presetId, const juce::String& bankId, const juce::String& stateTag,
+    // the instrument's state tag; a failure saying why, with nothing read, otherwise.
+    juce::Result readLibraryPreset (const juce::String& presetId, const juce::String& bankId, const juce::String& stateTag,
                             PresetInfo& entry, std::unique_ptr<juce::XmlElement>& document) const;
 
     // The parsed preset as a state tree ready to merge: a valid "PARAMETERS"
     // document of this instrument whose choices all exist, its effect slots in
-    // the current layout. Invalid when any check refuses.
-    juce::ValueTree checkPreset (const juce::XmlElement& preset) const;
+    // the current layout. Invalid when any check refuses, with the reason in refusal.
+    juce::ValueTree checkPreset (const juce::XmlElement& preset, juce::String& refusal) const;
 
     // Which groups keep their current values through a load.
     struct Pins
