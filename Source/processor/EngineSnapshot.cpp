@@ -1,5 +1,6 @@
 #include "processor/EngineSnapshot.h"
 
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "engine/EngineSettings.h"
 #include "engine/ParameterSmoothingRegistry.h"
 #include "fm/FMVoice.h"
@@ -11,7 +12,7 @@ namespace kelvo
 {
 namespace
 {
-constexpr int lastEffectType = 46;
+constexpr int lastEffectType = instrumentEffectTypeCount - 1;
 constexpr int lastDevice = 10;
 
 float finiteOrZero (float v) noexcept

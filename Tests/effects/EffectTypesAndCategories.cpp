@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/catalogue/EffectTypeTable.h"
 #include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/catalogue/TempoSyncDivisions.h"
 
@@ -124,4 +126,46 @@ TEST (TempoSyncDivisions, KnobToDivisionAndBack)
     EXPECT_EQ (tempoSyncDivisionBeats[8], 1.0f);
     EXPECT_EQ (tempoSyncDivisionBeats[1], 1.0f / 6.0f);
     EXPECT_EQ (tempoSyncDivisionBeats[11], 4.0f);
+}
+
+TEST (EffectTypeTable, DeviceCountsAreTheLengthsOfTheMenus)
+{
+    for (int type = 0; type < instrumentEffectTypeCount; ++type)
+        EXPECT_EQ (effectTypeRow (type).deviceCount, effectDeviceNames (type).size ()) << "type " << type;
+    EXPECT_EQ (effectDeviceNames (-1).size (), 0);
+    EXPECT_EQ (effectDeviceNames (instrumentEffectTypeCount).size (), 0);
+}
+
+TEST (EffectTypeTable, AValueOutsideTheCatalogueReadsAsAnEmptySlot)
+{
+    for (const int type : {-1, instrumentEffectTypeCount, 1000})
+    {
+        const auto& row = effectTypeRow (type);
+        EXPECT_EQ (row.type, InstrumentEffectType::None);
+        EXPECT_EQ (row.engineChoice, EffectEngineChoice::none);
+        EXPECT_EQ (row.group, EffectEngineGroup::none);
+    }
+}
+
+// A family's types share its engine group and pick the engine by the family
+// index; every group guards itself by the bit of one of its own types.
+TEST (EffectTypeTable, FamiliesShareAGroupAndEveryGroupHasItsGuard)
+{
+    for (int type = 1; type < instrumentEffectTypeCount; ++type)
+    {
+        const auto& row = effectTypeRow (type);
+        EXPECT_NE (row.group, EffectEngineGroup::none) << "type " << type;
+        EXPECT_EQ (row.family != EffectEngineFamily::own, row.engineChoice == EffectEngineChoice::byFamilyEngine)
+            << "type " << type;
+        EXPECT_EQ (row.engineChoice == EffectEngineChoice::byModeKnob, row.modeKnob != 0) << "type " << type;
+    }
+    EXPECT_TRUE (isEqFamilyType (toInt (InstrumentEffectType::ToneStack)));
+    EXPECT_TRUE (isLoFiFamilyType (toInt (InstrumentEffectType::DropoutDamage)));
+    EXPECT_TRUE (isUtilityFamilyType (toInt (InstrumentEffectType::Metering)));
+    EXPECT_FALSE (isEqFamilyType (toInt (InstrumentEffectType::Filter)));
+    for (int g = 0; g < effectEngineGroupCount; ++g)
+    {
+        const auto group = static_cast<EffectEngineGroup> (g);
+        EXPECT_EQ (effectTypeRow (toInt (effectEngineGroupGuard (group))).group, group) << "group " << g;
+    }
 }

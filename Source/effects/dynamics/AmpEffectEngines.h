@@ -50,7 +50,7 @@ struct OverdriveAmpEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 28: the last device and the four engines side by side.
+// The Amp / Preamp: the last device and the four engines side by side.
 struct AmpEffectEngines
 {
     static constexpr int numDevices = 4;

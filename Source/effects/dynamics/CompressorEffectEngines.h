@@ -17,7 +17,7 @@ struct CompressorEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain);
 };
 
-// Effect type 11: the one engine for all five devices.
+// The Compressor: the one engine for all five devices.
 struct CompressorEffectEngines
 {
     CompressorEngine engine;

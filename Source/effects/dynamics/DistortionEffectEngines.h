@@ -109,7 +109,7 @@ struct WavefolderEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 12: the last device and the five engines side by side.
+// The Distortion: the last device and the five engines side by side.
 struct DistortionEffectEngines
 {
     static constexpr int numDevices = 5;

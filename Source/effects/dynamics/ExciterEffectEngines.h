@@ -33,7 +33,7 @@ struct AirExciterEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 29: the last device and the three engines side by side.
+// The Exciter: the last device and the three engines side by side.
 struct ExciterEffectEngines
 {
     static constexpr int numDevices = 3;

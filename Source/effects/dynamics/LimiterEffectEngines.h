@@ -67,7 +67,7 @@ struct MaximizerEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
 };
 
-// Effect type 16: sample rate, last device and the five engines side by side.
+// The Limiter: sample rate, last device and the five engines side by side.
 struct LimiterEffectEngines
 {
     static constexpr int numDevices = 5;

@@ -68,7 +68,7 @@ struct TransientGateEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 15: sample rate, last device and the five engines side by side.
+// The Noise Gate: sample rate, last device and the five engines side by side.
 struct NoiseGateEffectEngines
 {
     static constexpr int numDevices = 5;

@@ -63,7 +63,7 @@ struct TransformerSaturationEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 27: the last device and the four engines side by side.
+// The Saturation: the last device and the four engines side by side.
 struct SaturationEffectEngines
 {
     static constexpr int numDevices = 4;

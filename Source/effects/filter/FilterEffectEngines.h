@@ -111,7 +111,7 @@ struct AutoWahEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 13 "Filter": the selected device and its six engines side by side.
+// The Filter: the selected device and its six engines side by side.
 struct FilterEffectEngines
 {
     static constexpr int numDevices = 6;

@@ -30,7 +30,7 @@ struct ChorusEngine
 // Voice count 2..6 from the (smoothed) knob C in percent.
 int chorusVoiceCount (float smoothedC) noexcept;
 
-// Chorus (type 5): one engine for every device.
+// Chorus: one engine for every device.
 struct ChorusEffectEngines
 {
     double preparedRate = 44100.0;

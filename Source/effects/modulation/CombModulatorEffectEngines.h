@@ -38,7 +38,7 @@ struct TunedResonatorEngine
                   float lastNoteOnHz) noexcept;
 };
 
-// Effect type 24. The slot passes the mode of knob F: mode 4 ("Tuned Comb")
+// The Comb Modulator. The slot passes the mode of knob F: mode 4 ("Tuned Comb")
 // runs the tuned resonator, every other mode the comb. The device is only a name.
 struct CombModulatorEffectEngines
 {

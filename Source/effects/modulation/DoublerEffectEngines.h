@@ -55,7 +55,7 @@ struct DetuneDoublerEngine
                         double windowMs) const noexcept;
 };
 
-// Doubler (type 6): the slot picks the engine by the mode from knob C (mode 2
+// Doubler: the slot picks the engine by the mode from knob C (mode 2
 // tape, mode 3 detune, every other mode classic); the device is not read.
 struct DoublerEffectEngines
 {

@@ -33,7 +33,7 @@ struct FlangerEngine
 // selects the triangle (+1 at phase 0, -1 at pi), otherwise a sine.
 double modulationLfoValue (float rawShapeKnob, double phase) noexcept;
 
-// Flanger (type 4): one engine for every device.
+// Flanger: one engine for every device.
 struct FlangerEffectEngines
 {
     double preparedRate = 44100.0;

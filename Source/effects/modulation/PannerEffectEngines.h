@@ -19,7 +19,7 @@ struct PannerEngine
                   float bpm) noexcept;
 };
 
-// Effect type 44: one engine, no device list; knob F is not read.
+// The Panner: one engine, no device list; knob F is not read.
 struct PannerEffectEngines
 {
     double preparedRate = 44100.0;

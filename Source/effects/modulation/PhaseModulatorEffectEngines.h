@@ -25,7 +25,7 @@ struct PhaseModulatorEngine
                   float bpm) noexcept;
 };
 
-// Effect type 23: one engine for every choice of knob F; the device is not read.
+// The Phase Modulator: one engine for every choice of knob F; the device is not read.
 struct PhaseModulatorEffectEngines
 {
     PhaseModulatorEngine modulator;

@@ -20,7 +20,7 @@ struct RingModEngine
 // Waves: 0 sine, 1 triangle (-1 at 0, +1 at 0.5), 2 square; others 0.
 double ringModCarrierValue (int wave, double phaseCycles) noexcept;
 
-// Ring Mod (type 9).
+// Ring Mod.
 struct RingModEffectEngines
 {
     double preparedRate = 44100.0;

@@ -27,7 +27,7 @@ struct RotarySpeakerEngine
     float writeAndRead (std::vector<float>& buffer, float sample, double ms) const noexcept;
 };
 
-// Rotary Speaker (type 7): one engine for both devices.
+// Rotary Speaker: one engine for both devices.
 struct RotarySpeakerEffectEngines
 {
     double preparedRate = 44100.0;

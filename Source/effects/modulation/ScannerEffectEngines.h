@@ -25,7 +25,7 @@ struct ScannerEngine
                   float bpm) noexcept;
 };
 
-// Effect type 21: one engine; the device and knob F are not read.
+// The Scanner: one engine; the device and knob F are not read.
 struct ScannerEffectEngines
 {
     ScannerEngine scanner;

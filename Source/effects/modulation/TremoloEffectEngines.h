@@ -23,7 +23,7 @@ struct TremoloEngine
 // Shapes: 0 sine, 1 triangle, 2 square, 3 rising saw, 4 falling saw; others sine.
 double tremoloShapeValue (int shape, double phase) noexcept;
 
-// Tremolo (type 8): one engine for every device.
+// Tremolo: one engine for every device.
 struct TremoloEffectEngines
 {
     double preparedRate = 44100.0;

@@ -81,7 +81,7 @@ struct WarpedVibratoEngine
                   float bpm) noexcept;
 };
 
-// Effect type 19. Knob F picks the engine (the slot passes its mode 0..6):
+// The Vibrato. Knob F picks the engine (the slot passes its mode 0..6):
 // 1 Tape, 2 BBD, 6 Warped, every other mode the Classic engine. The device
 // value is only a name.
 struct VibratoEffectEngines
