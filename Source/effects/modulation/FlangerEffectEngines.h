@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 
 #include <vector>
 
@@ -34,15 +35,5 @@ struct FlangerEngine
 double modulationLfoValue (float rawShapeKnob, double phase) noexcept;
 
 // Flanger: one engine for every device.
-struct FlangerEffectEngines
-{
-    double preparedRate = 44100.0;
-    FlangerEngine flanger;
-
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+using FlangerEffectEngines = EngineFamily<FlangerEngine>;
 } // namespace kelvo
