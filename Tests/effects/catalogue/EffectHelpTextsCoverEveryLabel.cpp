@@ -30,14 +30,16 @@ TEST (EffectHelpTexts, TypeDependentLabels)
     EXPECT_EQ (effectParameterHelpText (InstrumentEffectType::Delay, "Feedback"), delayFeedback);
     for (int type = -1; type <= 47; ++type)
     {
-        if (type == 1)
+        if (type == toInt (InstrumentEffectType::Delay))
             continue;
         EXPECT_EQ (effectParameterHelpText (typeOf (type), "Time"), genericTime) << type;
         EXPECT_EQ (effectParameterHelpText (typeOf (type), "Feedback"), genericFeedback) << type;
     }
     for (int type = -1; type <= 47; ++type)
     {
-        const bool modulation = type == 3 || type == 4 || type == 5 || type == 8 || type == 19;
+        using T = InstrumentEffectType;
+        const bool modulation = type == toInt (T::Phaser) || type == toInt (T::Flanger) || type == toInt (T::Chorus) ||
+                                type == toInt (T::Tremolo) || type == toInt (T::Vibrato);
         EXPECT_EQ (effectParameterHelpText (typeOf (type), "Depth"), modulation ? modulationDepth : genericDepth)
             << type;
     }

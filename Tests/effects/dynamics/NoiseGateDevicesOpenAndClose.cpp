@@ -156,7 +156,8 @@ TEST (NoiseGates, DigitalSilenceClosesEveryGateToItsFloor)
             block.process (c.device, l, r, s, 1.0f, context);
         }
         float gain = c.device == 2 ? block.engine<HysteresisGateEngine> ().gain
-                                   : (c.device == 3 ? block.engine<FrequencyConsciousGateEngine> ().gain : block.engine<TransientGateEngine> ().gain);
+                                   : (c.device == 3 ? block.engine<FrequencyConsciousGateEngine> ().gain
+                                                    : block.engine<TransientGateEngine> ().gain);
         EXPECT_NEAR (gain, dbToGain (c.floorDb), 1e-4) << c.device;
     }
 }

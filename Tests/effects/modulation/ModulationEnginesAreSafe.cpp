@@ -27,6 +27,16 @@ using namespace kelvo::toneTest;
 
 namespace
 {
+// The Vibrato, the Frequency Shifter and the Comb Modulator pick their engine by the mode of knob F.
+bool takesModeFromKnobF (int type)
+{
+    using T = InstrumentEffectType;
+    return type == toInt (T::Vibrato) || type == toInt (T::FrequencyShifter) || type == toInt (T::CombModulator);
+}
+} // namespace
+
+namespace
+{
 // Sum of the magnitudes of the Hilbert filter's taps: the most its quadrature
 // output can reach for an input within -1..1.
 double hilbertGainBound ()
@@ -209,7 +219,7 @@ TEST_P (ModulationEngine, SlotDispatchRunsThisEngineWithoutAllocating)
     context.lastNoteOnHz = 440.0f;
 
     auto s = corner (2, p.knobF);
-    if (p.type == 19 || p.type == 20 || p.type == 24)
+    if (takesModeFromKnobF (p.type))
         s.macro ('F') = (float)p.engine * 100.0f / 6.0f; // the slot takes the mode from F
     s.type = (uint32_t)p.type;
     s.mix = 80.0f;
@@ -282,12 +292,14 @@ TEST (ModulationEngineTempo, NonFiniteTempoDoesNotPoisonTheSlotsLfoPhases)
         }
     }
     const double twoPi = 6.283185307179586;
-    for (double phase : {slot->vibrato.classic.phase, slot->panner.engine<PannerEngine> ().phase, slot->phaseModulator.engine<PhaseModulatorEngine> ().phase})
+    for (double phase : {slot->vibrato.classic.phase, slot->panner.engine<PannerEngine> ().phase,
+                         slot->phaseModulator.engine<PhaseModulatorEngine> ().phase})
     {
         EXPECT_TRUE (phase >= 0.0 && phase < twoPi) << phase;
         EXPECT_GT (phase, 0.0); // it moved
     }
-    EXPECT_TRUE (slot->scanner.engine<ScannerEngine> ().scanPhase > 0.0 && slot->scanner.engine<ScannerEngine> ().scanPhase < 1.0);
+    EXPECT_TRUE (slot->scanner.engine<ScannerEngine> ().scanPhase > 0.0 &&
+                 slot->scanner.engine<ScannerEngine> ().scanPhase < 1.0);
     EXPECT_TRUE (slot->dopplerOrbit.orbit.orbitPhase > 0.0 && slot->dopplerOrbit.orbit.orbitPhase < 1.0);
 }
 
@@ -324,7 +336,7 @@ TEST_P (ModulationEngine, FallingAsleepReturnsToThePreparedState)
     auto slot = std::make_unique<EffectSlotEngine> ();
     slot->prepare (testRate);
     auto s = corner (3, p.knobF);
-    if (p.type == 19 || p.type == 20 || p.type == 24)
+    if (takesModeFromKnobF (p.type))
         s.macro ('F') = (float)p.engine * 100.0f / 6.0f;
     s.type = (uint32_t)p.type;
     Noise noise;
