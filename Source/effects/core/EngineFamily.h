@@ -16,8 +16,9 @@ enum class EngineArguments
     none,
     sampleRate,
     sampleRateAndTempo,
-    note,   // the frequency of the last note-on
-    knobsAB // (left, right, knob A, knob B, mix gain): the knobs as they stand, unclamped
+    sampleRateAndNote, // the sample rate and the frequency of the last note-on
+    note,              // the frequency of the last note-on
+    knobsAB            // (left, right, knob A, knob B, mix gain): the knobs as they stand, unclamped
 };
 
 // An engine takes the sample rate unless its header names other arguments.
@@ -65,10 +66,22 @@ void runEngine (Engine& engine, float& left, float& right, const EffectSlotSetti
         engine.process (left, right, settings, mixGain, context.sampleRate);
     else if constexpr (arguments == EngineArguments::sampleRateAndTempo)
         engine.process (left, right, settings, mixGain, context.sampleRate, context.bpm);
+    else if constexpr (arguments == EngineArguments::sampleRateAndNote)
+        engine.process (left, right, settings, mixGain, context.sampleRate, context.lastNoteOnHz);
     else if constexpr (arguments == EngineArguments::note)
         engine.process (left, right, settings, mixGain, context.lastNoteOnHz);
     else
         engine.process (left, right, settings.macro ('A'), settings.macro ('B'), mixGain);
+}
+// Runs engine `index` of the tuple; an index outside it runs nothing.
+template <typename Tuple, std::size_t... index>
+void runIndexed (Tuple& engines, int chosen, std::index_sequence<index...>, float& left, float& right,
+                 const EffectSlotSettings& settings, float mixGain, const EffectProcessContext& context) noexcept
+{
+    (void)((chosen == static_cast<int> (index)
+                ? (runEngine (std::get<index> (engines), left, right, settings, mixGain, context), true)
+                : false) ||
+           ...);
 }
 } // namespace detail
 
@@ -104,18 +117,48 @@ template <typename... Engines> struct EngineFamily
                   const EffectProcessContext& context) noexcept
     {
         device = std::clamp (engineChoice, 0, numDevices - 1);
-        runDevice (std::index_sequence_for<Engines...>{}, left, right, settings, mixGain, context);
+        detail::runIndexed (engines, device, std::index_sequence_for<Engines...>{}, left, right, settings, mixGain,
+                            context);
+    }
+};
+
+// The engines of a type that picks its engine by the mode 0..6 of a knob.
+// `Modes::engineOf[mode]` is the engine (an index into Engines) of each mode;
+// any other value runs the first engine. The family keeps the mode that ran
+// last, which preparing and resetting return to 0; switching mode resets
+// nothing.
+template <typename Modes, typename... Engines> struct ModeEngineFamily
+{
+    static constexpr int modeCount = 7;
+
+    int mode = 0;                  // the mode that ran last
+    double preparedRate = 44100.0; // the rate of the last prepare, to which reset() returns
+    std::tuple<Engines...> engines;
+
+    template <typename Engine> Engine& engine () noexcept { return std::get<Engine> (engines); }
+    template <typename Engine> const Engine& engine () const noexcept { return std::get<Engine> (engines); }
+
+    void prepare (double sampleRate)
+    {
+        mode = 0;
+        preparedRate = sampleRate;
+        std::apply ([sampleRate] (auto&... e) { (detail::prepareEngine (e, sampleRate), ...); }, engines);
     }
 
-private:
-    template <std::size_t... index>
-    void runDevice (std::index_sequence<index...>, float& left, float& right, const EffectSlotSettings& settings,
-                    float mixGain, const EffectProcessContext& context) noexcept
+    void reset () noexcept
     {
-        (void)((device == static_cast<int> (index)
-                    ? (detail::runEngine (std::get<index> (engines), left, right, settings, mixGain, context), true)
-                    : false) ||
-               ...);
+        mode = 0;
+        const double rate = preparedRate;
+        std::apply ([rate] (auto&... e) { (detail::resetEngine (e, rate), ...); }, engines);
+    }
+
+    void process (int modeChoice, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                  const EffectProcessContext& context) noexcept
+    {
+        mode = modeChoice;
+        const int chosen = modeChoice >= 0 && modeChoice < modeCount ? Modes::engineOf[modeChoice] : 0;
+        detail::runIndexed (engines, chosen, std::index_sequence_for<Engines...>{}, left, right, settings, mixGain,
+                            context);
     }
 };
 } // namespace kelvo

@@ -34,11 +34,11 @@ std::vector<float> runEngine (Engine engine, const EffectSlotSettings& s, int sa
     {
         float l = noise.next (), r = noise.next ();
         if (engine == Engine::classic)
-            engines.classic.process (l, r, s.macro ('A'), s.macro ('B'), 0.8f);
+            engines.engine<DoublerEngine> ().process (l, r, s.macro ('A'), s.macro ('B'), 0.8f);
         else if (engine == Engine::tape)
-            engines.tape.process (l, r, s, 0.8f, rate);
+            engines.engine<TapeDoublerEngine> ().process (l, r, s, 0.8f, rate);
         else
-            engines.detune.process (l, r, s, 0.8f, rate);
+            engines.engine<DetuneDoublerEngine> ().process (l, r, s, 0.8f, rate);
         out.push_back (l);
         out.push_back (r);
     }

@@ -292,8 +292,9 @@ TEST (ModulationEngineTempo, NonFiniteTempoDoesNotPoisonTheSlotsLfoPhases)
         }
     }
     const double twoPi = 6.283185307179586;
-    for (double phase : {slot->vibrato.classic.phase, slot->panner.engine<PannerEngine> ().phase,
-                         slot->phaseModulator.engine<PhaseModulatorEngine> ().phase})
+    for (double phase :
+         {slot->vibrato.engine<ClassicVibratoEngine> ().phase, slot->panner.engine<PannerEngine> ().phase,
+          slot->phaseModulator.engine<PhaseModulatorEngine> ().phase})
     {
         EXPECT_TRUE (phase >= 0.0 && phase < twoPi) << phase;
         EXPECT_GT (phase, 0.0); // it moved

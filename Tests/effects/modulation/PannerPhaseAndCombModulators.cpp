@@ -272,9 +272,9 @@ TEST (TunedResonator, ResonatesAt110HzTimesItsRatioWithoutANote)
         auto group = std::make_unique<CombModulatorEffectEngines> ();
         group->prepare (rate);
         const auto s = knobs ({{'A', n * 100.0f / 11.0f}, {'B', 50.0f}, {'D', 50.0f}, {'G', 50.0f}, {'I', 0.0f}});
-        const auto out = impulseResponse (*group, CombModulatorEffectEngines::tunedMode, s, 0.0f, 2400);
+        const auto out = impulseResponse (*group, combModulatorTunedMode, s, 0.0f, 2400);
         EXPECT_NEAR ((double)loudestIndex (out), rate / (110.0 * ratios[n]), 1.0) << n;
-        EXPECT_FLOAT_EQ (group->tuned.frequency, (float)(110.0 * ratios[n])) << n;
+        EXPECT_FLOAT_EQ (group->engine<TunedResonatorEngine> ().frequency, (float)(110.0 * ratios[n])) << n;
     }
 }
 
@@ -284,7 +284,7 @@ TEST (CombModulator, DelaysNeverExceedFiftyMilliseconds)
     const int longest = (int)(0.05 * rate);
     for (float a : {0.0f, 100.0f})
         for (float d : {0.0f, 100.0f})
-            for (int engine : {0, CombModulatorEffectEngines::tunedMode})
+            for (int engine : {0, combModulatorTunedMode})
             {
                 auto group = std::make_unique<CombModulatorEffectEngines> ();
                 group->prepare (rate);
