@@ -103,6 +103,10 @@ struct EffectTypeRow
 // The row of a type; the row of None for a value outside the catalogue.
 const EffectTypeRow& effectTypeRow (int type) noexcept;
 
+// The instrumentEffectTypeCount rows in type order, for code that binds the
+// table once and indexes it on the audio thread.
+const EffectTypeRow* effectTypeRows () noexcept;
+
 // The engine groups in preparation order; each is set up only while the
 // typeMask bit of its guard type is set.
 InstrumentEffectType effectEngineGroupGuard (EffectEngineGroup group) noexcept;

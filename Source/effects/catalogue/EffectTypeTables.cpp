@@ -196,6 +196,11 @@ const EffectTypeRow& effectTypeRow (int type) noexcept
     return effectTypeTable[type];
 }
 
+const EffectTypeRow* effectTypeRows () noexcept
+{
+    return effectTypeTable;
+}
+
 InstrumentEffectType effectEngineGroupGuard (EffectEngineGroup group) noexcept
 {
     const int g = static_cast<int> (group);

@@ -24,12 +24,6 @@ int clampDevice (int32_t device, int engineCount) noexcept
     return std::clamp ((int)device, 0, engineCount - 1);
 }
 
-// The row of a slot's type; None's row for a value outside the catalogue.
-const EffectTypeRow& rowOf (uint32_t type) noexcept
-{
-    return effectTypeRow ((int)std::min (type, (uint32_t)instrumentEffectTypeCount));
-}
-
 uint64_t guardBit (int group) noexcept
 {
     return bit (toInt (effectEngineGroupGuard (static_cast<EffectEngineGroup> (group))));
@@ -77,7 +71,7 @@ EffectSlotSettings withFiniteValues (EffectSlotSettings s) noexcept
 
 double EffectSlotEngine::tailSeconds (uint32_t type) noexcept
 {
-    return rowOf (type).tailSeconds;
+    return effectTypeRow ((int)std::min (type, (uint32_t)instrumentEffectTypeCount)).tailSeconds;
 }
 
 int EffectSlotEngine::modeFromKnob (float percent) noexcept
@@ -167,7 +161,7 @@ void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, flo
         if (asleep)
             return;
         ++silentSamples;
-        if (silentSamples > (int32_t)(tailSeconds (type) * sampleRate))
+        if (silentSamples > (int32_t)(rowOf (type).tailSeconds * sampleRate))
         {
             fallAsleep (sampleRate);
             return;

@@ -117,6 +117,14 @@ struct EffectSlotEngine
     bool asleep = false;
 
 private:
+    // The type table, bound at construction; rowOf gives None's row for a
+    // value outside the catalogue.
+    const EffectTypeRow* typeRows = effectTypeRows ();
+    const EffectTypeRow& rowOf (uint32_t type) const noexcept
+    {
+        return typeRows[type < (uint32_t)instrumentEffectTypeCount ? type : 0];
+    }
+
     // Bookkeeping that lets falling asleep clear only what ran.
     uint64_t groupsRunSincePrepare = 0;
     std::array<double, effectEngineGroupCount> groupPreparedRate{};
