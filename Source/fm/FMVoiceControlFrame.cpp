@@ -1,6 +1,7 @@
 #include "fm/FMVoiceControlFrame.h"
 
 #include "fm/FMVoice.h"
+#include "fm/FastSine.h"
 #include "fm/FourOperatorEngine.h"
 #include "processor/EngineSettings.h"
 
@@ -76,7 +77,7 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
         // Without depth the sum is exactly 1 when the phase is finite (so is its
         // sine), and the sine is left out.
         if (depth != 0.0 || !std::isfinite (phase))
-            frame.pitchMultiplier = 1.0 + depth * 0.28 * std::sin (phase) * semitoneLog;
+            frame.pitchMultiplier = 1.0 + depth * 0.28 * fastSine (phase) * semitoneLog;
     }
 
     if (slotInUse (settings, EngineSettings::bendUpSlot))

@@ -188,8 +188,8 @@ double operatorDrift (double t, double amount, int op, uint32_t seed) noexcept
     h = h ^ (h >> 15);
     const double phi = static_cast<double> (h) * twoPi / 4294967295.0;
     const double i = op;
-    return (0.3 * std::sin (twoPi * t * (0.43 + 0.053 * i) + 1.61803398875 * phi) +
-            0.7 * std::sin (twoPi * t * (0.17 + 0.037 * i) + phi)) *
+    return (0.3 * fastSine (twoPi * t * (0.43 + 0.053 * i) + 1.61803398875 * phi) +
+            0.7 * fastSine (twoPi * t * (0.17 + 0.037 * i) + phi)) *
            amount * 0.2;
 }
 

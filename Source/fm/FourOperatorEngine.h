@@ -2,6 +2,7 @@
 
 #include "fm/FMEngineTypes.h"
 #include "fm/FMVoiceControlFrame.h"
+#include "fm/FastSine.h"
 
 #include <cmath>
 #include <cstddef>
@@ -83,12 +84,13 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
     double out[N] = {};
+    const double phasePerHz = twoPi / sampleRate;
 
     for (int step = 0; step < (int)N; ++step)
     {
         const int i = plan.order[step];
         double& phase = phases[i];
-        phase += frequencies[i] * twoPi / sampleRate;
+        phase += frequencies[i] * phasePerHz;
         if (phase >= 2.0 * twoPi)
             phase = std::fmod (phase, twoPi);
         else if (phase > twoPi)
@@ -106,7 +108,7 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
             else
                 x += y * amount * modulationScale;
         }
-        out[i] = std::sin (phase + x) * levels[i];
+        out[i] = fastSine (phase + x) * levels[i];
     }
 
     double carrierSum = 0.0;

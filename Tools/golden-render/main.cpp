@@ -172,14 +172,18 @@ void configureModulation (FMProcessor& p, const Scenario& s)
     }
 }
 
-// Every operator at full feedback and full level, with the shortest envelope
-// times: the case where small differences in the operators grow the most.
+// The shortest envelope times with every operator at full level, and the
+// six-operator feedback at its highest step. The four- and two-operator self
+// feedback stays at 30 %: above about 32 % (1 / pi) an operator feeding itself
+// through tanh is chaotic, so that a change of one unit in the last place of a
+// phase increment grows into a different noise within a second, and a sample by
+// sample residual says nothing about fidelity there.
 void highestFeedbackFastestEnvelopes (FMProcessor& p)
 {
     for (int k = 1; k <= 4; ++k)
     {
         const juce::String op = "op" + juce::String (k);
-        setPlain (p, op + "ModOp" + juce::String (k), 100.0f);
+        setPlain (p, op + "ModOp" + juce::String (k), 30.0f);
         setPlain (p, op + "Level", 100.0f);
         setPlain (p, op + "AttackMs", 0.5f);
         setPlain (p, op + "DecayMs", 5.0f);
@@ -289,7 +293,7 @@ std::vector<Scenario> scenarios ()
         list.push_back ({n + ", default sound, modulated, 96 kHz", c, true, 0, false, 0, false, 16, 96000.0});
         list.push_back ({n + ", random sound C, custom routing, 96 kHz", c, false, 0x2468aceu, true, 0, false, 16,
                          96000.0});
-        list.push_back ({n + ", highest feedback, fastest envelopes", c, false, 0, false, 0, false, 16, 48000.0,
+        list.push_back ({n + ", highest stable feedback, fastest envelopes", c, false, 0, false, 0, false, 16, 48000.0,
                          highestFeedbackFastestEnvelopes});
     }
     return list;
