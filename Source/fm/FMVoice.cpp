@@ -110,6 +110,35 @@ void FMVoice::renderSample (const EngineSettings& settings, FMVoice& voice, doub
     }
 }
 
+void FMVoice::renderBlock (const EngineSettings& settings, FMVoice& voice, double sampleRate, float* left,
+                           float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    if (settings.engineOperatorCount == 6)
+    {
+        renderSixOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
+                                numSamples);
+    }
+    else
+    {
+        // These engines read the clocks themselves: they run as the voice loop
+        // advances them, and are put back afterwards.
+        const double start = voice.samplesSinceStart;
+        const double release = voice.samplesSinceRelease;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            voice.samplesSinceStart = start + i;
+            voice.samplesSinceRelease = voice.released ? release + i : release;
+            renderSample (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left[i], right[i]);
+        }
+        voice.samplesSinceStart = start;
+        voice.samplesSinceRelease = release;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        applyPatchChangeCrossfade (settings, voice, sampleRate, left[i], right[i]);
+}
+
 void FMVoice::applyPatchChangeCrossfade (const EngineSettings& settings, FMVoice& voice, double sampleRate, float& left,
                                          float& right) noexcept
 {

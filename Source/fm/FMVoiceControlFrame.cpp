@@ -60,10 +60,17 @@ double noteBendFactor (FMVoice& voice) noexcept
 FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                                double sampleRate) noexcept
 {
+    FMVoiceControlFrame frame;
+    updateExpressionInto (settings, voice, secondsSinceStart, sampleRate, frame);
+    return frame;
+}
+
+void FMVoice::updateExpressionInto (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                                    double sampleRate, FMVoiceControlFrame& frame) noexcept
+{
     voice.pressure += (voice.pressureTarget - voice.pressure) * expressionSmoothing;
     voice.slide += (voice.slideTarget - voice.slide) * expressionSmoothing;
 
-    FMVoiceControlFrame frame;
     frame.pressure = std::max (voice.pressure, 0.0);
     frame.slide = settings.centredSlide ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
     frame.velocity = voice.velocity;
@@ -134,8 +141,6 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
     {
         voice.pan = 0.0;
     }
-
-    return frame;
 }
 
 FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, FMVoice& voice,
