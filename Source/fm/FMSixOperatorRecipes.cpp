@@ -134,7 +134,7 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
     advanceSixOperatorEnvelope (env, values, settings, keyReleased, offsetDecibels, note, secondsPerSample, 1, nullptr);
 }
 
-void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValues& values,
+bool advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValues& values,
                                  const EngineSettings& settings, bool keyReleased, double offsetDecibels, double note,
                                  double secondsPerSample, int samples, double* levels) noexcept
 {
@@ -155,6 +155,19 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
     // stage that is already at its target hands over within the same sample (at
     // most three stages in one sample).
     int pass = 0;
+    // A sustain that sits on its target stays there, whatever its rate.
+    if (env.stage == 2 && env.prepared)
+    {
+        const double level =
+            std::clamp (static_cast<double> (settings.sustainOffset) * 99.0 + values.level[2], 0.0, 99.0);
+        const double target = std::clamp (envelopeLevelDecibels (level) + offsetDecibels, -96.0, 0.0);
+        if (env.level == target && env.target == target)
+        {
+            holdRest ();
+            return true;
+        }
+    }
+    const bool finished = env.stage > 3;
     while (sample < samples && env.stage <= 3)
     {
         double level = values.level[env.stage];
@@ -198,12 +211,12 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
                 if (levels != nullptr)
                     levels[sample] = env.level;
                 if (++sample == samples)
-                    return;
+                    return false;
                 // A sustain at its target stays there.
                 if (env.stage == 2 && env.level == target)
                 {
                     holdRest ();
-                    return;
+                    return false;
                 }
                 continue;
             }
@@ -211,7 +224,7 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
             {
                 env.stage = 4;
                 holdRest ();
-                return;
+                return false;
             }
             env.stage += 1;
             env.prepared = false;
@@ -226,5 +239,6 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
         }
     }
     holdRest ();
+    return finished;
 }
 } // namespace kelvo

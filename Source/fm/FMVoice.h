@@ -43,14 +43,14 @@ struct VoiceOutputControls
     VoiceFilterCoefficients filter;
 };
 
-// What the six-operator engine works out once per control step of 8 samples:
+// What the six-operator engine works out once per control step of 32 samples:
 // the envelope gains of the step's samples (by a constant factor per sample
 // while an envelope runs straight in dB, from its levels where it turns), and
 // the values that hold for the step. While the note's pressure or slide still
 // moves a control with a per-note source, the step is one sample long.
 struct SixOperatorControlStep
 {
-    static constexpr int longLength = 8;
+    static constexpr int longLength = 32;
 
     double envelopeGains[6][longLength] = {};
     double relativeLevel[6] = {};
@@ -60,6 +60,9 @@ struct SixOperatorControlStep
     double detuneFactor[6] = {};
     double fixedHz[6] = {};
     bool fixed[6] = {};
+    double incrementScale[6] = {};
+    double incrementOffset[6] = {};
+    bool perNoteFrequencies = false;
     SixOperatorEnvelope envelopesAtStart[6];
     double note = 60.0;
     double modulationTarget = 0.0;
@@ -79,6 +82,9 @@ struct SixOperatorControlStep
     bool termSelf[6][6] = {};
     double termAmount[6][6] = {};
     uint8_t carrierMask = 0;
+    int8_t carriers[6] = {};
+    int8_t carrierCount = 0;
+    int32_t routingKey = -2; // algorithm * 8 + feedback of the lists; -1 custom
     int32_t feedbackOperator = -1;
     int32_t length = 1;
     int32_t countdown = 0;

@@ -109,15 +109,17 @@ void FMVoice::updateExpressionInto (const EngineSettings& settings, FMVoice& voi
 
     // Stereo position: glides with a 25 ms time constant, except in the alternating
     // mode, where each note jumps straight to its side.
-    const double k25 =
-        voice.caches.smoothing25ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.025 * sampleRate)); });
+    auto k25 = [&] {
+        return voice.caches.smoothing25ms.get (
+            {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.025 * sampleRate)); });
+    };
     if (slotInUse (settings, EngineSettings::panSpreadSlot))
     {
         const double amount = modulationSlotVoiceValue (settings, frame, EngineSettings::panSpreadSlot) * 0.01;
         switch (settings.panSpreadMode)
         {
         case 1:
-            voice.pan += k25 * (amount * voice.pitchOrderPan - voice.pan);
+            voice.pan += k25 () * (amount * voice.pitchOrderPan - voice.pan);
             break;
         case 2:
         case 3:
@@ -125,7 +127,7 @@ void FMVoice::updateExpressionInto (const EngineSettings& settings, FMVoice& voi
             double key = std::clamp ((voice.note - 72) / 12.0, -1.0, 1.0);
             if (settings.panSpreadMode == 3)
                 key = -key;
-            voice.pan += k25 * (amount * key - voice.pan);
+            voice.pan += k25 () * (amount * key - voice.pan);
             break;
         }
         default:
@@ -135,7 +137,7 @@ void FMVoice::updateExpressionInto (const EngineSettings& settings, FMVoice& voi
     }
     else if (settings.panSpreadMode != 0)
     {
-        voice.pan += k25 * (0.0 - voice.pan);
+        voice.pan += k25 () * (0.0 - voice.pan);
     }
     else
     {

@@ -7,6 +7,7 @@
 #include "processor/EngineSettings.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace kelvo
@@ -82,6 +83,15 @@ namespace
 void prepareRouting (const EngineSettings& settings, const FMVoiceControlFrame& expression,
                      SixOperatorControlStep& step) noexcept
 {
+    // A fixed algorithm's lists depend only on its number and feedback step.
+    const int32_t key = settings.sixOperatorCustom
+                            ? -1
+                            : std::clamp (static_cast<int> (settings.sixOperatorAlgorithmNumber), 1, 32) * 8 +
+                                  std::clamp (static_cast<int> (settings.sixOperatorFeedbackLevel), 0, 7);
+    if (key >= 0 && key == step.routingKey)
+        return;
+    step.routingKey = key;
+
     SixOperatorPlan custom;
     const SixOperatorPlan* plan = nullptr;
     if (settings.sixOperatorCustom)
@@ -126,6 +136,10 @@ void prepareRouting (const EngineSettings& settings, const FMVoiceControlFrame& 
         step.termCount[s] = static_cast<int8_t> (count);
     }
     step.carrierMask = plan->carrierMask;
+    step.carrierCount = 0;
+    for (int i = 0; i < 6; ++i)
+        if ((plan->carrierMask >> i) & 1u)
+            step.carriers[step.carrierCount++] = static_cast<int8_t> (i);
 }
 
 // One sample of one sub-voice; returns the carrier sum (not divided by the
@@ -166,12 +180,10 @@ inline double renderSubVoice (const SixOperatorControlStep& step, double (&phase
     }
 
     double carrierSum = 0.0;
+    for (int c = 0; c < step.carrierCount; ++c)
+        carrierSum += out[step.carriers[c]];
     for (int i = 0; i < 6; ++i)
-    {
         previousOutputs[i] = out[i];
-        if ((step.carrierMask >> i) & 1u)
-            carrierSum += out[i];
-    }
     if (f >= 0)
     {
         history[1] = history[0];
@@ -182,11 +194,17 @@ inline double renderSubVoice (const SixOperatorControlStep& step, double (&phase
 
 // The gains of a step's envelope levels. While the levels run straight in dB,
 // the gain moves by the same factor every sample.
-void envelopeGains (LastResultCache<1>& cache, double startLevel, const double* levels, int length,
+void envelopeGains (LastResultCache<1>& cache, double startLevel, const double* levels, int length, bool held,
                     double* gains) noexcept
 {
     const double last = levels[length - 1];
     const double end = cache.get ({last}, [&] { return decibelsToGain (last); });
+    if (held)
+    {
+        for (int j = 0; j < length; ++j)
+            gains[j] = end;
+        return;
+    }
     const double delta = levels[0] - startLevel;
     bool straight = startLevel > silenceDecibels && last > silenceDecibels && levels[0] > silenceDecibels;
     for (int j = 1; j < length && straight; ++j)
@@ -243,19 +261,15 @@ void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceCon
         voice.caches.noteNumber.get ({pitch}, [&] { return 12.0 * std::log2 (pitch / 440.0) + 69.0; });
 
     // An operator without per-note sources reads the transferred values in place.
-    SixOperatorValues perNoteValues[6];
+    // Storage for the per-note ones only: an untouched record costs nothing.
+    alignas (SixOperatorValues) unsigned char perNoteStorage[6][sizeof (SixOperatorValues)];
     const SixOperatorValues* values[6];
     for (int k = 0; k < 6; ++k)
     {
         if (settings.sixOperatorModulation[k].perNote)
-        {
-            perNoteValues[k] = readSixOperatorValues (settings, k, expression);
-            values[k] = &perNoteValues[k];
-        }
+            values[k] = new (perNoteStorage[k]) SixOperatorValues (readSixOperatorValues (settings, k, expression));
         else
-        {
             values[k] = &settings.sixOperatorValues[k];
-        }
     }
 
     // Output levels with velocity and keyboard scaling are fixed for the note.
@@ -288,6 +302,7 @@ void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceCon
         }
 
     const double solo = modulationSlotVoiceValue (settings, expression, EngineSettings::harmonicSoloSlot) * 0.01;
+    step.perNoteFrequencies = false;
     for (int k = 0; k < 6; ++k)
     {
         const SixOperatorValues& v = *values[k];
@@ -305,11 +320,11 @@ void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceCon
         }
         const double startLevel = voice.sixOperatorEnvelopes[k].level;
         double levels[SixOperatorControlStep::longLength];
-        advanceSixOperatorEnvelope (voice.sixOperatorEnvelopes[k], v, settings, voice.released, offsets[k], note, dt,
-                                    length, levels);
+        const bool held = advanceSixOperatorEnvelope (voice.sixOperatorEnvelopes[k], v, settings, voice.released,
+                                                      offsets[k], note, dt, length, levels);
         step.relativeLevel[k] = relative;
         step.soloFactor[k] = 1.0 + solo * (k == 5 ? 1.5 : 0.3);
-        envelopeGains (voice.caches.envelopeGain[k], startLevel, levels, length, step.envelopeGains[k]);
+        envelopeGains (voice.caches.envelopeGain[k], startLevel, levels, length, held, step.envelopeGains[k]);
 
         const double cents = v.detune;
         step.ratio[k] = v.ratio;
@@ -317,6 +332,12 @@ void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceCon
         step.fixedHz[k] = v.fixedHz;
         step.detuneFactor[k] =
             cents != 0.0 ? voice.caches.detune[k].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
+        // Phase increment = base pitch * scale + offset.
+        const double phasePerHz = twoPi / sampleRate;
+        step.incrementScale[k] = v.fixed ? 0.0 : v.ratio * step.detuneFactor[k] * phasePerHz;
+        step.incrementOffset[k] = v.fixed ? v.fixedHz * step.detuneFactor[k] * phasePerHz : 0.0;
+        if (settings.sixOperatorModulation[k].perNote)
+            step.perNoteFrequencies = true;
     }
 
     double depth = static_cast<double> (settings.modAmount) * 100.0;
@@ -411,28 +432,33 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         // Frequency factors: the held ones, and per sample those of operators
         // with per-note sources.
         double ratios[6], detunes[6], fixedHz[6];
-        for (int k = 0; k < 6; ++k)
-        {
-            const SixOperatorModulation& m = settings.sixOperatorModulation[k];
-            if (m.perNote)
-            {
-                ratios[k] = operatorParameterVoiceValue (m.ratio, expression);
-                fixedHz[k] = operatorParameterVoiceValue (m.fixedHz, expression);
-                const double cents = operatorParameterVoiceValue (m.detune, expression);
-                detunes[k] = cents != 0.0 ? voice.caches.detune[k].get (
-                                                {cents}, [&] { return std::pow (2.0, cents / 1200.0); })
-                                          : 1.0;
-            }
-            else
-            {
-                ratios[k] = step.ratio[k];
-                fixedHz[k] = step.fixedHz[k];
-                detunes[k] = step.detuneFactor[k];
-            }
-        }
-        auto incrementsAt = [&] (double basePitch, double (&increments)[6]) {
+        if (step.perNoteFrequencies)
             for (int k = 0; k < 6; ++k)
-                increments[k] = (step.fixed[k] ? fixedHz[k] : basePitch * ratios[k]) * detunes[k] * phasePerHz;
+            {
+                const SixOperatorModulation& m = settings.sixOperatorModulation[k];
+                if (m.perNote)
+                {
+                    ratios[k] = operatorParameterVoiceValue (m.ratio, expression);
+                    fixedHz[k] = operatorParameterVoiceValue (m.fixedHz, expression);
+                    const double cents = operatorParameterVoiceValue (m.detune, expression);
+                    detunes[k] = cents != 0.0 ? voice.caches.detune[k].get (
+                                                    {cents}, [&] { return std::pow (2.0, cents / 1200.0); })
+                                              : 1.0;
+                }
+                else
+                {
+                    ratios[k] = step.ratio[k];
+                    fixedHz[k] = step.fixedHz[k];
+                    detunes[k] = step.detuneFactor[k];
+                }
+            }
+        auto incrementsAt = [&] (double basePitch, double (&increments)[6]) {
+            if (step.perNoteFrequencies)
+                for (int k = 0; k < 6; ++k)
+                    increments[k] = (step.fixed[k] ? fixedHz[k] : basePitch * ratios[k]) * detunes[k] * phasePerHz;
+            else
+                for (int k = 0; k < 6; ++k)
+                    increments[k] = basePitch * step.incrementScale[k] + step.incrementOffset[k];
         };
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
@@ -479,7 +505,9 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         double pulse = 0.0;
         if (step.pwm > 0.0)
         {
-            const double f1 = step.fixed[0] ? fixedHz[0] : pitch * ratios[0] * detunes[0];
+            const double f1 = !step.perNoteFrequencies
+                                  ? (step.fixed[0] ? step.fixedHz[0] : pitch * step.ratio[0] * step.detuneFactor[0])
+                                  : (step.fixed[0] ? fixedHz[0] : pitch * ratios[0] * detunes[0]);
             pulse = polyBlepPulse (voice.sixOperatorPhases[0][0], f1 / sampleRate, 0.5 - 0.3 * step.pwm) * step.pwm *
                     0.15 * step.envelopeGains[0][index];
         }
