@@ -75,6 +75,7 @@ void FMVoice::resetForNoteStart (FMVoice& voice) noexcept
     voice.ratioCountdown = 0;
     voice.ratioInitialised = false;
     voice.envelopeBlock = FourOperatorEnvelopeBlock{};
+    voice.fourOperatorStep = FourOperatorControlStep{};
     voice.unisonRamp = 0.0;
 
     // Patch-change declick.
@@ -119,6 +120,11 @@ void FMVoice::renderBlock (const EngineSettings& settings, FMVoice& voice, doubl
     {
         renderSixOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
                                 numSamples);
+    }
+    else if (settings.engineOperatorCount != 2)
+    {
+        renderFourOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
+                                 numSamples);
     }
     else
     {

@@ -89,9 +89,47 @@ struct SixOperatorControlStep
     int32_t length = 1;
     int32_t countdown = 0;
     int32_t samplesDone = 0;
+    // A new note value, velocity or routing starts a new step at once.
+    int32_t noteSeen = -1;
+    double velocitySeen = -1.0;
+    uint64_t routingSeen = 0;
     bool unisonOn = false;
     bool releasedSeen = false;
     bool primed = false;
+    bool subVoicesFollow = true;
+    VoiceOutputControls output;
+};
+
+// What the four-operator engine works out once per control step (32 samples,
+// one while the note's pressure or slide still moves a per-note control): the
+// operator values, the routing target and its modulator lists, and the values
+// that hold for the step.
+struct FourOperatorControlStep
+{
+    static constexpr int longLength = 32;
+
+    double ratio[4] = {};
+    double offsetHz[4] = {};
+    double level[4] = {};
+    double modulationTarget[4][4] = {};
+    bool feedbackEdge[4][4] = {};
+    int8_t order[4] = {};
+    int8_t termCount[4] = {};   // per operator in computing order
+    int8_t termSource[4][4] = {};
+    uint8_t carrierMask = 0;
+    double carrierGain = 1.0;
+    double depthTarget = 0.0;
+    double harmonicSolo = 0.0;
+    double unisonRatio = 1.0;
+    double widthA = 0.0, widthB = 0.0, widthC = 0.0;
+    double pwm = 0.0;
+    int32_t countdown = 0;
+    // A new note value, velocity or routing starts a new step at once.
+    int32_t noteSeen = -1;
+    double velocitySeen = -1.0;
+    uint64_t routingSeen = 0;
+    bool unisonOn = false;
+    bool routingSettled = false; // the smoothed routing sits on its target
     bool subVoicesFollow = true;
     VoiceOutputControls output;
 };
@@ -201,6 +239,7 @@ struct FMVoice
     bool ratioInitialised = false;
 
     FourOperatorEnvelopeBlock envelopeBlock;
+    FourOperatorControlStep fourOperatorStep;
     double unisonRamp = 0.0;
 
     double toneStateRight = 0.0;

@@ -17,6 +17,16 @@ struct FMVoice;
 void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                double sampleRate, float& left, float& right) noexcept;
 
+// numSamples samples of the four-operator engine (without the patch-change
+// crossfade): the first at secondsSinceStart, the others at the voice's clocks
+// plus their index.
+void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                              double sampleRate, float* left, float* right, int numSamples) noexcept;
+
+// Whether the note's pressure or slide still moves a control with a per-note
+// source (within 1e-7 of their targets they count as settled).
+bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice) noexcept;
+
 FourOperatorParameters readFourOperatorParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
                                                    FMVoice& voice) noexcept;
 

@@ -230,25 +230,6 @@ void envelopeGains (LastResultCache<1>& cache, double startLevel, const double* 
     }
 }
 
-// Whether a control with a per-note source still follows the note's pressure
-// or slide; within 1e-7 of their targets they count as settled.
-bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice) noexcept
-{
-    constexpr double settled = 0.0000001;
-    if (std::abs (voice.pressureTarget - voice.pressure) <= settled && std::abs (voice.slideTarget - voice.slide) <= settled)
-        return false;
-    for (int k = 0; k < 6; ++k)
-    {
-        const PerNoteValue& level = settings.sixOperatorOutputLevels[k];
-        if (settings.sixOperatorModulation[k].perNote || level.value != level.base)
-            return true;
-    }
-    for (int slot = 0; slot < EngineSettings::modulationSlotCount; ++slot)
-        if (settings.slotHasPerNoteFlag (slot))
-            return true;
-    return settings.sixOperatorCustom && settings.sixOperatorRoutingPerNote;
-}
-
 // Works out a new control step at the current sample.
 void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceControlFrame& expression, double pitch,
                 bool firstSample, double sampleRate) noexcept
@@ -291,9 +272,10 @@ void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceCon
             offsets[k] += keyboardScalingDecibels (*values[k], note) - voice.scalingDecibelsAtStart[k];
     }
 
-    // A release inside a step: the envelopes go back to the step's start and
-    // replay, unreleased, the samples already played.
-    if (step.primed && voice.released != step.releasedSeen && step.countdown > 0)
+    // A step cut short (by a release, a new note value or velocity, or a new
+    // routing): the envelopes go back to the step's start and replay, with the
+    // step's release state, the samples already played.
+    if (step.primed && step.countdown > 0)
         for (int k = 0; k < 6; ++k)
         {
             voice.sixOperatorEnvelopes[k] = step.envelopesAtStart[k];
@@ -413,8 +395,15 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         const double pitch = std::max (voice.frequency * expression.pitchMultiplier * noteBendFactor (voice), 1.0);
         expression.pitch = pitch;
 
-        if (firstSample || step.countdown <= 0 || voice.released != step.releasedSeen)
+        if (firstSample || step.countdown <= 0 || voice.released != step.releasedSeen ||
+            voice.note != step.noteSeen || voice.velocity != step.velocitySeen ||
+            settings.routingSignature != step.routingSeen)
+        {
+            step.noteSeen = voice.note;
+            step.velocitySeen = voice.velocity;
+            step.routingSeen = settings.routingSignature;
             beginStep (settings, voice, expression, pitch, firstSample, sampleRate);
+        }
         step.countdown -= 1;
         step.samplesDone += 1;
 
@@ -516,5 +505,18 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         renderVoiceOutputSample (step.output, voice, t, (l + pulse) * step.gain, (r + pulse) * step.gain, left[n],
                                  right[n]);
     }
+
+    // Idle sub-voices are brought along with sub-voice 0 once per block.
+    if (step.subVoicesFollow)
+        for (int s = 1; s < subVoices; ++s)
+        {
+            for (int i = 0; i < 6; ++i)
+            {
+                voice.sixOperatorPhases[s][i] = voice.sixOperatorPhases[0][i];
+                voice.sixOperatorPreviousOutputs[s][i] = voice.sixOperatorPreviousOutputs[0][i];
+            }
+            voice.feedbackHistory[s][0] = voice.feedbackHistory[0][0];
+            voice.feedbackHistory[s][1] = voice.feedbackHistory[0][1];
+        }
 }
 } // namespace kelvo
