@@ -1,7 +1,28 @@
 #pragma once
 
+#include <cmath>
+
 namespace kelvo
 {
+// 2^(cents / 1200) without a pow call for the few tens of cents of unison
+// spread, wander and drift: e^x by its Taylor series to x^9, whose remainder
+// is below 1e-17 relative for |x| <= 0.05 (about 86 cents). Wider intervals go
+// to std::pow.
+inline double centsToFactor (double cents) noexcept
+{
+    constexpr double centsToNatural = 0.00057762265046662109118102676788; // ln 2 / 1200
+    const double x = cents * centsToNatural;
+    if (!(std::abs (x) <= 0.05))
+        return std::pow (2.0, cents / 1200.0);
+    return 1.0 +
+           x * (1.0 + x * (1.0 / 2.0 +
+                           x * (1.0 / 6.0 +
+                                x * (1.0 / 24.0 +
+                                     x * (1.0 / 120.0 +
+                                          x * (1.0 / 720.0 +
+                                               x * (1.0 / 5040.0 + x * (1.0 / 40320.0 + x * (1.0 / 362880.0)))))))));
+}
+
 // sin(x) without a libm call, for the operators' per-sample sines: the argument
 // is reduced to a whole number of turns plus a remainder in [-1/2, 1/2] turn,
 // folded into a quarter turn, and the odd Taylor series up to x^17 runs there

@@ -206,7 +206,7 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
             for (int i = 0; i < 4; ++i)
             {
                 const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
-                const double ratio = p.ratio[i] * std::pow (2.0, cents / 1200.0);
+                const double ratio = p.ratio[i] * centsToFactor (cents);
                 // At 100 % key tracking the modulation depth halves per octave above middle C.
                 const double keyScale =
                     (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
