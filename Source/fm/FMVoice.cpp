@@ -143,6 +143,20 @@ void FMVoice::renderBlock (const EngineSettings& settings, FMVoice& voice, doubl
     }
     for (int i = 0; i < numSamples; ++i)
         applyPatchChangeCrossfade (settings, voice, sampleRate, left[i], right[i]);
+
+    // The output stage's one-poles and filter decay towards zero after the note;
+    // ended 600 dB down, they never reach the slow subnormal range.
+    auto flush = [] (double& x) {
+        if (std::abs (x) < 1.0e-30)
+            x = 0.0;
+    };
+    flush (voice.toneStateLeft);
+    flush (voice.toneStateRight);
+    for (int k = 0; k < 2; ++k)
+    {
+        flush (voice.filterStateLeft[k]);
+        flush (voice.filterStateRight[k]);
+    }
 }
 
 void FMVoice::applyPatchChangeCrossfade (const EngineSettings& settings, FMVoice& voice, double sampleRate, float& left,

@@ -132,7 +132,9 @@ double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceC
         const double release = std::max ((std::max (p.release[op], 0.0) + 0.15) * frame.releaseScale - 0.15, 0.005);
         value *= std::exp (-5.0 * releaseTime / release);
     }
-    return value;
+    // 400 dB down the decay is over: ending it there keeps the operators out of
+    // the subnormal range, where arithmetic is slow.
+    return value < 1.0e-20 ? 0.0 : value;
 }
 
 bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
