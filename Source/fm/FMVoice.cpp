@@ -141,8 +141,24 @@ void FMVoice::renderBlock (const EngineSettings& settings, FMVoice& voice, doubl
         voice.samplesSinceStart = start;
         voice.samplesSinceRelease = release;
     }
-    for (int i = 0; i < numSamples; ++i)
-        applyPatchChangeCrossfade (settings, voice, sampleRate, left[i], right[i]);
+    // Without a routing change and with no crossfade running, the crossfade only
+    // remembers the last output and its slope.
+    if (voice.declickPrimed && settings.routingSignature == voice.routingSignatureSeen &&
+        voice.declickSamplesLeft <= 0)
+    {
+        const int last = numSamples - 1;
+        const float before[2] = {last > 0 ? left[last - 1] : voice.lastOutput[0],
+                                 last > 0 ? right[last - 1] : voice.lastOutput[1]};
+        voice.lastOutputDelta[0] = static_cast<double> (left[last]) - before[0];
+        voice.lastOutputDelta[1] = static_cast<double> (right[last]) - before[1];
+        voice.lastOutput[0] = left[last];
+        voice.lastOutput[1] = right[last];
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            applyPatchChangeCrossfade (settings, voice, sampleRate, left[i], right[i]);
+    }
 
     // The output stage's one-poles and filter decay towards zero after the note;
     // ended 600 dB down, they never reach the slow subnormal range.

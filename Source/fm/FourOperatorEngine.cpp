@@ -527,8 +527,12 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         }
         step.countdown -= 1;
         frame.harmonicSolo = step.harmonicSolo;
-        frame.modulationScale = smoothTowards3ms (voice.modulationScaleState, step.depthTarget, sampleRate,
-                                                  voice.caches.smoothing3ms);
+        double& modulationScale = voice.modulationScaleState;
+        if (modulationScale < 0.0)
+            modulationScale = step.depthTarget;
+        else
+            modulationScale += k3 * (step.depthTarget - modulationScale);
+        frame.modulationScale = modulationScale;
 
         if (!step.routingSettled)
         {

@@ -37,6 +37,7 @@ struct Scenario
     int voices;
     bool builtInEffects;
     int operatorCountIndex = 1; // choice index of "operatorCount": 0 two, 1 four, 2 six operators
+    bool allSixSounding = false; // every six-operator output level at 99, algorithm 1, feedback 7
 };
 
 void setPlain (FMProcessor& p, const char* id, float value)
@@ -57,6 +58,13 @@ double costOf (const Scenario& scenario, double seconds, long long& voiceSamples
 {
     auto p = std::make_unique<FMProcessor> ();
     setPlain (*p, "operatorCount", (float)scenario.operatorCountIndex);
+    if (scenario.allSixSounding)
+    {
+        setPlain (*p, "sixOperatorAlgorithm", 1.0f);
+        setPlain (*p, "sixOperatorFeedback", 7.0f);
+        for (int k = 1; k <= 6; ++k)
+            setPlain (*p, ("sixOperatorOp" + std::to_string (k) + "OutputLevel").c_str (), 99.0f);
+    }
     if (scenario.builtInEffects)
         for (const char* id : {"echoOn", "echoMixModeOn", "phaserOn", "phaserMixModeOn", "flangerOn",
                                "flangerMixModeOn", "reverbOn", "reverbMixModeOn"})
@@ -124,6 +132,7 @@ int main (int argc, char** argv)
         {"16 voices, every built-in effect", 16, true},
         {"16 voices, two operators", 16, false, 0},
         {"16 voices, six operators", 16, false, 2},
+        {"16 voices, six operators sounding", 16, false, 2, true},
     };
     if (list)
     {
