@@ -19,6 +19,7 @@ struct FourOperatorEnvelopeBlock
     int32_t countdown = 0;
     bool initialised = false;
     bool releasedSeen = false;
+    bool skipped[4] = {}; // left out of the last step: starts afresh when needed
 };
 
 // Coefficients of the voice filter for one cutoff, resonance and sample rate.

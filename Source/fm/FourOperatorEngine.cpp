@@ -144,7 +144,7 @@ bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& 
 }
 
 void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                                   double sampleRate) noexcept
+                                   double sampleRate, uint8_t heardMask) noexcept
 {
     auto& block = voice.envelopeBlock;
 
@@ -164,8 +164,16 @@ void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voic
         const double r1 = frame.released ? r0 + step : r0;
         for (int op = 0; op < 4; ++op)
         {
-            if (!block.initialised)
+            if (((heardMask >> op) & 1u) == 0)
+            {
+                block.current[op] = 0.0;
+                block.increment[op] = 0.0;
+                block.skipped[op] = true;
+                continue;
+            }
+            if (!block.initialised || block.skipped[op])
                 block.current[op] = fourOperatorEnvelopeValue (settings, frame, op, t0, r0);
+            block.skipped[op] = false;
             block.increment[op] = (fourOperatorEnvelopeValue (settings, frame, op, t1, r1) - block.current[op]) * 0.125;
         }
         block.initialised = true;
@@ -556,7 +564,13 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         // a new control step from them.
         if (fourOperatorEnvelopesDue (voice, frame))
             readFourOperatorEnvelopeParameters (settings, frame, p);
-        advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate);
+        // An operator at level 0 is silent whatever its envelope; operator 1's
+        // envelope also shapes the pulse.
+        uint8_t heard = 1;
+        for (int i = 1; i < 4; ++i)
+            if (step.level[i] != 0.0)
+                heard = static_cast<uint8_t> (heard | (1u << i));
+        advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, heard);
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;

@@ -60,8 +60,11 @@ inline double operatorParameterVoiceValue (const PerNoteValue& v, const FMVoiceC
     return operatorParameterModulatedValue (v, frame);
 }
 
+// Operators outside heardMask (bit k for operator k + 1) are not computed: their
+// value stays 0 until they are in the mask again, when they start from the
+// envelope's value at that time.
 void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                                   double sampleRate) noexcept;
+                                   double sampleRate, uint8_t heardMask = 0x0F) noexcept;
 
 double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
                                   double releaseTime) noexcept;

@@ -200,7 +200,8 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     readFourOperatorPitchParameters (settings, frame, frame.fourOperator);
     if (fourOperatorEnvelopesDue (voice, frame))
         readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
-    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate);
+    // Only operators 1 and 2 sound in this engine.
+    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, 0x03);
     const auto& p = frame.fourOperator;
 
     if (voice.twoOperatorWanderCountdown <= 0)
