@@ -131,16 +131,44 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
                                  const EngineSettings& settings, bool keyReleased, double offsetDecibels, double note,
                                  double secondsPerSample) noexcept
 {
+    advanceSixOperatorEnvelope (env, values, settings, keyReleased, offsetDecibels, note, secondsPerSample, 1, nullptr);
+}
+
+bool advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValues& values,
+                                 const EngineSettings& settings, bool keyReleased, double offsetDecibels, double note,
+                                 double secondsPerSample, int samples, double* levels) noexcept
+{
     if (keyReleased && env.stage < 3)
     {
         env.stage = 3;
         env.prepared = false;
     }
-    if (env.stage > 3)
-        return;
+    int sample = 0;
+    // The levels of the samples not yet done, when the envelope stops moving.
+    auto holdRest = [&] {
+        if (levels != nullptr)
+            for (int k = sample; k < samples; ++k)
+                levels[k] = env.level;
+    };
 
-    // A stage that is already at its target hands over within the same sample.
-    for (int pass = 0; pass < 3; ++pass)
+    // The target and speed of a stage are worked out once per stage and call; a
+    // stage that is already at its target hands over within the same sample (at
+    // most three stages in one sample).
+    int pass = 0;
+    // A sustain that sits on its target stays there, whatever its rate.
+    if (env.stage == 2 && env.prepared)
+    {
+        const double level =
+            std::clamp (static_cast<double> (settings.sustainOffset) * 99.0 + values.level[2], 0.0, 99.0);
+        const double target = std::clamp (envelopeLevelDecibels (level) + offsetDecibels, -96.0, 0.0);
+        if (env.level == target && env.target == target)
+        {
+            holdRest ();
+            return true;
+        }
+    }
+    const bool finished = env.stage > 3;
+    while (sample < samples && env.stage <= 3)
     {
         double level = values.level[env.stage];
         if (env.stage == 2)
@@ -163,28 +191,54 @@ void advanceSixOperatorEnvelope (SixOperatorEnvelope& env, const SixOperatorValu
         }
 
         env.step = speed / env.timeScale;
-        if (env.level < env.target)
+        const double target = env.target;
+        const double falling = env.step * secondsPerSample;
+        for (;;)
         {
-            const double l = std::max (env.level, risingFloorDecibels);
-            env.level = std::min (l + risingSpeedFactor (l) * env.step * secondsPerSample, env.target);
-        }
-        else
-        {
-            env.level = std::max (env.level - env.step * secondsPerSample, env.target);
-        }
+            if (env.level < target)
+            {
+                const double l = std::max (env.level, risingFloorDecibels);
+                env.level = std::min (l + risingSpeedFactor (l) * env.step * secondsPerSample, target);
+            }
+            else
+            {
+                env.level = std::max (env.level - falling, target);
+            }
 
-        if (std::abs (env.level - env.target) >= levelReached)
-            return;
-
-        if (env.stage == 2)
-            return; // sustain holds until the key is released
-        if (env.stage == 3)
-        {
-            env.stage = 4;
-            return;
+            if (std::abs (env.level - target) >= levelReached || env.stage == 2)
+            {
+                pass = 0;
+                if (levels != nullptr)
+                    levels[sample] = env.level;
+                if (++sample == samples)
+                    return false;
+                // A sustain at its target stays there.
+                if (env.stage == 2 && env.level == target)
+                {
+                    holdRest ();
+                    return false;
+                }
+                continue;
+            }
+            if (env.stage == 3)
+            {
+                env.stage = 4;
+                holdRest ();
+                return false;
+            }
+            env.stage += 1;
+            env.prepared = false;
+            if (++pass == 3)
+            {
+                pass = 0;
+                if (levels != nullptr)
+                    levels[sample] = env.level;
+                ++sample;
+            }
+            break;
         }
-        env.stage += 1;
-        env.prepared = false;
     }
+    holdRest ();
+    return finished;
 }
 } // namespace kelvo

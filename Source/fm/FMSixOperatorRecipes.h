@@ -59,4 +59,12 @@ double envelopeRate (double rate, double rateScaling, double note) noexcept;
 void advanceSixOperatorEnvelope (SixOperatorEnvelope& envelope, const SixOperatorValues& values,
                                  const EngineSettings& settings, bool keyReleased, double offsetDecibels, double note,
                                  double secondsPerSample) noexcept;
+
+// The same for several samples in a row, with the same inputs: the same levels
+// as that many calls of one sample each. levels (when not null) receives the
+// level after each of the samples. Returns true when the level could not move
+// (a finished envelope, or a sustain on its target).
+bool advanceSixOperatorEnvelope (SixOperatorEnvelope& envelope, const SixOperatorValues& values,
+                                 const EngineSettings& settings, bool keyReleased, double offsetDecibels, double note,
+                                 double secondsPerSample, int samples, double* levels) noexcept;
 } // namespace kelvo

@@ -75,6 +75,7 @@ void FMVoice::resetForNoteStart (FMVoice& voice) noexcept
     voice.ratioCountdown = 0;
     voice.ratioInitialised = false;
     voice.envelopeBlock = FourOperatorEnvelopeBlock{};
+    voice.fourOperatorStep = FourOperatorControlStep{};
     voice.unisonRamp = 0.0;
 
     // Patch-change declick.
@@ -107,6 +108,70 @@ void FMVoice::renderSample (const EngineSettings& settings, FMVoice& voice, doub
     default:
         renderFourOperatorSample (settings, voice, secondsSinceStart, sampleRate, left, right);
         break;
+    }
+}
+
+void FMVoice::renderBlock (const EngineSettings& settings, FMVoice& voice, double sampleRate, float* left,
+                           float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    if (settings.engineOperatorCount == 6)
+    {
+        renderSixOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
+                                numSamples);
+    }
+    else if (settings.engineOperatorCount != 2)
+    {
+        renderFourOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
+                                 numSamples);
+    }
+    else
+    {
+        // These engines read the clocks themselves: they run as the voice loop
+        // advances them, and are put back afterwards.
+        const double start = voice.samplesSinceStart;
+        const double release = voice.samplesSinceRelease;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            voice.samplesSinceStart = start + i;
+            voice.samplesSinceRelease = voice.released ? release + i : release;
+            renderSample (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left[i], right[i]);
+        }
+        voice.samplesSinceStart = start;
+        voice.samplesSinceRelease = release;
+    }
+    // Without a routing change and with no crossfade running, the crossfade only
+    // remembers the last output and its slope.
+    if (voice.declickPrimed && settings.routingSignature == voice.routingSignatureSeen &&
+        voice.declickSamplesLeft <= 0)
+    {
+        const int last = numSamples - 1;
+        const float before[2] = {last > 0 ? left[last - 1] : voice.lastOutput[0],
+                                 last > 0 ? right[last - 1] : voice.lastOutput[1]};
+        voice.lastOutputDelta[0] = static_cast<double> (left[last]) - before[0];
+        voice.lastOutputDelta[1] = static_cast<double> (right[last]) - before[1];
+        voice.lastOutput[0] = left[last];
+        voice.lastOutput[1] = right[last];
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            applyPatchChangeCrossfade (settings, voice, sampleRate, left[i], right[i]);
+    }
+
+    // The output stage's one-poles and filter decay towards zero after the note;
+    // ended 600 dB down, they never reach the slow subnormal range.
+    auto flush = [] (double& x) {
+        if (std::abs (x) < 1.0e-30)
+            x = 0.0;
+    };
+    flush (voice.toneStateLeft);
+    flush (voice.toneStateRight);
+    for (int k = 0; k < 2; ++k)
+    {
+        flush (voice.filterStateLeft[k]);
+        flush (voice.filterStateRight[k]);
     }
 }
 

@@ -19,6 +19,7 @@ struct FourOperatorEnvelopeBlock
     int32_t countdown = 0;
     bool initialised = false;
     bool releasedSeen = false;
+    bool skipped[4] = {}; // left out of the last step: starts afresh when needed
 };
 
 // Coefficients of the voice filter for one cutoff, resonance and sample rate.
@@ -27,6 +28,111 @@ struct VoiceFilterCoefficients
     double a1 = 0.0;
     double a2 = 0.0;
     double a3 = 0.0;
+};
+
+// The output stage's coefficients for one control step: the tone pole, the
+// drive and the voice filter, worked out from the settings and the note's
+// expression at the step's first sample.
+struct VoiceOutputControls
+{
+    double toneFactor = 0.0; // 1 - the tone filter's pole
+    bool driveOn = false;
+    float driveAmount = 0.0f;
+    float driveInputGain = 1.0f;
+    float driveCompensation = 1.0f;
+    bool filterOn = false;
+    VoiceFilterCoefficients filter;
+};
+
+// What the six-operator engine works out once per control step of 32 samples:
+// the envelope gains of the step's samples (by a constant factor per sample
+// while an envelope runs straight in dB, from its levels where it turns), and
+// the values that hold for the step. While the note's pressure or slide still
+// moves a control with a per-note source, the step is one sample long.
+struct SixOperatorControlStep
+{
+    static constexpr int longLength = 32;
+
+    double envelopeGains[6][longLength] = {};
+    double relativeLevel[6] = {};
+    double soloFactor[6] = {};
+    // Frequency values of the operators without per-note sources.
+    double ratio[6] = {};
+    double detuneFactor[6] = {};
+    double fixedHz[6] = {};
+    bool fixed[6] = {};
+    double incrementScale[6] = {};
+    double incrementOffset[6] = {};
+    bool perNoteFrequencies = false;
+    SixOperatorEnvelope envelopesAtStart[6];
+    double note = 60.0;
+    double modulationTarget = 0.0;
+    double modulationCoefficient = 0.0;
+    double unisonRatio = 1.0;
+    double feedbackScale = 0.0;
+    double widthA = 0.0, widthB = 0.0, widthC = 0.0;
+    double pwm = 0.0;
+    double gain = 0.0;
+    // Per operator in computing order: which operators modulate it (at most 6)
+    // and by how much; a term reads the previous sample's output when it closes a
+    // cycle, and a self term of a custom routing runs through tanh.
+    int8_t order[6] = {};
+    int8_t termCount[6] = {};
+    int8_t termSource[6][6] = {};
+    bool termPrevious[6][6] = {};
+    bool termSelf[6][6] = {};
+    double termAmount[6][6] = {};
+    uint8_t carrierMask = 0;
+    int8_t carriers[6] = {};
+    int8_t carrierCount = 0;
+    int32_t routingKey = -2; // algorithm * 8 + feedback of the lists; -1 custom
+    int32_t feedbackOperator = -1;
+    int32_t length = 1;
+    int32_t countdown = 0;
+    int32_t samplesDone = 0;
+    // A new note value, velocity or routing starts a new step at once.
+    int32_t noteSeen = -1;
+    double velocitySeen = -1.0;
+    uint64_t routingSeen = 0;
+    bool unisonOn = false;
+    bool releasedSeen = false;
+    bool primed = false;
+    bool subVoicesFollow = true;
+    VoiceOutputControls output;
+};
+
+// What the four-operator engine works out once per control step (32 samples,
+// one while the note's pressure or slide still moves a per-note control): the
+// operator values, the routing target and its modulator lists, and the values
+// that hold for the step.
+struct FourOperatorControlStep
+{
+    static constexpr int longLength = 32;
+
+    double ratio[4] = {};
+    double offsetHz[4] = {};
+    double level[4] = {};
+    double modulationTarget[4][4] = {};
+    bool feedbackEdge[4][4] = {};
+    int8_t order[4] = {};
+    int8_t termCount[4] = {};   // per operator in computing order
+    int8_t termSource[4][4] = {};
+    uint8_t carrierMask = 0;
+    double carrierGain = 1.0;
+    double depthTarget = 0.0;
+    double harmonicSolo = 0.0;
+    double unisonRatio = 1.0;
+    double widthA = 0.0, widthB = 0.0, widthC = 0.0;
+    double pwm = 0.0;
+    int32_t countdown = 0;
+    // A new note value, velocity or routing starts a new step at once.
+    int32_t noteSeen = -1;
+    double velocitySeen = -1.0;
+    uint64_t routingSeen = 0;
+    bool unisonOn = false;
+    bool routingSettled = false; // the smoothed routing sits on its target
+    bool subVoicesFollow = true;
+    VoiceOutputControls output;
 };
 
 // Last results of the per-sample functions whose inputs mostly stay put: the
@@ -112,6 +218,7 @@ struct FMVoice
     double feedbackHistory[unisonSubVoices][2] = {};
     double lastSecondsSinceStart = 0.0;
     bool sixOperatorInitialised = false;
+    SixOperatorControlStep sixOperatorStep;
 
     // Two-operator state.
     double twoOperatorPhases[twoOperatorSubVoices][2] = {};
@@ -133,6 +240,7 @@ struct FMVoice
     bool ratioInitialised = false;
 
     FourOperatorEnvelopeBlock envelopeBlock;
+    FourOperatorControlStep fourOperatorStep;
     double unisonRamp = 0.0;
 
     double toneStateRight = 0.0;
@@ -148,12 +256,24 @@ struct FMVoice
     static void renderSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                               double sampleRate, float& left, float& right) noexcept;
 
+    // numSamples samples from the voice's clocks (samplesSinceStart and, once
+    // released, samplesSinceRelease count the first of them), with the
+    // patch-change crossfade; the same output as renderSample and
+    // applyPatchChangeCrossfade sample by sample. The clocks are not advanced:
+    // the voice loop does that.
+    static void renderBlock (const EngineSettings& settings, FMVoice& voice, double sampleRate, float* left,
+                             float* right, int numSamples) noexcept;
+
     static void applyPatchChangeCrossfade (const EngineSettings& settings, FMVoice& voice, double sampleRate,
                                            float& left, float& right) noexcept;
 
     // First stage of the control frame: per-note expression, vibrato, transpose and pan.
     static FMVoiceControlFrame updateExpression (const EngineSettings& settings, FMVoice& voice,
                                                  double secondsSinceStart, double sampleRate) noexcept;
+
+    // The same into a frame of the caller's: only its expression fields are written.
+    static void updateExpressionInto (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                                      double sampleRate, FMVoiceControlFrame& frame) noexcept;
 
     // With readEveryOperatorValue false, only the four-operator values of every
     // sample are read; the engine reads the pitch and envelope groups when it

@@ -2,6 +2,7 @@
 
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
+#include "fm/FastSine.h"
 #include "fm/FourOperatorEngine.h"
 
 #include <algorithm>
@@ -59,10 +60,17 @@ double noteBendFactor (FMVoice& voice) noexcept
 FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                                double sampleRate) noexcept
 {
+    FMVoiceControlFrame frame;
+    updateExpressionInto (settings, voice, secondsSinceStart, sampleRate, frame);
+    return frame;
+}
+
+void FMVoice::updateExpressionInto (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                                    double sampleRate, FMVoiceControlFrame& frame) noexcept
+{
     voice.pressure += (voice.pressureTarget - voice.pressure) * expressionSmoothing;
     voice.slide += (voice.slideTarget - voice.slide) * expressionSmoothing;
 
-    FMVoiceControlFrame frame;
     frame.pressure = std::max (voice.pressure, 0.0);
     frame.slide = settings.centredSlide ? std::clamp ((voice.slide - 0.5) * 2.0, 0.0, 1.0) : voice.slide;
     frame.velocity = voice.velocity;
@@ -76,7 +84,7 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
         // Without depth the sum is exactly 1 when the phase is finite (so is its
         // sine), and the sine is left out.
         if (depth != 0.0 || !std::isfinite (phase))
-            frame.pitchMultiplier = 1.0 + depth * 0.28 * std::sin (phase) * semitoneLog;
+            frame.pitchMultiplier = 1.0 + depth * 0.28 * fastSine (phase) * semitoneLog;
     }
 
     if (slotInUse (settings, EngineSettings::bendUpSlot))
@@ -101,15 +109,17 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
 
     // Stereo position: glides with a 25 ms time constant, except in the alternating
     // mode, where each note jumps straight to its side.
-    const double k25 =
-        voice.caches.smoothing25ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.025 * sampleRate)); });
+    auto k25 = [&] {
+        return voice.caches.smoothing25ms.get (
+            {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.025 * sampleRate)); });
+    };
     if (slotInUse (settings, EngineSettings::panSpreadSlot))
     {
         const double amount = modulationSlotVoiceValue (settings, frame, EngineSettings::panSpreadSlot) * 0.01;
         switch (settings.panSpreadMode)
         {
         case 1:
-            voice.pan += k25 * (amount * voice.pitchOrderPan - voice.pan);
+            voice.pan += k25 () * (amount * voice.pitchOrderPan - voice.pan);
             break;
         case 2:
         case 3:
@@ -117,7 +127,7 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
             double key = std::clamp ((voice.note - 72) / 12.0, -1.0, 1.0);
             if (settings.panSpreadMode == 3)
                 key = -key;
-            voice.pan += k25 * (amount * key - voice.pan);
+            voice.pan += k25 () * (amount * key - voice.pan);
             break;
         }
         default:
@@ -127,14 +137,12 @@ FMVoiceControlFrame FMVoice::updateExpression (const EngineSettings& settings, F
     }
     else if (settings.panSpreadMode != 0)
     {
-        voice.pan += k25 * (0.0 - voice.pan);
+        voice.pan += k25 () * (0.0 - voice.pan);
     }
     else
     {
         voice.pan = 0.0;
     }
-
-    return frame;
 }
 
 FMVoiceControlFrame FMVoice::buildControlFrame (const EngineSettings& settings, FMVoice& voice,

@@ -132,7 +132,9 @@ double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceC
         const double release = std::max ((std::max (p.release[op], 0.0) + 0.15) * frame.releaseScale - 0.15, 0.005);
         value *= std::exp (-5.0 * releaseTime / release);
     }
-    return value;
+    // 400 dB down the decay is over: ending it there keeps the operators out of
+    // the subnormal range, where arithmetic is slow.
+    return value < 1.0e-20 ? 0.0 : value;
 }
 
 bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
@@ -142,7 +144,7 @@ bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& 
 }
 
 void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                                   double sampleRate) noexcept
+                                   double sampleRate, uint8_t heardMask) noexcept
 {
     auto& block = voice.envelopeBlock;
 
@@ -162,8 +164,16 @@ void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voic
         const double r1 = frame.released ? r0 + step : r0;
         for (int op = 0; op < 4; ++op)
         {
-            if (!block.initialised)
+            if (((heardMask >> op) & 1u) == 0)
+            {
+                block.current[op] = 0.0;
+                block.increment[op] = 0.0;
+                block.skipped[op] = true;
+                continue;
+            }
+            if (!block.initialised || block.skipped[op])
                 block.current[op] = fourOperatorEnvelopeValue (settings, frame, op, t0, r0);
+            block.skipped[op] = false;
             block.increment[op] = (fourOperatorEnvelopeValue (settings, frame, op, t1, r1) - block.current[op]) * 0.125;
         }
         block.initialised = true;
@@ -188,8 +198,8 @@ double operatorDrift (double t, double amount, int op, uint32_t seed) noexcept
     h = h ^ (h >> 15);
     const double phi = static_cast<double> (h) * twoPi / 4294967295.0;
     const double i = op;
-    return (0.3 * std::sin (twoPi * t * (0.43 + 0.053 * i) + 1.61803398875 * phi) +
-            0.7 * std::sin (twoPi * t * (0.17 + 0.037 * i) + phi)) *
+    return (0.3 * fastSine (twoPi * t * (0.43 + 0.053 * i) + 1.61803398875 * phi) +
+            0.7 * fastSine (twoPi * t * (0.17 + 0.037 * i) + phi)) *
            amount * 0.2;
 }
 
@@ -206,7 +216,7 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
             for (int i = 0; i < 4; ++i)
             {
                 const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
-                const double ratio = p.ratio[i] * std::pow (2.0, cents / 1200.0);
+                const double ratio = p.ratio[i] * centsToFactor (cents);
                 // At 100 % key tracking the modulation depth halves per octave above middle C.
                 const double keyScale =
                     (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
@@ -323,81 +333,333 @@ double polyBlepPulse (double phase, double dt, double width) noexcept
 void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                double sampleRate, float& left, float& right) noexcept
 {
-    FMVoiceControlFrame frame = FMVoice::buildControlFrame (settings, voice, secondsSinceStart, sampleRate, false);
-    // The envelope and pitch values are read only on the samples that compute a
-    // new control step from them.
-    if (fourOperatorEnvelopesDue (voice, frame))
-        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
-    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate);
+    renderFourOperatorBlock (settings, voice, secondsSinceStart, sampleRate, &left, &right, 1);
+}
 
-    // Detune spread in cents: below 0.75 cent the extra unison voices are not worth their cost.
-    const double spreadCents =
-        modulationSlotVoiceValue (settings, frame, EngineSettings::detuneSpreadSlot) * 0.01 * 36.0;
-    double r = 1.0;
-    bool extraOn = false;
-    if (spreadCents >= 0.75)
+bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice) noexcept
+{
+    constexpr double settled = 0.0000001;
+    if (std::abs (voice.pressureTarget - voice.pressure) <= settled && std::abs (voice.slideTarget - voice.slide) <= settled)
+        return false;
+    for (int slot = 0; slot < EngineSettings::modulationSlotCount; ++slot)
+        if (settings.slotHasPerNoteFlag (slot))
+            return true;
+    auto moved = [] (const PerNoteValue& v) { return v.value != v.base; };
+    for (int k = 0; k < 6; ++k)
+        if (settings.sixOperatorModulation[k].perNote || moved (settings.sixOperatorOutputLevels[k]))
+            return true;
+    if (settings.sixOperatorRoutingPerNote || settings.twoOperatorRoutingModulated)
+        return true;
+    const auto& ops = settings.fourOperator;
+    for (int i = 0; i < 4; ++i)
     {
-        unisonRampStep (voice.unisonRamp, true, sampleRate);
-        r = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
-        extraOn = true;
+        if (moved (ops.ratio[i]) || moved (ops.detune[i]) || moved (ops.offsetHz[i]) || moved (ops.drift[i]) ||
+            moved (ops.level[i]) || moved (ops.attackMs[i]) || moved (ops.decayMs[i]) || moved (ops.sustain[i]) ||
+            moved (ops.releaseSec[i]) || moved (ops.keyTrack[i]))
+            return true;
+        for (int m = 0; m < 4; ++m)
+            if (moved (settings.fourOperatorRoutingValues[i][m]))
+                return true;
     }
-    else
+    return false;
+}
+
+namespace
+{
+// Works out a new four-operator control step from the frame of the current sample.
+void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                            double sampleRate, int length) noexcept
+{
+    FourOperatorControlStep& step = voice.fourOperatorStep;
+    auto& p = frame.fourOperator;
+    readFourOperatorSampleParameters (settings, frame, voice, p);
+    for (int i = 0; i < 4; ++i)
     {
-        unisonRampStep (voice.unisonRamp, false, sampleRate);
-        if (voice.unisonRamp > 0.0)
+        step.ratio[i] = p.ratio[i];
+        step.offsetHz[i] = p.offsetHz[i];
+        step.level[i] = p.level[i];
+        step.order[i] = static_cast<int8_t> (std::clamp (static_cast<int> (p.order[i]), 0, 3));
+        for (int m = 0; m < 4; ++m)
         {
-            r = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
-            extraOn = true;
+            step.modulationTarget[i][m] = p.modulation[i][m];
+            step.feedbackEdge[i][m] = p.feedbackEdge[i][m];
         }
     }
+    step.carrierMask = p.carrierMask;
+    step.carrierGain = carrierGain (p.carrierMask);
 
-    const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
-    if (voice.ratioCountdown <= 0)
-        readFourOperatorPitchParameters (settings, frame, frame.fourOperator);
-    updateSubVoiceRatios (voice, frame, secondsSinceStart, pitches);
+    // The routing smoothing has nothing left to do once another step of it
+    // changes no entry.
+    const double k3 =
+        voice.caches.smoothing3ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
+    bool settled = voice.smoothedModulationState == 4;
+    for (int n = 0; n < 4 && settled; ++n)
+        for (int m = 0; m < 4 && settled; ++m)
+        {
+            const double x = voice.smoothedModulation[n][m];
+            settled = x + k3 * (step.modulationTarget[n][m] - x) == x;
+        }
+    step.routingSettled = settled && length > 1;
 
-    const double out0 = renderFourOperatorSubVoice (settings, frame, sampleRate, voice.operatorPhases[0],
-                                                    voice.previousOutputs[0], pitches[0], 0);
-    double out1 = out0;
-    double out2 = out0;
-    if (extraOn)
+    // Modulator lists: an entry that is zero and stays zero is left out.
+    for (int s = 0; s < 4; ++s)
     {
-        out1 = renderFourOperatorSubVoice (settings, frame, sampleRate, voice.operatorPhases[1],
-                                           voice.previousOutputs[1], pitches[1], 1);
-        out2 = renderFourOperatorSubVoice (settings, frame, sampleRate, voice.operatorPhases[2],
-                                           voice.previousOutputs[2], pitches[2], 2);
+        const int i = step.order[s];
+        int count = 0;
+        for (int j = 0; j < 4; ++j)
+        {
+            const bool current = voice.smoothedModulationState == 4 ? voice.smoothedModulation[j][i] != 0.0 : true;
+            if (current || step.modulationTarget[j][i] != 0.0)
+                step.termSource[s][count++] = static_cast<int8_t> (j);
+        }
+        step.termCount[s] = static_cast<int8_t> (count);
     }
-    else
+
+    double depth = static_cast<double> (settings.modAmount) * 100.0;
+    if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
+        depth = settings.voiceModulatedValue (EngineSettings::modSlot, frame,
+                                              settings.slotBase[EngineSettings::modSlot], depth);
+    step.depthTarget = std::clamp (depth * 0.01, 0.0, 1.0) * 6.0;
+    step.harmonicSolo = modulationSlotVoiceValue (settings, frame, EngineSettings::harmonicSoloSlot) * 0.01;
+
+    const double spreadCents =
+        modulationSlotVoiceValue (settings, frame, EngineSettings::detuneSpreadSlot) * 0.01 * 36.0;
+    step.unisonOn = spreadCents >= 0.75;
+    step.unisonRatio =
+        voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
+
+    // Width mix: c + a + b = 1; width 0 keeps 0.55 in the centre, width 1 puts 0.85 of one side on each channel.
+    const double w = modulationSlotVoiceValue (settings, frame, EngineSettings::stereoWidthSlot) * 0.01;
+    step.widthC = 0.55 - 0.4 * w;
+    step.widthA = (1.0 + w) * (1.0 - step.widthC) / 2.0;
+    step.widthB = (1.0 - w) * (1.0 - step.widthC) / 2.0;
+    step.pwm = modulationSlotVoiceValue (settings, frame, EngineSettings::pwmSlot) * 0.01;
+    step.output = voiceOutputControls (settings, voice, frame, sampleRate);
+    step.countdown = length;
+}
+
+// One sample of one sub-voice on the step's lists.
+inline double renderFourOperatorSubVoiceOnLists (const FourOperatorControlStep& step, const FMVoice& voice,
+                                                 const FMVoiceControlFrame& frame, double (&phases)[4],
+                                                 double (&previousOutputs)[4], double basePitch, int subVoice,
+                                                 const double (&levels)[4], double phasePerHz) noexcept
+{
+    double out[4] = {};
+    const double* keyScales = voice.keyScaleCurrent[subVoice];
+    for (int s = 0; s < 4; ++s)
     {
-        // Idle sub-voices follow sub-voice 0 so that they start in phase.
+        const int i = step.order[s];
+        const double frequency = std::max (basePitch * voice.ratioCurrent[subVoice][i] + step.offsetHz[i], 0.1);
+        double phase = phases[i] + frequency * phasePerHz;
+        if (phase >= 2.0 * twoPi)
+            phase = std::fmod (phase, twoPi);
+        else if (phase > twoPi)
+            phase -= twoPi;
+        phases[i] = phase;
+        if (levels[i] == 0.0)
+            continue;
+
+        double x = 0.0;
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            const double m = voice.smoothedModulation[j][i];
+            // Feedback is not scaled by the modulation depth.
+            const double amount = j == i ? keyScales[j] * m * pi : keyScales[j] * m * frame.modulationScale;
+            if (std::abs (amount) <= 0.000001)
+                continue;
+            const double y = step.feedbackEdge[j][i] ? previousOutputs[j] : out[j];
+            if (j == i)
+                x += std::tanh (y * amount);
+            else
+                x += y * amount;
+        }
+        out[i] = fastSine (phase + x) * levels[i];
+    }
+
+    double carrierSum = 0.0;
+    for (int i = 0; i < 4; ++i)
+    {
+        previousOutputs[i] = out[i];
+        if ((step.carrierMask >> i) & 1u)
+            carrierSum += out[i];
+    }
+    if (step.carrierMask == 0)
+        return 0.0;
+    return carrierSum * step.carrierGain;
+}
+} // namespace
+
+void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                              double sampleRate, float* left, float* right, int numSamples) noexcept
+{
+    FourOperatorControlStep& step = voice.fourOperatorStep;
+    const double phasePerHz = twoPi / sampleRate;
+    const double k3 =
+        voice.caches.smoothing3ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
+    const double k8 =
+        voice.caches.smoothing8ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.008 * sampleRate)); });
+    FMVoiceControlFrame frame;
+    auto& p = frame.fourOperator;
+    for (int i = 0; i < 4; ++i)
+        p.ratio[i] = step.ratio[i];
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
+        const double releasedSamples = voice.samplesSinceRelease + (voice.released ? n : 0);
+
+        // The control frame, as buildControlFrame makes it.
+        FMVoice::updateExpressionInto (settings, voice, t, sampleRate, frame);
+        frame.envelopeTime = t;
+        frame.releaseTime = releasedSamples / sampleRate;
+        frame.releaseScale = settings.releaseScale;
+        const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
+        voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
+        voice.noteBend += (voice.noteBendTarget - voice.noteBend) * 0.0015;
+        frame.pitch = voice.frequency * frame.pitchMultiplier * noteBendFactor (voice);
+        voice.smoothedVelocity += k8 * (voice.velocity - voice.smoothedVelocity);
+        frame.smoothedVelocity = voice.smoothedVelocity;
+        frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
+
+        if (step.countdown <= 0 || voice.note != step.noteSeen || voice.velocity != step.velocitySeen ||
+            settings.routingSignature != step.routingSeen)
+        {
+            step.noteSeen = voice.note;
+            step.velocitySeen = voice.velocity;
+            step.routingSeen = settings.routingSignature;
+            const int length = perNoteControlsMoving (settings, voice) ? 1 : FourOperatorControlStep::longLength;
+            beginFourOperatorStep (settings, voice, frame, sampleRate, length);
+            for (int i = 0; i < 4; ++i)
+                p.ratio[i] = step.ratio[i];
+        }
+        step.countdown -= 1;
+        frame.harmonicSolo = step.harmonicSolo;
+        double& modulationScale = voice.modulationScaleState;
+        if (modulationScale < 0.0)
+            modulationScale = step.depthTarget;
+        else
+            modulationScale += k3 * (step.depthTarget - modulationScale);
+        frame.modulationScale = modulationScale;
+
+        if (!step.routingSettled)
+        {
+            if (voice.smoothedModulationState != 4)
+            {
+                for (int a = 0; a < 4; ++a)
+                    for (int b = 0; b < 4; ++b)
+                        voice.smoothedModulation[a][b] = step.modulationTarget[a][b];
+            }
+            else
+            {
+                for (int a = 0; a < 4; ++a)
+                    for (int b = 0; b < 4; ++b)
+                        voice.smoothedModulation[a][b] +=
+                            k3 * (step.modulationTarget[a][b] - voice.smoothedModulation[a][b]);
+            }
+            voice.smoothedModulationState = 4;
+        }
+
+        // The envelope and pitch values are read only on the samples that compute
+        // a new control step from them.
+        if (fourOperatorEnvelopesDue (voice, frame))
+            readFourOperatorEnvelopeParameters (settings, frame, p);
+        // An operator at level 0 is silent whatever its envelope; operator 1's
+        // envelope also shapes the pulse.
+        uint8_t heard = 1;
+        for (int i = 1; i < 4; ++i)
+            if (step.level[i] != 0.0)
+                heard = static_cast<uint8_t> (heard | (1u << i));
+        advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, heard);
+
+        unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
+        const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;
+        const double r = step.unisonRatio;
+        const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
+        if (voice.ratioCountdown <= 0)
+            readFourOperatorPitchParameters (settings, frame, p);
+        // A new ratio step from updateSubVoiceRatios; its move to the next
+        // sample is undone here and done after the sub-voices, which read the
+        // voice's current values.
+        if (voice.ratioCountdown <= 0)
+        {
+            updateSubVoiceRatios (voice, frame, t, pitches);
+            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+                for (int i = 0; i < 4; ++i)
+                {
+                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
+                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
+                }
+            voice.ratioCountdown += 1;
+        }
+
+        double levels[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const double soloBoost = 1.0 + frame.harmonicSolo * (i == 3 ? 1.5 : 0.3);
+            levels[i] = step.level[i] * frame.envelopeValues[i] * soloBoost *
+                        (settings.fourOperatorOutputs[i] ? 1.0 : frame.modulatorLevelScale);
+        }
+
+        if (extraOn && step.subVoicesFollow)
+        {
+            // Idle sub-voices follow sub-voice 0 so that they start in phase.
+            for (int s = 1; s < FMVoice::unisonSubVoices; ++s)
+                for (int i = 0; i < 4; ++i)
+                {
+                    voice.operatorPhases[s][i] = voice.operatorPhases[0][i];
+                    voice.previousOutputs[s][i] = voice.previousOutputs[0][i];
+                }
+        }
+        step.subVoicesFollow = !extraOn;
+
+        const double out0 = renderFourOperatorSubVoiceOnLists (step, voice, frame, voice.operatorPhases[0],
+                                                               voice.previousOutputs[0], pitches[0], 0, levels,
+                                                               phasePerHz);
+        double l = out0;
+        double rr = out0;
+        if (extraOn)
+        {
+            const double out1 = renderFourOperatorSubVoiceOnLists (step, voice, frame, voice.operatorPhases[1],
+                                                                   voice.previousOutputs[1], pitches[1], 1, levels,
+                                                                   phasePerHz);
+            const double out2 = renderFourOperatorSubVoiceOnLists (step, voice, frame, voice.operatorPhases[2],
+                                                                   voice.previousOutputs[2], pitches[2], 2, levels,
+                                                                   phasePerHz);
+            const double a = step.widthA, b = step.widthB, c = step.widthC;
+            const double ramp = voice.unisonRamp;
+            l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp;
+            rr = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp;
+        }
+        // The ratio interpolation moves on after the sample, as in updateSubVoiceRatios.
+        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+            for (int i = 0; i < 4; ++i)
+            {
+                voice.ratioCurrent[s][i] += voice.ratioIncrement[s][i];
+                voice.keyScaleCurrent[s][i] += voice.keyScaleIncrement[s][i];
+            }
+        voice.ratioCountdown -= 1;
+
+        if (step.pwm > 0.0)
+        {
+            const double dt = step.ratio[0] * frame.pitch / sampleRate;
+            const double pulse = polyBlepPulse (voice.operatorPhases[0][0], dt, 0.5 - 0.3 * step.pwm) * step.pwm *
+                                 0.15 * frame.envelopeValues[0];
+            l += pulse;
+            rr += pulse;
+        }
+
+        renderVoiceOutputSample (step.output, voice, t, l * voice.smoothedVelocity * 0.5,
+                                 rr * voice.smoothedVelocity * 0.5, left[n], right[n]);
+    }
+
+    // Idle sub-voices are brought along with sub-voice 0 once per block.
+    if (step.subVoicesFollow)
         for (int s = 1; s < FMVoice::unisonSubVoices; ++s)
             for (int i = 0; i < 4; ++i)
             {
                 voice.operatorPhases[s][i] = voice.operatorPhases[0][i];
                 voice.previousOutputs[s][i] = voice.previousOutputs[0][i];
             }
-    }
-
-    // Width mix: c + a + b = 1; width 0 keeps 0.55 in the centre, width 1 puts 0.85 of one side on each channel.
-    const double w = modulationSlotVoiceValue (settings, frame, EngineSettings::stereoWidthSlot) * 0.01;
-    const double c = 0.55 - 0.4 * w;
-    const double a = (1.0 + w) * (1.0 - c) / 2.0;
-    const double b = (1.0 - w) * (1.0 - c) / 2.0;
-    const double ramp = voice.unisonRamp;
-    double l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp;
-    double rr = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp;
-
-    const double pwm = modulationSlotVoiceValue (settings, frame, EngineSettings::pwmSlot) * 0.01;
-    if (pwm > 0.0)
-    {
-        const double dt = frame.fourOperator.ratio[0] * frame.pitch / sampleRate;
-        const double pulse =
-            polyBlepPulse (voice.operatorPhases[0][0], dt, 0.5 - 0.3 * pwm) * pwm * 0.15 * frame.envelopeValues[0];
-        l += pulse;
-        rr += pulse;
-    }
-
-    renderVoiceOutput (settings, voice, frame, secondsSinceStart, sampleRate, l * voice.smoothedVelocity * 0.5,
-                       rr * voice.smoothedVelocity * 0.5, left, right);
 }
 } // namespace kelvo

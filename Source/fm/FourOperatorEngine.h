@@ -2,6 +2,7 @@
 
 #include "engine/FMEngineTypes.h"
 #include "fm/FMVoiceControlFrame.h"
+#include "fm/FastSine.h"
 
 #include <cmath>
 #include <cstddef>
@@ -15,6 +16,16 @@ struct FMVoice;
 // The four-operator branch of FMVoice::renderSample.
 void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                                double sampleRate, float& left, float& right) noexcept;
+
+// numSamples samples of the four-operator engine (without the patch-change
+// crossfade): the first at secondsSinceStart, the others at the voice's clocks
+// plus their index.
+void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                              double sampleRate, float* left, float* right, int numSamples) noexcept;
+
+// Whether the note's pressure or slide still moves a control with a per-note
+// source (within 1e-7 of their targets they count as settled).
+bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice) noexcept;
 
 FourOperatorParameters readFourOperatorParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
                                                    FMVoice& voice) noexcept;
@@ -49,8 +60,11 @@ inline double operatorParameterVoiceValue (const PerNoteValue& v, const FMVoiceC
     return operatorParameterModulatedValue (v, frame);
 }
 
+// Operators outside heardMask (bit k for operator k + 1) are not computed: their
+// value stays 0 until they are in the mask again, when they start from the
+// envelope's value at that time.
 void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                                   double sampleRate) noexcept;
+                                   double sampleRate, uint8_t heardMask = 0x0F) noexcept;
 
 double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
                                   double releaseTime) noexcept;
@@ -83,12 +97,13 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
     double out[N] = {};
+    const double phasePerHz = twoPi / sampleRate;
 
     for (int step = 0; step < (int)N; ++step)
     {
         const int i = plan.order[step];
         double& phase = phases[i];
-        phase += frequencies[i] * twoPi / sampleRate;
+        phase += frequencies[i] * phasePerHz;
         if (phase >= 2.0 * twoPi)
             phase = std::fmod (phase, twoPi);
         else if (phase > twoPi)
@@ -106,7 +121,7 @@ double operatorCore (const OperatorPlan<N>& plan, double (&phases)[N], double (&
             else
                 x += y * amount * modulationScale;
         }
-        out[i] = std::sin (phase + x) * levels[i];
+        out[i] = fastSine (phase + x) * levels[i];
     }
 
     double carrierSum = 0.0;

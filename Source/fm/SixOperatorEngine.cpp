@@ -3,9 +3,11 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMSixOperatorRecipes.h"
 #include "fm/FMVoice.h"
+#include "fm/FastSine.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace kelvo
@@ -42,6 +44,7 @@ void resetSixOperatorState (FMVoice& voice) noexcept
         voice.outputLevelDecibelsAtStart[i] = 0.0;
         voice.scalingDecibelsAtStart[i] = 0.0;
     }
+    voice.sixOperatorStep = SixOperatorControlStep{};
 }
 
 // The operator's output level in dB after its velocity sensitivity.
@@ -74,120 +77,218 @@ SixOperatorValues readSixOperatorValues (const EngineSettings& settings, int op,
     return v;
 }
 
-double renderSixOperatorSubVoice (FMVoice& voice, int s, const SixOperatorSampleValues& values, double basePitch,
-                                  double sampleRate, double modulationScale) noexcept
+namespace
 {
-    double frequencies[6];
-    double phaseOffsets[6] = {};
-    for (int k = 0; k < 6; ++k)
-        frequencies[k] = (values.fixed[k] ? values.fixedHz[k] : basePitch * values.ratios[k]) * values.detuneFactors[k];
+// The routing of the step as lists of modulators per operator, in computing order.
+void prepareRouting (const EngineSettings& settings, const FMVoiceControlFrame& expression,
+                     SixOperatorControlStep& step) noexcept
+{
+    // A fixed algorithm's lists depend only on its number and feedback step.
+    const int32_t key = settings.sixOperatorCustom
+                            ? -1
+                            : std::clamp (static_cast<int> (settings.sixOperatorAlgorithmNumber), 1, 32) * 8 +
+                                  std::clamp (static_cast<int> (settings.sixOperatorFeedbackLevel), 0, 7);
+    if (key >= 0 && key == step.routingKey)
+        return;
+    step.routingKey = key;
 
-    // The feedback operator is modulated by the average of its last two outputs,
-    // which keeps strong feedback from chattering.
-    const int f = values.feedbackOperator;
-    if (f >= 0 && values.feedbackScale != 0.0)
-        phaseOffsets[f] = (voice.feedbackHistory[s][0] + voice.feedbackHistory[s][1]) / 2.0 * values.feedbackScale;
-
-    const double sum =
-        sixOperatorCore (*values.routing, voice.sixOperatorPhases[s], voice.sixOperatorPreviousOutputs[s], frequencies,
-                         values.amplitudes, sampleRate, phaseOffsets, modulationScale);
-
-    if (f >= 0)
+    SixOperatorPlan custom;
+    const SixOperatorPlan* plan = nullptr;
+    if (settings.sixOperatorCustom)
     {
-        voice.feedbackHistory[s][1] = voice.feedbackHistory[s][0];
-        voice.feedbackHistory[s][0] = voice.sixOperatorPreviousOutputs[s][f];
+        custom = settings.sixOperatorPlan;
+        if (settings.sixOperatorRoutingPerNote)
+            for (int r = 0; r < 6; ++r)
+                for (int c = 0; c < 6; ++c)
+                    custom.modulation[r][c] =
+                        operatorParameterVoiceValue (settings.sixOperatorRoutingValues[r][c], expression) * 0.01 *
+                        (r == c ? twoPi : 1.0);
+        plan = &custom;
+        step.feedbackOperator = -1;
+        step.feedbackScale = 0.0;
     }
-    return sum;
+    else
+    {
+        const SixOperatorRecipe& recipe = sixOperatorRecipe (settings.sixOperatorAlgorithmNumber);
+        plan = &recipe.plan;
+        step.feedbackOperator = recipe.feedbackOperator;
+        const int feedback = std::clamp (static_cast<int> (settings.sixOperatorFeedbackLevel), 0, 7);
+        // twoPi * 2^(feedback - 7): halving by a power of two is exact.
+        step.feedbackScale = feedback == 0 ? 0.0 : twoPi / static_cast<double> (1u << (7 - feedback));
+    }
+
+    for (int s = 0; s < 6; ++s)
+    {
+        const int i = std::clamp (static_cast<int> (plan->order[s]), 0, 5);
+        step.order[s] = static_cast<int8_t> (i);
+        int count = 0;
+        for (int j = 0; j < 6; ++j)
+        {
+            const double amount = plan->modulation[j][i];
+            if (std::abs (amount) <= 0.000001)
+                continue;
+            step.termSource[s][count] = static_cast<int8_t> (j);
+            step.termPrevious[s][count] = plan->feedbackEdge[j][i];
+            step.termSelf[s][count] = j == i && plan->selfModulation[i];
+            step.termAmount[s][count] = amount;
+            ++count;
+        }
+        step.termCount[s] = static_cast<int8_t> (count);
+    }
+    step.carrierMask = plan->carrierMask;
+    step.carrierCount = 0;
+    for (int i = 0; i < 6; ++i)
+        if ((plan->carrierMask >> i) & 1u)
+            step.carriers[step.carrierCount++] = static_cast<int8_t> (i);
 }
 
-void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
-                              double sampleRate, float& left, float& right) noexcept
+// One sample of one sub-voice; returns the carrier sum (not divided by the
+// number of carriers).
+inline double renderSubVoice (const SixOperatorControlStep& step, double (&phases)[6], double (&previousOutputs)[6],
+                              double (&history)[2], const double (&increments)[6], const double (&amplitudes)[6],
+                              double modulationScale) noexcept
 {
-    // The state belongs to one note: it is set up on the note's first sample, and
-    // again whenever the clock runs backwards (a new note in the same voice).
-    bool firstSample = false;
-    if (!voice.sixOperatorInitialised || voice.lastSecondsSinceStart > secondsSinceStart)
+    double out[6] = {};
+    const int f = step.feedbackOperator;
+    for (int s = 0; s < 6; ++s)
     {
-        resetSixOperatorState (voice);
-        voice.sixOperatorInitialised = true;
-        firstSample = true;
+        const int i = step.order[s];
+        double phase = phases[i] + increments[i];
+        if (phase >= 2.0 * fourPi)
+            phase = std::fmod (phase, twoPi);
+        else if (phase > twoPi)
+            phase -= twoPi;
+        phases[i] = phase;
+
+        const double amplitude = amplitudes[i];
+        if (amplitude == 0.0)
+            continue;
+
+        // The feedback operator is modulated by the average of its last two
+        // outputs, which keeps strong feedback from chattering.
+        double x = (i == f && step.feedbackScale != 0.0) ? (history[0] + history[1]) / 2.0 * step.feedbackScale : 0.0;
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            const double y = step.termPrevious[s][t] ? previousOutputs[j] : out[j];
+            if (step.termSelf[s][t])
+                x += std::tanh (y * step.termAmount[s][t]);
+            else
+                x += y * step.termAmount[s][t] * modulationScale;
+        }
+        out[i] = fastSine (phase + x) * amplitude;
     }
-    voice.lastSecondsSinceStart = secondsSinceStart;
 
-    FMVoiceControlFrame expression = FMVoice::updateExpression (settings, voice, secondsSinceStart, sampleRate);
+    double carrierSum = 0.0;
+    for (int c = 0; c < step.carrierCount; ++c)
+        carrierSum += out[step.carriers[c]];
+    for (int i = 0; i < 6; ++i)
+        previousOutputs[i] = out[i];
+    if (f >= 0)
+    {
+        history[1] = history[0];
+        history[0] = out[f];
+    }
+    return carrierSum;
+}
 
-    // Glide and per-note bend, as the control frame of the other engines does them.
-    const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
-    voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
-    voice.noteBend += (voice.noteBendTarget - voice.noteBend) * bendSmoothing;
-    const double pitch = std::max (voice.frequency * expression.pitchMultiplier * noteBendFactor (voice), 1.0);
-    expression.pitch = pitch;
-    const double note =
-        voice.caches.noteNumber.get ({pitch}, [&] { return 12.0 * std::log2 (pitch / 440.0) + 69.0; });
+// The gains of a step's envelope levels. While the levels run straight in dB,
+// the gain moves by the same factor every sample.
+void envelopeGains (LastResultCache<1>& cache, double startLevel, const double* levels, int length, bool held,
+                    double* gains) noexcept
+{
+    const double last = levels[length - 1];
+    const double end = cache.get ({last}, [&] { return decibelsToGain (last); });
+    if (held)
+    {
+        for (int j = 0; j < length; ++j)
+            gains[j] = end;
+        return;
+    }
+    const double delta = levels[0] - startLevel;
+    bool straight = startLevel > silenceDecibels && last > silenceDecibels && levels[0] > silenceDecibels;
+    for (int j = 1; j < length && straight; ++j)
+        straight = std::abs ((levels[j] - levels[j - 1]) - delta) <= 0.000000001;
+    if (delta == 0.0 && straight)
+    {
+        for (int j = 0; j < length; ++j)
+            gains[j] = end;
+    }
+    else if (straight)
+    {
+        const double factor = std::pow (10.0, delta / 20.0);
+        double gain = decibelsToGain (startLevel);
+        for (int j = 0; j < length - 1; ++j)
+            gains[j] = gain *= factor;
+        gains[length - 1] = end;
+    }
+    else
+    {
+        for (int j = 0; j < length - 1; ++j)
+            gains[j] = decibelsToGain (levels[j]);
+        gains[length - 1] = end;
+    }
+}
+
+// Works out a new control step at the current sample.
+void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceControlFrame& expression, double pitch,
+                bool firstSample, double sampleRate) noexcept
+{
+    SixOperatorControlStep& step = voice.sixOperatorStep;
+    const int length = perNoteControlsMoving (settings, voice) ? 1 : SixOperatorControlStep::longLength;
     const double dt = 1.0 / sampleRate;
     const double velocity = std::clamp (voice.velocity, 0.0, 1.0);
+    const double note =
+        voice.caches.noteNumber.get ({pitch}, [&] { return 12.0 * std::log2 (pitch / 440.0) + 69.0; });
 
-    // An operator without per-note sources reads the transferred values in place;
-    // only the per-note ones are evaluated into the voice's own copy.
-    SixOperatorValues perNoteValues[6];
-    const SixOperatorValues* valuePointers[6];
+    // An operator without per-note sources reads the transferred values in place.
+    // Storage for the per-note ones only: an untouched record costs nothing.
+    alignas (SixOperatorValues) unsigned char perNoteStorage[6][sizeof (SixOperatorValues)];
+    const SixOperatorValues* values[6];
     for (int k = 0; k < 6; ++k)
     {
         if (settings.sixOperatorModulation[k].perNote)
-        {
-            perNoteValues[k] = readSixOperatorValues (settings, k, expression);
-            valuePointers[k] = &perNoteValues[k];
-        }
+            values[k] = new (perNoteStorage[k]) SixOperatorValues (readSixOperatorValues (settings, k, expression));
         else
-        {
-            valuePointers[k] = &settings.sixOperatorValues[k];
-        }
+            values[k] = &settings.sixOperatorValues[k];
     }
-    struct ValueList
-    {
-        const SixOperatorValues* const* pointers;
-        const SixOperatorValues& operator[] (int k) const noexcept { return *pointers[k]; }
-    } const values{valuePointers};
 
     // Output levels with velocity and keyboard scaling are fixed for the note.
     if (firstSample)
         for (int k = 0; k < 6; ++k)
         {
-            voice.scalingDecibelsAtStart[k] = keyboardScalingDecibels (values[k], note);
+            voice.scalingDecibelsAtStart[k] = keyboardScalingDecibels (*values[k], note);
             voice.outputLevelDecibelsAtStart[k] =
-                velocityLevelDecibels (values[k].outputLevel, settings.velocitySensitivities[k], velocity) +
+                velocityLevelDecibels (values[k]->outputLevel, settings.velocitySensitivities[k], velocity) +
                 voice.scalingDecibelsAtStart[k];
         }
 
+    double offsets[6];
     for (int k = 0; k < 6; ++k)
     {
-        double offset = voice.outputLevelDecibelsAtStart[k];
+        offsets[k] = voice.outputLevelDecibelsAtStart[k];
         // A modulated scaling follows the gliding and bending pitch.
         if (settings.sixOperatorModulation[k].scalingModulated)
-            offset += keyboardScalingDecibels (values[k], note) - voice.scalingDecibelsAtStart[k];
-        advanceSixOperatorEnvelope (voice.sixOperatorEnvelopes[k], values[k], settings, voice.released, offset, note,
-                                    dt);
+            offsets[k] += keyboardScalingDecibels (*values[k], note) - voice.scalingDecibelsAtStart[k];
     }
 
-    double depth = static_cast<double> (settings.modAmount) * 100.0;
-    if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
-        depth = settings.voiceModulatedValue (EngineSettings::modSlot, expression,
-                                              settings.slotBase[EngineSettings::modSlot], depth);
-    const double modulationScale = smoothTowards3ms (
-        voice.modulationScaleState, std::clamp (depth * 0.01, 0.0, 1.0) * fourPi, sampleRate, voice.caches.smoothing3ms);
+    // A step cut short (by a release, a new note value or velocity, or a new
+    // routing): the envelopes go back to the step's start and replay, with the
+    // step's release state, the samples already played.
+    if (step.primed && step.countdown > 0)
+        for (int k = 0; k < 6; ++k)
+        {
+            voice.sixOperatorEnvelopes[k] = step.envelopesAtStart[k];
+            advanceSixOperatorEnvelope (voice.sixOperatorEnvelopes[k], *values[k], settings, step.releasedSeen,
+                                        offsets[k], step.note, dt, step.samplesDone, nullptr);
+        }
 
-    // What every sub-voice of this sample shares.
-    SixOperatorSampleValues shared;
     const double solo = modulationSlotVoiceValue (settings, expression, EngineSettings::harmonicSoloSlot) * 0.01;
+    step.perNoteFrequencies = false;
     for (int k = 0; k < 6; ++k)
     {
-        const SixOperatorValues& v = values[k];
-        const double cents = v.detune;
-        shared.detuneFactors[k] =
-            cents != 0.0 ? voice.caches.detune[k].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
-        shared.ratios[k] = v.ratio;
-        shared.fixed[k] = v.fixed;
-        shared.fixedHz[k] = v.fixedHz;
+        const SixOperatorValues& v = *values[k];
+        step.envelopesAtStart[k] = voice.sixOperatorEnvelopes[k];
 
         // A per-note output level moves the operator relative to the level fixed
         // at note start.
@@ -199,67 +300,214 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
             relative = decibelsToGain (velocityLevelDecibels (modulatedLevel, sensitivity, velocity) -
                                        velocityLevelDecibels (v.outputLevel, sensitivity, velocity));
         }
-        const double level = voice.sixOperatorEnvelopes[k].level;
-        const double envelope = voice.caches.envelopeGain[k].get ({level}, [&] { return decibelsToGain (level); });
-        shared.amplitudes[k] = relative * envelope * (1.0 + solo * (k == 5 ? 1.5 : 0.3));
+        const double startLevel = voice.sixOperatorEnvelopes[k].level;
+        double levels[SixOperatorControlStep::longLength];
+        const bool held = advanceSixOperatorEnvelope (voice.sixOperatorEnvelopes[k], v, settings, voice.released,
+                                                      offsets[k], note, dt, length, levels);
+        step.relativeLevel[k] = relative;
+        step.soloFactor[k] = 1.0 + solo * (k == 5 ? 1.5 : 0.3);
+        envelopeGains (voice.caches.envelopeGain[k], startLevel, levels, length, held, step.envelopeGains[k]);
+
+        const double cents = v.detune;
+        step.ratio[k] = v.ratio;
+        step.fixed[k] = v.fixed;
+        step.fixedHz[k] = v.fixedHz;
+        step.detuneFactor[k] =
+            cents != 0.0 ? voice.caches.detune[k].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
+        // Phase increment = base pitch * scale + offset.
+        const double phasePerHz = twoPi / sampleRate;
+        step.incrementScale[k] = v.fixed ? 0.0 : v.ratio * step.detuneFactor[k] * phasePerHz;
+        step.incrementOffset[k] = v.fixed ? v.fixedHz * step.detuneFactor[k] * phasePerHz : 0.0;
+        if (settings.sixOperatorModulation[k].perNote)
+            step.perNoteFrequencies = true;
     }
 
-    SixOperatorPlan custom;
-    if (settings.sixOperatorCustom)
-    {
-        custom = settings.sixOperatorPlan;
-        if (settings.sixOperatorRoutingPerNote)
-            for (int r = 0; r < 6; ++r)
-                for (int c = 0; c < 6; ++c)
-                    custom.modulation[r][c] =
-                        operatorParameterVoiceValue (settings.sixOperatorRoutingValues[r][c], expression) * 0.01 *
-                        (r == c ? twoPi : 1.0);
-        shared.routing = &custom;
-    }
-    else
-    {
-        const SixOperatorRecipe& recipe = sixOperatorRecipe (settings.sixOperatorAlgorithmNumber);
-        shared.routing = &recipe.plan;
-        shared.feedbackOperator = recipe.feedbackOperator;
-        const int feedback = std::clamp (static_cast<int> (settings.sixOperatorFeedbackLevel), 0, 7);
-        // twoPi * 2^(feedback - 7): halving by a power of two is exact, so this
-        // is the double that ldexp gives, without its call per sample.
-        shared.feedbackScale = feedback == 0 ? 0.0 : twoPi / static_cast<double> (1u << (7 - feedback));
-    }
+    double depth = static_cast<double> (settings.modAmount) * 100.0;
+    if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
+        depth = settings.voiceModulatedValue (EngineSettings::modSlot, expression,
+                                              settings.slotBase[EngineSettings::modSlot], depth);
+    step.modulationTarget = std::clamp (depth * 0.01, 0.0, 1.0) * fourPi;
+    step.modulationCoefficient = voice.caches.smoothing3ms.get (
+        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
 
-    const double out0 = renderSixOperatorSubVoice (voice, 0, shared, pitch, sampleRate, modulationScale);
+    prepareRouting (settings, expression, step);
 
     // Unison as in the four-operator engine: below 0.75 cent of spread the extra
     // sub-voices fade out and then follow sub-voice 0.
     const double spreadCents =
         modulationSlotVoiceValue (settings, expression, EngineSettings::detuneSpreadSlot) * 0.01 * 36.0;
-    double ratio = 1.0;
-    bool extraOn = false;
-    if (spreadCents >= 0.75)
+    step.unisonOn = spreadCents >= 0.75;
+    step.unisonRatio =
+        voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
+
+    const double w = modulationSlotVoiceValue (settings, expression, EngineSettings::stereoWidthSlot) * 0.01;
+    step.widthC = 0.55 - 0.4 * w;
+    step.widthA = (1.0 + w) * (1.0 - step.widthC) / 2.0;
+    step.widthB = (1.0 - w) * (1.0 - step.widthC) / 2.0;
+
+    step.pwm = modulationSlotVoiceValue (settings, expression, EngineSettings::pwmSlot) * 0.01;
+    step.gain = settings.sixOperatorGain;
+    step.output = voiceOutputControls (settings, voice, expression, sampleRate);
+
+    step.note = note;
+    step.length = length;
+    step.countdown = length;
+    step.samplesDone = 0;
+    step.releasedSeen = voice.released;
+    step.primed = true;
+}
+} // namespace
+
+void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                              double sampleRate, float& left, float& right) noexcept
+{
+    renderSixOperatorBlock (settings, voice, secondsSinceStart, sampleRate, &left, &right, 1);
+}
+
+void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                             double sampleRate, float* left, float* right, int numSamples) noexcept
+{
+    SixOperatorControlStep& step = voice.sixOperatorStep;
+    const double phasePerHz = twoPi / sampleRate;
+    FMVoiceControlFrame expression;
+
+    for (int n = 0; n < numSamples; ++n)
     {
-        unisonRampStep (voice.unisonRamp, true, sampleRate);
-        ratio = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
-        extraOn = true;
-    }
-    else
-    {
-        unisonRampStep (voice.unisonRamp, false, sampleRate);
-        if (voice.unisonRamp > 0.0)
+        const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
+
+        // The state belongs to one note: it is set up on the note's first sample,
+        // and again whenever the clock runs backwards (a new note in the same voice).
+        bool firstSample = false;
+        if (!voice.sixOperatorInitialised || voice.lastSecondsSinceStart > t)
         {
-            ratio = voice.caches.unisonSpread.get ({spreadCents}, [&] { return std::pow (2.0, spreadCents / 1200.0); });
-            extraOn = true;
+            resetSixOperatorState (voice);
+            voice.sixOperatorInitialised = true;
+            firstSample = true;
         }
+        voice.lastSecondsSinceStart = t;
+
+        FMVoice::updateExpressionInto (settings, voice, t, sampleRate, expression);
+
+        // Glide and per-note bend, as the control frame of the other engines does them.
+        const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
+        voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
+        voice.noteBend += (voice.noteBendTarget - voice.noteBend) * bendSmoothing;
+        const double pitch = std::max (voice.frequency * expression.pitchMultiplier * noteBendFactor (voice), 1.0);
+        expression.pitch = pitch;
+
+        if (firstSample || step.countdown <= 0 || voice.released != step.releasedSeen ||
+            voice.note != step.noteSeen || voice.velocity != step.velocitySeen ||
+            settings.routingSignature != step.routingSeen)
+        {
+            step.noteSeen = voice.note;
+            step.velocitySeen = voice.velocity;
+            step.routingSeen = settings.routingSignature;
+            beginStep (settings, voice, expression, pitch, firstSample, sampleRate);
+        }
+        step.countdown -= 1;
+        step.samplesDone += 1;
+
+        double& modulationScale = voice.modulationScaleState;
+        if (modulationScale < 0.0)
+            modulationScale = step.modulationTarget;
+        else
+            modulationScale += step.modulationCoefficient * (step.modulationTarget - modulationScale);
+
+        const int index = step.samplesDone - 1;
+        double amplitudes[6];
+        for (int k = 0; k < 6; ++k)
+            amplitudes[k] = step.relativeLevel[k] * step.envelopeGains[k][index] * step.soloFactor[k];
+
+        // Frequency factors: the held ones, and per sample those of operators
+        // with per-note sources.
+        double ratios[6], detunes[6], fixedHz[6];
+        if (step.perNoteFrequencies)
+            for (int k = 0; k < 6; ++k)
+            {
+                const SixOperatorModulation& m = settings.sixOperatorModulation[k];
+                if (m.perNote)
+                {
+                    ratios[k] = operatorParameterVoiceValue (m.ratio, expression);
+                    fixedHz[k] = operatorParameterVoiceValue (m.fixedHz, expression);
+                    const double cents = operatorParameterVoiceValue (m.detune, expression);
+                    detunes[k] = cents != 0.0 ? voice.caches.detune[k].get (
+                                                    {cents}, [&] { return std::pow (2.0, cents / 1200.0); })
+                                              : 1.0;
+                }
+                else
+                {
+                    ratios[k] = step.ratio[k];
+                    fixedHz[k] = step.fixedHz[k];
+                    detunes[k] = step.detuneFactor[k];
+                }
+            }
+        auto incrementsAt = [&] (double basePitch, double (&increments)[6]) {
+            if (step.perNoteFrequencies)
+                for (int k = 0; k < 6; ++k)
+                    increments[k] = (step.fixed[k] ? fixedHz[k] : basePitch * ratios[k]) * detunes[k] * phasePerHz;
+            else
+                for (int k = 0; k < 6; ++k)
+                    increments[k] = basePitch * step.incrementScale[k] + step.incrementOffset[k];
+        };
+
+        unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
+        const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;
+        if (extraOn && step.subVoicesFollow)
+        {
+            // Idle sub-voices follow sub-voice 0, so that they start in phase.
+            for (int s = 1; s < subVoices; ++s)
+            {
+                for (int i = 0; i < 6; ++i)
+                {
+                    voice.sixOperatorPhases[s][i] = voice.sixOperatorPhases[0][i];
+                    voice.sixOperatorPreviousOutputs[s][i] = voice.sixOperatorPreviousOutputs[0][i];
+                }
+                voice.feedbackHistory[s][0] = voice.feedbackHistory[0][0];
+                voice.feedbackHistory[s][1] = voice.feedbackHistory[0][1];
+            }
+        }
+        step.subVoicesFollow = !extraOn;
+
+        double increments[6];
+        incrementsAt (pitch, increments);
+        const double out0 = renderSubVoice (step, voice.sixOperatorPhases[0], voice.sixOperatorPreviousOutputs[0],
+                                            voice.feedbackHistory[0], increments, amplitudes, modulationScale);
+        double l = out0;
+        double r = out0;
+        if (extraOn)
+        {
+            const double ratio = step.unisonRatio;
+            incrementsAt (pitch * ratio, increments);
+            const double out1 = renderSubVoice (step, voice.sixOperatorPhases[1],
+                                                voice.sixOperatorPreviousOutputs[1], voice.feedbackHistory[1],
+                                                increments, amplitudes, modulationScale);
+            incrementsAt (pitch / ratio, increments);
+            const double out2 = renderSubVoice (step, voice.sixOperatorPhases[2],
+                                                voice.sixOperatorPreviousOutputs[2], voice.feedbackHistory[2],
+                                                increments, amplitudes, modulationScale);
+            const double a = step.widthA, b = step.widthB, c = step.widthC;
+            const double ramp = voice.unisonRamp;
+            l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp;
+            r = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp;
+        }
+
+        double pulse = 0.0;
+        if (step.pwm > 0.0)
+        {
+            const double f1 = !step.perNoteFrequencies
+                                  ? (step.fixed[0] ? step.fixedHz[0] : pitch * step.ratio[0] * step.detuneFactor[0])
+                                  : (step.fixed[0] ? fixedHz[0] : pitch * ratios[0] * detunes[0]);
+            pulse = polyBlepPulse (voice.sixOperatorPhases[0][0], f1 / sampleRate, 0.5 - 0.3 * step.pwm) * step.pwm *
+                    0.15 * step.envelopeGains[0][index];
+        }
+
+        // Velocity acts through the operators' sensitivities, not on the whole voice.
+        renderVoiceOutputSample (step.output, voice, t, (l + pulse) * step.gain, (r + pulse) * step.gain, left[n],
+                                 right[n]);
     }
 
-    double out1 = out0;
-    double out2 = out0;
-    if (extraOn)
-    {
-        out1 = renderSixOperatorSubVoice (voice, 1, shared, pitch * ratio, sampleRate, modulationScale);
-        out2 = renderSixOperatorSubVoice (voice, 2, shared, pitch / ratio, sampleRate, modulationScale);
-    }
-    else
-    {
+    // Idle sub-voices are brought along with sub-voice 0 once per block.
+    if (step.subVoicesFollow)
         for (int s = 1; s < subVoices; ++s)
         {
             for (int i = 0; i < 6; ++i)
@@ -270,29 +518,5 @@ void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, do
             voice.feedbackHistory[s][0] = voice.feedbackHistory[0][0];
             voice.feedbackHistory[s][1] = voice.feedbackHistory[0][1];
         }
-    }
-
-    const double w = modulationSlotVoiceValue (settings, expression, EngineSettings::stereoWidthSlot) * 0.01;
-    const double c = 0.55 - 0.4 * w;
-    const double a = (1.0 + w) * (1.0 - c) / 2.0;
-    const double b = (1.0 - w) * (1.0 - c) / 2.0;
-    const double ramp = voice.unisonRamp;
-    const double l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp;
-    const double r = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp;
-
-    double pulse = 0.0;
-    const double pwm = modulationSlotVoiceValue (settings, expression, EngineSettings::pwmSlot) * 0.01;
-    if (pwm > 0.0)
-    {
-        const SixOperatorValues& first = values[0];
-        const double f1 = first.fixed ? first.fixedHz : pitch * first.ratio * shared.detuneFactors[0];
-        const double a1 = decibelsToGain (voice.sixOperatorEnvelopes[0].level);
-        pulse = polyBlepPulse (voice.sixOperatorPhases[0][0], f1 / sampleRate, 0.5 - 0.3 * pwm) * pwm * 0.15 * a1;
-    }
-
-    // Velocity acts through the operators' sensitivities, not on the whole voice.
-    const double gain = settings.sixOperatorGain;
-    renderVoiceOutput (settings, voice, expression, secondsSinceStart, sampleRate, (l + pulse) * gain,
-                       (r + pulse) * gain, left, right);
 }
 } // namespace kelvo

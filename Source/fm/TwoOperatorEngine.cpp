@@ -2,6 +2,7 @@
 
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
+#include "fm/FastSine.h"
 #include "fm/OperatorAlgorithms.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -100,7 +101,8 @@ TwoOperatorPlan customPlan (const EngineSettings& settings, const FMVoiceControl
     }
     else
     {
-        const double k3 = 1.0 - std::exp (-1.0 / (0.003 * sampleRate));
+        const double k3 = voice.caches.smoothing3ms.get (
+            {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
         for (int n = 0; n < 2; ++n)
             for (int m = 0; m < 2; ++m)
                 voice.smoothedModulation[n][m] += k3 * (plan.modulation[n][m] - voice.smoothedModulation[n][m]);
@@ -110,6 +112,82 @@ TwoOperatorPlan customPlan (const EngineSettings& settings, const FMVoiceControl
             plan.modulation[n][m] = voice.smoothedModulation[n][m];
     voice.smoothedModulationState = twoOperatorSmoothed;
     return plan;
+}
+// The plan of one sample as lists: per operator in computing order, the
+// connections whose factor is above the threshold the generic core applies.
+struct TwoOperatorLists
+{
+    int order[2] = {};
+    int count[2] = {};
+    int source[2][2] = {};
+    bool previous[2][2] = {};
+    bool self[2][2] = {};
+    double amount[2][2] = {};
+    uint8_t carrierMask = 0;
+};
+
+TwoOperatorLists listsOf (const TwoOperatorPlan& plan) noexcept
+{
+    TwoOperatorLists lists;
+    lists.carrierMask = plan.carrierMask;
+    for (int step = 0; step < 2; ++step)
+    {
+        const int i = plan.order[step] == 0 ? 0 : 1;
+        lists.order[step] = i;
+        for (int j = 0; j < 2; ++j)
+        {
+            const double amount = plan.modulation[j][i];
+            if (std::abs (amount) <= 0.000001)
+                continue;
+            const int c = lists.count[step]++;
+            lists.source[step][c] = j;
+            lists.previous[step][c] = plan.feedbackEdge[j][i];
+            lists.self[step][c] = j == i && plan.selfModulation[i];
+            lists.amount[step][c] = amount;
+        }
+    }
+    return lists;
+}
+
+// One sample of two operators on the lists; the sum of the carriers, as
+// twoOperatorCore gives it for the plan.
+inline double twoOperatorSample (const TwoOperatorLists& lists, double (&phases)[2], double (&previousOutputs)[2],
+                                 const double (&frequencies)[2], const double (&levels)[2], double phasePerHz,
+                                 double modulationScale) noexcept
+{
+    constexpr double twoPi = 2.0 * pi;
+    double out[2] = {};
+    for (int step = 0; step < 2; ++step)
+    {
+        const int i = lists.order[step];
+        double phase = phases[i] + frequencies[i] * phasePerHz;
+        if (phase >= 2.0 * twoPi)
+            phase = std::fmod (phase, twoPi);
+        else if (phase > twoPi)
+            phase -= twoPi;
+        phases[i] = phase;
+        if (levels[i] == 0.0)
+            continue;
+
+        double x = 0.0;
+        for (int c = 0; c < lists.count[step]; ++c)
+        {
+            const int j = lists.source[step][c];
+            const double y = lists.previous[step][c] ? previousOutputs[j] : out[j];
+            if (lists.self[step][c])
+                x += std::tanh (y * lists.amount[step][c]);
+            else
+                x += y * lists.amount[step][c] * modulationScale;
+        }
+        out[i] = fastSine (phase + x) * levels[i];
+    }
+    previousOutputs[0] = out[0];
+    previousOutputs[1] = out[1];
+    double sum = 0.0;
+    for (int i = 0; i < 2; ++i)
+        if ((lists.carrierMask >> i) & 1u)
+            sum += out[i];
+    return sum;
 }
 } // namespace
 
@@ -122,7 +200,8 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     readFourOperatorPitchParameters (settings, frame, frame.fourOperator);
     if (fourOperatorEnvelopesDue (voice, frame))
         readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
-    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate);
+    // Only operators 1 and 2 sound in this engine.
+    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, 0x03);
     const auto& p = frame.fourOperator;
 
     if (voice.twoOperatorWanderCountdown <= 0)
@@ -163,7 +242,8 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
     }
 
     const bool keyTracking = p.keyTrack[0] != 0.0 || p.keyTrack[1] != 0.0;
-    const double zeroOffsets[2] = {};
+    const TwoOperatorLists lists = listsOf (plan);
+    const double phasePerHz = 2.0 * pi / sampleRate;
     double l = 0.0, r = 0.0;
     for (int k = 0; k < subVoices; ++k)
     {
@@ -171,7 +251,7 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
         wander += (voice.twoOperatorWanderTarget[k] - wander) * k350;
 
         const double cents = 36.0 * spread * pitchPositions[k] + (0.35 + 1.65 * spread) * wander;
-        const double pitch = frame.pitch * std::pow (2.0, cents / 1200.0);
+        const double pitch = frame.pitch * centsToFactor (cents);
         // Octaves above middle C, needed only when an operator tracks the key.
         const double octaves = keyTracking ? std::max (std::log2 (std::max (pitch, 1.0) / middleCHz), 0.0) : 0.0;
         const uint32_t driftSeed = (static_cast<uint32_t> (k) * 0x9E3779B9u) ^ voice.seed;
@@ -181,8 +261,7 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
         {
             const double detune =
                 p.drift[i] > 0.0
-                    ? std::pow (2.0, (operatorDrift (secondsSinceStart, p.drift[i], i, driftSeed) + p.detuneCents[i]) /
-                                         1200.0)
+                    ? centsToFactor (operatorDrift (secondsSinceStart, p.drift[i], i, driftSeed) + p.detuneCents[i])
                     : detuneFactors[i];
             frequencies[i] = std::max (detune * pitch * p.ratio[i] + p.offsetHz[i], 0.1);
             // Key tracking lowers the operator's level above middle C.
@@ -191,8 +270,8 @@ void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, do
             levels[i] = keyScale * baseLevels[i];
         }
 
-        const double sum = twoOperatorCore (plan, voice.twoOperatorPhases[k], voice.twoOperatorPreviousOutputs[k],
-                                            frequencies, levels, sampleRate, zeroOffsets, frame.modulationScale) *
+        const double sum = twoOperatorSample (lists, voice.twoOperatorPhases[k], voice.twoOperatorPreviousOutputs[k],
+                                              frequencies, levels, phasePerHz, frame.modulationScale) *
                            carrierScale;
         l += sum * voice.twoOperatorLeftGains[k];
         r += sum * voice.twoOperatorRightGains[k];

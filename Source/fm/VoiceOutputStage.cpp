@@ -102,30 +102,54 @@ void processVoiceFilterChain (const EngineSettings& settings, FMVoice& voice, co
     outRight = r;
 }
 
-void renderVoiceOutput (const EngineSettings& settings, FMVoice& voice, const FMVoiceControlFrame& frame,
-                        double secondsSinceStart, double sampleRate, double inputLeft, double inputRight, float& left,
-                        float& right) noexcept
+VoiceOutputControls voiceOutputControls (const EngineSettings& settings, FMVoice& voice,
+                                         const FMVoiceControlFrame& frame, double sampleRate) noexcept
 {
+    VoiceOutputControls controls;
     const double tone = settings.toneAmount;
     const double c = voice.caches.tone.get ({tone, sampleRate}, [&] {
         const double toneCutoff = std::pow (static_cast<double> (settings.toneAmount), 1.6) * 12000.0 + 500.0;
         return std::exp (-twoPi * toneCutoff / sampleRate);
     });
-    voice.toneStateLeft += (inputLeft - voice.toneStateLeft) * (1.0 - c);
-    voice.toneStateRight += (inputRight - voice.toneStateRight) * (1.0 - c);
+    controls.toneFactor = 1.0 - c;
 
-    // A 2 ms smoothstep start keeps the note onset free of clicks.
-    const double a = std::clamp (secondsSinceStart / 0.002, 0.0, 1.0);
-    const double s = (3.0 - 2.0 * a) * a * a;
+    if (settings.driveEnabled)
+    {
+        const double amount = perNoteControl (settings, frame, EngineSettings::driveSlot, settings.drive);
+        if (amount > 0.0)
+        {
+            // softDrive with its amount-only factors worked out once.
+            const float d = std::clamp (static_cast<float> (amount * 0.01), 0.0f, 1.0f);
+            if (d > 0.0f)
+            {
+                controls.driveOn = true;
+                controls.driveAmount = d;
+                controls.driveInputGain = 9.0f * d + 1.0f;
+                controls.driveCompensation = std::pow (9.0f * d * d + 1.0f, -0.7f);
+            }
+        }
+    }
 
-    float l = 0.0f, r = 0.0f;
-    processVoiceFilterChain (settings, voice, frame, s * voice.toneStateLeft, s * voice.toneStateRight, sampleRate, l,
-                             r);
+    if (settings.filterEnabled)
+    {
+        const double cutoff = perNoteControl (settings, frame, EngineSettings::filterCutoffSlot, settings.filterCutoff);
+        double resonance = 0.0;
+        if (settings.resonanceEnabled)
+            resonance = perNoteControl (settings, frame, EngineSettings::filterResonanceSlot, settings.filterResonance);
+        const double fc = voice.caches.filterCutoff.get ({cutoff}, [&] { return voiceFilterCutoffHz (cutoff); });
+        const double q = std::min (resonance, 100.0) / 100.0;
+        controls.filter = voice.caches.filter.get (
+            {fc, q, sampleRate}, [&] { return stateVariableLowPassCoefficients (fc, q, sampleRate); });
+        controls.filterOn = true;
+    }
+    return controls;
+}
 
-    // The centre keeps both channels at full level; a side position only lowers
-    // the opposite channel.
-    const double p = std::clamp (voice.pan, -1.0, 1.0);
-    left = static_cast<float> (std::min (1.0 - p, 1.0) * l);
-    right = static_cast<float> (std::min (1.0 + p, 1.0) * r);
+void renderVoiceOutput (const EngineSettings& settings, FMVoice& voice, const FMVoiceControlFrame& frame,
+                        double secondsSinceStart, double sampleRate, double inputLeft, double inputRight, float& left,
+                        float& right) noexcept
+{
+    renderVoiceOutputSample (voiceOutputControls (settings, voice, frame, sampleRate), voice, secondsSinceStart,
+                             inputLeft, inputRight, left, right);
 }
 } // namespace kelvo

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "fm/FMVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace kelvo
 {
 struct EngineSettings;
-struct FMVoice;
 struct FMVoiceControlFrame;
-struct VoiceFilterCoefficients;
 
 // The end of every engine's sample: tone low-pass, 2 ms start fade, drive,
 // state-variable low-pass filter and the voice's stereo position.
@@ -23,6 +26,10 @@ double voiceFilterCutoffHz (double cutoffPercent) noexcept;
 
 float softDrive (float x, float amount) noexcept;
 
+// The output stage's coefficients from the settings and the note's expression.
+VoiceOutputControls voiceOutputControls (const EngineSettings& settings, FMVoice& voice,
+                                         const FMVoiceControlFrame& frame, double sampleRate) noexcept;
+
 // Trapezoidal state-variable filter, low-pass output; state holds the two
 // integrator memories.
 float stateVariableLowPass (double state[2], float x, double cutoffHz, double resonance, double sampleRate) noexcept;
@@ -30,5 +37,77 @@ float stateVariableLowPass (double state[2], float x, double cutoffHz, double re
 // The filter's coefficients for a cutoff, resonance and sample rate, and the
 // filter run on coefficients computed before.
 VoiceFilterCoefficients stateVariableLowPassCoefficients (double cutoffHz, double resonance, double sampleRate) noexcept;
+
+inline float stateVariableLowPassInline (double state[2], float x, const VoiceFilterCoefficients& c) noexcept
+{
+    const double hp = static_cast<double> (x) - state[1];
+    const double band = c.a1 * state[0] + c.a2 * hp;
+    const double low = state[1] + c.a2 * state[0] + c.a3 * hp;
+    state[0] = 2.0 * band - state[0];
+    state[1] = 2.0 * low - state[1];
+    return static_cast<float> (low);
+}
+
 float stateVariableLowPass (double state[2], float x, const VoiceFilterCoefficients& coefficients) noexcept;
+
+// One sample of the output stage on coefficients worked out before; the same
+// result as renderVoiceOutput with the settings they came from. While both
+// channels carry the same signal through the same states, they are computed
+// once.
+inline void renderVoiceOutputSample (const VoiceOutputControls& controls, FMVoice& voice, double secondsSinceStart,
+                                     double inputLeft, double inputRight, float& left, float& right) noexcept
+{
+    const bool mono = inputLeft == inputRight && voice.toneStateLeft == voice.toneStateRight &&
+                      voice.filterStateLeft[0] == voice.filterStateRight[0] &&
+                      voice.filterStateLeft[1] == voice.filterStateRight[1];
+    voice.toneStateLeft += (inputLeft - voice.toneStateLeft) * controls.toneFactor;
+    if (mono)
+        voice.toneStateRight = voice.toneStateLeft;
+    else
+        voice.toneStateRight += (inputRight - voice.toneStateRight) * controls.toneFactor;
+
+    // A 2 ms smoothstep start keeps the note onset free of clicks.
+    double toneLeft = voice.toneStateLeft;
+    double toneRight = voice.toneStateRight;
+    if (secondsSinceStart < 0.002)
+    {
+        const double a = std::clamp (secondsSinceStart / 0.002, 0.0, 1.0);
+        const double s = (3.0 - 2.0 * a) * a * a;
+        toneLeft *= s;
+        toneRight *= s;
+    }
+
+    float l = static_cast<float> (toneLeft);
+    float r = static_cast<float> (toneRight);
+    if (controls.driveOn)
+    {
+        const float d = controls.driveAmount;
+        l = (l + (std::tanh (controls.driveInputGain * l) - l) * d) * controls.driveCompensation;
+        r = mono ? l : (r + (std::tanh (controls.driveInputGain * r) - r) * d) * controls.driveCompensation;
+    }
+    if (controls.filterOn)
+    {
+        l = stateVariableLowPassInline (voice.filterStateLeft, l, controls.filter);
+        if (mono)
+        {
+            voice.filterStateRight[0] = voice.filterStateLeft[0];
+            voice.filterStateRight[1] = voice.filterStateLeft[1];
+            r = l;
+        }
+        else
+        {
+            r = stateVariableLowPassInline (voice.filterStateRight, r, controls.filter);
+        }
+    }
+    else if (mono)
+    {
+        r = l;
+    }
+
+    // The centre keeps both channels at full level; a side position only lowers
+    // the opposite channel.
+    const double p = std::clamp (voice.pan, -1.0, 1.0);
+    left = static_cast<float> (std::min (1.0 - p, 1.0) * l);
+    right = static_cast<float> (std::min (1.0 + p, 1.0) * r);
+}
 } // namespace kelvo

@@ -312,13 +312,23 @@ void VoiceAllocator::render (juce::AudioBuffer<float>& buffer, int startSample, 
         const int fadeInSamples = std::max (fadeInLength[(size_t)slot], 1);
         auto& followed = level[(size_t)slot];
 
+        // The engine renders a chunk at a time; the fades and the silence
+        // follower below still run sample by sample.
+        constexpr int chunkLength = 64;
+        float chunkLeft[chunkLength], chunkRight[chunkLength];
+        int chunkStart = 0, chunkEnd = 0;
         for (int i = 0; i < numSamples; ++i)
         {
             float g = fadeIn >= 0 ? 1.0f - (float)fadeIn / (float)fadeInSamples : 1.0f;
 
-            float left = 0.0f, right = 0.0f;
-            FMVoice::renderSample (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right);
-            FMVoice::applyPatchChangeCrossfade (settings, voice, sampleRate, left, right);
+            if (i == chunkEnd)
+            {
+                chunkStart = i;
+                chunkEnd = std::min (i + chunkLength, numSamples);
+                FMVoice::renderBlock (settings, voice, sampleRate, chunkLeft, chunkRight, chunkEnd - i);
+            }
+            float left = chunkLeft[i - chunkStart];
+            float right = chunkRight[i - chunkStart];
 
             g *= voiceSumGain;
             left *= g;

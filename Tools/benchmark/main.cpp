@@ -5,7 +5,10 @@
 //     benchmark --effects [--seconds S]
 //
 // --scenario K runs only the K-th scenario (from 0), for instruction counts
-// under callgrind.
+// under callgrind: it also prints how many voice-samples the measured blocks
+// hold, and the measured blocks run inside renderMeasuredBlocks, so that
+// callgrind can count only them (scripts/instructions.sh does). --list prints
+// the scenarios, one "index voices name" a line.
 // Below 1.0 the instrument keeps up in real time on this machine; 0.05 means
 // a block takes 5 % of its own duration. --effects prints the effect slots'
 // section instead, as Markdown (S seconds of audio per row, default 2).
@@ -34,6 +37,7 @@ struct Scenario
     int voices;
     bool builtInEffects;
     int operatorCountIndex = 1; // choice index of "operatorCount": 0 two, 1 four, 2 six operators
+    bool allSixSounding = false; // every six-operator output level at 99, algorithm 1, feedback 7
 };
 
 void setPlain (FMProcessor& p, const char* id, float value)
@@ -42,10 +46,25 @@ void setPlain (FMProcessor& p, const char* id, float value)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-double costOf (const Scenario& scenario, double seconds)
+// Not inlined, so that callgrind's --toggle-collect can count just these blocks.
+__attribute__ ((noinline)) void renderMeasuredBlocks (FMProcessor& p, juce::AudioBuffer<float>& buffer,
+                                                      juce::MidiBuffer& midi, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+        p.processBlock (buffer, midi);
+}
+
+double costOf (const Scenario& scenario, double seconds, long long& voiceSamples)
 {
     auto p = std::make_unique<FMProcessor> ();
     setPlain (*p, "operatorCount", (float)scenario.operatorCountIndex);
+    if (scenario.allSixSounding)
+    {
+        setPlain (*p, "sixOperatorAlgorithm", 1.0f);
+        setPlain (*p, "sixOperatorFeedback", 7.0f);
+        for (int k = 1; k <= 6; ++k)
+            setPlain (*p, ("sixOperatorOp" + std::to_string (k) + "OutputLevel").c_str (), 99.0f);
+    }
     if (scenario.builtInEffects)
         for (const char* id : {"echoOn", "echoMixModeOn", "phaserOn", "phaserMixModeOn", "flangerOn",
                                "flangerMixModeOn", "reverbOn", "reverbMixModeOn"})
@@ -68,10 +87,10 @@ double costOf (const Scenario& scenario, double seconds)
 
     const int blocks = (int)(seconds * sampleRate / blockSize);
     const auto start = std::chrono::steady_clock::now ();
-    for (int b = 0; b < blocks; ++b)
-        p->processBlock (buffer, midi);
+    renderMeasuredBlocks (*p, buffer, midi, blocks);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now () - start;
     p->releaseResources ();
+    voiceSamples = (long long)blocks * blockSize * scenario.voices;
     return elapsed.count () / (blocks * blockSize / sampleRate);
 }
 } // namespace
@@ -80,6 +99,7 @@ int main (int argc, char** argv)
 {
     double seconds = 10.0;
     bool effects = false;
+    bool list = false;
     int only = -1;
     for (int i = 1; i < argc; ++i)
     {
@@ -88,6 +108,8 @@ int main (int argc, char** argv)
             effects = true;
             seconds = 2.0;
         }
+        if (std::strcmp (argv[i], "--list") == 0)
+            list = true;
     }
     for (int i = 1; i + 1 < argc; ++i)
     {
@@ -110,12 +132,26 @@ int main (int argc, char** argv)
         {"16 voices, every built-in effect", 16, true},
         {"16 voices, two operators", 16, false, 0},
         {"16 voices, six operators", 16, false, 2},
+        {"16 voices, six operators sounding", 16, false, 2, true},
     };
+    if (list)
+    {
+        int index = 0;
+        for (const auto& scenario : scenarios)
+            std::printf ("%d %d %s\n", index++, scenario.voices, scenario.name);
+        return 0;
+    }
     std::printf ("cost as a fraction of real time, %.0f Hz, blocks of %d, %.1f s each\n", sampleRate, blockSize,
                  seconds);
     int index = 0;
     for (const auto& scenario : scenarios)
         if (only < 0 || index++ == only)
-            std::printf ("%-34s %.4f\n", scenario.name, costOf (scenario, seconds));
+        {
+            long long voiceSamples = 0;
+            const double cost = costOf (scenario, seconds, voiceSamples);
+            std::printf ("%-34s %.4f\n", scenario.name, cost);
+            if (only >= 0)
+                std::printf ("measured voice-samples %lld\n", voiceSamples);
+        }
     return 0;
 }

@@ -5,6 +5,12 @@
 //     golden-render                 print one line per scenario: hash, RMS, name
 //     golden-render --save FILE     also write those lines to FILE
 //     golden-render --check FILE    compare with a saved FILE; exit 1 on any difference
+//     golden-render --write DIR     also write every scenario's output as raw float
+//                                   (interleaved left, right) to DIR/NN.f32
+//     golden-render --compare A B   for two folders written by --write (A the
+//                                   reference), print per scenario the residual RMS
+//                                   relative to the scenario's RMS in dB and the
+//                                   largest sample difference
 //
 // The scenarios cover the default sound and seeded random FM sounds with per-note
 // and global modulation on many controls, each operator count, custom routings,
@@ -17,6 +23,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +38,6 @@ using namespace kelvo;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 constexpr int blocks = 100;
 
@@ -45,6 +51,8 @@ struct Scenario
     int playMode = 0; // 0 poly, 1 mono, 2 legato
     bool glide = false;
     int voices = 16;
+    double sampleRate = 48000.0;
+    void (*adjust) (FMProcessor&) = nullptr; // settings on top of the ones above
 };
 
 struct Lcg
@@ -164,11 +172,46 @@ void configureModulation (FMProcessor& p, const Scenario& s)
     }
 }
 
-uint64_t render (const Scenario& s, double& rms)
+// The shortest envelope times with every operator at full level, and the
+// six-operator feedback at its highest step. The four- and two-operator self
+// feedback stays at 30 %: above about 32 % (1 / pi) an operator feeding itself
+// through tanh is chaotic, so that a change of one unit in the last place of a
+// phase increment grows into a different noise within a second, and a sample by
+// sample residual says nothing about fidelity there.
+void highestFeedbackFastestEnvelopes (FMProcessor& p)
 {
+    for (int k = 1; k <= 4; ++k)
+    {
+        const juce::String op = "op" + juce::String (k);
+        setPlain (p, op + "ModOp" + juce::String (k), 30.0f);
+        setPlain (p, op + "Level", 100.0f);
+        setPlain (p, op + "AttackMs", 0.5f);
+        setPlain (p, op + "DecayMs", 5.0f);
+        setPlain (p, op + "Sustain", 60.0f);
+        setPlain (p, op + "ReleaseSec", 0.01f);
+    }
+    setPlain (p, "sixOperatorAlgorithm", 1.0f);
+    setPlain (p, "sixOperatorFeedback", 7.0f);
+    for (int k = 1; k <= 6; ++k)
+    {
+        const juce::String op = "sixOperatorOp" + juce::String (k);
+        setPlain (p, op + "OutputLevel", 99.0f);
+        for (int stage = 1; stage <= 4; ++stage)
+            setPlain (p, op + "Rate" + juce::String (stage), 99.0f);
+        for (int stage = 1; stage <= 3; ++stage)
+            setPlain (p, op + "Level" + juce::String (stage), stage == 3 ? 80.0f : 99.0f);
+    }
+    setPlain (p, "mod", 100.0f);
+}
+
+uint64_t render (const Scenario& s, double& rms, std::vector<float>* samples)
+{
+    const double sampleRate = s.sampleRate;
     auto p = std::make_unique<FMProcessor> ();
     configure (*p, s);
     configureModulation (*p, s);
+    if (s.adjust != nullptr)
+        s.adjust (*p);
     p->setPlayConfigDetails (0, 2, sampleRate, blockSize);
     p->prepareToPlay (sampleRate, blockSize);
 
@@ -207,6 +250,12 @@ uint64_t render (const Scenario& s, double& rms)
         for (int c = 0; c < 2; ++c)
         {
             const float* data = buffer.getReadPointer (c);
+            if (samples != nullptr && c == 0)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    samples->push_back (buffer.getSample (0, i));
+                    samples->push_back (buffer.getSample (1, i));
+                }
             for (int i = 0; i < blockSize; ++i)
             {
                 uint32_t bits;
@@ -240,28 +289,110 @@ std::vector<Scenario> scenarios ()
         list.push_back ({n + ", custom routing", c, false, 0, true});
         list.push_back ({n + ", mono, glide, modulated", c, true, 0, false, 1, true, 4});
         list.push_back ({n + ", legato, glide, random D", c, true, 0x13579bdu, false, 2, true, 4});
+        list.push_back ({n + ", random sound A, modulated, 44.1 kHz", c, true, 0x1234567u, false, 0, false, 16, 44100.0});
+        list.push_back ({n + ", default sound, modulated, 96 kHz", c, true, 0, false, 0, false, 16, 96000.0});
+        list.push_back ({n + ", random sound C, custom routing, 96 kHz", c, false, 0x2468aceu, true, 0, false, 16,
+                         96000.0});
+        list.push_back ({n + ", highest stable feedback, fastest envelopes", c, false, 0, false, 0, false, 16, 48000.0,
+                         highestFeedbackFastestEnvelopes});
     }
     return list;
+}
+
+bool readFloats (const std::string& path, std::vector<float>& out)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg (0, std::ios::end);
+    const auto bytes = (size_t)in.tellg ();
+    in.seekg (0);
+    out.resize (bytes / sizeof (float));
+    in.read (reinterpret_cast<char*> (out.data ()), (std::streamsize)(out.size () * sizeof (float)));
+    return (bool)in;
+}
+
+std::string fileOf (const std::string& folder, size_t index)
+{
+    char name[32];
+    std::snprintf (name, sizeof name, "/%02zu.f32", index);
+    return folder + name;
+}
+
+// Residual of B against the reference A, per scenario; exit 1 when a file is
+// missing or has another length.
+int compare (const std::string& a, const std::string& b)
+{
+    const auto list = scenarios ();
+    int status = 0;
+    std::printf ("%-62s %12s %14s\n", "scenario", "residual dB", "max |diff|");
+    for (size_t i = 0; i < list.size (); ++i)
+    {
+        std::vector<float> x, y;
+        if (!readFloats (fileOf (a, i), x) || !readFloats (fileOf (b, i), y) || x.size () != y.size ())
+        {
+            std::printf ("%-62s %12s\n", list[i].name.c_str (), "missing");
+            status = 1;
+            continue;
+        }
+        double signal = 0.0, residual = 0.0, largest = 0.0;
+        for (size_t n = 0; n < x.size (); ++n)
+        {
+            const double d = (double)y[n] - (double)x[n];
+            signal += (double)x[n] * x[n];
+            residual += d * d;
+            largest = std::max (largest, std::abs (d));
+        }
+        const double decibels =
+            residual == 0.0 ? -INFINITY : 10.0 * std::log10 (residual / std::max (signal, 1.0e-300));
+        std::printf ("%-62s %12.1f %14.3g\n", list[i].name.c_str (), decibels, largest);
+    }
+    return status;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    std::string saveFile, checkFile;
+    std::string saveFile, checkFile, writeFolder;
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp (argv[i], "--save") == 0)
             saveFile = argv[i + 1];
         if (std::strcmp (argv[i], "--check") == 0)
             checkFile = argv[i + 1];
+        if (std::strcmp (argv[i], "--write") == 0)
+            writeFolder = argv[i + 1];
+        if (std::strcmp (argv[i], "--compare") == 0)
+        {
+            if (i + 2 >= argc)
+            {
+                std::fputs ("golden-render: --compare needs two folders\n", stderr);
+                return 2;
+            }
+            return compare (argv[i + 1], argv[i + 2]);
+        }
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
     std::ostringstream lines;
-    for (const auto& s : scenarios ())
+    const auto list = scenarios ();
+    for (size_t index = 0; index < list.size (); ++index)
     {
+        const auto& s = list[index];
         double rms = 0.0;
-        const uint64_t hash = render (s, rms);
+        std::vector<float> samples;
+        const uint64_t hash = render (s, rms, writeFolder.empty () ? nullptr : &samples);
+        if (!writeFolder.empty ())
+        {
+            std::ofstream out (fileOf (writeFolder, index), std::ios::binary);
+            out.write (reinterpret_cast<const char*> (samples.data ()),
+                       (std::streamsize)(samples.size () * sizeof (float)));
+            if (!out)
+            {
+                std::fprintf (stderr, "golden-render: cannot write %s\n", fileOf (writeFolder, index).c_str ());
+                return 2;
+            }
+        }
         char line[256];
         std::snprintf (line, sizeof line, "%016llx %.6f %s\n", (unsigned long long)hash, rms, s.name.c_str ());
         std::fputs (line, stdout);
