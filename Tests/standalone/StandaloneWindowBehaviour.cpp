@@ -58,6 +58,10 @@ protected:
     {
         if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
             GTEST_SKIP () << "no display";
+        // Outside an application the framework has no X error handler, and its
+        // window-state queries fail on a display without a window manager.
+        if (!runTool ({"wmctrl", "-m"}))
+            GTEST_SKIP () << "needs a window manager and wmctrl";
         PropertiesFile::Options options;
         options.applicationName = "Kelvo Vorrel";
         options.filenameSuffix = ".settings";
@@ -142,8 +146,6 @@ TEST_F (MainWindow, F11TogglesKioskModeAndModifiedF11IsLeftAlone)
 
 TEST_F (MainWindow, MaximisingSetsTheAspectRatioAsideAndRestoringBringsItBack)
 {
-    if (!runTool ({"wmctrl", "-m"}))
-        GTEST_SKIP () << "needs a window manager and wmctrl";
     window->setVisible (true);
     pump (300);
     auto* constrainer = editorConstrainer ();
