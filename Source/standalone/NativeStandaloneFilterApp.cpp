@@ -25,6 +25,14 @@ kelvo::WindowsStartupWindow::Fault splashFaultFromEnvironment ()
         return kelvo::WindowsStartupWindow::Fault::noDisplay;
     return kelvo::WindowsStartupWindow::Fault::none;
 }
+
+// Tests lengthen the start-up through the environment (at most 10 s), so that
+// they can act on the splash while it is up.
+void holdStartupForTests ()
+{
+    if (const char* value = std::getenv ("KELVO_TEST_STARTUP_HOLD_MS"))
+        Thread::sleep (jlimit (0, 10000, String (value).getIntValue ()));
+}
 } // namespace
 
 NativeStandaloneFilterApp::NativeStandaloneFilterApp ()
@@ -74,6 +82,7 @@ void NativeStandaloneFilterApp::initialise (const String&)
 
     mainWindow.reset ();
     mainWindow.reset (createWindow ());
+    holdStartupForTests ();
 
     if (splash.has_value ())
     {

@@ -8,11 +8,18 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
                                                             PropertySet* settings)
     : StandaloneFilterWindow (title, backgroundColour, settings, false, {}, nullptr, {}, true)
 {
+    // Changing the title bar or the resizing of a window on the desktop brings
+    // it to the front, which on Linux maps it: the window stays hidden until
+    // the application shows it, so it leaves the desktop for these changes.
+    const bool wasOnDesktop = isOnDesktop ();
+    removeFromDesktop ();
     setUsingNativeTitleBar (true);
     setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::maximiseButton |
                                     DocumentWindow::closeButton,
                                 true);
     setResizable (true, false);
+    if (wasOnDesktop)
+        addToDesktop ();
     if (auto* holder = getPluginHolder ())
         holder->deviceManager.addChangeListener (this);
     constructed = true;

@@ -3,6 +3,7 @@
 // the device state saved at once on every change, power and effects on at start.
 #include "standalone/NativeStandaloneFilterApp.h"
 #include "standalone/NativeStandaloneFilterWindow.h"
+#include "standalone/X11TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,20 @@ protected:
     std::unique_ptr<NativeStandaloneFilterWindow> window;
 };
 } // namespace
+
+TEST_F (MainWindow, StaysHiddenUntilShown)
+{
+    pump (100);
+    EXPECT_FALSE (window->isVisible ());
+    // Not mapped on the display either, until the application shows it.
+    auto* peer = window->getPeer ();
+    ASSERT_NE (peer, nullptr);
+    kelvo::testing::X11TestDisplay x;
+    const auto handle = (std::uint64_t) (pointer_sized_int) peer->getNativeHandle ();
+    EXPECT_FALSE (x.describe (handle).viewable);
+    window->setVisible (true);
+    EXPECT_TRUE (pumpUntil ([&] { return x.describe (handle).viewable; }, 2000));
+}
 
 TEST_F (MainWindow, NoOptionsButtonAfterStartOrAnyResize)
 {
