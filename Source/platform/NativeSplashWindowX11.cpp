@@ -54,10 +54,10 @@ struct NativeSplashWindow::Impl
 
     unsigned long pixelFor (std::uint32_t rgb) const
     {
-        XColor colour {};
-        colour.red = (unsigned short) (((rgb >> 16) & 0xff) * 257);
-        colour.green = (unsigned short) (((rgb >> 8) & 0xff) * 257);
-        colour.blue = (unsigned short) ((rgb & 0xff) * 257);
+        XColor colour{};
+        colour.red = (unsigned short)(((rgb >> 16) & 0xff) * 257);
+        colour.green = (unsigned short)(((rgb >> 8) & 0xff) * 257);
+        colour.blue = (unsigned short)((rgb & 0xff) * 257);
         colour.flags = DoRed | DoGreen | DoBlue;
         const int screen = DefaultScreen (display);
         if (XAllocColor (display, DefaultColormap (display, screen), &colour) != 0)
@@ -70,9 +70,9 @@ struct NativeSplashWindow::Impl
         if (window == 0 || gc == nullptr)
             return;
         XSetForeground (display, gc, backgroundPixel);
-        XFillRectangle (display, window, gc, 0, 0, (unsigned) width, (unsigned) height);
+        XFillRectangle (display, window, gc, 0, 0, (unsigned)width, (unsigned)height);
         XSetForeground (display, gc, inkPixel);
-        const int length = (int) text.size ();
+        const int length = (int)text.size ();
         int textWidth = 0, ascent = 0, descent = 0;
         if (font != nullptr)
         {
@@ -90,7 +90,7 @@ struct NativeSplashWindow::Impl
     void loadFont (double scale)
     {
         // The desktop's plain sans-serif at about 9 points, larger with the scale.
-        const int pixels = (int) std::lround (13.0 * scale);
+        const int pixels = (int)std::lround (13.0 * scale);
         const std::string sized = std::to_string (pixels);
         const std::string patterns[] = {
             "-*-dejavu sans-medium-r-normal--" + sized + "-*-*-*-*-*-iso10646-1",
@@ -150,7 +150,7 @@ SplashWorkArea NativeSplashWindow::workArea () const
             // Format-32 properties come back as longs, whatever their size.
             const auto* values = reinterpret_cast<const long*> (data);
             if (values[2] > 0 && values[3] > 0)
-                area = {(int) values[0], (int) values[1], (int) (values[0] + values[2]), (int) (values[1] + values[3])};
+                area = {(int)values[0], (int)values[1], (int)(values[0] + values[2]), (int)(values[1] + values[3])};
         }
         XFree (data);
     }
@@ -171,7 +171,7 @@ double NativeSplashWindow::dotsPerInchScale () const
         return 1.0;
     double scale = 1.0;
     char* type = nullptr;
-    XrmValue value {};
+    XrmValue value{};
     if (XrmGetResource (database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr)
     {
         char* end = nullptr;
@@ -195,11 +195,11 @@ std::uint64_t NativeSplashWindow::create (const SplashLook& look, int x, int y, 
     impl->width = width;
     impl->height = height;
 
-    XSetWindowAttributes attributes {};
+    XSetWindowAttributes attributes{};
     attributes.background_pixel = impl->backgroundPixel;
     attributes.event_mask = ExposureMask | StructureNotifyMask;
     const ::Window window =
-        XCreateWindow (display, RootWindow (display, screen), x, y, (unsigned) width, (unsigned) height, 0,
+        XCreateWindow (display, RootWindow (display, screen), x, y, (unsigned)width, (unsigned)height, 0,
                        CopyFromParent, InputOutput, nullptr, CWBackPixel | CWEventMask, &attributes);
     if (window == 0)
         return 0;
@@ -208,9 +208,9 @@ std::uint64_t NativeSplashWindow::create (const SplashLook& look, int x, int y, 
     XStoreName (display, window, look.title.c_str ());
     const Atom utf8 = XInternAtom (display, "UTF8_STRING", False);
     XChangeProperty (display, window, XInternAtom (display, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
-                     reinterpret_cast<const unsigned char*> (look.title.c_str ()), (int) look.title.size ());
+                     reinterpret_cast<const unsigned char*> (look.title.c_str ()), (int)look.title.size ());
 
-    XClassHint classHint {};
+    XClassHint classHint{};
     std::string className = look.windowClass;
     classHint.res_name = className.data ();
     classHint.res_class = className.data ();
@@ -235,7 +235,7 @@ std::uint64_t NativeSplashWindow::create (const SplashLook& look, int x, int y, 
         unsigned long flags, functions, decorations;
         long inputMode;
         unsigned long status;
-    } motifHints {1ul | 2ul, 4ul | 32ul, 2ul | 8ul | 16ul, 0, 0};
+    } motifHints{1ul | 2ul, 4ul | 32ul, 2ul | 8ul | 16ul, 0, 0};
     const Atom motifAtom = XInternAtom (display, "_MOTIF_WM_HINTS", False);
     XChangeProperty (display, window, motifAtom, motifAtom, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (&motifHints), 5);
@@ -245,9 +245,9 @@ std::uint64_t NativeSplashWindow::create (const SplashLook& look, int x, int y, 
     XSetWMProtocols (display, window, &impl->deleteWindow, 1);
 
     impl->gc = XCreateGC (display, window, 0, nullptr);
-    impl->loadFont ((double) height / 140.0);
+    impl->loadFont ((double)height / 140.0);
     XFlush (display);
-    return (std::uint64_t) window;
+    return (std::uint64_t)window;
 }
 
 void NativeSplashWindow::show ()
@@ -307,7 +307,7 @@ NativeSplashWindow::Event NativeSplashWindow::waitForEvent (SplashWakeSignal& wa
                 break;
             case ClientMessage:
                 if (event.xclient.message_type == impl->protocols && event.xclient.format == 32 &&
-                    (Atom) event.xclient.data.l[0] == impl->deleteWindow)
+                    (Atom)event.xclient.data.l[0] == impl->deleteWindow)
                     return Event::closeBox;
                 break;
             case DestroyNotify:

@@ -161,10 +161,12 @@ void NativeStandaloneFilterApp::systemRequestedQuit ()
     saveHolderStates ();
     if (ModalComponentManager::getInstance ()->cancelAllModalComponents ())
     {
-        Timer::callAfterDelay (100, [] {
-            if (auto* app = JUCEApplicationBase::getInstance ())
-                app->systemRequestedQuit ();
-        });
+        Timer::callAfterDelay (100,
+                               []
+                               {
+                                   if (auto* app = JUCEApplicationBase::getInstance ())
+                                       app->systemRequestedQuit ();
+                               });
         return;
     }
     quit ();

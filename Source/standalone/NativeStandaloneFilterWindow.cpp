@@ -14,9 +14,8 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
     const bool wasOnDesktop = isOnDesktop ();
     removeFromDesktop ();
     setUsingNativeTitleBar (true);
-    setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::maximiseButton |
-                                    DocumentWindow::closeButton,
-                                true);
+    setTitleBarButtonsRequired (
+        DocumentWindow::minimiseButton | DocumentWindow::maximiseButton | DocumentWindow::closeButton, true);
     setResizable (true, false);
     if (wasOnDesktop)
         addToDesktop ();

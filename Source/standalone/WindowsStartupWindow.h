@@ -31,9 +31,9 @@ public:
     {
         juce::String title;
         // The native window's handle; 0 before it exists and after it is gone.
-        std::atomic<std::uint64_t> window {0};
-        std::atomic<bool> closeRequested {false};
-        std::atomic<bool> closedByUser {false};
+        std::atomic<std::uint64_t> window{0};
+        std::atomic<bool> closeRequested{false};
+        std::atomic<bool> closedByUser{false};
         // How close reaches the splash thread's event loop.
         SplashWakeSignal wake;
         Fault fault = Fault::none;
@@ -51,8 +51,8 @@ public:
     bool closedByUser () const noexcept { return state->closedByUser.load (); }
 
     // The splash's size in pixels at a given dots-per-inch scale.
-    static int scaledWidth (double scale) noexcept { return (int) (360.0 * scale); }
-    static int scaledHeight (double scale) noexcept { return (int) (140.0 * scale); }
+    static int scaledWidth (double scale) noexcept { return (int)(360.0 * scale); }
+    static int scaledHeight (double scale) noexcept { return (int)(140.0 * scale); }
 
     static constexpr const char* windowClassName = "KelvoStandaloneStartup";
     static constexpr const char* text = "Initializing audio...";

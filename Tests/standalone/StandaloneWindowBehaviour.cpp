@@ -18,7 +18,7 @@ void pump (int milliseconds)
 
 template <typename Condition> bool pumpUntil (Condition condition, int milliseconds = 5000)
 {
-    const auto end = Time::getMillisecondCounter () + (uint32) milliseconds;
+    const auto end = Time::getMillisecondCounter () + (uint32)milliseconds;
     while (!condition ())
     {
         if (Time::getMillisecondCounter () > end)
@@ -101,7 +101,7 @@ TEST_F (MainWindow, StaysHiddenUntilShown)
     auto* peer = window->getPeer ();
     ASSERT_NE (peer, nullptr);
     kelvo::testing::X11TestDisplay x;
-    const auto handle = (std::uint64_t) (pointer_sized_int) peer->getNativeHandle ();
+    const auto handle = (std::uint64_t) (pointer_sized_int)peer->getNativeHandle ();
     EXPECT_FALSE (x.describe (handle).viewable);
     window->setVisible (true);
     EXPECT_TRUE (pumpUntil ([&] { return x.describe (handle).viewable; }, 2000));
@@ -167,7 +167,7 @@ TEST_F (MainWindow, MaximisingSetsTheAspectRatioAsideAndRestoringBringsItBack)
     ASSERT_NE (constrainer, nullptr);
     const double ratio = constrainer->getFixedAspectRatio ();
     ASSERT_GT (ratio, 0.0);
-    const auto id = "0x" + String::toHexString ((pointer_sized_int) window->getPeer ()->getNativeHandle ());
+    const auto id = "0x" + String::toHexString ((pointer_sized_int)window->getPeer ()->getNativeHandle ());
 
     ASSERT_TRUE (runTool ({"wmctrl", "-i", "-r", id, "-b", "add,maximized_vert,maximized_horz"}));
     EXPECT_TRUE (pumpUntil ([&] { return window->isAspectRatioSuspended (); }));

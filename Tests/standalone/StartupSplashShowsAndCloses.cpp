@@ -45,10 +45,12 @@ protected:
     X11WindowInfo waitForSplash ()
     {
         X11WindowInfo info;
-        waitFor ([&] {
-            info = x.findByClass (WindowsStartupWindow::windowClassName);
-            return info.viewable;
-        });
+        waitFor (
+            [&]
+            {
+                info = x.findByClass (WindowsStartupWindow::windowClassName);
+                return info.viewable;
+            });
         return info;
     }
 

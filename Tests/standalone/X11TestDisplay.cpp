@@ -18,7 +18,7 @@ Display* dpy (void* d)
 
 std::string classOf (Display* display, ::Window window)
 {
-    XClassHint hint {};
+    XClassHint hint{};
     if (XGetClassHint (display, window, &hint) == 0)
         return {};
     std::string result = hint.res_class != nullptr ? hint.res_class : "";
@@ -70,30 +70,30 @@ X11WindowInfo X11TestDisplay::describe (std::uint64_t window)
 {
     X11WindowInfo info;
     auto* d = dpy (display);
-    XWindowAttributes attributes {};
-    if (window == 0 || XGetWindowAttributes (d, (::Window) window, &attributes) == 0)
+    XWindowAttributes attributes{};
+    if (window == 0 || XGetWindowAttributes (d, (::Window)window, &attributes) == 0)
         return info;
     info.id = window;
     info.width = attributes.width;
     info.height = attributes.height;
     info.viewable = attributes.map_state == IsViewable;
     ::Window child = 0;
-    XTranslateCoordinates (d, (::Window) window, DefaultRootWindow (d), 0, 0, &info.x, &info.y, &child);
+    XTranslateCoordinates (d, (::Window)window, DefaultRootWindow (d), 0, 0, &info.x, &info.y, &child);
 
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
     const Atom extents = XInternAtom (d, "_NET_FRAME_EXTENTS", False);
-    if (XGetWindowProperty (d, (::Window) window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &remaining,
+    if (XGetWindowProperty (d, (::Window)window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &remaining,
                             &data) == Success &&
         data != nullptr)
     {
         if (count == 4)
         {
             const auto* values = reinterpret_cast<const long*> (data);
-            info.frameLeft = (int) values[0];
-            info.frameTop = (int) values[2];
+            info.frameLeft = (int)values[0];
+            info.frameTop = (int)values[2];
         }
         XFree (data);
     }
@@ -113,24 +113,27 @@ X11WindowInfo X11TestDisplay::findViewableByTitleExceptClass (const std::string&
 {
     auto* d = dpy (display);
     XSync (d, False);
-    const ::Window found = search (d, DefaultRootWindow (d), [&] (::Window w) {
-        if (titleOf (d, w) != title || classOf (d, w) == notClass)
-            return false;
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes (d, w, &attributes) != 0 && attributes.map_state == IsViewable;
-    });
+    const ::Window found =
+        search (d, DefaultRootWindow (d),
+                [&] (::Window w)
+                {
+                    if (titleOf (d, w) != title || classOf (d, w) == notClass)
+                        return false;
+                    XWindowAttributes attributes{};
+                    return XGetWindowAttributes (d, w, &attributes) != 0 && attributes.map_state == IsViewable;
+                });
     return describe (found);
 }
 
 std::uint32_t X11TestDisplay::pixel (std::uint64_t window, int x, int y)
 {
     auto* d = dpy (display);
-    XImage* image = XGetImage (d, (::Window) window, x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage (d, (::Window)window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr)
         return 0xffffffffu;
     const unsigned long value = XGetPixel (image, 0, 0);
     XDestroyImage (image);
-    XColor colour {};
+    XColor colour{};
     colour.pixel = value;
     XQueryColor (d, DefaultColormap (d, DefaultScreen (d)), &colour);
     return ((std::uint32_t) (colour.red >> 8) << 16) | ((std::uint32_t) (colour.green >> 8) << 8) |
@@ -140,14 +143,14 @@ std::uint32_t X11TestDisplay::pixel (std::uint64_t window, int x, int y)
 void X11TestDisplay::sendDeleteWindow (std::uint64_t window)
 {
     auto* d = dpy (display);
-    XEvent event {};
+    XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = (::Window) window;
+    event.xclient.window = (::Window)window;
     event.xclient.message_type = XInternAtom (d, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (d, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[0] = (long)XInternAtom (d, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (d, (::Window) window, False, NoEventMask, &event);
+    XSendEvent (d, (::Window)window, False, NoEventMask, &event);
     XFlush (d);
 }
 
@@ -161,7 +164,7 @@ void X11TestDisplay::setXftDpi (int dpi)
     {
         const std::string resources = "Xft.dpi:\t" + std::to_string (dpi) + "\n";
         XChangeProperty (d, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                         reinterpret_cast<const unsigned char*> (resources.c_str ()), (int) resources.size ());
+                         reinterpret_cast<const unsigned char*> (resources.c_str ()), (int)resources.size ());
     }
     XSync (d, False);
 }
@@ -169,7 +172,7 @@ void X11TestDisplay::setXftDpi (int dpi)
 X11TestDisplay::WorkArea X11TestDisplay::workArea ()
 {
     auto* d = dpy (display);
-    WorkArea area {0, 0, DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d))};
+    WorkArea area{0, 0, DisplayWidth (d, DefaultScreen (d)), DisplayHeight (d, DefaultScreen (d))};
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
@@ -182,7 +185,7 @@ X11TestDisplay::WorkArea X11TestDisplay::workArea ()
         if (count == 4)
         {
             const auto* v = reinterpret_cast<const long*> (data);
-            area = {(int) v[0], (int) v[1], (int) (v[0] + v[2]), (int) (v[1] + v[3])};
+            area = {(int)v[0], (int)v[1], (int)(v[0] + v[2]), (int)(v[1] + v[3])};
         }
         XFree (data);
     }

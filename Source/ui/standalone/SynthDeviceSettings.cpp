@@ -19,11 +19,8 @@ juce::String bufferSizeText (int size, double currentRate)
 } // namespace
 
 SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, const AccentColours& colours)
-    : outputChannelsButton ("OUTPUT", colours.primary),
-      deviceManager (manager),
-      highlight (colours.shades.light),
-      primary (colours.primary),
-      secondary (colours.secondary),
+    : outputChannelsButton ("OUTPUT", colours.primary), deviceManager (manager), highlight (colours.shades.light),
+      primary (colours.primary), secondary (colours.secondary),
       midiInputList ([] { return juce::MidiInput::getAvailableDevices (); })
 {
     addAndMakeVisible (viewport);
@@ -50,13 +47,14 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
     outputDeviceBox.onChange = [this] { applyOutputDevice (); };
     sampleRateBox.onChange = [this] { applySampleRate (); };
     bufferSizeBox.onChange = [this] { applyBufferSize (); };
-    outputChannelsButton.onClick = [this] {
+    outputChannelsButton.onClick = [this]
+    {
         outputChannelsButton.selected = !outputChannelsButton.selected;
         outputChannelsButton.repaint ();
         resized ();
     };
 
-    for (juce::Component* control : std::initializer_list<juce::Component*> {
+    for (juce::Component* control : std::initializer_list<juce::Component*>{
              &outputDeviceBox, &sampleRateBox, &bufferSizeBox, &outputChannelsButton, &statusLabel})
         content.addAndMakeVisible (control);
 
@@ -65,7 +63,8 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
         type->addListener (this);
 
     knownMidiInputs = midiInputIdentifiers ();
-    midiDeviceListConnection.onTick = [safe = juce::Component::SafePointer<SynthDeviceSettings> (this)] {
+    midiDeviceListConnection.onTick = [safe = juce::Component::SafePointer<SynthDeviceSettings> (this)]
+    {
         if (safe != nullptr)
             safe->pollMidiInputs ();
     };
@@ -89,7 +88,8 @@ SynthDeviceSettings::~SynthDeviceSettings ()
 
 void SynthDeviceSettings::setMidiInputListSource (MidiInputList source)
 {
-    midiInputList = source ? std::move (source) : MidiInputList ([] { return juce::MidiInput::getAvailableDevices (); });
+    midiInputList =
+        source ? std::move (source) : MidiInputList ([] { return juce::MidiInput::getAvailableDevices (); });
     knownMidiInputs = midiInputIdentifiers ();
     refresh ();
 }
@@ -182,9 +182,8 @@ void SynthDeviceSettings::refresh ()
     {
         auto button = std::make_unique<PresetActionButton> (input.name, primary);
         button->selected = deviceManager.isMidiInputDeviceEnabled (input.identifier);
-        button->onClick = [this, identifier = input.identifier] {
-            deviceManager.setMidiInputDeviceEnabled (identifier, !deviceManager.isMidiInputDeviceEnabled (identifier));
-        };
+        button->onClick = [this, identifier = input.identifier]
+        { deviceManager.setMidiInputDeviceEnabled (identifier, !deviceManager.isMidiInputDeviceEnabled (identifier)); };
         content.addAndMakeVisible (*button);
         midiInputButtons.push_back (std::move (button));
     }

@@ -36,7 +36,8 @@ struct FakeDeviceLog
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (const FakeDeviceSpec& s, FakeDeviceLog& l) : juce::AudioIODevice (s.name, "Fake"), spec (s), log (l)
+    FakeAudioDevice (const FakeDeviceSpec& s, FakeDeviceLog& l)
+        : juce::AudioIODevice (s.name, "Fake"), spec (s), log (l)
     {
     }
     ~FakeAudioDevice () override { close (); }

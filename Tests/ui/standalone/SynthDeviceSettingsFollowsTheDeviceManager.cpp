@@ -23,7 +23,8 @@ void pumpMessages (int milliseconds)
 
 std::vector<FakeDeviceSpec> fakeDevices ()
 {
-    return {{"Fake Device", {44100.0, 48000.0}, {256, 512}, 512, 4}, {"Second Device", {48000.0, 96000.0}, {128, 1024}, 1024, 2}};
+    return {{"Fake Device", {44100.0, 48000.0}, {256, 512}, 512, 4},
+            {"Second Device", {48000.0, 96000.0}, {128, 1024}, 1024, 2}};
 }
 
 class DevicePanel : public ::testing::Test
@@ -54,7 +55,7 @@ protected:
     }
 
     FakeDeviceLog log;
-    FakeDeviceManager manager {fakeDevices (), log};
+    FakeDeviceManager manager{fakeDevices (), log};
     std::unique_ptr<SynthDeviceSettings> panel;
 };
 } // namespace
@@ -142,7 +143,7 @@ TEST_F (DevicePanel, AnotherOutputDeviceStartsAtItsOwnDefaults)
     panel->outputDeviceBox.setSelectedId (2, juce::sendNotificationSync);
     ASSERT_FALSE (log.opens.empty ());
     EXPECT_EQ (log.opens.back ().device, "Second Device");
-    EXPECT_EQ (log.opens.back ().buffer, 1024);            // its default buffer size
+    EXPECT_EQ (log.opens.back ().buffer, 1024);                  // its default buffer size
     EXPECT_EQ (log.opens.back ().outputs, juce::BigInteger (3)); // its default channels
     EXPECT_TRUE (log.opens.back ().inputs.isZero ());
     pumpMessages (50);
@@ -180,8 +181,8 @@ TEST_F (DevicePanel, RowsStackBelowTheVisibleExtraRows)
         juce::Component* control;
         int top, height;
     } rows[] = {
-        {panel->outputCaption.get (), y, 20},       {&panel->outputDeviceBox, y + 22, 30},
-        {panel->sampleRateCaption.get (), y + 58, 20}, {&panel->sampleRateBox, y + 80, 30},
+        {panel->outputCaption.get (), y, 20},           {&panel->outputDeviceBox, y + 22, 30},
+        {panel->sampleRateCaption.get (), y + 58, 20},  {&panel->sampleRateBox, y + 80, 30},
         {panel->bufferSizeCaption.get (), y + 116, 20}, {&panel->bufferSizeBox, y + 138, 30},
         {&panel->outputChannelsButton, y + 174, 28},
     };
@@ -199,12 +200,12 @@ TEST_F (DevicePanel, RowsStackBelowTheVisibleExtraRows)
     {
         auto& button = *panel->outputChannelButtons[c];
         EXPECT_TRUE (button.isVisible ());
-        EXPECT_EQ (button.getBounds (), juce::Rectangle<int> (0, y + 208 + 32 * (int) c, cw, 28));
+        EXPECT_EQ (button.getBounds (), juce::Rectangle<int> (0, y + 208 + 32 * (int)c, cw, 28));
         EXPECT_EQ (button.selected, c < 2); // channels 1 and 2 are on
     }
     const int midiTop = y + 208 + 4 * 32;
     EXPECT_EQ (panel->midiInputsCaption->getBounds (), juce::Rectangle<int> (0, midiTop, cw, 20));
-    const int statusTop = midiTop + 24 + 32 * (int) panel->midiInputButtons.size ();
+    const int statusTop = midiTop + 24 + 32 * (int)panel->midiInputButtons.size ();
     EXPECT_EQ (panel->statusLabel.getBounds (), juce::Rectangle<int> (0, statusTop, cw, 44));
     EXPECT_EQ (panel->content.getHeight (), juce::jmax (statusTop + 48, 600));
 
