@@ -10,6 +10,13 @@ set(KELVO_PLATFORM_SOURCES
     platform/UserFolders.cpp
 )
 
+# The desktop-window services of the platform layer (the start-up splash and
+# the window manager's maximised state), linked only into the standalone program.
+set(KELVO_PLATFORM_X11_SOURCES
+    platform/NativeSplashWindowX11.cpp
+    platform/NativeWindowStateX11.cpp
+)
+
 set(KELVO_ENGINE_SOURCES
     engine/EngineParameterCaches.cpp
     engine/EngineParameterReader.cpp
@@ -206,4 +213,12 @@ set(KELVO_UI_SOURCES
 
 set(KELVO_PLUGIN_SOURCES
     plugin/PluginEntry.cpp
+)
+
+# The standalone program's own application, main window and start-up splash:
+# the top layer, compiled only into the standalone program.
+set(KELVO_STANDALONE_SOURCES
+    standalone/NativeStandaloneFilterApp.cpp
+    standalone/NativeStandaloneFilterWindow.cpp
+    standalone/WindowsStartupWindow.cpp
 )

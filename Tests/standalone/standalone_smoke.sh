@@ -1,39 +1,179 @@
 #!/usr/bin/env bash
-# Starts the standalone program under a private X server, waits for its main
-# window, then asks it to quit (SIGINT is JUCE's quit request on Linux) and
-# checks that it exits cleanly.
+# The standalone program as a user starts it, under a private X server with a
+# window manager: the start-up splash (size by dots per inch, centred, its
+# colours), the main window after it, a clean quit on SIGINT (JUCE's quit
+# request on Linux) with the properties file written, power and effects
+# switched on at start, a splash closed by the user ending the program without
+# a main window, and a start without a splash when the splash cannot be made.
 set -u
 program="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+settings_tool="$here/settings_file.py"
 workdir=$(mktemp -d)
 export HOME="$workdir/home"
 mkdir -p "$HOME"
-trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$workdir"' EXIT
+# No sound hardware here: a null ALSA device.
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
+settings="$HOME/.Kelvo Vorrel/Kelvo Vorrel.settings"
+wm_pid=""
+trap 'kill $wm_pid 2>/dev/null; kill $xvfb_pid 2>/dev/null; rm -rf "$workdir"' EXIT
 
 display=":$(( (RANDOM % 400) + 100 ))"
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 
-"$program" >"$workdir/app.log" 2>&1 &
-app_pid=$!
-found=0
-for _ in $(seq 200); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"Kelvo Vorrel"'; then found=1; break; fi
-    kill -0 $app_pid 2>/dev/null || break
-    sleep 0.1
+failures=0
+fail () { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+splash_line () { xwininfo -root -tree 2>/dev/null | grep '"KelvoStandaloneStartup"' | head -1; }
+# The main window: titled "Kelvo Vorrel", not the splash, and mapped.
+main_window_id () {
+    xwininfo -root -tree 2>/dev/null | grep '"Kelvo Vorrel": ("Kelvo Vorrel"' | awk '{print $1}' | while read -r id; do
+        if xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then echo "$id"; break; fi
+    done
+}
+
+start_program () {
+    "$program" >"$workdir/app.log" 2>&1 &
+    app_pid=$!
+}
+
+wait_for_main_window () {
+    for _ in $(seq 300); do
+        [ -n "$(main_window_id)" ] && return 0
+        kill -0 $app_pid 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+quit_program () {
+    kill -INT $app_pid
+    for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $app_pid 2>/dev/null; then
+        kill -9 $app_pid; wait $app_pid 2>/dev/null; return 99
+    fi
+    wait $app_pid
+}
+
+check_settings_keys () {
+    [ -f "$settings" ] || { fail "$1: no properties file at $settings"; return; }
+    keys=$(python3 "$settings_tool" keys "$settings") || { fail "$1: properties file is not XML"; return; }
+    for key in audioSetup shouldMuteInput filterState windowX windowY; do
+        echo "$keys" | grep -qx "$key" || fail "$1: key $key missing from the properties file"
+    done
+}
+
+# 1. Start (default 96 dots per inch), see the splash, then the main window; quit.
+xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96"
+start_program
+line=""
+for _ in $(seq 300); do line=$(splash_line); [ -n "$line" ] && break; sleep 0.01; done
+[ -n "$line" ] || fail "no splash appeared"
+if wait_for_main_window; then
+    sleep 1
+    quit_program; rc=$?
+    [ $rc -eq 0 ] || { fail "program exited with $rc"; cat "$workdir/app.log"; }
+    check_settings_keys "first start"
+else
+    fail "no main window appeared"; cat "$workdir/app.log"; kill -9 $app_pid 2>/dev/null
+fi
+
+# 2. A saved state with power and effects off starts with both on.
+if [ -f "$settings" ]; then
+    python3 "$settings_tool" set-param "$settings" power 0
+    python3 "$settings_tool" set-param "$settings" effectsEnabled 0
+    [ "$(python3 "$settings_tool" param "$settings" power)" = "0" ] || fail "could not prepare a state with power off"
+    start_program
+    if wait_for_main_window; then
+        sleep 0.5
+        quit_program || fail "second start did not quit cleanly"
+        for id in power effectsEnabled; do
+            value=$(python3 "$settings_tool" param "$settings" $id)
+            case "$value" in 1|1.0) ;; *) fail "$id is $value after start, not 1" ;; esac
+        done
+    else
+        fail "no main window on the second start"; kill -9 $app_pid 2>/dev/null
+    fi
+fi
+
+# 3. The splash at 96 and 120 dots per inch: size, centring in the work area, colours.
+read -r wa_left wa_top wa_width wa_height < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,/ /g' | awk '{print $1, $2, $3, $4}')
+for case in "96 360 140" "120 450 175"; do
+    read -r dpi width height <<<"$case"
+    xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
+    KELVO_TEST_STARTUP_HOLD_MS=3000 start_program
+    id=""
+    for _ in $(seq 300); do
+        line=$(splash_line); id=$(echo "$line" | awk '{print $1}')
+        [ -n "$id" ] && xwininfo -id "$id" | grep -q IsViewable && break
+        id=""; sleep 0.01
+    done
+    if [ -z "$id" ]; then fail "no splash at $dpi dpi"; kill -9 $app_pid; wait $app_pid 2>/dev/null; continue; fi
+    sleep 0.3
+    info=$(xwininfo -id "$id")
+    w=$(echo "$info" | awk '/Width:/ {print $2}'); h=$(echo "$info" | awk '/Height:/ {print $2}')
+    x=$(echo "$info" | awk '/Absolute upper-left X:/ {print $4}'); y=$(echo "$info" | awk '/Absolute upper-left Y:/ {print $4}')
+    read -r fl fr ft fb < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    [ "$w" = "$width" ] && [ "$h" = "$height" ] || fail "splash is ${w}x${h} at $dpi dpi, not ${width}x${height}"
+    # The framed window's corner where the centring puts it.
+    want_x=$(( (wa_left + wa_width - width + wa_left) / 2 )); want_y=$(( (wa_top + wa_height - height + wa_top) / 2 ))
+    [ $((x - fl)) -eq $want_x ] && [ $((y - ft)) -eq $want_y ] \
+        || fail "splash at $((x - fl)),$((y - ft)) at $dpi dpi, not centred at $want_x,$want_y"
+    import -window root "$workdir/splash-$dpi.png"
+    [ -n "${KELVO_SCREENSHOT_DIR:-}" ] && cp "$workdir/splash-$dpi.png" "$KELVO_SCREENSHOT_DIR/"
+    bg=$(convert "$workdir/splash-$dpi.png" -format "%[pixel:p{$((x + 4)),$((y + 4))}]" info:)
+    [ "$bg" = "srgb(25,30,33)" ] || fail "splash background is $bg at $dpi dpi"
+    inked=$(convert "$workdir/splash-$dpi.png" -crop "${width}x20+${x}+$((y + height / 2 - 10))" +repage \
+        -fill black +opaque "rgb(220,225,228)" -format "%[fx:mean*w*h]" info: | cut -d. -f1)
+    [ "${inked:-0}" -gt 5 ] || fail "no text in rgb(220,225,228) across the splash's middle at $dpi dpi"
+    wait_for_main_window || fail "no main window after the splash at $dpi dpi"
+    quit_program || fail "program did not quit cleanly after the $dpi dpi splash"
 done
-if [ $found -ne 1 ]; then
-    echo "no window titled Kelvo Vorrel appeared"; cat "$workdir/app.log"
-    kill -9 $app_pid 2>/dev/null; exit 1
+xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96"
+
+# 4. The user closes the splash: the program ends with 0, no main window ever
+#    shows, and the properties file is written.
+rm -f "$settings"
+KELVO_TEST_STARTUP_HOLD_MS=3000 start_program
+id=""
+for _ in $(seq 300); do
+    id=$(splash_line | awk '{print $1}')
+    [ -n "$id" ] && xwininfo -id "$id" | grep -q IsViewable && break
+    id=""; sleep 0.01
+done
+if [ -n "$id" ]; then
+    wmctrl -i -c "$id"
+    shown=0
+    for _ in $(seq 150); do
+        [ -n "$(main_window_id)" ] && shown=1
+        kill -0 $app_pid 2>/dev/null || break
+        sleep 0.05
+    done
+    if kill -0 $app_pid 2>/dev/null; then fail "program still runs after its splash was closed"; kill -9 $app_pid; fi
+    wait $app_pid; rc=$?
+    [ $rc -eq 0 ] || fail "program exited with $rc after its splash was closed"
+    [ $shown -eq 0 ] || fail "the main window showed after the splash was closed"
+    check_settings_keys "closed splash"
+else
+    fail "no splash to close"; kill -9 $app_pid 2>/dev/null; wait $app_pid 2>/dev/null
 fi
-sleep 1
-kill -INT $app_pid
-for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 $app_pid 2>/dev/null; then
-    echo "program did not quit when asked"; kill -9 $app_pid; exit 1
-fi
-wait $app_pid
-rc=$?
-if [ $rc -ne 0 ]; then echo "program exited with $rc"; cat "$workdir/app.log"; exit 1; fi
-echo "standalone started, showed its window and quit cleanly"
+
+# 5. A splash that cannot be made: the program starts normally.
+for fault in thread display; do
+    KELVO_TEST_SPLASH_FAULT=$fault start_program
+    if wait_for_main_window; then
+        [ -z "$(splash_line)" ] || fail "a splash showed with the $fault fault"
+        quit_program || fail "program did not quit cleanly with the $fault fault"
+    else
+        fail "no main window with the $fault fault"; cat "$workdir/app.log"; kill -9 $app_pid 2>/dev/null
+    fi
+done
+
+if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "standalone: splash, main window, saved settings, power and effects, closed splash and splash faults all as expected"

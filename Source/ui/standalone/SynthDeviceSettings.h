@@ -1,17 +1,24 @@
 #pragma once
 
-// The standalone program's audio and MIDI device panel. The device controls
-// come with [S1]; the extra rows above them are placed already.
+// The standalone program's audio and MIDI device panel: output device, sample
+// rate, buffer size, output channels and MIDI inputs, each choice written back
+// into the device manager as a whole set-up. Audio input is never used.
 
+#include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/ThemePalette.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace kelvo
 {
-class SynthDeviceSettings : public juce::Component
+class SynthDeviceSettings : public juce::Component,
+                            private juce::ChangeListener,
+                            private juce::AudioIODeviceType::Listener,
+                            private juce::AsyncUpdater
 {
 public:
     struct ExtraRow
@@ -21,23 +28,78 @@ public:
         int gap = 0;
     };
 
-    SynthDeviceSettings (juce::AudioDeviceManager& manager, const AccentColours& colours);
+    using MidiInputList = std::function<juce::Array<juce::MidiDeviceInfo> ()>;
 
-    // Takes the components in as children and stacks each existing, visible
-    // one full width at the top, with its height and gap; hidden or absent
-    // rows take no space.
+    SynthDeviceSettings (juce::AudioDeviceManager& manager, const AccentColours& colours);
+    ~SynthDeviceSettings () override;
+
+    // Takes the components in (not owned) and stacks each existing, visible one
+    // full width above the device controls; hidden or absent rows take no space.
     void setExtraRows (std::vector<ExtraRow> rows);
+
+    // Rebuilds every control from the device manager.
+    void refresh ();
+
+    void resized () override;
 
     // Where the device controls start below the extra rows.
     int deviceControlsTop () const noexcept { return controlsTop; }
 
-    void resized () override;
+    // Where the list of MIDI inputs comes from (the system's list unless a test
+    // replaces it). The list is looked at once a second; a change refreshes.
+    void setMidiInputListSource (MidiInputList source);
 
-    juce::AudioDeviceManager& deviceManager;
-    AccentColours accent;
+    static constexpr int midiPollIntervalMs = 1000;
+    static constexpr const char* stereoLimitMessage =
+        "Stereo output: select at most two channels. Deselect an output first.";
+
+    // The controls, for the settings page's layout and for tests.
+    juce::ComboBox outputDeviceBox, sampleRateBox, bufferSizeBox;
+    PresetActionButton outputChannelsButton;
+    juce::Label statusLabel;
+    juce::Viewport viewport;
+    juce::Component content;
+    std::vector<std::unique_ptr<PresetActionButton>> midiInputButtons;
+    std::vector<std::unique_ptr<PresetActionButton>> outputChannelButtons;
+    std::unique_ptr<juce::Label> outputCaption, sampleRateCaption, bufferSizeCaption, midiInputsCaption;
+
+    void toggleOutputChannel (int channel);
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void audioDeviceListChanged () override;
+    void handleAsyncUpdate () override;
+
+    void applySetup (juce::AudioDeviceManager::AudioDeviceSetup setup);
+    void applyOutputDevice ();
+    void applySampleRate ();
+    void applyBufferSize ();
+    void pollMidiInputs ();
+    juce::StringArray midiInputIdentifiers () const;
+
+    // Looks at the MIDI input list now and then: the framework has no
+    // notification of plugged or removed MIDI devices.
+    struct MidiListPoll : juce::Timer
+    {
+        std::function<void ()> onTick;
+        void timerCallback () override
+        {
+            if (onTick)
+                onTick ();
+        }
+    };
+
+    juce::AudioDeviceManager& deviceManager;
+    juce::Colour highlight, primary, secondary;
     std::vector<ExtraRow> extraRows;
+    juce::Array<double> sampleRates;
+    juce::Array<int> bufferSizes;
+    MidiInputList midiInputList;
+    juce::StringArray knownMidiInputs;
+    MidiListPoll midiDeviceListConnection;
+    bool updating = false;
     int controlsTop = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthDeviceSettings)
 };
 } // namespace kelvo

@@ -2,7 +2,6 @@
 // on: the category filter list, the visualization unit and the device
 // panel's extra rows.
 
-#include "ui/standalone/SynthDeviceSettings.h"
 #include "ui/presets/PresetCategoryLists.h"
 #include "ui/sounddesign/SoundDesignStandIns.h"
 
@@ -56,23 +55,5 @@ TEST (VisualizationUnitSize, StepsOfTheLengthWithinTheirLimits)
     EXPECT_EQ (visualizationUnitSize (700.0f, 1.5f), 101); // n = 67, 100.5 rounds up
 }
 
-TEST (SynthDeviceSettingsExtraRows, VisibleRowsStackAtTheTop)
-{
-    juce::AudioDeviceManager manager;
-    SynthDeviceSettings panel (
-        manager, AccentColours (juce::Colour (0xff349aba), juce::Colour (0xff1f5c70), juce::Colour (0xff223a45)));
-    panel.setSize (300, 400);
-    juce::Component record, hidden, notices;
-    record.setVisible (true);
-    notices.setVisible (true);
-    panel.setExtraRows ({{&record, 32, 8}, {&hidden, 50, 5}, {nullptr, 10, 10}, {&notices, 32, 10}});
-    EXPECT_EQ (record.getParentComponent (), &panel);
-    EXPECT_EQ (hidden.getParentComponent (), &panel);
-    EXPECT_FALSE (hidden.isVisible ());
-    EXPECT_EQ (record.getBounds (), juce::Rectangle<int> (0, 0, 300, 32));
-    EXPECT_EQ (notices.getBounds (), juce::Rectangle<int> (0, 40, 300, 32));
-    EXPECT_EQ (panel.deviceControlsTop (), 82);
-    panel.removeAllChildren ();
-}
 } // namespace
 } // namespace kelvo

@@ -1,0 +1,55 @@
+#include "platform/NativeWindowState.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+namespace kelvo
+{
+namespace
+{
+// A connection of our own for reading window properties: the framework's is
+// private to it. Opened on first use, kept until the program ends.
+Display* propertyDisplay ()
+{
+    static Display* display = XOpenDisplay (nullptr);
+    return display;
+}
+} // namespace
+
+bool isNativeWindowMaximised (void* nativeHandle)
+{
+    auto* display = propertyDisplay ();
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeHandle);
+    if (display == nullptr || window == 0)
+        return false;
+    const Atom stateAtom = XInternAtom (display, "_NET_WM_STATE", True);
+    const Atom vertical = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
+    const Atom horizontal = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
+    if (stateAtom == None || vertical == None || horizontal == None)
+        return false;
+
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    bool hasVertical = false, hasHorizontal = false;
+    if (XGetWindowProperty (display, window, stateAtom, 0, 64, False, XA_ATOM, &actualType, &actualFormat, &count,
+                            &remaining, &data) == Success &&
+        data != nullptr)
+    {
+        if (actualType == XA_ATOM && actualFormat == 32)
+        {
+            const auto* atoms = reinterpret_cast<const Atom*> (data);
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                hasVertical = hasVertical || atoms[i] == vertical;
+                hasHorizontal = hasHorizontal || atoms[i] == horizontal;
+            }
+        }
+        XFree (data);
+    }
+    return hasVertical && hasHorizontal;
+}
+} // namespace kelvo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "standalone/NativeStandaloneFilterWindow.h"
+
+namespace juce
+{
+// The standalone program's application: shows the start-up splash while the
+// instrument and the audio device are prepared, quits when the user closes the
+// splash, and otherwise shows the main window with power and effects on.
+class NativeStandaloneFilterApp : public JUCEApplication
+{
+public:
+    NativeStandaloneFilterApp ();
+    ~NativeStandaloneFilterApp () override;
+
+    const String getApplicationName () override;
+    const String getApplicationVersion () override;
+    bool moreThanOneInstanceAllowed () override { return true; }
+    void initialise (const String& commandLine) override;
+    void shutdown () override;
+    void anotherInstanceStarted (const String&) override {}
+    void systemRequestedQuit () override;
+
+    // The main window, or none when there is no display.
+    NativeStandaloneFilterWindow* createWindow ();
+    StandalonePluginHolder* createPluginHolder ();
+
+    // Switches "power" and "effectsEnabled" on where they are below half way.
+    static void switchOnPowerAndEffects (AudioProcessor& processor);
+
+private:
+    void saveHolderStates ();
+
+    ApplicationProperties appProperties;
+    std::unique_ptr<NativeStandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandalonePluginHolder> pluginHolder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterApp)
+};
+} // namespace juce

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+// Needs the audio utilities above.
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace juce
+{
+// The standalone program's main window: the framework's standalone window with
+// a native title bar, F11 kiosk mode, the editor's fixed aspect ratio set aside
+// while maximised, the device set-up saved on every change, and without the
+// framework's "Options" menu (the device settings live in the editor).
+class NativeStandaloneFilterWindow : public StandaloneFilterWindow, private ChangeListener
+{
+public:
+    // Builds the framework window (which creates the holder and the processor,
+    // restores the saved device set-up and state and opens MIDI inputs).
+    NativeStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settings);
+    ~NativeStandaloneFilterWindow () override;
+
+    bool keyPressed (const KeyPress& key) override;
+    void resized () override;
+
+    void hideOptionsButton ();
+
+    bool isAspectRatioSuspended () const noexcept { return aspectRatioSuspended; }
+
+private:
+    void changeListenerCallback (ChangeBroadcaster* source) override;
+    bool isShownMaximised ();
+
+    double savedAspectRatio = 0.0;
+    bool aspectRatioSuspended = false;
+    bool constructed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NativeStandaloneFilterWindow)
+};
+} // namespace juce
