@@ -126,16 +126,19 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::timerCallba
     updateScopeFeed ();
 
     // 14. Visualization frame; nothing behind it is refreshed meanwhile.
-    if (visualization != nullptr && visualizationFullscreen)
+    if (visualizationFullscreen)
     {
-        const auto& preset = processor->getCurrentPreset ();
-        const auto key = preset.name.get () + preset.presetId.get ();
-        if (key != visualizationCaptionKey)
+        if (visualization != nullptr)
         {
-            updateOverlayTitle ();
-            visualizationCaptionKey = key;
+            const auto& preset = processor->getCurrentPreset ();
+            const auto key = preset.name.get () + preset.presetId.get ();
+            if (key != visualizationCaptionKey)
+            {
+                updateOverlayTitle ();
+                visualizationCaptionKey = key;
+            }
+            visualization->updateFrame (preset, visualizationCaption);
         }
-        visualization->updateFrame (preset, visualizationCaption);
         return;
     }
 
