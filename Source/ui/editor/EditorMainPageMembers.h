@@ -712,7 +712,8 @@ template <typename P, typename T> std::vector<ParamKnob*> CommonPagedSynthEditor
                                   &filterCutoffKnob, &resonanceKnob,      &driveKnob,      &fm.tone,
                                   &fm.mod,          &fm.detuneSpread,     &fm.pwm,         &fm.harmonicSolo,
                                   &fm.panSpread,    &fm.stereoWidth,      &fm.feedback};
-    // The operator matrix adds its own knobs once it has any.
+    if (fm.operatorMatrix != nullptr)
+        fm.operatorMatrix->appendModulatedKnobs (knobs);
     return knobs;
 }
 
