@@ -504,5 +504,73 @@ TEST_F (EditorMainAndOperatorsPages, BypassGreysEveryCardAndRestoresTheAccent)
     EXPECT_EQ (c.knobs[1].caption->findColour (juce::Label::textColourId), grey);
     EXPECT_TRUE (e.navBar.effectsButton->activeLook);
 }
+TEST_F (EditorMainAndOperatorsPages, DoubleClickResetsTheLevelsToZeroDecibelsInOneGesture)
+{
+    auto& e = open (true);
+    for (auto* knob : {&e.volumeKnob, &e.instrumentLevelKnob})
+    {
+        auto* parameter = processor->getParameter (knob->parameterId);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (-12.0f));
+        struct Gestures : juce::AudioProcessorParameter::Listener
+        {
+            void parameterValueChanged (int, float) override { ++values; }
+            void parameterGestureChanged (int, bool starting) override { (starting ? begins : ends)++; }
+            int begins = 0, ends = 0, values = 0;
+        } log;
+        parameter->addListener (&log);
+        ASSERT_TRUE (knob->badge->onDoubleClick != nullptr);
+        knob->badge->onDoubleClick ();
+        parameter->removeListener (&log);
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue ()), 0.0f) << knob->parameterId;
+        EXPECT_EQ (log.begins, 1);
+        EXPECT_EQ (log.ends, 1);
+        EXPECT_EQ (log.values, 1);
+        // The level knobs take Wheel and Expression only.
+        EXPECT_FALSE (knob->badge->atAvailable);
+        EXPECT_FALSE (knob->badge->lfoAvailable);
+        EXPECT_FALSE (knob->badge->minAvailable);
+    }
+}
+
+TEST_F (EditorMainAndOperatorsPages, LfoWaveformDrivesTheIconAndTheRateKnob)
+{
+    auto& e = open (true);
+    auto* waveform = dynamic_cast<juce::AudioParameterChoice*> (processor->getParameter ("lfoWaveform"));
+    ASSERT_NE (waveform, nullptr);
+    setPlain ("lfoWaveform", 0.0f);
+    EXPECT_EQ (e.lfoWaveformIcon->waveform, 0);
+    EXPECT_FALSE (e.lfoRateKnob.badge->modulationOn);
+    EXPECT_EQ (e.lfoRateKnob.caption->findColour (juce::Label::textColourId), juce::Colour (0xff6a6e76));
+    setPlain ("lfoWaveform", 3.0f);
+    EXPECT_EQ (e.lfoWaveformIcon->waveform, 4);
+    EXPECT_TRUE (e.lfoRateKnob.badge->modulationOn);
+    EXPECT_EQ (e.lfoRateKnob.caption->findColour (juce::Label::textColourId), juce::Colour (0xff349aba));
+    // A tap on the badge steps the waveform and wraps from the last choice.
+    setPlain ("lfoWaveform", static_cast<float> (waveform->choices.size () - 1));
+    e.lfoRateKnob.badge->onBodyClick ();
+    EXPECT_EQ (waveform->getIndex (), 0);
+    e.lfoRateKnob.badge->onBodyClick ();
+    EXPECT_EQ (waveform->getIndex (), 1);
+}
+
+TEST_F (EditorMainAndOperatorsPages, OnlyMainAndOperatorsHavePageLists)
+{
+    auto& e = open (true);
+    EXPECT_FALSE (e.pageComponents[0].empty ());
+    EXPECT_FALSE (e.pageComponents[2].empty ());
+    for (size_t list : {1u, 3u, 4u, 5u, 6u, 7u})
+        EXPECT_TRUE (e.pageComponents[list].empty ()) << list;
+    // The meter belongs to the Main list but stays hidden there.
+    const auto& main = e.pageComponents[0];
+    EXPECT_NE (std::find (main.begin (), main.end (), e.outputMeter.get ()), main.end ());
+    e.showPage (mainPageIndex);
+    EXPECT_FALSE (e.outputMeter->isVisible ());
+    // Glide and Vel Range leave with the Main page.
+    e.showPage (operatorsPageIndex);
+    EXPECT_FALSE (e.glideKnob.knob->isVisible ());
+    EXPECT_FALSE (e.velocityRangeKnob.knob->isVisible ());
+    EXPECT_FALSE (e.cardInfoButtons[0]->isVisible ());
+}
 } // namespace
 } // namespace kelvo
