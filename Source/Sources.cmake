@@ -37,7 +37,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/catalogue/EffectParameterHelpTables.cpp
     effects/catalogue/EffectParameterNameTables.cpp
     effects/catalogue/EffectParameterNames.cpp
-    effects/catalogue/InstrumentEffectTypeTables.cpp
+    effects/catalogue/EffectTypeTables.cpp
     effects/catalogue/TempoSyncDivisions.cpp
     effects/catalogue/ToneEffectParameterNameTables.cpp
     effects/builtin/BuiltInEcho.cpp

@@ -1,5 +1,6 @@
 #include "processor/EngineSnapshot.h"
 
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "engine/EngineSettings.h"
 #include "engine/ParameterSmoothingRegistry.h"
 #include "fm/FMVoice.h"
@@ -11,7 +12,7 @@ namespace kelvo
 {
 namespace
 {
-constexpr int lastEffectType = 46;
+constexpr int lastEffectType = instrumentEffectTypeCount - 1;
 constexpr int lastDevice = 10;
 
 float finiteOrZero (float v) noexcept
@@ -130,7 +131,8 @@ void transferEffectSlots (EngineParameterReader& reader, bool effectsEnabled,
         // An empty or switched-off slot only silences; its knobs keep the values of
         // the last full transfer.
         const auto* mixOn = p.modeFlags[modeOn][0];
-        if (!effectsEnabled || record.type == 0 || mixOn == nullptr || rawValue (mixOn) < 0.5f)
+        if (!effectsEnabled || record.type == (uint32_t)toInt (InstrumentEffectType::None) || mixOn == nullptr ||
+            rawValue (mixOn) < 0.5f)
         {
             record.mix = 0.0f;
             continue;
