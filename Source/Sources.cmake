@@ -5,6 +5,7 @@
 
 set(KELVO_PLATFORM_SOURCES
     platform/FileAttributes.cpp
+    platform/FolderEntries.cpp
     platform/FolderExchange.cpp
     platform/UserFolders.cpp
 )
@@ -36,7 +37,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/catalogue/EffectParameterHelpTables.cpp
     effects/catalogue/EffectParameterNameTables.cpp
     effects/catalogue/EffectParameterNames.cpp
-    effects/catalogue/InstrumentEffectTypeTables.cpp
+    effects/catalogue/EffectTypeTables.cpp
     effects/catalogue/TempoSyncDivisions.cpp
     effects/catalogue/ToneEffectParameterNameTables.cpp
     effects/builtin/BuiltInEcho.cpp
@@ -146,25 +147,33 @@ set(KELVO_PROCESSOR_SOURCES
     processor/BlockProcessing.cpp
     processor/CommonSynthProcessor.cpp
     processor/CommonSynthProcessorPresetLoad.cpp
+    processor/EffectChain.cpp
     processor/EffectChainEditing.cpp
     processor/EffectSlotParameters.cpp
     processor/EngineSnapshot.cpp
     processor/FMProcessor.cpp
     processor/GlobalParameterTables.cpp
+    processor/HostParameterGroupTables.cpp
+    processor/HostParameterGroups.cpp
     processor/LegacyEffectSlotMigration.cpp
     processor/LiveExportRecorder.cpp
     processor/MasterLimiter.cpp
     processor/MidiInput.cpp
+    processor/MidiInputHandler.cpp
     processor/MidiLearn.cpp
+    processor/MidiLearnTable.cpp
     processor/ParameterTreeSplit.cpp
     processor/PluginState.cpp
+    processor/PresetLoader.cpp
     processor/ScopeBuffer.cpp
     processor/SequencerParameters.cpp
     processor/SequencerState.cpp
+    processor/SnapshotTrigger.cpp
     processor/TempoAndModulationSources.cpp
     processor/UiMidiQueue.cpp
     processor/UserSettingsFiles.cpp
     processor/VoiceAllocation.cpp
+    processor/VoiceAllocator.cpp
 )
 
 set(KELVO_UI_SOURCES

@@ -22,4 +22,13 @@ int lfoRateDivisionIndex (float value)
     const int index = (int)std::nearbyint (v / 10.0f);
     return juce::jlimit (0, numLfoRateDivisions - 1, index);
 }
+
+float lfoRateValueFromText (const juce::String& text)
+{
+    const auto trimmed = text.trim ();
+    const int index = lfoRateDivisionNames ().indexOf (trimmed, true);
+    if (index >= 0)
+        return (float)index * 10.0f;
+    return juce::jlimit (0.0f, 130.0f, trimmed.getFloatValue ());
+}
 } // namespace kelvo

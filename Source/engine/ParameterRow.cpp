@@ -36,8 +36,9 @@ juce::AudioParameterFloatAttributes floatAttributes (const ParameterRow& row,
             .withStringFromValueFunction ([] (float v, int n) { return velocityRangeText (v, n); })
             .withValueFromStringFunction ([] (const juce::String& t) { return velocityRangeFromText (t); });
     case ValueText::lfoDivision:
-        return juce::AudioParameterFloatAttributes ().withStringFromValueFunction (
-            [] (float v, int) { return lfoRateDivisionNames ()[lfoRateDivisionIndex (v)]; });
+        return juce::AudioParameterFloatAttributes ()
+            .withStringFromValueFunction ([] (float v, int) { return lfoRateDivisionNames ()[lfoRateDivisionIndex (v)]; })
+            .withValueFromStringFunction ([] (const juce::String& t) { return lfoRateValueFromText (t); });
     case ValueText::framework:
         break;
     }

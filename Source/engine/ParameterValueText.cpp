@@ -79,33 +79,43 @@ float velocityRangeFromText (const juce::String& text)
     return juce::jlimit (0.0f, 1.0f, v);
 }
 
+float numberFromText (const juce::String& text)
+{
+    return text.trim ().getFloatValue ();
+}
+
 juce::AudioParameterFloatAttributes oneDecimalAttributes (const juce::String& label)
 {
     return juce::AudioParameterFloatAttributes ().withLabel (label).withStringFromValueFunction (
-        [] (float v, int n) { return oneDecimalText (v, n); });
+        [] (float v, int n) { return oneDecimalText (v, n); })
+        .withValueFromStringFunction ([] (const juce::String& t) { return numberFromText (t); });
 }
 
 juce::AudioParameterFloatAttributes twoDecimalAttributes (const juce::String& label)
 {
     return juce::AudioParameterFloatAttributes ().withLabel (label).withStringFromValueFunction (
-        [] (float v, int n) { return twoDecimalText (v, n); });
+        [] (float v, int n) { return twoDecimalText (v, n); })
+        .withValueFromStringFunction ([] (const juce::String& t) { return numberFromText (t); });
 }
 
 juce::AudioParameterFloatAttributes integerAttributes (const juce::String& label)
 {
     return juce::AudioParameterFloatAttributes ().withLabel (label).withStringFromValueFunction (
-        [] (float v, int n) { return integerText (v, n); });
+        [] (float v, int n) { return integerText (v, n); })
+        .withValueFromStringFunction ([] (const juce::String& t) { return numberFromText (t); });
 }
 
 juce::AudioParameterFloatAttributes plainOneDecimalAttributes (const juce::String& label)
 {
     return juce::AudioParameterFloatAttributes ().withLabel (label).withStringFromValueFunction (
-        [] (float v, int n) { return plainOneDecimalText (v, n); });
+        [] (float v, int n) { return plainOneDecimalText (v, n); })
+        .withValueFromStringFunction ([] (const juce::String& t) { return numberFromText (t); });
 }
 
 juce::AudioParameterFloatAttributes plainTwoDecimalAttributes (const juce::String& label)
 {
     return juce::AudioParameterFloatAttributes ().withLabel (label).withStringFromValueFunction (
-        [] (float v, int n) { return plainTwoDecimalText (v, n); });
+        [] (float v, int n) { return plainTwoDecimalText (v, n); })
+        .withValueFromStringFunction ([] (const juce::String& t) { return numberFromText (t); });
 }
 } // namespace kelvo

@@ -26,6 +26,11 @@ float envelopeScaleFromText (const juce::String& text);
 juce::String velocityRangeText (float value, int maximumLength = 0);
 float velocityRangeFromText (const juce::String& text);
 
+// The number a value text starts with ("12.5 %" -> 12.5); the inverse of the
+// decimal and whole-number texts above.
+float numberFromText (const juce::String& text);
+
+// Attributes with one of the texts above and numberFromText as its inverse.
 juce::AudioParameterFloatAttributes oneDecimalAttributes (const juce::String& label);
 juce::AudioParameterFloatAttributes twoDecimalAttributes (const juce::String& label);
 juce::AudioParameterFloatAttributes integerAttributes (const juce::String& label);

@@ -180,7 +180,9 @@ juce::String readImportedPresetXml (PresetImportContext& context, juce::InputStr
     const auto bytes = readAtMost (stream, maximumImportedPresetBytes + 1);
     const auto size = (juce::int64)bytes.getSize ();
     context.bytesRead += size;
-    if (size < 1 || size > maximumImportedPresetBytes || context.bytesRead > context.byteLimit)
+    if (size < 1)
+        return "The preset file is empty.";
+    if (size > maximumImportedPresetBytes || context.bytesRead > context.byteLimit)
         return "Preset data exceeds the import size limit.";
 
     juce::MemoryInputStream documentStream (bytes, false);

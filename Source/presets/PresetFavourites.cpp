@@ -1,6 +1,7 @@
 #include "presets/PresetFavourites.h"
 
 #include "platform/UserFolders.h"
+#include "presets/PresetValidation.h"
 
 namespace kelvo
 {
@@ -53,15 +54,9 @@ std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file
     juce::MemoryBlock bytes;
     if (!file.loadFileAsData (bytes) || (juce::int64)bytes.getSize () > maximumFavouritesFileBytes)
         return {};
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData ()), (int)bytes.getSize ());
-
-    // A document type declaration can define entities that expand without
-    // bound or name other files; a list of IDs never needs one.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return {};
-
-    juce::XmlDocument parser (text);
-    return parser.getDocumentElement ();
+    // The same checks as any other outside XML: no document type, strict
+    // UTF-8, the pre-scan's references, nesting and element limits.
+    return parseOutsideXml (bytes.getData (), bytes.getSize ());
 }
 
 bool isPresetFavourite (const juce::String& presetId, const juce::String& bankId)

@@ -155,6 +155,10 @@ bool readPresetInfo (const juce::File& file, PresetInfo& info, bool factory)
     if (!ensurePresetIdentity (*preset, factory))
         return false;
 
+    // A preset the loader would refuse for its sound version is not listed.
+    if (checkPresetSoundVersion (*preset, runningPresetSoundVersion).isNotEmpty ())
+        return false;
+
     info.presetId = preset->getStringAttribute ("presetId");
     info.bankId = preset->getStringAttribute ("bankId");
 

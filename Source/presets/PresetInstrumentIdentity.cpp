@@ -11,7 +11,7 @@ PresetInstrumentIdentity makePresetInstrumentIdentity (const juce::AudioProcesso
     PresetInstrumentIdentity identity;
     identity.productId = "com.kelvoaudio.fm";
     identity.product = processor.getName ();
-    identity.soundVersion = 1;
+    identity.soundVersion = runningPresetSoundVersion;
     identity.isCompatible = &isLegacyFmPreset;
     identity.migrate = &migrateLegacyFmPreset;
     return identity;

@@ -13,6 +13,9 @@ namespace kelvo
 {
 // Whose presets a file may hold and which sound version the running
 // instrument understands; files are checked against it and stamped with it.
+// The sound version this build of the instrument plays.
+constexpr int runningPresetSoundVersion = 1;
+
 struct PresetInstrumentIdentity
 {
     juce::String productId;

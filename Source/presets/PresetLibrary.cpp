@@ -1,6 +1,7 @@
 #include "presets/PresetLibrary.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FolderEntries.h"
 #include "platform/UserFolders.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetHost.h"
@@ -23,15 +24,20 @@ void collectPresetFiles (const juce::File& folder, int depth, juce::Array<juce::
     if (depth > maximumLibraryDepth)
         return;
 
-    for (const auto& child :
-         folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+    // Names are judged on their bytes: one the framework's text could not
+    // hold exactly is skipped before anything decodes it. Hidden entries
+    // (a leading '.') are left out.
+    for (const auto& name : readFolderEntryNames (folder))
     {
+        if (name[0] == '.' || !frameworkTextHoldsBytes (name))
+            continue;
+        const auto child = folder.getChildFile (juce::String (juce::CharPointer_UTF8 (name.c_str ())));
         // A link could lead out of the library or back into it; neither is followed.
         if (isLinkOrReparsePoint (child))
             continue;
         if (isRealFolder (child))
             collectPresetFiles (child, depth + 1, found);
-        else if (isRealFile (child) && child.getFileExtension ().equalsIgnoreCase (".xml"))
+        else if (isRealFile (child) && nameHasExtension (name, ".xml"))
             found.add (child);
     }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace kelvo
 {
@@ -90,7 +91,7 @@ bool skipReference (juce::String::CharPointerType& p)
 // The parser must see the markup exactly where this scan saw it: every '<'
 // outside a comment starts a tag, comment or instruction here, and no
 // reference lets the parser jump past one.
-bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstructions)
+bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstructions, int maximumDepth)
 {
     int depth = 0;
     int elements = 0;
@@ -195,7 +196,7 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
 
         if (++elements > maximumPresetElements)
             return false;
-        if (++depth > maximumPresetDepth)
+        if (++depth > maximumDepth)
             return false;
         if (previous == '/')
             --depth;
@@ -209,6 +210,93 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
     return true;
 }
 } // namespace
+
+namespace
+{
+// Size, zero bytes and strict UTF-8: the framework's text type may only ever
+// see bytes that decode to exactly the characters they hold.
+bool passesByteChecks (const char* data, size_t size)
+{
+    if (data == nullptr || size < 1 || (juce::int64)size > maximumPresetFileBytes)
+        return false;
+    if (std::memchr (data, 0, size) != nullptr)
+        return false;
+    return isStrictUtf8 (data, size);
+}
+
+// The pre-scan, then the parser, which must report no error.
+std::unique_ptr<juce::XmlElement> parseScannedText (const juce::String& text, int maximumDepth)
+{
+    juce::String parseable;
+    if (!passesMarkupPreScan (text, parseable, maximumDepth))
+        return nullptr;
+
+    juce::XmlDocument document (parseable);
+    auto element = document.getDocumentElement ();
+    if (element == nullptr || document.getLastParseError ().isNotEmpty ())
+        return nullptr;
+    return element;
+}
+
+// The state and the per-user files are elements and attributes only; text
+// between elements is never written, and it is where the framework's parser
+// meets its traps. Walks without recursion.
+bool holdsText (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending{&root};
+    while (!pending.empty ())
+    {
+        const auto* element = pending.back ();
+        pending.pop_back ();
+        for (auto* child = element->getFirstChildElement (); child != nullptr; child = child->getNextElement ())
+        {
+            if (child->isTextElement ())
+                return true;
+            pending.push_back (child);
+        }
+    }
+    return false;
+}
+
+bool isXmlWhiteSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes, int maximumDepth)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    if (!passesByteChecks (bytes, numBytes))
+        return nullptr;
+    auto element = parseScannedText (juce::String::fromUTF8 (bytes, (int)numBytes), maximumDepth);
+    if (element == nullptr || holdsText (*element))
+        return nullptr;
+    return element;
+}
+
+bool endsWithCompleteEndTag (const void* data, size_t numBytes, const char* tag)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    if (bytes == nullptr || tag == nullptr)
+        return false;
+    size_t end = numBytes;
+    while (end > 0 && isXmlWhiteSpace (bytes[end - 1]))
+        --end;
+    if (end < 2 || bytes[end - 1] != '>')
+        return false;
+    if (bytes[end - 2] == '/')
+        return true; // an empty root; anything unfinished inside it fails to parse
+    --end;
+    while (end > 0 && isXmlWhiteSpace (bytes[end - 1]))
+        --end;
+    const auto tagLength = std::strlen (tag);
+    if (tagLength == 0 || end < tagLength + 2)
+        return false;
+    const auto tagStart = end - tagLength;
+    return std::memcmp (bytes + tagStart, tag, tagLength) == 0 && bytes[tagStart - 2] == '<' &&
+           bytes[tagStart - 1] == '/';
+}
 
 std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
 {
@@ -232,11 +320,7 @@ std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& st
 
     const auto* data = static_cast<const char*> (bytes.getData ());
     const auto size = bytes.getSize ();
-    for (size_t i = 0; i < size; ++i)
-        if (data[i] == 0)
-            return nullptr;
-
-    if (!isStrictUtf8 (data, size))
+    if (!passesByteChecks (data, size))
         return nullptr;
 
     return parsePresetXmlText (juce::String::fromUTF8 (data, (int)size));
@@ -247,16 +331,8 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
     if (text.isEmpty () || (juce::int64)text.getNumBytesAsUTF8 () > maximumPresetFileBytes)
         return nullptr;
 
-    juce::String parseable;
-    if (!passesMarkupPreScan (text, parseable))
-        return nullptr;
-
-    juce::XmlDocument document (parseable);
-    auto element = document.getDocumentElement ();
-    if (element == nullptr || document.getLastParseError ().isNotEmpty ())
-        return nullptr;
-
-    if (!isValidPresetXml (*element))
+    auto element = parseScannedText (text, maximumPresetDepth);
+    if (element == nullptr || !isValidPresetXml (*element))
         return nullptr;
 
     return element;
@@ -338,15 +414,9 @@ juce::String checkPresetInstrumentIdentity (juce::XmlElement& preset, const Pres
     }
 
     double version = 1.0;
-    if (preset.hasAttribute ("soundVersion"))
-    {
-        if (!parsePresetNumber (preset.getStringAttribute ("soundVersion"), version) || version < 1.0 ||
-            version != std::floor (version))
-            return "Invalid preset sound version.";
-    }
-
-    if (version > (double)identity.soundVersion)
-        return "This preset needs a newer version of the instrument. Nothing was imported.";
+    const auto versionError = checkPresetSoundVersion (preset, identity.soundVersion, &version);
+    if (versionError.isNotEmpty ())
+        return versionError;
 
     if (version == 1.0 && identity.migrate)
         identity.migrate (preset);
@@ -355,6 +425,25 @@ juce::String checkPresetInstrumentIdentity (juce::XmlElement& preset, const Pres
     preset.setAttribute ("productId", identity.productId);
     preset.setAttribute ("product", identity.product);
     preset.setAttribute ("soundVersion", juce::String ((juce::int64)version));
+    return {};
+}
+
+juce::String checkPresetSoundVersion (const juce::XmlElement& preset, int runningSoundVersion, double* version)
+{
+    double value = 1.0;
+    if (preset.hasAttribute ("soundVersion"))
+    {
+        // NaN and infinities fail the comparisons or the whole-number test.
+        if (!parsePresetNumber (preset.getStringAttribute ("soundVersion"), value) || !std::isfinite (value) ||
+            !(value >= 1.0) || value != std::floor (value))
+            return "Invalid preset sound version.";
+    }
+
+    if (value > (double)runningSoundVersion)
+        return "This preset needs a newer version of the instrument. Nothing was imported.";
+
+    if (version != nullptr)
+        *version = value;
     return {};
 }
 

@@ -12,6 +12,9 @@ namespace kelvo
 constexpr juce::int64 maximumPresetFileBytes = 2097152;
 constexpr int maximumPresetElements = 32768;
 constexpr int maximumPresetDepth = 2;
+// Outside XML that is not a preset (the plug-in state, the per-user files)
+// may nest; never as deep as this.
+constexpr int maximumOutsideXmlDepth = 64;
 
 // Every preset document passes these layers before anything reads it; each
 // refuses the whole input at its first failure.
@@ -27,6 +30,22 @@ std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& st
 // XML parser runs, then the parse and the structure check.
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 
+// Every other XML from outside (a host's state blob, the per-user files) takes
+// the same byte and markup checks with the preset's size and element limits
+// and a nesting limit: no more than maximumPresetFileBytes, no zero byte,
+// strict UTF-8, then the pre-scan (allowed constructs, references, at most
+// maximumDepth levels, maximumPresetElements elements), and only then the
+// parser. These documents are elements and attributes only: one that holds
+// text between its elements is refused too. None when any of them refuses;
+// the rest of the layout is the caller's to check.
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes,
+                                                   int maximumDepth = maximumOutsideXmlDepth);
+
+// Whether the bytes end, white space aside, with the complete end tag of a
+// root named tag ("</tag>", white space allowed before the '>') or with an
+// empty element's "/>". Reads only the bytes given.
+bool endsWithCompleteEndTag (const void* data, size_t numBytes, const char* tag);
+
 // The layout of a preset document and the numbers in it.
 bool isValidPresetXml (const juce::XmlElement& preset);
 
@@ -35,6 +54,12 @@ bool isValidPresetXml (const juce::XmlElement& preset);
 // a refused element is left as it was. Empty string = passed.
 juce::String checkPresetInstrumentIdentity (juce::XmlElement& preset, const PresetInstrumentIdentity& identity,
                                             bool trusted);
+
+// The sound version check of the loader alone: a whole number of at least 1
+// and no newer than the running one. Empty string = passed; the version is
+// stored in version when given.
+juce::String checkPresetSoundVersion (const juce::XmlElement& preset, int runningSoundVersion,
+                                      double* version = nullptr);
 
 // A file without product attributes that still has the FM operator ratios.
 bool isLegacyFmPreset (const juce::XmlElement& preset);

@@ -49,11 +49,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
     resetAllVoices ();
     uiMidiQueue.discardAll ();
 
-    voiceFadeInRemaining.fill (-1);
-    voiceFadeInLength.fill (0);
-    voiceStartOrder.fill (0);
-    voiceLevel.fill (0.0f);
-    voiceStartCounter = 0;
+    voiceAllocator.prepare (newSampleRate);
 
     lfoValue.store (0.0f);
     swellValue.store (1.0f);
@@ -83,15 +79,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
     if (masterLimiter.lookaheadSamples != getLatencySamples ())
         setLatencySamples (masterLimiter.lookaheadSamples);
 
-    auto& settings = engineBlock.settings;
-    engineBlock.echo.prepare (sampleRate);
-    engineBlock.flanger.prepare (sampleRate);
-    engineBlock.reverb.prepare (sampleRate);
-    for (auto& slot : effectSlotEngines)
-        slot.prepare (sampleRate);
-
-    stealFadeSamples = juce::jmax (1, (int)(0.005 * sampleRate));
-    sameNoteFadeSamples = juce::jmax (1, (int)(0.002 * sampleRate));
+    effectChain.prepare (sampleRate);
 }
 
 template <typename Traits> void CommonSynthProcessor<Traits>::releaseResources ()
@@ -106,10 +94,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::resetAllVoices () 
     arpeggiatorState.clearHeldNotes ();
     sequencerState.heldKeys.clear ();
     engineBlock.monoNotes.clear ();
-    for (auto& voice : engineBlock.voices)
-        voice.active = false;
-    voiceFadeOutRemaining.fill (-1);
-    voiceFadeOutLength.fill (0);
+    voiceAllocator.stopAll ();
 }
 
 template <typename Traits> void CommonSynthProcessor<Traits>::fadeOutAllVoices (int fadeSamples) noexcept
@@ -117,13 +102,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::fadeOutAllVoices (
     arpeggiatorState.clearHeldNotes ();
     sequencerState.heldKeys.clear ();
     engineBlock.monoNotes.clear ();
-    for (int slot = 0; slot < 16; ++slot)
-    {
-        if (!engineBlock.voices[(size_t)slot].active || voiceFadeOutRemaining[(size_t)slot] >= 0)
-            continue;
-        voiceFadeOutRemaining[(size_t)slot] = fadeSamples;
-        voiceFadeOutLength[(size_t)slot] = fadeSamples;
-    }
+    voiceAllocator.fadeOutPlayable (fadeSamples);
 }
 
 template <typename Traits> float CommonSynthProcessor<Traits>::currentTempoBpm () const noexcept
@@ -138,14 +117,11 @@ template <typename Traits> float CommonSynthProcessor<Traits>::currentTempoBpm (
 template <typename Traits> void CommonSynthProcessor<Traits>::runEngineSnapshot () noexcept
 {
     updateExpressionInputConfig ();
-    snapshotWheel = midiControllerState.smoothedWheel;
-    snapshotExpression = midiControllerState.smoothedExpression;
+    snapshotWheel = midiInput.controllers ().smoothedWheel;
+    snapshotExpression = midiInput.controllers ().smoothedExpression;
     updateEngineSettings ();
 
-    const uint32_t bits = engineSnapshot.fmLog.sourceBits | engineSnapshot.generalLog.sourceBits;
-    lfoInUse = (bits & lfoBit) != 0;
-    swellInUse = (bits & swellBit) != 0;
-    controllersInUse = (bits & (pressureBit | slideBit | wheelBit | expressionBit)) != 0;
+    snapshotTrigger.noteSourcesUsed (engineSnapshot.fmLog.sourceBits | engineSnapshot.generalLog.sourceBits);
 }
 
 template <typename Traits>
@@ -161,7 +137,7 @@ std::array<float, 4> CommonSynthProcessor<Traits>::getModulationSourceLevels () 
         const double s = centred ? std::clamp (2.0 * (voice.slide - 0.5), 0.0, 1.0) : voice.slide;
         slide = std::max (slide, (float)s);
     }
-    return {midiControllerState.smoothedWheel, midiControllerState.smoothedExpression, pressure, slide};
+    return {midiInput.controllers ().smoothedWheel, midiInput.controllers ().smoothedExpression, pressure, slide};
 }
 
 template <typename Traits> void CommonSynthProcessor<Traits>::publishModulationSourceLevels () noexcept
@@ -187,7 +163,6 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear ();
-    const int n = buffer.getNumSamples ();
 
     const juce::ScopedTryLock lock (stateLock);
     if (!lock.isLocked ())
@@ -200,32 +175,65 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     const auto startTicks = juce::Time::getHighResolutionTicks ();
     blockStartTime.store (startTicks);
 
-    if (!BlockParameterPointers::isOn (blockParameters.power))
+    if (!followPowerSwitch ())
     {
-        presetFadeComplete.store (true);
-        if (powerWasOn)
-        {
-            resetAllVoices ();
-            masterLimiter.reset ();
-        }
-        powerWasOn = false;
         midi.clear ();
-        outputPeak.store (0.0f);
-        cpuLoadPercent.store (0.0f);
         return;
     }
-    powerWasOn = true;
+    followHostTransport ();
+    snapshotBlockStart ();
+    followPlayModeChanges ();
+    rememberSnapshotSources ();
+    playUserInterfaceNotes ();
+    generateNotes (midi, buffer.getNumSamples ());
+    processBlockHook (buffer, midi);
+    renderVoicesBetweenEvents (buffer, midi);
+    publishDisplayData (buffer);
+    processEffects (buffer, currentTempoBpm ());
+    applyOutputGains (buffer);
+    masterLimiter.process (buffer, limiterEnabledFlag);
+    applyPresetFade (buffer);
+    meterOutput (buffer);
+    liveExportRecorder.write (buffer);
+    publishModulationSourceLevels ();
+    measureCpuLoad (startTicks, buffer.getNumSamples ());
+}
 
+template <typename Traits> bool CommonSynthProcessor<Traits>::followPowerSwitch () noexcept
+{
+    if (BlockParameterPointers::isOn (blockParameters.power))
+    {
+        powerWasOn = true;
+        return true;
+    }
+
+    presetFadeComplete.store (true);
+    if (powerWasOn)
+    {
+        resetAllVoices ();
+        masterLimiter.reset ();
+    }
+    powerWasOn = false;
+    outputPeak.store (0.0f);
+    cpuLoadPercent.store (0.0f);
+    return false;
+}
+
+template <typename Traits> void CommonSynthProcessor<Traits>::followHostTransport () noexcept
+{
     // Notes stop softly when the host's transport stops.
     if (auto* head = getPlayHead ())
         if (const auto position = head->getPosition ())
         {
             const bool playing = position->getIsPlaying ();
             if (transportWasPlaying && !playing)
-                fadeOutAllVoices (stealFadeSamples);
+                fadeOutAllVoices (voiceAllocator.stealFadeLength ());
             transportWasPlaying = playing;
         }
+}
 
+template <typename Traits> void CommonSynthProcessor<Traits>::snapshotBlockStart () noexcept
+{
     if (smoothersNeedReset.exchange (false))
         smoothingRegistry.snapToTargets ();
     else
@@ -233,45 +241,59 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
 
     parametersChanged = engineSnapshot.fmLog.parametersChanged ();
     runEngineSnapshot ();
+}
 
+template <typename Traits> void CommonSynthProcessor<Traits>::followPlayModeChanges () noexcept
+{
     const bool arpOn = BlockParameterPointers::isOn (blockParameters.arpOn);
     const bool seqOn = BlockParameterPointers::isOn (blockParameters.seqOn);
     const bool monoMode = engineBlock.settings.monoMode;
     if (resetRequested.exchange (false))
     {
-        generatedNotePressure = 0.0;
-        generatedNoteSlide = expressionInput.neutralSlide ();
+        midiInput.resetGeneratedExpression ();
         resetAllVoices ();
     }
     else if (monoMode != lastMonoMode || arpOn != lastArpOn || seqOn != lastSeqOn)
     {
-        fadeOutAllVoices (stealFadeSamples);
+        fadeOutAllVoices (voiceAllocator.stealFadeLength ());
     }
     lastArpOn = arpOn;
     lastSeqOn = seqOn;
     lastMonoMode = monoMode;
+}
 
+template <typename Traits> void CommonSynthProcessor<Traits>::rememberSnapshotSources () noexcept
+{
     // The source values this snapshot used, for the render loop's change test.
-    lfoReference = lfoValue.load (std::memory_order_relaxed);
-    controllerReference = getModulationSourceLevels ();
-    swellReference = swellValue.load (std::memory_order_relaxed);
+    snapshotTrigger.remember (lfoValue.load (std::memory_order_relaxed), getModulationSourceLevels (),
+                              swellValue.load (std::memory_order_relaxed));
+}
 
+template <typename Traits> void CommonSynthProcessor<Traits>::playUserInterfaceNotes () noexcept
+{
     // The on-screen keyboard's and the pads' notes come first; they bypass
     // MIDI learn, program changes and the channel filter.
     if (uiMidiQueue.drain ([this] (const juce::MidiMessage& m) { handleMidiMessage (m, 0, true); }))
         resetAllVoices (); // a note-off may have been lost with the dropped messages
+}
 
+template <typename Traits> void CommonSynthProcessor<Traits>::generateNotes (juce::MidiBuffer& midi, int numSamples)
+{
     // The arpeggiator and then the step sequencer write the notes they generate
     // into `midi` on channel 16, which the channel filter always passes.
-    processArpeggiator (arpeggiatorState, currentTempoBpm (), n, sampleRate, midi, midi);
-    processSequencer (currentTempoBpm (), sequencerState, midi, n, sampleRate);
+    processArpeggiator (arpeggiatorState, currentTempoBpm (), numSamples, sampleRate, midi, midi);
+    processSequencer (currentTempoBpm (), sequencerState, midi, numSamples, sampleRate);
+}
 
-    processBlockHook (buffer, midi);
-
+template <typename Traits>
+void CommonSynthProcessor<Traits>::renderVoicesBetweenEvents (juce::AudioBuffer<float>& buffer,
+                                                              juce::MidiBuffer& midi) noexcept
+{
     // Event walk: render up to each group of events at one position, then
     // handle the group.
-    int rendered = 0;
+    const int n = buffer.getNumSamples ();
     const int midiChannelChoice = (int)BlockParameterPointers::read (blockParameters.midiChannel, 1.0f);
+    int rendered = 0;
     for (auto it = midi.cbegin (), end = midi.cend (); it != end;)
     {
         const int p = std::min (std::max ((*it).samplePosition, 0), n);
@@ -285,62 +307,81 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
             rendered = p;
         }
 
-        for (auto e = it; e != groupEnd; ++e)
-        {
-            const auto event = *e;
-            if (event.numBytes < 1)
-                continue;
-            const int status = event.data[0];
-            if (status >= 0xC0 && status <= 0xCF && event.numBytes >= 2)
-            {
-                const int program = event.data[1];
-                if (lastProgramNumber >= 0 && program != lastProgramNumber)
-                {
-                    int d = program - lastProgramNumber;
-                    if (d > 64)
-                        d -= 128;
-                    else if (d < -64)
-                        d += 128;
-                    programChangeStep.store (d < 0 ? -1 : 1);
-                }
-                lastProgramNumber = program;
-            }
-            else if (status >= 0xB0 && status <= 0xBF && event.numBytes >= 3)
-            {
-                // Controllers on any channel complete a pending MIDI learn and
-                // move their learned parameters, whatever the channel filter says.
-                applyMidiLearnController (event.data[1], event.data[2]);
-            }
-        }
-
-        for (auto e = it; e != groupEnd; ++e)
-        {
-            const auto event = *e;
-            if (event.numBytes < 1)
-                continue;
-            const int status = event.data[0];
-            const bool channelMessage = status >= 0x80 && status < 0xF0;
-            const int channel = (status & 0x0F) + 1;
-            bool passes;
-            if (channelMessage && channel == 16)
-                passes = true; // the arpeggiator's and sequencer's own notes
-            else if (midiChannelChoice == 1)
-                passes = true;
-            else
-                passes = midiChannelChoice >= 2 && channelMessage && channel == midiChannelChoice - 1;
-            if (passes)
-                handleMidiMessage (event.getMessage (), p, false);
-        }
+        handleProgramAndLearnEvents (it, groupEnd);
+        handleChannelEvents (it, groupEnd, p, midiChannelChoice);
         it = groupEnd;
     }
     midi.clear ();
 
     if (rendered < n)
         renderVoices (buffer, rendered, n - rendered);
+}
 
-    publishDisplayData (buffer);
-    processEffects (buffer, currentTempoBpm ());
+template <typename Traits>
+void CommonSynthProcessor<Traits>::handleProgramAndLearnEvents (juce::MidiBufferIterator begin,
+                                                                juce::MidiBufferIterator end) noexcept
+{
+    for (auto e = begin; e != end; ++e)
+    {
+        const auto event = *e;
+        if (event.numBytes < 1)
+            continue;
+        const int status = event.data[0];
+        if (status >= 0xC0 && status <= 0xCF && event.numBytes >= 2)
+        {
+            followProgramChange (event.data[1]);
+        }
+        else if (status >= 0xB0 && status <= 0xBF && event.numBytes >= 3)
+        {
+            // Controllers on any channel complete a pending MIDI learn and
+            // move their learned parameters, whatever the channel filter says.
+            applyMidiLearnController (event.data[1], event.data[2]);
+        }
+    }
+}
 
+template <typename Traits> void CommonSynthProcessor<Traits>::followProgramChange (int program) noexcept
+{
+    if (lastProgramNumber >= 0 && program != lastProgramNumber)
+    {
+        int d = program - lastProgramNumber;
+        if (d > 64)
+            d -= 128;
+        else if (d < -64)
+            d += 128;
+        programChangeStep.store (d < 0 ? -1 : 1);
+    }
+    lastProgramNumber = program;
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::handleChannelEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end,
+                                                        int samplePosition, int midiChannelChoice) noexcept
+{
+    for (auto e = begin; e != end; ++e)
+    {
+        const auto event = *e;
+        if (event.numBytes < 1)
+            continue;
+        const int status = event.data[0];
+        const bool channelMessage = status >= 0x80 && status < 0xF0;
+        const int channel = (status & 0x0F) + 1;
+        bool passes;
+        if (channelMessage && channel == 16)
+            passes = true; // the arpeggiator's and sequencer's own notes
+        else if (midiChannelChoice == 1)
+            passes = true;
+        else
+            passes = midiChannelChoice >= 2 && channelMessage && channel == midiChannelChoice - 1;
+        if (passes)
+            handleMidiMessage (event.getMessage (), samplePosition, false);
+    }
+}
+
+template <typename Traits>
+void CommonSynthProcessor<Traits>::applyOutputGains (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int n = buffer.getNumSamples ();
     auto applyGain = [&buffer, n] (juce::SmoothedValue<float>& gain, float target)
     {
         gain.setTargetValue (target);
@@ -352,13 +393,16 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     };
     applyGain (instrumentLevelGain, instrumentLevelTarget);
     applyGain (masterVolumeGain, masterVolumeTarget);
+}
 
-    masterLimiter.process (buffer, limiterEnabledFlag);
-
-    // Preset-load fade: a smoothstep of a 10 ms linear ramp.
+template <typename Traits>
+void CommonSynthProcessor<Traits>::applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // A smoothstep of a 10 ms linear ramp.
     presetFadeGain.setTargetValue (presetFadeRequested.load () ? 0.0f : 1.0f);
     if (presetFadeGain.isSmoothing () || presetFadeGain.getCurrentValue () != 1.0f)
     {
+        const int n = buffer.getNumSamples ();
         const int channels = buffer.getNumChannels ();
         for (int i = 0; i < n; ++i)
         {
@@ -369,23 +413,28 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
         }
     }
     presetFadeComplete.store (presetFadeGain.getCurrentValue () == 0.0f);
+}
 
+template <typename Traits>
+void CommonSynthProcessor<Traits>::meterOutput (const juce::AudioBuffer<float>& buffer) noexcept
+{
     float peak = 0.0f;
     if (!buffer.hasBeenCleared ())
         for (int ch = 0; ch < buffer.getNumChannels (); ++ch)
-            peak = std::max (peak, buffer.getMagnitude (ch, 0, n));
+            peak = std::max (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples ()));
     const float previousPeak = outputPeak.load ();
     outputPeak.store (peak > previousPeak ? peak : previousPeak * 0.85f);
     for (float held = outputPeakHold.load (); peak > held && !outputPeakHold.compare_exchange_weak (held, peak);)
     {
     }
+}
 
-    liveExportRecorder.write (buffer);
-    publishModulationSourceLevels ();
-
+template <typename Traits>
+void CommonSynthProcessor<Traits>::measureCpuLoad (std::int64_t startTicks, int numSamples) noexcept
+{
     const double seconds = (double)(juce::Time::getHighResolutionTicks () - startTicks) /
                            (double)juce::Time::getHighResolutionTicksPerSecond ();
-    const double duration = n / std::max (getSampleRate (), 1.0);
+    const double duration = numSamples / std::max (getSampleRate (), 1.0);
     const float load = duration <= 0.0 ? 0.0f : (float)juce::jlimit (0.0, 999.0, seconds / duration * 100.0);
     const float oldLoad = cpuLoadPercent.load ();
     const float newLoad = oldLoad + (load - oldLoad) * (float)(1.0 - std::exp (-0.5 * duration));
@@ -398,59 +447,11 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
 template <typename Traits>
 void CommonSynthProcessor<Traits>::processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept
 {
-    const int n = buffer.getNumSamples ();
-    updateVoiceActivitySnapshot (n);
-    if (n < 1 || buffer.getNumChannels () < 2)
-    {
-        voiceActivity.noteOnThisBlock = false;
-        voiceActivity.allReleasedThisBlock = false;
-        return;
-    }
-
-    auto& s = engineBlock.settings;
-    float* outLeft = buffer.getWritePointer (0);
-    float* outRight = buffer.getWritePointer (1);
-    const float lastNoteHz = (float)s.lastNoteFrequency;
-    // Lines that prepareToPlay has not sized yet switch their effect off.
-    const bool flangerReady = !engineBlock.flanger.bufferLeft.empty ();
-    const bool reverbReady = !engineBlock.reverb.combBuffers[0].empty ();
-
-    for (int i = 0; i < n; ++i)
-    {
-        float left = outLeft[i];
-        float right = outRight[i];
-        processSampleHook (left, right);
-
-        if (s.echoOn)
-            engineBlock.echo.process (left, right, s.echoTimeMs, s.echoFeedback, s.echoMix);
-        if (s.phaserOn)
-            engineBlock.phaser.process (left, right, (double)s.phaserRate, s.phaserDepth * 0.01f, s.phaserMix * 0.01f,
-                              sampleRate);
-        if (s.flangerOn && flangerReady)
-            engineBlock.flanger.process (left, right, (double)s.flangerRate, s.flangerDepth * 0.01f, s.flangerMix * 0.01f,
-                               sampleRate);
-        if (s.reverbOn && reverbReady)
-            engineBlock.reverb.process (left, right, s.reverbSize, s.reverbDecay, s.reverbMix * 0.01f);
-
-        if (effectsEnabledFlag)
-        {
-            for (int slot = 0; slot < numEffectSlots; ++slot)
-            {
-                // Every slot sees the block's note events once, at its first sample.
-                VoiceActivitySnapshot activity = voiceActivity;
-                if (i > 0)
-                    activity.noteOnThisBlock = activity.allReleasedThisBlock = false;
-                effectSlotEngines[(size_t)slot].processSample (effectSlotSettings[(size_t)slot], left, right,
-                                                               sampleRate, tempoBpm, lastNoteHz, &activity);
-            }
-        }
-
-        outLeft[i] = left;
-        outRight[i] = right;
-    }
-
-    voiceActivity.noteOnThisBlock = false;
-    voiceActivity.allReleasedThisBlock = false;
+    effectChain.summariseVoices (engineBlock.voices.data (), voiceAllocator.startOrders (),
+                                 voiceAllocator.startCounter (), (float)engineBlock.settings.pitchBend,
+                                 buffer.getNumSamples (), sampleRate);
+    effectChain.process (buffer, engineBlock.settings, sampleRate, tempoBpm,
+                         [this] (float& left, float& right) { processSampleHook (left, right); });
 }
 
 template <typename Traits>
@@ -482,42 +483,6 @@ void CommonSynthProcessor<Traits>::publishDisplayData (const juce::AudioBuffer<f
     }
 }
 
-template <typename Traits> void CommonSynthProcessor<Traits>::updateVoiceActivitySnapshot (int numSamples) noexcept
-{
-    int held = 0;
-    int newest = -1;
-    for (int slot = 0; slot < 16; ++slot)
-    {
-        const auto& voice = engineBlock.voices[(size_t)slot];
-        if (!voice.active || voice.released)
-            continue;
-        ++held;
-        if (newest < 0 || voiceStartOrder[(size_t)slot] >= voiceStartOrder[(size_t)newest])
-            newest = slot;
-    }
-
-    const float dt = (float)(numSamples / std::max (sampleRate, 1.0));
-    auto& a = voiceActivity;
-    a.noteOnThisBlock = voiceStartCounter != voiceActivityCounterSeen;
-    a.allReleasedThisBlock = voiceActivityHeldSeen > 0 && held == 0;
-    a.noteOnCounter = voiceStartCounter;
-    a.heldVoiceCount = held;
-    a.pitchBend = (float)engineBlock.settings.pitchBend;
-    a.secondsSinceNoteOn = a.noteOnThisBlock ? 0.0f : a.secondsSinceNoteOn + dt;
-    a.secondsSinceAllReleased = a.allReleasedThisBlock ? 0.0f : a.secondsSinceAllReleased + dt;
-    a.heldSeconds = held == 0 ? 0.0f : a.heldSeconds + dt;
-    if (newest >= 0)
-    {
-        const auto& voice = engineBlock.voices[(size_t)newest];
-        a.newestFrequency = (float)voice.frequency;
-        a.newestVelocity = (float)voice.velocity;
-        a.newestPressure = (float)voice.pressure;
-        a.newestSlide = (float)voice.slide;
-    }
-    voiceActivityCounterSeen = voiceStartCounter;
-    voiceActivityHeldSeen = held;
-}
-
 using FMCommon = CommonSynthProcessor<FMSynthTraits>;
 template void FMCommon::resolveBlockParameterPointers ();
 template void FMCommon::prepareToPlay (double, int);
@@ -529,7 +494,21 @@ template void FMCommon::runEngineSnapshot () noexcept;
 template std::array<float, 4> FMCommon::getModulationSourceLevels () const noexcept;
 template void FMCommon::publishModulationSourceLevels () noexcept;
 template void FMCommon::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+template bool FMCommon::followPowerSwitch () noexcept;
+template void FMCommon::followHostTransport () noexcept;
+template void FMCommon::snapshotBlockStart () noexcept;
+template void FMCommon::followPlayModeChanges () noexcept;
+template void FMCommon::playUserInterfaceNotes () noexcept;
+template void FMCommon::generateNotes (juce::MidiBuffer&, int);
+template void FMCommon::renderVoicesBetweenEvents (juce::AudioBuffer<float>&, juce::MidiBuffer&) noexcept;
+template void FMCommon::handleProgramAndLearnEvents (juce::MidiBufferIterator, juce::MidiBufferIterator) noexcept;
+template void FMCommon::followProgramChange (int) noexcept;
+template void FMCommon::handleChannelEvents (juce::MidiBufferIterator, juce::MidiBufferIterator, int, int) noexcept;
+template void FMCommon::rememberSnapshotSources () noexcept;
+template void FMCommon::applyOutputGains (juce::AudioBuffer<float>&) noexcept;
+template void FMCommon::applyPresetFade (juce::AudioBuffer<float>&) noexcept;
+template void FMCommon::meterOutput (const juce::AudioBuffer<float>&) noexcept;
+template void FMCommon::measureCpuLoad (std::int64_t, int) noexcept;
 template void FMCommon::processEffects (juce::AudioBuffer<float>&, float) noexcept;
 template void FMCommon::publishDisplayData (const juce::AudioBuffer<float>&) noexcept;
-template void FMCommon::updateVoiceActivitySnapshot (int) noexcept;
 } // namespace kelvo

@@ -6,7 +6,9 @@
 #include "fm/FMSynthTraits.h"
 #include "processor/ArpeggiatorParameters.h"
 #include "processor/EffectChainEditing.h"
+#include "processor/ExclusiveSwitchParameter.h"
 #include "processor/GlobalParameters.h"
+#include "processor/HostParameterGroups.h"
 #include "processor/PluginState.h"
 #include "processor/SequencerParameters.h"
 #include "processor/TempoAndModulationSources.h"
@@ -84,6 +86,21 @@ template <typename Traits> ParameterList CommonSynthProcessor<Traits>::createAll
     addSequencerParameters (list);
 
     appendRows (list, envelopeModeParameters (), addModeParameters, makeOneDecimal);
+
+    // The two note generators' switches exclude each other (same ID, name,
+    // default and attributes as their rows give).
+    for (auto& p : list)
+    {
+        const auto id = p->getParameterID ();
+        if (id != "arpOn" && id != "seqOn")
+            continue;
+        auto* row = dynamic_cast<juce::AudioParameterBool*> (p.get ());
+        if (row == nullptr)
+            continue;
+        p = std::make_unique<ExclusiveSwitchParameter> (
+            juce::ParameterID{id, row->getVersionHint ()}, row->getName (1024), row->get (),
+            juce::AudioParameterBoolAttributes ().withMeta (row->isMetaParameter ()).withLabel (row->getLabel ()));
+    }
     return list;
 }
 
@@ -99,6 +116,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout CommonSynthProcessor<Traits>
         if (isInternalParameterId (p->getParameterID ()) == internal)
             kept.push_back (std::move (p));
 
+    // Hosts show the visible parameters in named groups, in the same order.
+    if (!internal)
+        return makeGroupedHostLayout (std::move (kept));
     return {kept.begin (), kept.end ()};
 }
 
@@ -131,56 +151,36 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
 
     registerSmoothedParameters (smoothingRegistry, mainTree);
 
-    voiceFadeOutRemaining.fill (-1);
-    voiceFadeInRemaining.fill (-1);
-
-    resolveEffectSlotParameterPointers ();
-    resolveBlockParameterPointers ();
     const RawParameterLookup rawLookup = [this] (const juce::String& id) { return getRawParameterValue (id); };
+    effectChain.bindSlotParameters (rawLookup, readerCaches);
+    resolveBlockParameterPointers ();
     bindArpeggiatorParameters (arpeggiatorState, rawLookup);
     bindSequencerParameters (sequencerState, rawLookup, 0, 60);
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
-    defaultState = copyCombinedState ();
+    presetLoader.setDefaultState (copyCombinedState ());
 
     // The user's own MIDI channel and input set-up, kept outside presets and states.
     const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };
     applyMidiChannelSetting (lookup);
     applyExpressionInputSettings (loadExpressionInputSettings (), lookup);
+    bindMidiLearnTable ();
     loadMidiLearnAssignments ();
 
+    // The arpeggiator and the sequencer both take over the held keys, so only
+    // one of them may run: switching one on switches the other off.
     arpOnParameter = mainTree.getParameter ("arpOn");
     seqOnParameter = mainTree.getParameter ("seqOn");
-    mainTree.addParameterListener ("arpOn", this);
-    mainTree.addParameterListener ("seqOn", this);
-}
-
-template <typename Traits> CommonSynthProcessor<Traits>::~CommonSynthProcessor ()
-{
-    mainTree.removeParameterListener ("arpOn", this);
-    mainTree.removeParameterListener ("seqOn", this);
-}
-
-template <typename Traits> void CommonSynthProcessor<Traits>::resolveEffectSlotParameterPointers ()
-{
-    for (int slot = 0; slot < numEffectSlots; ++slot)
+    auto* arpSwitch = dynamic_cast<ExclusiveSwitchParameter*> (arpOnParameter);
+    auto* seqSwitch = dynamic_cast<ExclusiveSwitchParameter*> (seqOnParameter);
+    if (arpSwitch != nullptr && seqSwitch != nullptr)
     {
-        auto& pointers = effectSlotParameterPointers[(size_t)slot];
-        const auto prefix = appendSlotNumber (slot, "effectSlot");
-        pointers.type = getRawParameterValue (prefix + "Type");
-        pointers.device = getRawParameterValue (prefix + "Device");
-        for (int k = 0; k < numEffectSlotKnobs; ++k)
-        {
-            const auto knobId = prefix + effectSlotKnobKeys[k];
-            pointers.knobs[k] = getRawParameterValue (knobId);
-            for (int flag = 0; flag < numModeFlags; ++flag)
-                pointers.modeFlags[flag][k] = getRawParameterValue (knobId + "Mode" + modeFlagSuffixes[flag]);
-            // The fixed modulation source lives in the modulation-mode table.
-            const auto* entry = readerCaches.findModeEntry (knobId + "Mode");
-            pointers.fixedSource[k] = entry != nullptr ? entry->fixedSource.get () : nullptr;
-        }
+        arpSwitch->setPartner (seqSwitch);
+        seqSwitch->setPartner (arpSwitch);
     }
 }
+
+template <typename Traits> CommonSynthProcessor<Traits>::~CommonSynthProcessor () = default;
 
 template <typename Traits> const juce::String CommonSynthProcessor<Traits>::getName () const
 {
@@ -259,18 +259,6 @@ template <typename Traits> InstrumentEffectType CommonSynthProcessor<Traits>::ge
     const int lastType = instrumentEffectTypeNames ().size () - 1;
     const int type = juce::jlimit (0, lastType, (int)std::nearbyint (raw->load ()));
     return static_cast<InstrumentEffectType> (type);
-}
-
-template <typename Traits>
-void CommonSynthProcessor<Traits>::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    // The arpeggiator and the sequencer both take over the held keys, so only
-    // one of them may run: switching one on switches the other off.
-    if (newValue < 0.5f)
-        return;
-    auto* other = parameterID == "arpOn" ? seqOnParameter : arpOnParameter;
-    if (other != nullptr && other->getValue () >= 0.5f)
-        other->setValueNotifyingHost (0.0f);
 }
 
 template <typename Traits>

@@ -1,30 +1,31 @@
 #pragma once
 
 #include "effects/catalogue/InstrumentEffectType.h"
-#include "effects/core/EffectSlotSettings.h"
-#include "effects/slot/EffectSlotEngine.h"
 #include "engine/EngineParameterCaches.h"
 #include "engine/ParameterSmoothingRegistry.h"
 #include "engine/ParameterTrees.h"
-#include "engine/VoiceActivitySnapshot.h"
 #include "presets/CurrentPresetRecord.h"
 #include "presets/PresetHost.h"
 #include "presets/PresetInfo.h"
 #include "presets/PresetLibraryCache.h"
 #include "processor/ArpeggiatorState.h"
 #include "processor/BlockParameterPointers.h"
-#include "processor/ChannelExpressionState.h"
+#include "processor/EffectChain.h"
 #include "processor/EffectSlotParameters.h"
 #include "processor/EngineBlock.h"
 #include "processor/EngineSnapshot.h"
 #include "processor/LiveExportRecorder.h"
 #include "processor/MasterLimiter.h"
-#include "processor/MidiControllerState.h"
+#include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
+#include "processor/MidiLearnTable.h"
+#include "processor/PresetLoader.h"
 #include "processor/ScopeBuffer.h"
 #include "processor/SequencerState.h"
+#include "processor/SnapshotTrigger.h"
 #include "processor/TempoAndModulationSources.h"
 #include "processor/UiMidiQueue.h"
+#include "processor/VoiceAllocator.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,9 +43,7 @@ constexpr int numVoiceSlots = 20;
 // everything that sounds. Traits supply the instrument's own parameters and
 // engine; the concrete instrument derives from it and supplies the editor.
 template <typename Traits>
-class CommonSynthProcessor : public juce::AudioProcessor,
-                             public PresetHost,
-                             private juce::AudioProcessorValueTreeState::Listener
+class CommonSynthProcessor : public juce::AudioProcessor, public PresetHost
 {
 public:
     // Owns the parameters the host never sees; it exists only so that they
@@ -98,7 +97,8 @@ public:
     int getNumPrograms () override { return 1; }
     int getCurrentProgram () override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // The one program is the current preset: hosts list it by that name.
+    const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -154,7 +154,7 @@ public:
     // The effect type of slot index 0..7; None for other indices.
     InstrumentEffectType getEffectSlotType (int index) const;
 
-    const juce::ValueTree& getDefaultState () const { return defaultState; }
+    const juce::ValueTree& getDefaultState () const { return presetLoader.defaultState (); }
 
     //==========================================================================
     // Loading a library preset into the running instrument (message thread).
@@ -162,18 +162,21 @@ public:
     // is silent or the audio thread idle, loads, then clears the request.
     bool isReadyForPresetLoad () const;
     // Finds the preset in the library by its IDs, reads, checks and applies
-    // it and makes it the current preset. Does nothing, silently, when any
-    // step refuses.
-    void loadLibraryPreset (const juce::String& presetId, const juce::String& bankId);
+    // it and makes it the current preset. Changes nothing when any step
+    // refuses, and says why.
+    juce::Result loadLibraryPreset (const juce::String& presetId, const juce::String& bankId);
     // Checks a parsed preset and replaces the parameter state with it merged
     // onto the defaults; true when the state was replaced.
     bool applyPresetXml (const juce::XmlElement& preset);
+    // The same, giving the reason of a refusal (empty when the state was replaced).
+    juce::String applyPresetXmlWithReason (const juce::XmlElement& preset);
     // The defaults overwritten by the preset's values (snapped into each
     // range), with the per-user input settings, the output level and the
     // pinned groups taken from the current state. Invalid when the preset or
     // the default state is.
     juce::ValueTree buildPresetLoadState (const juce::ValueTree& preset);
-    // Makes the record the current preset, one field at a time.
+    // Makes the record the current preset, one field at a time, and tells the
+    // host that the program (its name) changed.
     void setCurrentPreset (const PresetInfo& preset) override;
     // Further IDs that the effects pin keeps.
     virtual bool isPinnedEffectParameter (const juce::String&) const { return false; }
@@ -198,10 +201,10 @@ public:
         context.parametersChanged = &parametersChanged;
         context.instrumentLevelTarget = &instrumentLevelTarget;
         context.masterVolumeTarget = &masterVolumeTarget;
-        context.effectsEnabled = &effectsEnabledFlag;
+        context.effectsEnabled = effectChain.enabledFlag ();
         context.limiterEnabled = &limiterEnabledFlag;
-        context.slotSettings = effectSlotSettings.data ();
-        context.slotPointers = effectSlotParameterPointers.data ();
+        context.slotSettings = effectChain.slotSettings ();
+        context.slotPointers = effectChain.slotParameterPointers ();
         context.numSlots = numEffectSlots;
         context.readFMEngineSettings = &Traits::readEngineSettings;
         engineSnapshot.update (context);
@@ -274,7 +277,6 @@ public:
     void processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept;
     // Output samples and voice records for the visualization, while it is shown.
     void publishDisplayData (const juce::AudioBuffer<float>& buffer) noexcept;
-    void updateVoiceActivitySnapshot (int numSamples) noexcept;
 
     //==========================================================================
     // MIDI and MPE input.
@@ -287,33 +289,39 @@ public:
     int getActivePitchBendRange () const;
     int getMpeMemberChannel (int index) const;
 
-    juce::MPEZone mpeZoneForChannel (int channel) const noexcept;
-    double channelExpressionValue (const double (&values)[16], int channel) const noexcept;
-    double slideValueForChannel (int channel) const noexcept;
-    void captureSlideAtNoteOn (int channel) noexcept;
-    double voicePitchBendSemitones (FMVoice& voice) noexcept;
-    void updateVoicePitchBends () noexcept;
-    void applyChannelPressureToVoices (int channel, double pressure) noexcept;
-    void applySlideToVoices (int channel, double slide) noexcept;
-    void resetVoiceExpressionForChannel (int channel) noexcept;
-    void resetVoiceSlideForChannel (int channel) noexcept;
-    double setVoicePolyPressure (int note, int channel, int value) noexcept;
-
     //==========================================================================
     // Voice allocation and the render loop.
     void noteOn (int channel, int note, int velocity, bool fromUserInterface) noexcept;
     void noteOff (int channel, int note, int velocity) noexcept;
     int startNote (int velocity, int note, int channel, bool legato) noexcept;
-    void startVoice (int slot, int velocity, int note, int channel) noexcept;
     int chooseVoice () noexcept;
     int moveVoiceToTailSlot (int slot) noexcept;
     void spreadPanByPitchOrder () noexcept;
+    // Renders in steps of at most 32 samples, taking a new engine snapshot
+    // before a step when a source it used has moved.
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void renderVoiceBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
 private:
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void resolveEffectSlotParameterPointers ();
+    // The steps of one block, in order.
+    bool followPowerSwitch () noexcept; // false, after silencing, while the power is off
+    void followHostTransport () noexcept;
+    void snapshotBlockStart () noexcept;
+    void followPlayModeChanges () noexcept;
+    void rememberSnapshotSources () noexcept;
+    // A new engine snapshot when a source the last one used has moved.
+    void snapshotWhenSourcesMoved () noexcept;
+    void playUserInterfaceNotes () noexcept;
+    void generateNotes (juce::MidiBuffer& midi, int numSamples);
+    void renderVoicesBetweenEvents (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void handleProgramAndLearnEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end) noexcept;
+    void followProgramChange (int program) noexcept;
+    // Passes the group's events through the MIDI channel filter to the handler.
+    void handleChannelEvents (juce::MidiBufferIterator begin, juce::MidiBufferIterator end, int samplePosition,
+                              int midiChannelChoice) noexcept;
+    void applyOutputGains (juce::AudioBuffer<float>& buffer) noexcept;
+    void applyPresetFade (juce::AudioBuffer<float>& buffer) noexcept;
+    void meterOutput (const juce::AudioBuffer<float>& buffer) noexcept;
+    void measureCpuLoad (std::int64_t startTicks, int numSamples) noexcept;
     void resolveBlockParameterPointers ();
     // Where held keys go while the arpeggiator or the sequencer runs.
     void routeHeldNote (const juce::MidiMessage& message, int channel) noexcept;
@@ -326,13 +334,15 @@ private:
     juce::RangedAudioParameter* arpOnParameter = nullptr;
     juce::RangedAudioParameter* seqOnParameter = nullptr;
 
+    void bindMidiLearnTable ();
+
 public:
-    // Learned controllers. The audio thread reads only the entries' atomics;
-    // savedCc (the controller numbers last written to the file) is the
-    // message thread's.
-    MidiLearnTable midiLearnAssignments;
-    std::atomic<int> pendingLearnSlot{-1};
-    std::array<int, numMidiLearnAssignments> savedCc{};
+    // Learned controllers and the per-user MIDI-learn file.
+    MidiLearnTable midiLearn;
+    // The table's entries and the entry waiting for a controller, under the
+    // names the interface reads them by (the audio thread reads only atomics).
+    std::array<MidiLearnAssignment, numMidiLearnAssignments>& midiLearnAssignments = midiLearn.entries;
+    std::atomic<int>& pendingLearnSlot = midiLearn.pendingSlot;
 
 private:
     InternalParameterProcessor internalProcessor;
@@ -364,61 +374,29 @@ public:
     // Owned here, filled and read only by the preset library, under its lock.
     PresetLibraryCache presetLibraryCache;
 
-    juce::ValueTree defaultState;
+    // Finds, checks and merges library presets onto the layout defaults.
+    PresetLoader presetLoader{*this};
     CurrentPresetRecord currentPreset;
     std::atomic<int> programChangeStep{0};
-    int lastProgramNumber = -1;
 
     UiMidiQueue uiMidiQueue;
 
-    bool effectsEnabledFlag = true;
     bool limiterEnabledFlag = true;
-    std::array<EffectSlotSettings, numEffectSlots> effectSlotSettings{};
-    std::array<EffectSlotEngine, numEffectSlots> effectSlotEngines;
-    std::array<EffectSlotParameterPointers, numEffectSlots> effectSlotParameterPointers{};
+    // The built-in effects and the eight slots behind the voices.
+    EffectChain effectChain;
 
     double sampleRate = 44100.0;
-    bool transportWasPlaying = false;
     std::atomic<bool> resetRequested{false};
-    bool lastArpOn = false;
-    bool lastSeqOn = false;
-    bool lastMonoMode = false;
-    bool powerWasOn = true;
 
-    std::array<std::uint64_t, numVoiceSlots> voiceStartOrder{};
-    std::uint64_t voiceStartCounter = 0;
-    std::array<float, numVoiceSlots> voiceLevel{};
-    int stealFadeSamples = 220;
-    int sameNoteFadeSamples = 88;
-    std::array<int, numVoiceSlots> voiceFadeOutRemaining{};
-    std::array<int, numVoiceSlots> voiceFadeOutLength{};
-    std::array<int, numVoiceSlots> voiceFadeInRemaining{};
-    std::array<int, numVoiceSlots> voiceFadeInLength{};
-    uint32_t voiceRandomSeed = 1;
+    // Which voice plays a note, the voices' fades, and their render.
+    VoiceAllocator voiceAllocator{engineBlock.voices, engineBlock.settings};
 
     // MIDI input: controllers, per-channel expression and MPE zones, the
     // handler's copy of the input parameters, and what generated notes get.
-    MidiControllerState midiControllerState;
-    ChannelExpressionState channelExpression;
-    ExpressionInputConfig expressionInput;
-    double generatedNotePressure = 0.0;
-    double generatedNoteSlide = 0.0;
+    MidiInputHandler midiInput{engineBlock.voices, engineBlock.settings};
 
-    // Display data for the editor and the per-block summary for the slots.
+    // Display data for the editor.
     std::unique_ptr<ScopeBuffer> scopeBuffer;
-    VoiceActivitySnapshot voiceActivity;
-    uint64_t voiceActivityCounterSeen = 0;
-    int voiceActivityHeldSeen = 0;
-
-    // The render loop's re-snapshot test: source values of the last snapshot,
-    // which sources it used, and the flag that forces the next one.
-    float lfoReference = 0.0f;
-    float swellReference = 0.0f;
-    std::array<float, 4> controllerReference{};
-    bool lfoInUse = false;
-    bool swellInUse = false;
-    bool controllersInUse = false;
-    bool forceSnapshot = false;
 
     std::atomic<float> outputPeak{0.0f};
     std::atomic<float> outputPeakHold{0.0f};
@@ -457,7 +435,6 @@ public:
     bool sequencerPinned = false;
     std::atomic<float> cpuLoadPercent{0.0f};
     std::atomic<float> cpuLoadPeak{0.0f};
-    int noteVoiceCount = 16;
 
     BlockParameterPointers blockParameters;
     ModulationSourceParameters modulationSourceParameters;
@@ -467,6 +444,17 @@ public:
     SequencerState sequencerState;
 
 private:
+    // What block processing remembers from one block to the next: the last
+    // program number, the transport, the play mode and the power switch, and
+    // when the render loop takes a new snapshot between its steps.
+    int lastProgramNumber = -1;
+    bool transportWasPlaying = false;
+    bool lastArpOn = false;
+    bool lastSeqOn = false;
+    bool lastMonoMode = false;
+    bool powerWasOn = true;
+    SnapshotTrigger snapshotTrigger;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommonSynthProcessor)
 };
 

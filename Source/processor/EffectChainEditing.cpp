@@ -85,10 +85,11 @@ bool insertEffectIntoChain (const EffectChainAccess& chain, int afterIndex, int 
     if (newIndex != nullptr)
         *newIndex = -1;
 
-    // Besides type 0, a type outside the catalogue is refused: the Type parameter
+    // Besides None, a type outside the catalogue is refused: the Type parameter
     // would snap it to another type and the insert would report the wrong effect.
     const int lastType = instrumentEffectTypeNames ().size () - 1;
-    if (afterIndex < -1 || afterIndex >= slotCount || type <= 0 || type > lastType || slotCount <= 0)
+    if (afterIndex < -1 || afterIndex >= slotCount || type <= toInt (InstrumentEffectType::None) || type > lastType ||
+        slotCount <= 0)
         return false;
 
     int used = 0, before = 0;

@@ -33,7 +33,7 @@ const juce::StringArray& effectChainKnobKeys ();
 const juce::StringArray& effectChainModeFlags ();
 
 // Inserts an effect of the type right after the slot afterIndex (-1: in front).
-// Refuses, writing nothing, for afterIndex outside -1..slotCount-1, type 0, a
+// Refuses, writing nothing, for afterIndex outside -1..slotCount-1, the type None, a
 // non-positive slotCount or a full chain. *newIndex (when given) receives the
 // new slot's index, -1 on refusal.
 bool insertEffectIntoChain (const EffectChainAccess& chain, int afterIndex, int type, int slotCount,

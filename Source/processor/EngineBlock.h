@@ -1,9 +1,5 @@
 #pragma once
 
-#include "effects/builtin/BuiltInEcho.h"
-#include "effects/builtin/BuiltInFlanger.h"
-#include "effects/builtin/BuiltInPhaser.h"
-#include "effects/builtin/BuiltInReverb.h"
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "processor/MonoNoteStack.h"
@@ -21,12 +17,7 @@ struct EngineBlock
     EngineSettings settings;
     std::array<FMVoice, numEngineVoices> voices;
 
-    // The built-in effects' states (sized by prepareToPlay) and the keys held
-    // in Mono and Legato play.
-    BuiltInEcho echo;
-    BuiltInPhaser phaser;
-    BuiltInFlanger flanger;
-    BuiltInReverb reverb;
+    // The keys held in Mono and Legato play.
     MonoNoteStack monoNotes;
 };
 } // namespace kelvo

@@ -1,5 +1,6 @@
 #include "processor/EngineSnapshot.h"
 
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "engine/EngineSettings.h"
 #include "engine/ParameterSmoothingRegistry.h"
 #include "fm/FMVoice.h"
@@ -11,7 +12,7 @@ namespace kelvo
 {
 namespace
 {
-constexpr int lastEffectType = 46;
+constexpr int lastEffectType = instrumentEffectTypeCount - 1;
 constexpr int lastDevice = 10;
 
 float finiteOrZero (float v) noexcept
@@ -130,7 +131,8 @@ void transferEffectSlots (EngineParameterReader& reader, bool effectsEnabled,
         // An empty or switched-off slot only silences; its knobs keep the values of
         // the last full transfer.
         const auto* mixOn = p.modeFlags[modeOn][0];
-        if (!effectsEnabled || record.type == 0 || mixOn == nullptr || rawValue (mixOn) < 0.5f)
+        if (!effectsEnabled || record.type == (uint32_t)toInt (InstrumentEffectType::None) || mixOn == nullptr ||
+            rawValue (mixOn) < 0.5f)
         {
             record.mix = 0.0f;
             continue;
@@ -146,15 +148,28 @@ void transferEffectSlots (EngineParameterReader& reader, bool effectsEnabled,
 
 void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
 {
-    EngineSettings& s = *ctx.settings;
-    const auto* smoothing = ctx.smoothing;
-    auto read = [smoothing] (const std::atomic<float>* p) { return readSmoothed (smoothing, p); };
-    auto assignment = [smoothing] (const ControlPointers& c) { return readUnloggedModeAssignment (smoothing, c.mode); };
-
     ++snapshotRuns;
 
     // Expression input configuration (and with it centredSlide) is set by the
     // MIDI side before the run.
+    readPlayControls (*ctx.settings, ctx.smoothing);
+
+    auto reader = makeReader (ctx);
+    publishSources (reader);
+    generalLog.restart (reader.sources);
+
+    readEnvelopeOffsets (reader, ctx.envelopeRanges);
+    readOutputLevels (reader, ctx);
+    runFMPartWhenInputsMoved (reader, ctx);
+    readTranspose (reader);
+    readVoiceShaping (reader);
+    readEffects (reader, ctx);
+    readGlideModulation (reader);
+}
+
+void EngineSnapshot::readPlayControls (EngineSettings& s, const ParameterSmoothingRegistry* smoothing) noexcept
+{
+    auto read = [smoothing] (const std::atomic<float>* p) { return readSmoothed (smoothing, p); };
 
     s.velocitySensitivity = read (global.velocitySensitivity);
     s.glideSeconds = read (global.glideMs) * 0.001f;
@@ -171,6 +186,12 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     s.monoMode = playMode != 0;
     s.monoRetrigger = playMode == 1;
     s.glideEnabled = playMode != 0;
+}
+
+EngineParameterReader EngineSnapshot::makeReader (const EngineSnapshotContext& ctx) noexcept
+{
+    const EngineSettings& s = *ctx.settings;
+    const auto* smoothing = ctx.smoothing;
 
     // Global source values: the largest per-note values over the sounding voices,
     // and the controllers through their response curves.
@@ -185,11 +206,11 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
         maxSlide = std::max (maxSlide, static_cast<float> (slide));
         maxVelocity = std::max (maxVelocity, static_cast<float> (voice.velocity));
     }
-    const int atCurve = static_cast<int> (read (global.atCurve));
-    const int wheelCurve = static_cast<int> (read (global.wheelCurve));
+    const int atCurve = static_cast<int> (readSmoothed (smoothing, global.atCurve));
+    const int wheelCurve = static_cast<int> (readSmoothed (smoothing, global.wheelCurve));
 
     EngineParameterReader reader;
-    reader.settings = &s;
+    reader.settings = ctx.settings;
     reader.parameters = ctx.mainTree;
     reader.sources[pressureSource] = applyExpressionCurve (maxPressure, atCurve);
     reader.sources[slideSource] = applyExpressionCurve (maxSlide, atCurve);
@@ -202,17 +223,25 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     reader.log = &generalLog;
     reader.smoothing = smoothing;
     reader.fmParameters = &fm;
+    return reader;
+}
 
+void EngineSnapshot::publishSources (const EngineParameterReader& reader) noexcept
+{
     publishedPressure.store (reader.sources[pressureSource], std::memory_order_relaxed);
     publishedSlide.store (reader.sources[slideSource], std::memory_order_relaxed);
     publishedWheel.store (reader.sources[wheelSource], std::memory_order_relaxed);
     publishedExpression.store (reader.sources[expressionSource], std::memory_order_relaxed);
     publishedVelocity.store (reader.sources[velocitySource], std::memory_order_relaxed);
+}
 
-    generalLog.restart (reader.sources);
+void EngineSnapshot::readEnvelopeOffsets (EngineParameterReader& reader,
+                                          const std::pair<float, float>* envelopeRanges) noexcept
+{
+    EngineSettings& s = *reader.settings;
 
-    // Envelope offsets: each is a power-of-two scale (the sustain an offset),
-    // moved between its set value and the point of its range that Min selects.
+    // Each offset is a power-of-two scale (the sustain an offset), moved between
+    // its set value and the point of its range that Min selects.
     float envelope[4];
     for (int i = 0; i < 4; ++i)
     {
@@ -220,7 +249,7 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
         const auto a = reader.readModulationAssignment (global.envelope[i].mode);
         if (a.on && a.hasSource ())
         {
-            const auto [start, end] = ctx.envelopeRanges[i];
+            const auto [start, end] = envelopeRanges[i];
             const float lo = start + (end - start) * a.min;
             const float from = a.invert ? v : lo;
             const float to = a.invert ? lo : v;
@@ -233,13 +262,21 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     s.sustainOffset = envelope[2] * 0.01f;
     s.releaseScale = std::pow (2.0f, envelope[3]);
     s.releaseTailSeconds = std::max (s.releaseScale * 10.15f - 0.15f, 0.0f);
+}
 
+void EngineSnapshot::readOutputLevels (EngineParameterReader& reader, const EngineSnapshotContext& ctx) noexcept
+{
+    const auto* smoothing = reader.smoothing;
     *ctx.instrumentLevelTarget =
-        reader.applyModulation (assignment (global.instrumentLevel), levelGain (read (global.instrumentLevel.value)));
-    *ctx.masterVolumeTarget =
-        reader.applyModulation (assignment (global.volume), levelGain (read (global.volume.value)));
+        reader.applyModulation (readUnloggedModeAssignment (smoothing, global.instrumentLevel.mode),
+                                levelGain (readSmoothed (smoothing, global.instrumentLevel.value)));
+    *ctx.masterVolumeTarget = reader.applyModulation (readUnloggedModeAssignment (smoothing, global.volume.mode),
+                                                      levelGain (readSmoothed (smoothing, global.volume.value)));
+}
 
-    // FM part: only when a logged parameter changed or a source it used moved.
+void EngineSnapshot::runFMPartWhenInputsMoved (EngineParameterReader& reader, const EngineSnapshotContext& ctx) noexcept
+{
+    // Only when a logged parameter changed or a source it used moved.
     bool runFM = *ctx.parametersChanged;
     if (!runFM)
     {
@@ -247,80 +284,111 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
             if ((fmLog.sourceBits & (1u << i)) != 0 && !(reader.sources[i] == fmLog.sourceValues[i]))
                 runFM = true;
     }
-    if (runFM && ctx.readFMEngineSettings != nullptr)
-    {
-        fmLog.restart (reader.sources);
-        reader.log = &fmLog;
-        ctx.readFMEngineSettings (reader);
-        reader.log = &generalLog;
-        *ctx.parametersChanged = false;
-        ++fmRuns;
-    }
+    if (!runFM || ctx.readFMEngineSettings == nullptr)
+        return;
 
-    // Transpose: slot 1 shifts up, slot 2 down, in whole semitones.
+    fmLog.restart (reader.sources);
+    reader.log = &fmLog;
+    ctx.readFMEngineSettings (reader);
+    reader.log = &generalLog;
+    *ctx.parametersChanged = false;
+    ++fmRuns;
+}
+
+void EngineSnapshot::readTranspose (EngineParameterReader& reader) noexcept
+{
+    EngineSettings& s = *reader.settings;
+
+    // Slot 1 shifts up, slot 2 down, in whole semitones.
+    const float b = static_cast<float> (
+        std::clamp (static_cast<int> (std::nearbyint (readSmoothed (reader.smoothing, global.bend.value))), -24, 24));
+    const auto a = readUnloggedModeAssignment (reader.smoothing, global.bend.mode);
+    const float lo = -24.0f + 48.0f * a.min;
+    const float from = a.invert ? b : lo;
+    const float to = a.invert ? lo : b;
+    if (a.on && a.hasPerNoteSource ())
     {
-        const float b =
-            static_cast<float> (std::clamp (static_cast<int> (std::nearbyint (read (global.bend.value))), -24, 24));
-        const auto a = assignment (global.bend);
-        const float lo = -24.0f + 48.0f * a.min;
-        const float from = a.invert ? b : lo;
-        const float to = a.invert ? lo : b;
-        if (a.on && a.hasPerNoteSource ())
-        {
-            const bool up = from > 0.0f || to > 0.0f;
-            const bool down = from < 0.0f || to < 0.0f;
-            s.pressureFlag[EngineSettings::bendUpSlot] = a.pressure && up;
-            s.pressureFlag[EngineSettings::bendDownSlot] = a.pressure && down;
-            s.slideFlag[EngineSettings::bendUpSlot] = a.slide && up;
-            s.slideFlag[EngineSettings::bendDownSlot] = a.slide && down;
-            s.velocityFlag[EngineSettings::bendUpSlot] = a.velocity && up;
-            s.velocityFlag[EngineSettings::bendDownSlot] = a.velocity && down;
-            s.slotBase[EngineSettings::bendUpSlot] = std::max (from, 0.0f);
-            s.slotBase[EngineSettings::bendDownSlot] = std::max (-from, 0.0f);
-            s.slotTarget[EngineSettings::bendUpSlot] = std::max (to, 0.0f);
-            s.slotTarget[EngineSettings::bendDownSlot] = std::max (-to, 0.0f);
-            s.slotActive[EngineSettings::bendUpSlot] = false;
-            s.slotActive[EngineSettings::bendDownSlot] = false;
-        }
-        else
-        {
-            for (int slot : {(int)EngineSettings::bendUpSlot, (int)EngineSettings::bendDownSlot})
-                s.pressureFlag[slot] = s.slideFlag[slot] = s.velocityFlag[slot] = false;
-            float r = 0.0f;
-            if (a.on)
-                r = a.hasSource () ? from + (to - from) * reader.modulationAmount (a) : b;
-            s.slotActive[EngineSettings::bendUpSlot] = r > 0.0f;
-            s.slotActive[EngineSettings::bendDownSlot] = r < 0.0f;
-            s.slotTarget[EngineSettings::bendUpSlot] = std::max (std::nearbyint (r), 0.0f);
-            s.slotTarget[EngineSettings::bendDownSlot] = std::max (std::nearbyint (-r), 0.0f);
-        }
+        const bool up = from > 0.0f || to > 0.0f;
+        const bool down = from < 0.0f || to < 0.0f;
+        s.pressureFlag[EngineSettings::bendUpSlot] = a.pressure && up;
+        s.pressureFlag[EngineSettings::bendDownSlot] = a.pressure && down;
+        s.slideFlag[EngineSettings::bendUpSlot] = a.slide && up;
+        s.slideFlag[EngineSettings::bendDownSlot] = a.slide && down;
+        s.velocityFlag[EngineSettings::bendUpSlot] = a.velocity && up;
+        s.velocityFlag[EngineSettings::bendDownSlot] = a.velocity && down;
+        s.slotBase[EngineSettings::bendUpSlot] = std::max (from, 0.0f);
+        s.slotBase[EngineSettings::bendDownSlot] = std::max (-from, 0.0f);
+        s.slotTarget[EngineSettings::bendUpSlot] = std::max (to, 0.0f);
+        s.slotTarget[EngineSettings::bendDownSlot] = std::max (-to, 0.0f);
+        s.slotActive[EngineSettings::bendUpSlot] = false;
+        s.slotActive[EngineSettings::bendDownSlot] = false;
     }
+    else
+    {
+        for (int slot : {(int)EngineSettings::bendUpSlot, (int)EngineSettings::bendDownSlot})
+            s.pressureFlag[slot] = s.slideFlag[slot] = s.velocityFlag[slot] = false;
+        float r = 0.0f;
+        if (a.on)
+            r = a.hasSource () ? from + (to - from) * reader.modulationAmount (a) : b;
+        s.slotActive[EngineSettings::bendUpSlot] = r > 0.0f;
+        s.slotActive[EngineSettings::bendDownSlot] = r < 0.0f;
+        s.slotTarget[EngineSettings::bendUpSlot] = std::max (std::nearbyint (r), 0.0f);
+        s.slotTarget[EngineSettings::bendDownSlot] = std::max (std::nearbyint (-r), 0.0f);
+    }
+}
+
+void EngineSnapshot::readVoiceShaping (EngineParameterReader& reader) noexcept
+{
+    EngineSettings& s = *reader.settings;
+    const auto* smoothing = reader.smoothing;
+    auto read = [smoothing] (const std::atomic<float>* p) { return readSmoothed (smoothing, p); };
+    auto assignment = [smoothing] (const ControlPointers& c) { return readUnloggedModeAssignment (smoothing, c.mode); };
 
     reader.applyRangeModulation (EngineSettings::vibratoSlot, assignment (global.vibrato), read (global.vibrato.value));
     s.vibratoRateHz = read (global.vibratoRateHz);
 
-    {
-        const auto cutoff = assignment (global.filterCutoff);
-        const auto resonance = assignment (global.filterResonance);
-        const auto drive = assignment (global.drive);
-        s.filterCutoff =
-            reader.applyVoiceModulation (EngineSettings::filterCutoffSlot, cutoff, read (global.filterCutoff.value));
-        s.filterEnabled = cutoff.on;
-        s.filterResonance = reader.applyVoiceModulation (EngineSettings::filterResonanceSlot, resonance,
-                                                         read (global.filterResonance.value));
-        s.resonanceEnabled = resonance.on;
-        s.drive = reader.applyVoiceModulation (EngineSettings::driveSlot, drive, read (global.drive.value));
-        s.driveEnabled = drive.on;
-    }
+    const auto cutoff = assignment (global.filterCutoff);
+    const auto resonance = assignment (global.filterResonance);
+    const auto drive = assignment (global.drive);
+    s.filterCutoff =
+        reader.applyVoiceModulation (EngineSettings::filterCutoffSlot, cutoff, read (global.filterCutoff.value));
+    s.filterEnabled = cutoff.on;
+    s.filterResonance = reader.applyVoiceModulation (EngineSettings::filterResonanceSlot, resonance,
+                                                     read (global.filterResonance.value));
+    s.resonanceEnabled = resonance.on;
+    s.drive = reader.applyVoiceModulation (EngineSettings::driveSlot, drive, read (global.drive.value));
+    s.driveEnabled = drive.on;
+}
 
-    s.echoOn = read (global.echoOn) >= 0.5f;
-    // From here on the log collects the bits of the effect controls alone.
+void EngineSnapshot::readEffects (EngineParameterReader& reader, const EngineSnapshotContext& ctx) noexcept
+{
+    // The log collects the bits of the effect controls alone for a while, so
+    // that the render loop knows which sources the effects follow.
     const uint32_t bitsBeforeEffects = generalLog.sourceBits;
     generalLog.sourceBits = 0;
 
+    readBuiltInEffects (reader);
+
+    *ctx.effectsEnabled = readSmoothed (reader.smoothing, global.effectsEnabled) >= 0.5f;
+    *ctx.limiterEnabled = readSmoothed (reader.smoothing, global.masterLimiterEnabled) >= 0.5f;
+    if (ctx.slotSettings != nullptr && ctx.slotPointers != nullptr)
+        transferEffectSlots (reader, *ctx.effectsEnabled, ctx.slotPointers, ctx.slotSettings, ctx.numSlots);
+
+    effectSourceBits = generalLog.sourceBits;
+    generalLog.sourceBits = effectSourceBits | bitsBeforeEffects;
+}
+
+void EngineSnapshot::readBuiltInEffects (EngineParameterReader& reader) noexcept
+{
+    EngineSettings& s = *reader.settings;
+    const auto* smoothing = reader.smoothing;
+    auto read = [smoothing] (const std::atomic<float>* p) { return readSmoothed (smoothing, p); };
+    auto assignment = [smoothing] (const ControlPointers& c) { return readUnloggedModeAssignment (smoothing, c.mode); };
     auto modulated = [&] (const ControlPointers& c) { return reader.applyModulation (assignment (c), read (c.value)); };
     auto gated = [&] (const ControlPointers& c)
     { return reader.applyGatedModulation (assignment (c), read (c.value)); };
+
+    s.echoOn = read (global.echoOn) >= 0.5f;
     s.echoTimeMs = modulated (global.echoTime);
     s.echoFeedback = modulated (global.echoFeedback);
     s.echoMix = gated (global.echoMix);
@@ -336,24 +404,22 @@ void EngineSnapshot::update (const EngineSnapshotContext& ctx) noexcept
     s.reverbSize = modulated (global.reverbSize);
     s.reverbDecay = modulated (global.reverbDecay);
     s.reverbMix = gated (global.reverbMix);
+}
 
-    *ctx.effectsEnabled = read (global.effectsEnabled) >= 0.5f;
-    *ctx.limiterEnabled = read (global.masterLimiterEnabled) >= 0.5f;
-    if (ctx.slotSettings != nullptr && ctx.slotPointers != nullptr)
-        transferEffectSlots (reader, *ctx.effectsEnabled, ctx.slotPointers, ctx.slotSettings, ctx.numSlots);
-    effectSourceBits = generalLog.sourceBits;
-    generalLog.sourceBits = effectSourceBits | bitsBeforeEffects;
+void EngineSnapshot::readGlideModulation (EngineParameterReader& reader) noexcept
+{
+    EngineSettings& s = *reader.settings;
+    if (!s.monoMode)
+        return;
 
     // Glide modulation shortens the glide to as little as a tenth.
-    if (s.monoMode)
+    const auto a = readUnloggedModeAssignment (reader.smoothing, global.glideMode);
+    if (a.on && (a.pressure || a.wheel))
     {
-        const auto a = readUnloggedModeAssignment (smoothing, global.glideMode);
-        if (a.on && (a.pressure || a.wheel))
-        {
-            const float m = reader.modulationAmount (a);
-            const float k = a.invert ? 1.0f - (1.0f - a.min) * m : a.min + (1.0f - a.min) * m;
-            s.glideSeconds = std::max (read (global.glideMs) * 0.001f * (1.0f - 0.9f * k), 0.001f);
-        }
+        const float m = reader.modulationAmount (a);
+        const float k = a.invert ? 1.0f - (1.0f - a.min) * m : a.min + (1.0f - a.min) * m;
+        s.glideSeconds =
+            std::max (readSmoothed (reader.smoothing, global.glideMs) * 0.001f * (1.0f - 0.9f * k), 0.001f);
     }
 }
 } // namespace kelvo

@@ -109,6 +109,19 @@ public:
     const FMParameterPointers& fmPointers () const { return fm; }
 
 private:
+    // The steps of one run, in the order in which they read.
+    void readPlayControls (EngineSettings& settings, const ParameterSmoothingRegistry* smoothing) noexcept;
+    EngineParameterReader makeReader (const EngineSnapshotContext& context) noexcept;
+    void publishSources (const EngineParameterReader& reader) noexcept;
+    void readEnvelopeOffsets (EngineParameterReader& reader, const std::pair<float, float>* envelopeRanges) noexcept;
+    void readOutputLevels (EngineParameterReader& reader, const EngineSnapshotContext& context) noexcept;
+    void runFMPartWhenInputsMoved (EngineParameterReader& reader, const EngineSnapshotContext& context) noexcept;
+    void readTranspose (EngineParameterReader& reader) noexcept;
+    void readVoiceShaping (EngineParameterReader& reader) noexcept;
+    void readEffects (EngineParameterReader& reader, const EngineSnapshotContext& context) noexcept;
+    void readBuiltInEffects (EngineParameterReader& reader) noexcept;
+    void readGlideModulation (EngineParameterReader& reader) noexcept;
+
     const EngineParameterCaches* caches = nullptr;
     SnapshotParameterPointers global;
     FMParameterPointers fm;

@@ -68,7 +68,7 @@ void migrateLegacyEffectSlots (juce::XmlElement& presetRoot)
     {
         const auto prefix = appendSlotNumber (slot, "effectSlot");
         const int type = readIndex (presetRoot, prefix + "Type", largestType);
-        if (type == 0)
+        if (type == toInt (InstrumentEffectType::None))
             continue;
         const int device = readIndex (presetRoot, prefix + "Device", largestDevice);
 

@@ -9,7 +9,7 @@ namespace kelvo
 {
 constexpr int numMidiLearnAssignments = 64;
 
-// One entry of the processor's MIDI-learn table. The audio thread reads only
+// One entry of the MIDI-learn table. The audio thread reads only
 // the atomics; the two IDs belong to the message thread, which alone reads
 // and writes them, so a learn or a cancel never races the audio thread on a
 // string.
@@ -26,6 +26,4 @@ struct MidiLearnAssignment
     std::atomic<float> pedalValue{0.0f}; // 1 while controller 64 is at 64 or above
     bool lastPressed = false;            // audio thread only: buttons toggle on a press
 };
-
-using MidiLearnTable = std::array<MidiLearnAssignment, numMidiLearnAssignments>;
 } // namespace kelvo

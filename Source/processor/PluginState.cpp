@@ -1,5 +1,7 @@
 #include "processor/PluginState.h"
 
+#include "presets/PresetValidation.h"
+
 #include <cmath>
 #include <unordered_map>
 
@@ -54,16 +56,6 @@ bool isDecimalNumberText (const juce::String& text)
 // "VC2!" read as a little-endian 32-bit number.
 constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 
-bool endsWithCompleteRoot (const juce::String& text, const juce::String& rootTag)
-{
-    const auto trimmed = text.trimEnd ();
-    if (trimmed.endsWith ("/>"))
-        return true; // an empty root; anything unfinished inside it fails to parse
-    if (!trimmed.endsWithChar ('>'))
-        return false;
-    const auto lastEndTag = trimmed.lastIndexOf ("</");
-    return lastEndTag >= 0 && trimmed.substring (lastEndTag + 2, trimmed.length () - 1).trimEnd () == rootTag;
-}
 } // namespace
 
 juce::String presetAttributeKey ()
@@ -179,18 +171,25 @@ bool readStateBlob (const void* data, int sizeInBytes, const juce::Identifier& s
     const auto storedLength = (int)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (storedLength <= 0)
         return false;
-    const auto text =
-        juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, storedLength));
+    const auto* text = static_cast<const char*> (data) + 8;
+    auto textBytes = (size_t)juce::jmin (sizeInBytes - 8, storedLength);
+    // A writer that counted the closing zero into the length still wrote text.
+    while (textBytes > 0 && text[textBytes - 1] == 0)
+        --textBytes;
 
     // The framework's parser takes "</" as the end of an element without reading
     // the rest of the tag, so text cut inside the root's end tag would still
     // parse; a state that does not end with its root's complete end is refused.
-    if (!endsWithCompleteRoot (text, stateType.toString ()))
+    // The test reads the bytes, before anything decodes them.
+    const auto rootTag = stateType.toString ();
+    if (!endsWithCompleteEndTag (text, textBytes, rootTag.toRawUTF8 ()))
         return false;
 
-    const auto xml = juce::parseXML (text);
+    // A host hands back whatever the project file holds: the same checks as a
+    // preset from outside, with room for the state's nesting.
+    const auto xml = parseOutsideXml (text, textBytes);
     // The root must be exactly the state type (hasTagName would ignore case).
-    if (xml == nullptr || xml->getTagName () != stateType.toString ())
+    if (xml == nullptr || xml->getTagName () != rootTag)
         return false;
 
     auto tree = juce::ValueTree::fromXml (*xml);

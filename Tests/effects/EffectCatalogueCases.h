@@ -1,9 +1,10 @@
 #pragma once
 
-// Every engine a slot can reach: each type 1..46 with each device of its menu
+// Every engine a slot can reach: each type of the catalogue with each device of its menu
 // and, for the types that choose their engine by a knob, each value of that
 // knob's mode. Shared by the whole-catalogue property tests.
 #include "effects/catalogue/EffectDeviceNames.h"
+#include "effects/catalogue/EffectTypeTable.h"
 #include "effects/slot/EffectSlotEngine.h"
 
 #include <algorithm>
@@ -31,40 +32,7 @@ inline void PrintTo (const CatalogueCase& c, std::ostream* os)
 
 inline int catalogueDeviceCount (int type)
 {
-    const juce::StringArray* names = nullptr;
-    switch (type)
-    {
-    case 1: names = &delayDeviceNames (); break;
-    case 2: names = &reverbDeviceNames (); break;
-    case 3: names = &phaserDeviceNames (); break;
-    case 4: names = &flangerDeviceNames (); break;
-    case 5: names = &chorusDeviceNames (); break;
-    case 6: names = &doublerDeviceNames (); break;
-    case 7: names = &rotarySpeakerDeviceNames (); break;
-    case 8: names = &tremoloDeviceNames (); break;
-    case 9: names = &ringModDeviceNames (); break;
-    case 10: names = &pitchShiftDeviceNames (); break;
-    case 11: names = &compressorDeviceNames (); break;
-    case 12: names = &distortionDeviceNames (); break;
-    case 13: names = &filterDeviceNames (); break;
-    case 15: names = &noiseGateDeviceNames (); break;
-    case 16: names = &limiterDeviceNames (); break;
-    case 19: names = &vibratoDeviceNames (); break;
-    case 20: names = &frequencyShifterDeviceNames (); break;
-    case 21: names = &scannerDeviceNames (); break;
-    case 22: names = &dopplerOrbitDeviceNames (); break;
-    case 23: names = &phaseModulatorDeviceNames (); break;
-    case 24: names = &combModulatorDeviceNames (); break;
-    case 25: names = &pitchHarmonyDeviceNames (); break;
-    case 26: names = &octaverDeviceNames (); break;
-    case 27: names = &saturationDeviceNames (); break;
-    case 28: names = &ampDeviceNames (); break;
-    case 29: names = &exciterDeviceNames (); break;
-    case 45: names = &pitchCorrectionDeviceNames (); break;
-    case 46: names = &creativeDeviceNames (); break;
-    default: break;
-    }
-    return names != nullptr ? std::max (1, names->size ()) : 1;
+    return std::max (1, effectDeviceNames (type).size ());
 }
 
 // Device values that reach distinct engines of a family type (the stored
@@ -89,23 +57,20 @@ inline std::vector<int> catalogueFamilyDevices (int type)
     return devices;
 }
 
+// The knob whose mode picks the engine: the slot's mode knob of the type, or
+// knob F, from which the Doppler Orbit picks its trajectory itself.
 inline char catalogueModeKnob (int type)
 {
-    switch (type)
-    {
-    case 6: return 'C';
-    case 19:
-    case 20:
-    case 22:
-    case 24: return 'F';
-    default: return 0;
-    }
+    const auto& row = effectTypeRow (type);
+    if (row.engineChoice == EffectEngineChoice::byModeKnob)
+        return row.modeKnob;
+    return type == toInt (InstrumentEffectType::DopplerOrbit) ? 'F' : 0;
 }
 
 inline std::vector<CatalogueCase> everyCatalogueCase ()
 {
     std::vector<CatalogueCase> cases;
-    for (int type = 1; type <= 46; ++type)
+    for (int type = 1; type < instrumentEffectTypeCount; ++type)
     {
         auto devices = catalogueFamilyDevices (type);
         if (devices.empty ())

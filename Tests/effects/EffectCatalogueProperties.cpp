@@ -1,5 +1,5 @@
 // Properties every engine of the catalogue keeps inside a slot, over each type
-// 1..46 with each of its devices and knob-selected modes: full-scale noise at
+// with each of its devices and knob-selected modes: full-scale noise at
 // 48 kHz (a minute of it on request) at the knob corners stays finite and bounded and changes the
 // signal (the tuner and the meters pass it bit-exact), processing allocates
 // nothing across falling asleep and waking, a mix turned to 0 gives back the dry
@@ -39,7 +39,7 @@ int noiseSeconds ()
 // Types that pass their input through untouched by design.
 bool isPassThroughAnalyser (int type)
 {
-    return type == 42 || type == 43;
+    return type == toInt (InstrumentEffectType::Tuner) || type == toInt (InstrumentEffectType::Metering);
 }
 
 enum Corner
@@ -81,23 +81,30 @@ EffectSlotSettings settingsFor (const CatalogueCase& c, int corner, float mix = 
     return s;
 }
 
-// The tail of each type as the silence detector must count it.
+// The tail rule: the Delay rings for 6 s and the Reverb for 8 s; the short
+// modulated delay lines of the Phaser, Flanger, Chorus, Doubler, Rotary Speaker
+// and Comb Modulator for 0.5 s; the Pitch Shift and the Pitch Harmony for 1 s;
+// every other type, an empty slot and a value outside the catalogue for 0.05 s.
 double expectedTailSeconds (int type)
 {
-    switch (type)
+    using T = InstrumentEffectType;
+    struct Tail
     {
-    case 1: return 6.0;
-    case 2: return 8.0;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 24: return 0.5;
-    case 10:
-    case 25: return 1.0;
-    default: return 0.05;
-    }
+        T types[6];
+        double seconds;
+    };
+    // Unused entries of a line stay None, whose tail is the default anyway.
+    constexpr Tail rule[] = {
+        {{T::Delay}, 6.0},
+        {{T::Reverb}, 8.0},
+        {{T::Phaser, T::Flanger, T::Chorus, T::Doubler, T::RotarySpeaker, T::CombModulator}, 0.5},
+        {{T::PitchShift, T::PitchHarmony}, 1.0},
+    };
+    for (const auto& tail : rule)
+        for (const auto t : tail.types)
+            if (t != T::None && toInt (t) == type)
+                return tail.seconds;
+    return 0.05;
 }
 
 struct Outcome
@@ -218,7 +225,7 @@ class EffectCatalogueSleep : public ::testing::TestWithParam<int>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (EveryType, EffectCatalogueSleep, ::testing::Range (1, 47),
+INSTANTIATE_TEST_SUITE_P (EveryType, EffectCatalogueSleep, ::testing::Range (1, instrumentEffectTypeCount),
                           [] (const auto& info) { return "Type" + std::to_string (info.param); });
 
 // At 48 kHz a slot sleeps on the quiet call after int(tail x 48000) quiet calls:
@@ -254,6 +261,14 @@ TEST_P (EffectCatalogueSleep, FallsAsleepExactlyAfterItsTail)
     r = 0.0f;
     slot->processSample (settings, l, r, rate, 120.0f, 220.0f, nullptr);
     EXPECT_FALSE (slot->isAsleep ());
+}
+
+TEST (EffectCatalogueTails, EveryTypeHasTheTailOfTheRule)
+{
+    for (int type = 0; type <= instrumentEffectTypeCount; ++type)
+        EXPECT_EQ (EffectSlotEngine::tailSeconds ((uint32_t)type), expectedTailSeconds (type)) << "type " << type;
+    EXPECT_EQ (EffectSlotEngine::tailSeconds (1000u), 0.05);
+    EXPECT_EQ (EffectSlotEngine::tailSeconds (0xffffffffu), 0.05);
 }
 
 // One slot walks through every engine of the catalogue in turn, as automation

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 namespace
 {
 juce::File bundleDirectory()
@@ -184,4 +187,80 @@ TEST (PluginLoadsInHost, PlaysANoteBelowTheCeilingWithoutAllocating)
     EXPECT_GT (peak, 0.05f);
     EXPECT_LE (peak, 0.8913f);
     p.releaseResources ();
+}
+
+namespace
+{
+juce::AudioProcessorParameter* hostedParameterNamed (juce::AudioPluginInstance& p, const juce::String& name,
+                                                    const juce::String& groupName = {})
+{
+    for (auto* parameter : p.getParameters ())
+    {
+        if (parameter->getName (128) != name)
+            continue;
+        if (groupName.isEmpty ())
+            return parameter;
+        for (auto* group : p.getParameterTree ().getGroupsForParameter (parameter))
+            if (group->getName () == groupName)
+                return parameter;
+    }
+    return nullptr;
+}
+} // namespace
+
+// A host lists the one program by the current preset's name: a program
+// without a name is what Steinberg's validator reports ("Programlist
+// 000->Program 000: has no name"). The same questions as the validator's,
+// asked of the plug-in's unit information.
+TEST (PluginLoadsInHost, TheProgramListNamesItsProgram)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr (); }
+    } finder;
+    host.instance->getExtensions (finder);
+    ASSERT_NE (finder.component, nullptr);
+
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (finder.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units), Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+    ASSERT_EQ (units->getProgramListCount (), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultTrue);
+    ASSERT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultTrue);
+    const juce::String programName (
+        juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+    EXPECT_EQ (programName, "Init");
+    units->release ();
+}
+
+TEST (PluginLoadsInHost, LfoRateTextsRoundTripThroughTheHost)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto* rate = hostedParameterNamed (*host.instance, "LFO Rate");
+    ASSERT_NE (rate, nullptr);
+    for (const auto* text : {"1/16T", "1/16", "1/4", "1/2", "1 bar", "4 bars"})
+        EXPECT_EQ (rate->getText (rate->getValueForText (text), 64), text);
+}
+
+TEST (PluginLoadsInHost, RepeatedNamesSitInNamedGroups)
+{
+    HostedPlugin host;
+    ASSERT_NE (host.instance, nullptr);
+    auto& p = *host.instance;
+    const struct
+    {
+        const char* name;
+        const char* group;
+    } cases[] = {{"Rate", "Phaser"}, {"Rate", "Flanger"}, {"Decay", "Envelope"}, {"Decay", "Reverb"},
+                 {"Mix", "Effect Slot 1"}, {"Mix", "Effect Slot 3"}, {"Mix", "Effect Slot 8"}};
+    for (const auto& c : cases)
+        EXPECT_NE (hostedParameterNamed (p, c.name, c.group), nullptr) << c.group << " | " << c.name;
 }

@@ -299,7 +299,7 @@ TEST (PresetImportReader, SingleDocumentChecksInOrder)
         juce::String expected;
     };
     const Case cases[] = {
-        {"empty", "", all, {}, importLimit},
+        {"empty", "", all, {}, "The preset file is empty."},
         {"one byte over",
          base.replace ("<PARAMETERS", "<!--" + juce::String::repeatedString ("x", 0x200001) + "-->"),
          all,

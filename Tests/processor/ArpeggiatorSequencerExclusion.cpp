@@ -1,8 +1,11 @@
 // The arpeggiator and the sequencer both take over the held keys: switching
-// one on switches the other off, with a host notification.
+// one on switches the other off, with a host notification, from any thread.
 #include <gtest/gtest.h>
 
 #include "processor/FMProcessor.h"
+#include "support/EndsInTime.h"
+
+#include <thread>
 
 namespace
 {
@@ -75,4 +78,35 @@ TEST (ArpeggiatorSequencerExclusion, SwitchingOffChangesNothing)
     arp->setValueNotifyingHost (1.0f);
     EXPECT_EQ (raw (processor, "seqOn"), 0.0f);
     EXPECT_EQ (raw (processor, "arpOn"), 1.0f);
+}
+
+TEST (ArpeggiatorSequencerExclusion, SwitchingFromTwoThreadsAtOnceNeverDeadlocks)
+{
+    // Host automation switches one on while the interface switches the other:
+    // each switch-off happens inside the other's value set, with no listener
+    // lock held, so the two threads cannot wait on each other.
+    kelvo::FMProcessor processor;
+    auto* arp = processor.getParameter ("arpOn");
+    auto* seq = processor.getParameter ("seqOn");
+
+    kelvo::test::endsInTime (
+        [&]
+        {
+            std::thread automation (
+                [&]
+                {
+                    for (int i = 0; i < 2000; ++i)
+                        arp->setValueNotifyingHost ((i % 2) == 0 ? 1.0f : 0.0f);
+                });
+            for (int i = 0; i < 2000; ++i)
+                seq->setValueNotifyingHost ((i % 2) == 0 ? 1.0f : 0.0f);
+            automation.join ();
+        },
+        "switching from two threads");
+
+    // Afterwards the rule holds as before.
+    arp->setValueNotifyingHost (1.0f);
+    seq->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (raw (processor, "seqOn"), 1.0f);
+    EXPECT_EQ (raw (processor, "arpOn"), 0.0f);
 }

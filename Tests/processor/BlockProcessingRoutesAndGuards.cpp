@@ -12,7 +12,7 @@ namespace
 {
 int startedNotes (const FMProcessor& p)
 {
-    return (int)p.voiceStartCounter;
+    return (int)p.voiceAllocator.startCounter ();
 }
 
 juce::MidiBuffer programChange (int program)
@@ -181,7 +181,7 @@ TEST (BlockProcessingRoutesAndGuards, ThePlayModeOrArpeggiatorSwitchReleasesSoft
     renderBlocks (*p, 2, 512, noteOnAt (0, 60));
     setPlainValue (*p, "playMode", 1.0f);
     renderBlocks (*p, 1, 64);
-    EXPECT_EQ (p->voiceFadeOutLength[0], (int)(0.005 * 48000.0));
+    EXPECT_EQ (p->voiceAllocator.fadeOutLengthOf (0), (int)(0.005 * 48000.0));
 }
 
 TEST (BlockProcessingRoutesAndGuards, TheRenderLoopReSnapshotsOnlyWhenSomethingMoved)

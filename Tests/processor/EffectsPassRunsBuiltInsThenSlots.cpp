@@ -56,7 +56,7 @@ TEST (EffectsPassRunsBuiltInsThenSlots, BlocksBeforePrepareSkipTheUnsizedLines)
     renderBlock (p, out, 512, noteOnAt (0, 60));
     renderBlock (p, out, 512);
     EXPECT_EQ (out.peak (), 0.0f); // the limiter's empty line outputs silence
-    EXPECT_TRUE (p.engineBlock.reverb.combBuffers[0].empty ());
+    EXPECT_TRUE (p.effectChain.builtInReverb ().combBuffers[0].empty ());
 }
 
 TEST (EffectsPassRunsBuiltInsThenSlots, EveryBlockParameterIsBoundAtConstruction)

@@ -123,8 +123,8 @@ TEST (MidiAndMpeInputShapeTheVoices, ChannelPressureReachesTheVoicesOfItsZone)
 TEST (MidiAndMpeInputShapeTheVoices, BothZonesShareTheChannels)
 {
     auto p = processorWith ({{"expressionMode", 4.0f}});
-    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 13);
-    EXPECT_EQ (p->channelExpression.zoneLayout.getUpperZone ().numMemberChannels, 1);
+    EXPECT_EQ (p->midiInput.channelExpression ().zoneLayout.getLowerZone ().numMemberChannels, 13);
+    EXPECT_EQ (p->midiInput.channelExpression ().zoneLayout.getUpperZone ().numMemberChannels, 1);
 }
 
 TEST (MidiAndMpeInputShapeTheVoices, SlideModesMeasureFromTheirReference)
@@ -149,7 +149,7 @@ TEST (MidiAndMpeInputShapeTheVoices, SlideModesMeasureFromTheirReference)
             p->handleMidiMessage (juce::MidiMessage::controllerEvent (2, 74, c.reference), 0, false);
         p->handleMidiMessage (juce::MidiMessage::noteOn (2, 60, (juce::uint8)100), 0, false);
         p->handleMidiMessage (juce::MidiMessage::controllerEvent (2, 74, c.value), 0, false);
-        EXPECT_NEAR (p->channelExpression.channelSlide[1], c.expected, 1e-12) << c.slideMode;
+        EXPECT_NEAR (p->midiInput.channelExpression ().channelSlide[1], c.expected, 1e-12) << c.slideMode;
         EXPECT_NEAR (firstActive (*p).slideTarget, c.expected, 1e-12) << c.slideMode;
     }
 }
@@ -168,7 +168,7 @@ TEST (MidiAndMpeInputShapeTheVoices, VelocityZeroIsANoteOffAndWheelSurvivesReset
     p->handleMidiMessage (juce::MidiMessage::noteOn (2, 60, (juce::uint8)100), 0, false);
     p->handleMidiMessage (juce::MidiMessage::controllerEvent (2, 1, 127), 0, false);
     p->handleMidiMessage (juce::MidiMessage::controllerEvent (2, 121, 0), 0, false);
-    EXPECT_FLOAT_EQ (p->midiControllerState.wheel, 1.0f);
+    EXPECT_FLOAT_EQ (p->midiInput.controllers ().wheel, 1.0f);
     p->handleMidiMessage (juce::MidiMessage::noteOn (2, 60, (juce::uint8)0), 0, false);
     EXPECT_TRUE (p->engineBlock.voices[0].released);
 }
@@ -195,15 +195,15 @@ TEST (MidiAndMpeInputShapeTheVoices, ZoneConfigurationMessagesLastUntilAnInputPa
     auto p = processorWith ({});
     for (const auto metadata : juce::MPEMessages::setLowerZone (5))
         p->handleMidiMessage (metadata.getMessage (), 0, false);
-    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 5);
+    EXPECT_EQ (p->midiInput.channelExpression ().zoneLayout.getLowerZone ().numMemberChannels, 5);
 
     renderBlocks (*p, 1, 512); // nothing changed: the zones stay
-    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 5);
+    EXPECT_EQ (p->midiInput.channelExpression ().zoneLayout.getLowerZone ().numMemberChannels, 5);
 
     setPlainValue (*p, "pitchBendRange", 12.0f);
     renderBlocks (*p, 1, 512);
-    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().numMemberChannels, 15);
-    EXPECT_EQ (p->channelExpression.zoneLayout.getLowerZone ().masterPitchbendRange, 12);
+    EXPECT_EQ (p->midiInput.channelExpression ().zoneLayout.getLowerZone ().numMemberChannels, 15);
+    EXPECT_EQ (p->midiInput.channelExpression ().zoneLayout.getLowerZone ().masterPitchbendRange, 12);
 }
 
 TEST (MidiAndMpeInputShapeTheVoices, AllNotesOffFadesEveryPlayableVoice)
@@ -213,7 +213,7 @@ TEST (MidiAndMpeInputShapeTheVoices, AllNotesOffFadesEveryPlayableVoice)
         p->handleMidiMessage (juce::MidiMessage::noteOn (2 + k, 60 + k, (juce::uint8)100), 0, false);
     p->handleMidiMessage (juce::MidiMessage::allNotesOff (9), 0, false);
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ (p->voiceFadeOutRemaining[(size_t)k], p->stealFadeSamples);
+        EXPECT_EQ (p->voiceAllocator.fadeOutRemainingOf (k), p->voiceAllocator.stealFadeLength ());
     renderBlocks (*p, 1, 512);
     EXPECT_EQ (activeVoiceCount (*p), 0);
 }

@@ -44,10 +44,10 @@ TEST_F (MidiLearn, LearnedControllerSetsTheParameterAndIsSavedOnce)
 {
     auto p = makePreparedProcessor ();
     ASSERT_NE (p->startMidiLearn ("filterCutoff", "filterCutoffMode"), nullptr);
-    EXPECT_EQ (p->pendingLearnSlot.load (), 0);
+    EXPECT_EQ (p->midiLearn.pendingIndex (), 0);
 
     sendController (*p, 74, 127);
-    EXPECT_EQ (p->pendingLearnSlot.load (), -1);
+    EXPECT_EQ (p->midiLearn.pendingIndex (), -1);
     EXPECT_FLOAT_EQ (p->getRawParameterValue ("filterCutoff")->load (), 100.0f);
 
     p->saveMidiLearnAssignments ();
@@ -152,10 +152,10 @@ TEST_F (MidiLearn, AFullTableRefusesAFurtherLearn)
     auto p = makePreparedProcessor ();
     for (int i = 0; i < numMidiLearnAssignments; ++i)
         ASSERT_NE (p->startMidiLearn ("control" + juce::String (i), {}), nullptr) << i;
-    EXPECT_EQ (p->pendingLearnSlot.load (), numMidiLearnAssignments - 1);
+    EXPECT_EQ (p->midiLearn.pendingIndex (), numMidiLearnAssignments - 1);
     EXPECT_EQ (p->startMidiLearn ("filterCutoff", {}), nullptr);
     EXPECT_EQ (p->findMidiLearnAssignment ("filterCutoff"), nullptr);
-    EXPECT_EQ (p->pendingLearnSlot.load (), numMidiLearnAssignments - 1);
+    EXPECT_EQ (p->midiLearn.pendingIndex (), numMidiLearnAssignments - 1);
 }
 
 TEST_F (MidiLearn, CancelFreesTheWaitingEntry)
@@ -164,9 +164,9 @@ TEST_F (MidiLearn, CancelFreesTheWaitingEntry)
     const float before = p->getParameter ("filterCutoff")->getValue ();
     p->startMidiLearn ("filterCutoff", "filterCutoffMode");
     p->cancelMidiLearn ("filterResonance"); // not the waiting control: nothing
-    EXPECT_EQ (p->pendingLearnSlot.load (), 0);
+    EXPECT_EQ (p->midiLearn.pendingIndex (), 0);
     p->cancelMidiLearn ("filterCutoff");
-    EXPECT_EQ (p->pendingLearnSlot.load (), -1);
+    EXPECT_EQ (p->midiLearn.pendingIndex (), -1);
     EXPECT_EQ (p->findMidiLearnAssignment ("filterCutoff"), nullptr);
     sendController (*p, 74, 127);
     EXPECT_EQ (p->getParameter ("filterCutoff")->getValue (), before);
@@ -184,12 +184,12 @@ TEST_F (MidiLearn, FileFillsAtMostTheTableAndSkipsMalformedLines)
     FMProcessor p;
     for (int i = 0; i < numMidiLearnAssignments; ++i)
     {
-        const auto& entry = p.midiLearnAssignments[(size_t)i];
+        const auto& entry = p.midiLearn.entry (i);
         EXPECT_EQ (entry.parameterId, "control" + juce::String (i));
         EXPECT_EQ (entry.modeId, "mode" + juce::String (i));
         EXPECT_EQ (entry.cc.load (), i);
         EXPECT_EQ (entry.enabled.load (), i % 2 == 1);
-        EXPECT_EQ (p.savedCc[(size_t)i], i);
+        EXPECT_EQ (p.midiLearn.savedController (i), i);
     }
     EXPECT_EQ (p.findMidiLearnAssignment ("control64"), nullptr);
 }

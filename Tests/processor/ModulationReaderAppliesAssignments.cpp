@@ -216,7 +216,7 @@ TEST (ModulationModeTable, FindsTheFixedSourceOfAControl)
 TEST (ModulationModeTable, SlotKnobsReachTheirFixedSource)
 {
     auto p = makeProcessor ();
-    const auto& pointers = p->effectSlotParameterPointers[2];
+    const auto& pointers = p->effectChain.slotPointers (2);
     EXPECT_EQ (pointers.fixedSource[4], p->readerCaches.findModeEntry ("effectSlot3DMode")->fixedSource.get ());
     EXPECT_EQ (pointers.fixedSource[0], p->readerCaches.findModeEntry ("effectSlot3MixMode")->fixedSource.get ());
 }

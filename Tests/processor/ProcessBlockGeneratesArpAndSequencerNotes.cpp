@@ -347,15 +347,15 @@ TEST (ProcessBlockGeneratesNotes, HeldKeysGoToTheRunningGenerator)
         // Pressure goes to the generated notes; it stays while a key is held
         // and returns to 0 with the last release.
         host.p->handleMidiMessage (juce::MidiMessage::channelPressureChange (1, 127), 0, false);
-        EXPECT_DOUBLE_EQ (host.p->generatedNotePressure, 1.0);
+        EXPECT_DOUBLE_EQ (host.p->midiInput.generatedPressure (), 1.0);
         host.key (host.now, 60, false);
         host.block ();
         EXPECT_EQ (held (), 1) << generator;
-        EXPECT_DOUBLE_EQ (host.p->generatedNotePressure, 1.0);
+        EXPECT_DOUBLE_EQ (host.p->midiInput.generatedPressure (), 1.0);
         host.key (host.now, 64, false);
         host.block ();
         EXPECT_EQ (held (), 0) << generator;
-        EXPECT_DOUBLE_EQ (host.p->generatedNotePressure, 0.0);
+        EXPECT_DOUBLE_EQ (host.p->midiInput.generatedPressure (), 0.0);
 
         // A change of the switches forgets held keys.
         host.key (host.now, 62, true);
@@ -412,6 +412,6 @@ TEST (ProcessBlockGeneratesNotes, RunningGeneratorsAllocateNothing)
             if (b >= 20) // after warm-up
                 ASSERT_EQ (counter.count (), 0) << generator << " block " << b;
         }
-        EXPECT_GE (p->voiceStartCounter, 20u) << generator;
+        EXPECT_GE (p->voiceAllocator.startCounter (), 20u) << generator;
     }
 }

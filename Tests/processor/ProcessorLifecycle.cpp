@@ -149,8 +149,8 @@ TEST (ProcessorLifecycle, PrepareSetsRampsGainsAndFades)
 
     EXPECT_DOUBLE_EQ (processor.sampleRate, 48000.0);
     EXPECT_EQ (processor.smoothingRegistry.rampSamples, 960);
-    EXPECT_EQ (processor.stealFadeSamples, 240);
-    EXPECT_EQ (processor.sameNoteFadeSamples, 96);
+    EXPECT_EQ (processor.voiceAllocator.stealFadeLength (), 240);
+    EXPECT_EQ (processor.voiceAllocator.sameNoteFadeLength (), 96);
     EXPECT_TRUE (processor.presetFadeComplete.load ());
     EXPECT_FLOAT_EQ (processor.presetFadeGain.getCurrentValue (), 0.0f);
     EXPECT_NEAR (processor.masterVolumeGain.getCurrentValue (), std::pow (10.0f, -6.0f * 0.05f), 1.0e-6f);
@@ -163,8 +163,8 @@ TEST (ProcessorLifecycle, PrepareSetsRampsGainsAndFades)
     processor.presetFadeRequested.store (false);
     processor.prepareToPlay (44100.0, 256);
     EXPECT_EQ (processor.smoothingRegistry.rampSamples, 882);
-    EXPECT_EQ (processor.stealFadeSamples, 220);
-    EXPECT_EQ (processor.sameNoteFadeSamples, 88);
+    EXPECT_EQ (processor.voiceAllocator.stealFadeLength (), 220);
+    EXPECT_EQ (processor.voiceAllocator.sameNoteFadeLength (), 88);
     EXPECT_FALSE (processor.presetFadeComplete.load ());
     EXPECT_FLOAT_EQ (processor.presetFadeGain.getCurrentValue (), 1.0f);
 
@@ -203,7 +203,7 @@ TEST (ProcessorLifecycle, EffectSlotPointersAreBound)
     kelvo::FMProcessor processor;
     for (int slot = 0; slot < 8; ++slot)
     {
-        const auto& pointers = processor.effectSlotParameterPointers[(size_t)slot];
+        const auto& pointers = processor.effectChain.slotPointers (slot);
         const juce::String prefix = "effectSlot" + juce::String (slot + 1);
         EXPECT_EQ (pointers.type, processor.getRawParameterValue (prefix + "Type"));
         EXPECT_EQ (pointers.device, processor.getRawParameterValue (prefix + "Device"));

@@ -15,8 +15,8 @@ TEST (UiMidiQueueAndDisplayData, AFullQueueOverflowsAndTheNextBlockPlaysThenRese
     EXPECT_TRUE (p->uiMidiQueue.overflow.load ());
 
     renderBlocks (*p, 1, 512);
-    EXPECT_EQ (p->voiceStartCounter, 2047u); // every waiting note was played
-    EXPECT_EQ (activeVoiceCount (*p), 0);    // and then every voice was reset
+    EXPECT_EQ (p->voiceAllocator.startCounter (), 2047u); // every waiting note was played
+    EXPECT_EQ (activeVoiceCount (*p), 0);                 // and then every voice was reset
     EXPECT_EQ (p->uiMidiQueue.numWaiting (), 0);
     EXPECT_FALSE (p->uiMidiQueue.overflow.load ());
 }
@@ -40,7 +40,7 @@ TEST (UiMidiQueueAndDisplayData, PrepareDiscardsWaitingMessages)
     EXPECT_EQ (p->uiMidiQueue.numWaiting (), 0);
     EXPECT_FALSE (p->uiMidiQueue.overflow.load ());
     renderBlocks (*p, 1, 512);
-    EXPECT_EQ (p->voiceStartCounter, 0u);
+    EXPECT_EQ (p->voiceAllocator.startCounter (), 0u);
 }
 
 TEST (UiMidiQueueAndDisplayData, ScopeRingKeepsTheFirst8192AndReadsTheLatest)
@@ -91,7 +91,7 @@ TEST (UiMidiQueueAndDisplayData, DisplayDataIsPublishedOnlyWhileTheVisualization
 TEST (UiMidiQueueAndDisplayData, VoiceActivitySummarisesTheHeldVoicesPerBlock)
 {
     auto p = makePreparedProcessor ();
-    const auto& a = p->voiceActivity;
+    const auto& a = p->effectChain.voiceActivity ();
     EXPECT_EQ (a.secondsSinceNoteOn, 1000.0f);
     EXPECT_EQ (a.newestFrequency, -1.0f);
 

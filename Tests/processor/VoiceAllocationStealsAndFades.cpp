@@ -58,21 +58,21 @@ TEST (VoiceAllocationStealsAndFades, ChooseVoicePrefersFreeThenSilentReleasedThe
         auto p = sixteenHeld ();
         auto& voices = p->engineBlock.voices;
         for (int s = 0; s < 16; ++s)
-            p->voiceLevel[(size_t)s] = 0.1f + 0.01f * (float)s;
+            p->voiceAllocator.setLevel (s, 0.1f + 0.01f * (float)s);
         if (c.freeSlot >= 0)
             voices[(size_t)c.freeSlot].active = false;
         if (c.silentReleased >= 0)
         {
             voices[(size_t)c.silentReleased].released = true;
-            p->voiceLevel[(size_t)c.silentReleased] = 0.00001f;
+            p->voiceAllocator.setLevel (c.silentReleased, 0.00001f);
         }
         if (c.releasedA >= 0)
         {
             voices[(size_t)c.releasedA].released = voices[(size_t)c.releasedB].released = true;
-            p->voiceStartOrder[(size_t)c.releasedA] = 100;
-            p->voiceStartOrder[(size_t)c.releasedB] = 50; // B is the older one
+            p->voiceAllocator.setStartOrder (c.releasedA, 100);
+            p->voiceAllocator.setStartOrder (c.releasedB, 50); // B is the older one
         }
-        p->voiceLevel[(size_t)c.quiet] = 0.001f;
+        p->voiceAllocator.setLevel (c.quiet, 0.001f);
         EXPECT_EQ (p->chooseVoice (), c.expected) << c.name;
     }
 }
@@ -81,9 +81,9 @@ TEST (VoiceAllocationStealsAndFades, EqualLevelsStealTheOlderVoice)
 {
     auto p = sixteenHeld ();
     for (int s = 0; s < 16; ++s)
-        p->voiceLevel[(size_t)s] = 0.2f;
-    p->voiceLevel[5] = 0.2f + 1e-8f; // within the tolerance: counts as equal
-    p->voiceStartOrder[5] = 0;
+        p->voiceAllocator.setLevel (s, 0.2f);
+    p->voiceAllocator.setLevel (5, 0.2f + 1e-8f); // within the tolerance: counts as equal
+    p->voiceAllocator.setStartOrder (5, 0);
     EXPECT_EQ (p->chooseVoice (), 5);
 }
 
@@ -104,7 +104,7 @@ TEST (VoiceAllocationStealsAndFades, TheSeventeenthNoteStealsAndTheStolenVoiceFi
 
     // The stolen voice sounds on from the tail slot until its release ends it.
     const auto out = renderBlocks (*p, 2, 512);
-    EXPECT_GT (p->voiceLevel[16], 0.0f);
+    EXPECT_GT (p->voiceAllocator.levelOf (16), 0.0f);
     renderBlocks (*p, 150, 512);
     EXPECT_FALSE (voices[16].active);
     EXPECT_TRUE (voices[3].active);
@@ -118,9 +118,9 @@ TEST (VoiceAllocationStealsAndFades, WithEveryTailSlotBusyTheQuietestTailIsOverw
     {
         voices[(size_t)t] = voices[0];
         voices[(size_t)t].note = 100 + t;
-        p->voiceLevel[(size_t)t] = 0.5f;
+        p->voiceAllocator.setLevel (t, 0.5f);
     }
-    p->voiceLevel[18] = 0.01f;
+    p->voiceAllocator.setLevel (18, 0.01f);
     EXPECT_EQ (p->moveVoiceToTailSlot (2), 18);
     EXPECT_EQ (voices[18].note, 42);
     EXPECT_TRUE (voices[18].released);
@@ -135,8 +135,8 @@ TEST (VoiceAllocationStealsAndFades, ARepeatedNoteFadesTheEarlierVoiceIn2ms)
     play (*p, 60);
     auto& voices = p->engineBlock.voices;
     const int fade = (int)(0.002 * 48000.0);
-    EXPECT_EQ (p->voiceFadeOutLength[0], fade);
-    EXPECT_EQ (p->voiceFadeOutRemaining[0], fade);
+    EXPECT_EQ (p->voiceAllocator.fadeOutLengthOf (0), fade);
+    EXPECT_EQ (p->voiceAllocator.fadeOutRemainingOf (0), fade);
     EXPECT_TRUE (voices[1].active);
 
     Rendered out;
@@ -196,7 +196,7 @@ TEST (VoiceAllocationStealsAndFades, MonoGlidesFromThePreviousNoteAndReturnsToTh
     EXPECT_EQ (voices[1].note, 64);
     EXPECT_DOUBLE_EQ (voices[1].frequency, frequencyOf (60));
     EXPECT_DOUBLE_EQ (voices[1].targetFrequency, frequencyOf (64));
-    EXPECT_EQ (p->voiceFadeOutLength[0], (int)(0.005 * 48000.0));
+    EXPECT_EQ (p->voiceAllocator.fadeOutLengthOf (0), (int)(0.005 * 48000.0));
 
     release (*p, 64); // back to the key still held
     EXPECT_EQ (voices[2].note, 60);
@@ -220,9 +220,9 @@ TEST (VoiceAllocationStealsAndFades, LegatoRetargetsTheVoiceWithACrossfade)
     EXPECT_EQ (voices[0].note, 64); // the same voice, not restarted
     EXPECT_EQ (voices[0].samplesSinceStart, phaseClock);
     EXPECT_DOUBLE_EQ (voices[0].targetFrequency, frequencyOf (64));
-    EXPECT_EQ (p->voiceFadeInRemaining[0], steal);
+    EXPECT_EQ (p->voiceAllocator.fadeInRemainingOf (0), steal);
     EXPECT_EQ (voices[16].note, 60); // the old sound fades out in a tail slot
-    EXPECT_EQ (p->voiceFadeOutRemaining[16], steal);
+    EXPECT_EQ (p->voiceAllocator.fadeOutRemainingOf (16), steal);
     EXPECT_FALSE (voices[1].active);
 
     release (*p, 64);

@@ -232,7 +232,7 @@ void runEffectsBenchmark (double seconds)
     std::printf ("\n## Falling asleep and waking, one slot per type (device 0, knobs at 50)\n\n");
     std::printf ("| type | call that falls asleep ns | first call after waking ns |\n|---|---:|---:|\n");
     double worstSleep = 0.0, worstWake = 0.0;
-    for (int type = 1; type <= 46; ++type)
+    for (int type = 1; type < instrumentEffectTypeCount; ++type)
     {
         test::CatalogueCase c;
         c.type = type;

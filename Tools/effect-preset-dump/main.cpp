@@ -5,6 +5,7 @@
 //
 //     effect-preset-dump [function-name-prefix]
 
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetLookup.h"
 
@@ -140,12 +141,12 @@ int main (int argc, char** argv)
     emit ("dopplerOrbitFactoryPresets", "", dopplerOrbitFactoryPresets ());
     emit ("pannerFactoryPresets", "", pannerFactoryPresets ());
 
-    for (int type = -1; type <= 47; ++type)
+    for (int type = -1; type <= instrumentEffectTypeCount; ++type)
         emit ("effectFactoryPresetsForType", std::to_string (type), effectFactoryPresetsForType (type));
-    for (int type = -1; type <= 47; ++type)
+    for (int type = -1; type <= instrumentEffectTypeCount; ++type)
         emit ("curatedEffectPresetsForType", std::to_string (type), curatedEffectPresetsForType (type));
     // Each default row completed for its own type.
-    for (int type = -1; type <= 47; ++type)
+    for (int type = -1; type <= instrumentEffectTypeCount; ++type)
         for (const auto& row : effectFactoryPresetsForType (type))
             emit ("normalizeEffectFactoryPreset", std::to_string (type) + "," + json (row),
                   {normalizeEffectFactoryPreset (type, row)});

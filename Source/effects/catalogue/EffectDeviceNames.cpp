@@ -1,20 +1,24 @@
 #include "effects/catalogue/EffectDeviceNames.h"
 
+#include "effects/catalogue/EffectTypeTable.h"
+
 #include <algorithm>
 
 namespace kelvo
 {
+using T = InstrumentEffectType;
+
 bool isEqFamilyType (int type) noexcept
 {
-    return type == 14 || (type >= 30 && type <= 34);
+    return effectTypeRow (type).family == EffectEngineFamily::eq;
 }
 bool isLoFiFamilyType (int type) noexcept
 {
-    return type == 17 || (type >= 35 && type <= 38);
+    return effectTypeRow (type).family == EffectEngineFamily::loFi;
 }
 bool isUtilityFamilyType (int type) noexcept
 {
-    return type == 18 || (type >= 39 && type <= 43);
+    return effectTypeRow (type).family == EffectEngineFamily::utility;
 }
 
 // The device value is used as it comes: any positive value on the Parametric
@@ -23,17 +27,17 @@ int eqFamilyEngine (int type, int device) noexcept
 {
     switch (type)
     {
-    case 14:
+    case toInt (T::ParametricEq):
         return device > 0 ? 1 : 0;
-    case 30:
+    case toInt (T::GraphicEq):
         return 2;
-    case 31:
+    case toInt (T::DynamicEq):
         return 3;
-    case 32:
+    case toInt (T::ProgramShelvingEq):
         return device == 5 ? 5 : 4;
-    case 33:
+    case toInt (T::TiltEq):
         return 6;
-    case 34:
+    case toInt (T::ToneStack):
         return 7;
     default:
         return 0;
@@ -44,9 +48,9 @@ int eqFamilyDeviceIndex (int type, int engine) noexcept
 {
     switch (type)
     {
-    case 14:
+    case toInt (T::ParametricEq):
         return engine == 1 ? 1 : 0;
-    case 32:
+    case toInt (T::ProgramShelvingEq):
         return engine == 5 ? 1 : 0;
     default:
         return 0;
@@ -58,15 +62,15 @@ int loFiFamilyEngine (int type, int device) noexcept
     const int d = std::clamp (device, 0, 10);
     switch (type)
     {
-    case 17:
+    case toInt (T::Bitcrusher):
         return 0;
-    case 35:
+    case toInt (T::SampleRateReduction):
         return d == 2 ? 2 : 1;
-    case 36:
+    case toInt (T::CodecDegradation):
         return (d == 4 || d == 5) ? d : 3;
-    case 37:
+    case toInt (T::NoiseMedia):
         return d == 7 ? 7 : 6;
-    case 38:
+    case toInt (T::DropoutDamage):
         return d == 9 ? 9 : 8;
     default:
         return 0;
@@ -77,13 +81,13 @@ int loFiFamilyDeviceIndex (int type, int engine) noexcept
 {
     switch (type)
     {
-    case 35:
+    case toInt (T::SampleRateReduction):
         return engine == 2 ? 1 : 0;
-    case 36:
+    case toInt (T::CodecDegradation):
         return std::clamp (engine - 3, 0, 2);
-    case 37:
+    case toInt (T::NoiseMedia):
         return engine == 7 ? 1 : 0;
-    case 38:
+    case toInt (T::DropoutDamage):
         return engine == 9 ? 1 : 0;
     default:
         return 0;
@@ -97,17 +101,17 @@ int utilityFamilyEngine (int type, int device) noexcept
     const int d = std::clamp (device, 0, 12);
     switch (type)
     {
-    case 18:
+    case toInt (T::StereoWidth):
         return d <= 3 ? d : 0;
-    case 39:
+    case toInt (T::GainTrim):
         return 4;
-    case 40:
+    case toInt (T::StereoMono):
         return 5;
-    case 41:
+    case toInt (T::PhasePolarity):
         return (d >= 6 && d <= 8) ? d : 6;
-    case 42:
+    case toInt (T::Tuner):
         return 9;
-    case 43:
+    case toInt (T::Metering):
         return (d >= 10 && d <= 12) ? d : 10;
     default:
         return 0;
@@ -118,17 +122,17 @@ int utilityFamilyEngineForDevice (int type, int position) noexcept
 {
     switch (type)
     {
-    case 18:
+    case toInt (T::StereoWidth):
         return std::clamp (position, 0, 3);
-    case 39:
+    case toInt (T::GainTrim):
         return 4;
-    case 40:
+    case toInt (T::StereoMono):
         return 5;
-    case 41:
+    case toInt (T::PhasePolarity):
         return 6 + std::clamp (position, 0, 2);
-    case 42:
+    case toInt (T::Tuner):
         return 9;
-    case 43:
+    case toInt (T::Metering):
         return 10 + std::clamp (position, 0, 2);
     default:
         return 0;
@@ -139,11 +143,11 @@ int utilityFamilyDeviceIndex (int type, int engine) noexcept
 {
     switch (type)
     {
-    case 18:
+    case toInt (T::StereoWidth):
         return std::clamp (engine, 0, 3);
-    case 41:
+    case toInt (T::PhasePolarity):
         return std::clamp (engine - 6, 0, 2);
-    case 43:
+    case toInt (T::Metering):
         return std::clamp (engine - 10, 0, 2);
     default:
         return 0;

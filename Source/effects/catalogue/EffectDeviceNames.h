@@ -40,9 +40,9 @@ const juce::StringArray& eqFamilyDeviceNames (int type);
 const juce::StringArray& loFiFamilyDeviceNames (int type);
 const juce::StringArray& utilityFamilyDeviceNames (int type);
 
-bool isEqFamilyType (int type) noexcept;      // 14, 30..34
-bool isLoFiFamilyType (int type) noexcept;    // 17, 35..38
-bool isUtilityFamilyType (int type) noexcept; // 18, 39..43
+bool isEqFamilyType (int type) noexcept;      // Parametric EQ and the other EQ types
+bool isLoFiFamilyType (int type) noexcept;    // Bitcrusher and the other Lo-Fi types
+bool isUtilityFamilyType (int type) noexcept; // Stereo Width and the other utility types
 
 // Family-wide engine index from a type and a slot's device value.
 int eqFamilyEngine (int type, int device) noexcept;

@@ -1,9 +1,13 @@
 #include "effects/catalogue/EffectDeviceNames.h"
 
+#include "effects/catalogue/InstrumentEffectType.h"
+
 namespace kelvo
 {
 namespace
 {
+using T = InstrumentEffectType;
+
 const juce::StringArray& emptyList ()
 {
     static const juce::StringArray empty;
@@ -12,59 +16,59 @@ const juce::StringArray& emptyList ()
 
 struct FamilyDevice
 {
-    int type;
+    InstrumentEffectType type;
     const char* name;
 };
 
 // One row per engine, in engine order.
 // clang-format off
 constexpr FamilyDevice eqFamilyTable[] = {
-    { 14, "Minimum-Phase IIR" },
-    { 14, "Linear-Phase FIR" },
-    { 30, "Graphic EQ" },
-    { 31, "Dynamic Parametric" },
-    { 32, "Passive Program EQ" },
-    { 32, "Baxandall" },
-    { 33, "Tilt EQ" },
-    { 34, "Interactive Tone Stack" },
+    { T::ParametricEq,       "Minimum-Phase IIR" },
+    { T::ParametricEq,       "Linear-Phase FIR" },
+    { T::GraphicEq,          "Graphic EQ" },
+    { T::DynamicEq,          "Dynamic Parametric" },
+    { T::ProgramShelvingEq,  "Passive Program EQ" },
+    { T::ProgramShelvingEq,  "Baxandall" },
+    { T::TiltEq,             "Tilt EQ" },
+    { T::ToneStack,          "Interactive Tone Stack" },
 };
 
 constexpr FamilyDevice loFiFamilyTable[] = {
-    { 17, "Digital Crusher" },
-    { 35, "Sample & Hold" },
-    { 35, "Clocked Resampler" },
-    { 36, "Companded Codec" },
-    { 36, "ADPCM-style Codec" },
-    { 36, "Low-Bitrate Codec" },
-    { 37, "Tape Noise" },
-    { 37, "Vinyl / Crackle" },
-    { 38, "Tape Dropout" },
-    { 38, "Glitch Hold" },
+    { T::Bitcrusher,         "Digital Crusher" },
+    { T::SampleRateReduction, "Sample & Hold" },
+    { T::SampleRateReduction, "Clocked Resampler" },
+    { T::CodecDegradation,   "Companded Codec" },
+    { T::CodecDegradation,   "ADPCM-style Codec" },
+    { T::CodecDegradation,   "Low-Bitrate Codec" },
+    { T::NoiseMedia,         "Tape Noise" },
+    { T::NoiseMedia,         "Vinyl / Crackle" },
+    { T::DropoutDamage,      "Tape Dropout" },
+    { T::DropoutDamage,      "Glitch Hold" },
 };
 
 constexpr FamilyDevice utilityFamilyTable[] = {
-    { 18, "M/S Width" },
-    { 18, "Haas Width" },
-    { 18, "All-Pass Decorrelator" },
-    { 18, "Multiband Width" },
-    { 39, "Gain Utility" },
-    { 40, "Channel Utility" },
-    { 41, "Polarity Utility" },
-    { 41, "Time Alignment" },
-    { 41, "All-Pass Phase" },
-    { 42, "Pitch Tuner" },
-    { 43, "Level Meter" },
-    { 43, "Stereo / Correlation Meter" },
-    { 43, "Spectrum Analyzer" },
+    { T::StereoWidth,        "M/S Width" },
+    { T::StereoWidth,        "Haas Width" },
+    { T::StereoWidth,        "All-Pass Decorrelator" },
+    { T::StereoWidth,        "Multiband Width" },
+    { T::GainTrim,           "Gain Utility" },
+    { T::StereoMono,         "Channel Utility" },
+    { T::PhasePolarity,      "Polarity Utility" },
+    { T::PhasePolarity,      "Time Alignment" },
+    { T::PhasePolarity,      "All-Pass Phase" },
+    { T::Tuner,              "Pitch Tuner" },
+    { T::Metering,           "Level Meter" },
+    { T::Metering,           "Stereo / Correlation Meter" },
+    { T::Metering,           "Spectrum Analyzer" },
 };
 // clang-format on
 
-// All lists of one family, built together on first use; index = type - firstType.
+// All lists of one family, built together on first use, in the order of typeOrder.
 template <size_t rows, size_t types> struct FamilyLists
 {
     juce::StringArray lists[types];
 
-    FamilyLists (const FamilyDevice (&table)[rows], const int (&typeOrder)[types])
+    FamilyLists (const FamilyDevice (&table)[rows], const InstrumentEffectType (&typeOrder)[types])
     {
         for (const auto& row : table)
             for (size_t i = 0; i < types; ++i)
@@ -72,18 +76,21 @@ template <size_t rows, size_t types> struct FamilyLists
                     lists[i].add (row.name);
     }
 
-    const juce::StringArray& forType (int type, const int (&typeOrder)[types]) const
+    const juce::StringArray& forType (int type, const InstrumentEffectType (&typeOrder)[types]) const
     {
         for (size_t i = 0; i < types; ++i)
-            if (typeOrder[i] == type)
+            if (toInt (typeOrder[i]) == type)
                 return lists[i];
         return emptyList ();
     }
 };
 
-constexpr int eqTypes[] = {14, 30, 31, 32, 33, 34};
-constexpr int loFiTypes[] = {17, 35, 36, 37, 38};
-constexpr int utilityTypes[] = {18, 39, 40, 41, 42, 43};
+constexpr InstrumentEffectType eqTypes[] = {T::ParametricEq, T::GraphicEq, T::DynamicEq,
+                                            T::ProgramShelvingEq, T::TiltEq, T::ToneStack};
+constexpr InstrumentEffectType loFiTypes[] = {T::Bitcrusher, T::SampleRateReduction, T::CodecDegradation, T::NoiseMedia,
+                                              T::DropoutDamage};
+constexpr InstrumentEffectType utilityTypes[] = {T::StereoWidth,   T::GainTrim, T::StereoMono,
+                                                 T::PhasePolarity, T::Tuner,    T::Metering};
 } // namespace
 
 // clang-format off

@@ -14,13 +14,13 @@ struct EffectMacroDescriptor
     juce::StringArray choices; // option texts, option 0 first; empty for a continuous knob
 };
 
-// Default label of knob A; "A" for a type outside 1..46.
+// Default label of knob A; "A" for None and a value outside the catalogue.
 juce::String effectMacroALabel (int type);
 
-// Default label of knob B; "B" for a type outside 1..46 (the Bitcrusher's is empty).
+// Default label of knob B; "B" for None and a value outside the catalogue (the Bitcrusher's is empty).
 juce::String effectMacroBLabel (int type);
 
-// The further knobs a type presents, letters ascending; empty outside 1..46
+// The further knobs a type presents, letters ascending; empty outside the catalogue
 // and for the Parametric EQ and the Bitcrusher.
 std::vector<EffectMacroDescriptor> effectExtraMacros (int type);
 

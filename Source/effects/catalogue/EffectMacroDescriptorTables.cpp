@@ -25,7 +25,7 @@ struct MacroDescriptorRow
 };
 
 // clang-format off
-// One row per type, types 1..46.
+// One row per type of the catalogue, in type order.
 constexpr MacroLabelRow macroLabelRows[] = {
     { 1, "Step", "Feedback" }, // Delay
     { 2, "Size", "Decay" }, // Reverb

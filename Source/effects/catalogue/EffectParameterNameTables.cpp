@@ -7,7 +7,7 @@ namespace kelvo
 namespace
 {
 // clang-format off
-// delayDeviceParameterNames: 1 Delay, knobs G, H, I by device
+// delayDeviceParameterNames: Delay, knobs G, H, I by device
 constexpr const char* delayDeviceParameterNamesRows[][3] = {
     { "", "", "" }, // Classic
     { "Age", "Wow/Flutter", "Head Spread" }, // Tape
@@ -19,7 +19,7 @@ constexpr const char* delayDeviceParameterNamesRows[][3] = {
     { "Grain Size", "Scatter", "Grain Motion" }, // Granular
 };
 
-// phaserDeviceParameterNames: 3 Phaser, knobs H, I, J by algorithm (G)
+// phaserDeviceParameterNames: Phaser, knobs H, I, J by algorithm (G)
 constexpr const char* phaserDeviceParameterNamesRows[][3] = {
     { "", "", "" }, // Classic
     { "Stage Spread", "Skew", "Resonance Color" }, // 4-Stage
@@ -31,7 +31,7 @@ constexpr const char* phaserDeviceParameterNamesRows[][3] = {
     { "Drift Depth", "Drift Speed", "Independence" }, // Drift
 };
 
-// flangerDeviceParameterNames: 4 Flanger, knobs I, J, K by algorithm (H)
+// flangerDeviceParameterNames: Flanger, knobs I, J, K by algorithm (H)
 constexpr const char* flangerDeviceParameterNamesRows[][3] = {
     { "", "", "" }, // Classic
     { "Polarity", "Zero Range", "Stereo Skew" }, // Through Zero
@@ -42,7 +42,7 @@ constexpr const char* flangerDeviceParameterNamesRows[][3] = {
     { "Drift Depth", "Drift Speed", "Independence" }, // Drift
 };
 
-// chorusDeviceParameterNames: 5 Chorus, knobs C, D, E, F, G, H by device
+// chorusDeviceParameterNames: Chorus, knobs C, D, E, F, G, H by device
 constexpr const char* chorusDeviceParameterNamesRows[][6] = {
     { "Base Dly", "Stereo", "Wet Tone", "", "", "Shape" }, // Classic
     { "Voices", "Base Dly", "St Spread", "Vc Spread", "Rate Spr", "Shape" }, // Ensemble
@@ -51,7 +51,7 @@ constexpr const char* chorusDeviceParameterNamesRows[][6] = {
     { "Base Dly", "Stereo", "Clock Spr", "Tap Spread", "", "" }, // String Ensemble
 };
 
-// doublerDeviceParameterNames: 6 Doubler, knobs D, E, F by algorithm (C)
+// doublerDeviceParameterNames: Doubler, knobs D, E, F by algorithm (C)
 constexpr const char* doublerDeviceParameterNamesRows[][3] = {
     { "", "", "" }, // Classic ADT
     { "Voice Separation", "Drift Difference", "Independence" }, // Dual Drift
@@ -62,7 +62,7 @@ constexpr const char* doublerDeviceParameterNamesRows[][3] = {
     { "Drift Depth", "Drift Speed", "Independence" }, // Random Drift
 };
 
-// rotarySpeakerDeviceParameterNames: 7 Rotary Speaker, knobs D, E, F by algorithm (C)
+// rotarySpeakerDeviceParameterNames: Rotary Speaker, knobs D, E, F by algorithm (C)
 constexpr const char* rotarySpeakerDeviceParameterNamesRows[][3] = {
     { "", "", "" }, // Classic Dual Rotor
     { "Inertia", "Doppler", "Direction" }, // Single Rotor
@@ -73,7 +73,7 @@ constexpr const char* rotarySpeakerDeviceParameterNamesRows[][3] = {
     { "Orbit Warp", "Band Separation", "Counter Rotation" }, // Experimental Rotor
 };
 
-// tremoloDeviceParameterNames: 8 Tremolo, knobs G to P by device
+// tremoloDeviceParameterNames: Tremolo, knobs G to P by device
 constexpr const char* tremoloDeviceParameterNamesRows[][10] = {
     { "", "", "", "", "", "", "", "", "", "" }, // Classic
     { "Crossover", "Harmonic Contrast", "Band Balance", "", "", "", "", "", "", "" }, // Harmonic
@@ -81,7 +81,7 @@ constexpr const char* tremoloDeviceParameterNamesRows[][10] = {
     { "Swing", "Smooth", "Step 1", "Step 2", "Step 3", "Step 4", "Step 5", "Step 6", "Step 7", "Step 8" }, // Pattern
 };
 
-// ringModDeviceParameterNames: 9 Ring Mod, knobs G, H, I by algorithm (F)
+// ringModDeviceParameterNames: Ring Mod, knobs G, H, I by algorithm (F)
 constexpr const char* ringModDeviceParameterNamesRows[][3] = {
     { "", "", "" }, // Classic
     { "Fine Tune", "Glide", "Fallback Reference" }, // Tuned / Ratio
@@ -92,7 +92,7 @@ constexpr const char* ringModDeviceParameterNamesRows[][3] = {
     { "Random Depth", "Random Speed", "LFO Depth" }, // Random Carrier
 };
 
-// pitchShiftDeviceParameterNames: 10 Pitch Shift, knobs C, D, E, G, H, I by device
+// pitchShiftDeviceParameterNames: Pitch Shift, knobs C, D, E, G, H, I by device
 constexpr const char* pitchShiftDeviceParameterNamesRows[][6] = {
     { "Window", "", "", "", "", "" }, // Granular
     { "Phase Lock", "Spectral Smooth", "Transient Reset", "Output Trim", "", "" }, // Phase Vocoder
@@ -100,7 +100,7 @@ constexpr const char* pitchShiftDeviceParameterNamesRows[][6] = {
     { "Formant", "Envelope Width", "Phase Lock", "Transient Reset", "Spectral Smooth", "Output Trim" }, // Formant Preserving
 };
 
-// vibratoDeviceParameterNames: 19 Vibrato, knobs G, H, I by algorithm (F)
+// vibratoDeviceParameterNames: Vibrato, knobs G, H, I by algorithm (F)
 constexpr const char* vibratoDeviceParameterNamesRows[][3] = {
     { "Stereo Phase", "", "" }, // Classic
     { "Age", "Wow", "Flutter" }, // Tape
@@ -111,7 +111,7 @@ constexpr const char* vibratoDeviceParameterNamesRows[][3] = {
     { "Warp", "Rate Mod", "Stereo Chaos" }, // Extreme / Warped
 };
 
-// frequencyShifterDeviceParameterNames: 20 Frequency Shifter, knobs G, H, I by algorithm (F)
+// frequencyShifterDeviceParameterNames: Frequency Shifter, knobs G, H, I by algorithm (F)
 constexpr const char* frequencyShifterDeviceParameterNamesRows[][3] = {
     { "Output Trim", "", "" }, // Classic
     { "Opposition", "Extra Stereo Hz", "Crossfeed" }, // Stereo Opposed
@@ -122,7 +122,7 @@ constexpr const char* frequencyShifterDeviceParameterNamesRows[][3] = {
     { "Drift Depth", "Drift Speed", "Stereo Independence" }, // Random Drift
 };
 
-// scannerDeviceParameterNames: 21 Scanner, knobs G, H, I by algorithm (F)
+// scannerDeviceParameterNames: Scanner, knobs G, H, I by algorithm (F)
 constexpr const char* scannerDeviceParameterNamesRows[][3] = {
     { "Tap Density", "Scan Shape", "Stereo Phase" }, // Scanner Vibrato
     { "Head Separation", "Direct Amount", "Stereo Offset" }, // Scanner Chorus
@@ -132,7 +132,7 @@ constexpr const char* scannerDeviceParameterNamesRows[][3] = {
     { "Trajectory Warp", "Fast Range", "Stereo Skew" }, // Fast Scanner
 };
 
-// dopplerOrbitDeviceParameterNames: 22 Doppler Orbit, knobs G, H, I by algorithm (F)
+// dopplerOrbitDeviceParameterNames: Doppler Orbit, knobs G, H, I by algorithm (F)
 constexpr const char* dopplerOrbitDeviceParameterNamesRows[][3] = {
     { "Direction", "Pass Width", "Distance Falloff" }, // Linear Pass
     { "Orbit Radius", "Perspective", "Direction" }, // Circular Orbit
@@ -143,7 +143,7 @@ constexpr const char* dopplerOrbitDeviceParameterNamesRows[][3] = {
     { "Warp", "Delay Scale", "Near Acceleration" }, // Extreme Doppler
 };
 
-// phaseModulatorDeviceParameterNames: 23 Phase Modulator, knobs G, H, I by algorithm (F)
+// phaseModulatorDeviceParameterNames: Phase Modulator, knobs G, H, I by algorithm (F)
 constexpr const char* phaseModulatorDeviceParameterNamesRows[][3] = {
     { "Offset Angle", "Shape Amount", "Output Trim" }, // Slow Phase Mod
     { "Frequency Fine", "Carrier Bend", "Output Trim" }, // Audio-Rate PM
@@ -153,7 +153,7 @@ constexpr const char* phaseModulatorDeviceParameterNamesRows[][3] = {
     { "Smoothness", "Bias Angle", "Periodic Blend" }, // Random PM
 };
 
-// combModulatorDeviceParameterNames: 24 Comb Modulator, knobs G, H, I by algorithm (F)
+// combModulatorDeviceParameterNames: Comb Modulator, knobs G, H, I by algorithm (F)
 constexpr const char* combModulatorDeviceParameterNamesRows[][3] = {
     { "Wet Polarity", "Output Level", "Delay Smoothing" }, // Classic Comb
     { "Resonance Boost", "Input Drive", "Safety / Softness" }, // Resonant Comb
@@ -164,7 +164,7 @@ constexpr const char* combModulatorDeviceParameterNamesRows[][3] = {
     { "Drift Depth", "Drift Speed", "Smoothness" }, // Drift Comb
 };
 
-// pitchHarmonyDeviceParameterNames: 25 Pitch Harmony, knobs A, B, C, D, E, G, H, I by device
+// pitchHarmonyDeviceParameterNames: Pitch Harmony, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* pitchHarmonyDeviceParameterNamesRows[][8] = {
     { "Voice 1 Interval", "Voice 2 Interval", "Voice 2 Level", "Grain Window", "Stereo Spread", "Voice 1 Level", "Fine Detune", "Output Trim" }, // Classic
     { "Key", "Scale", "Voice 1 Steps", "Voice 2 Steps", "Voice 2 Level", "Grain Window", "Stereo Spread", "Output Trim" }, // Diatonic
@@ -172,7 +172,7 @@ constexpr const char* pitchHarmonyDeviceParameterNamesRows[][8] = {
     { "Key", "Scale", "Direction", "Stability", "Second Voice", "Grain Window", "Stereo Spread", "Output Trim" }, // Adaptive
 };
 
-// octaverDeviceParameterNames: 26 Octaver, knobs A, B, C, D, E, G, H, I by device
+// octaverDeviceParameterNames: Octaver, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* octaverDeviceParameterNamesRows[][8] = {
     { "Sub -1 Level", "Sub -2 Level", "Tracking Filter", "Tone", "Drive", "Gate", "Envelope Smooth", "Output Trim" }, // Classic Divider
     { "Sub -1 Level", "Up +1 Level", "Sub -2 Level", "Window", "Stereo Width", "Dry Reinforcement", "Tone", "Output Trim" }, // Polyphonic
@@ -180,7 +180,7 @@ constexpr const char* octaverDeviceParameterNamesRows[][8] = {
     { "Sub Level", "Second Sub Level", "Tracking Filter", "Tracker Lag", "Instability", "Wave Blend", "Gate", "Output Trim" }, // Vintage Tracker
 };
 
-// pitchCorrectionDeviceParameterNames: 45 Pitch Correction, knobs A, B, C, D, E, G, H, I by device
+// pitchCorrectionDeviceParameterNames: Pitch Correction, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* pitchCorrectionDeviceParameterNamesRows[][8] = {
     { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Smoothing", "Output" }, // Natural
     { "Key", "Scale", "Strength", "Speed", "Tolerance", "Pitch Window", "Snap", "Output" }, // Hard Tune

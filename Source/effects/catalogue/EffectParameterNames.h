@@ -31,92 +31,92 @@ std::array<juce::String, nameCount> parameterNameRow (const char* const (&rows)[
 // Time, modulation and pitch types. An "algorithm" row is the option of the
 // type's Algorithm knob by the choice rule (effectChoiceIndex).
 
-// 1 Delay, knobs G, H, I, rows 0..7 by device.
+// Delay, knobs G, H, I, rows 0..7 by device.
 constexpr const char* delayDeviceParameterLetters = "GHI";
 constexpr uint32_t delayDeviceParameterRows = 8;
 std::array<juce::String, 3> delayDeviceParameterNames (uint32_t row);
 
-// 3 Phaser, knobs H, I, J, rows 0..7 by algorithm (G).
+// Phaser, knobs H, I, J, rows 0..7 by algorithm (G).
 constexpr const char* phaserDeviceParameterLetters = "HIJ";
 constexpr uint32_t phaserDeviceParameterRows = 8;
 std::array<juce::String, 3> phaserDeviceParameterNames (uint32_t row);
 
-// 4 Flanger, knobs I, J, K, rows 0..6 by algorithm (H).
+// Flanger, knobs I, J, K, rows 0..6 by algorithm (H).
 constexpr const char* flangerDeviceParameterLetters = "IJK";
 constexpr uint32_t flangerDeviceParameterRows = 7;
 std::array<juce::String, 3> flangerDeviceParameterNames (uint32_t row);
 
-// 5 Chorus, knobs C, D, E, F, G, H, rows 0..4 by device.
+// Chorus, knobs C, D, E, F, G, H, rows 0..4 by device.
 constexpr const char* chorusDeviceParameterLetters = "CDEFGH";
 constexpr uint32_t chorusDeviceParameterRows = 5;
 std::array<juce::String, 6> chorusDeviceParameterNames (uint32_t row);
 
-// 6 Doubler, knobs D, E, F, rows 0..6 by algorithm (C).
+// Doubler, knobs D, E, F, rows 0..6 by algorithm (C).
 constexpr const char* doublerDeviceParameterLetters = "DEF";
 constexpr uint32_t doublerDeviceParameterRows = 7;
 std::array<juce::String, 3> doublerDeviceParameterNames (uint32_t row);
 
-// 7 Rotary Speaker, knobs D, E, F, rows 0..6 by algorithm (C).
+// Rotary Speaker, knobs D, E, F, rows 0..6 by algorithm (C).
 constexpr const char* rotarySpeakerDeviceParameterLetters = "DEF";
 constexpr uint32_t rotarySpeakerDeviceParameterRows = 7;
 std::array<juce::String, 3> rotarySpeakerDeviceParameterNames (uint32_t row);
 
-// 8 Tremolo, knobs G to P, rows 0..3 by device.
+// Tremolo, knobs G to P, rows 0..3 by device.
 constexpr const char* tremoloDeviceParameterLetters = "GHIJKLMNOP";
 constexpr uint32_t tremoloDeviceParameterRows = 4;
 std::array<juce::String, 10> tremoloDeviceParameterNames (uint32_t row);
 
-// 9 Ring Mod, knobs G, H, I, rows 0..6 by algorithm (F).
+// Ring Mod, knobs G, H, I, rows 0..6 by algorithm (F).
 constexpr const char* ringModDeviceParameterLetters = "GHI";
 constexpr uint32_t ringModDeviceParameterRows = 7;
 std::array<juce::String, 3> ringModDeviceParameterNames (uint32_t row);
 
-// 10 Pitch Shift, knobs C, D, E, G, H, I, rows 0..3 by device.
+// Pitch Shift, knobs C, D, E, G, H, I, rows 0..3 by device.
 constexpr const char* pitchShiftDeviceParameterLetters = "CDEGHI";
 constexpr uint32_t pitchShiftDeviceParameterRows = 4;
 std::array<juce::String, 6> pitchShiftDeviceParameterNames (uint32_t row);
 
-// 19 Vibrato, knobs G, H, I, rows 0..6 by algorithm (F).
+// Vibrato, knobs G, H, I, rows 0..6 by algorithm (F).
 constexpr const char* vibratoDeviceParameterLetters = "GHI";
 constexpr uint32_t vibratoDeviceParameterRows = 7;
 std::array<juce::String, 3> vibratoDeviceParameterNames (uint32_t row);
 
-// 20 Frequency Shifter, knobs G, H, I, rows 0..6 by algorithm (F).
+// Frequency Shifter, knobs G, H, I, rows 0..6 by algorithm (F).
 constexpr const char* frequencyShifterDeviceParameterLetters = "GHI";
 constexpr uint32_t frequencyShifterDeviceParameterRows = 7;
 std::array<juce::String, 3> frequencyShifterDeviceParameterNames (uint32_t row);
 
-// 21 Scanner, knobs G, H, I, rows 0..5 by algorithm (F).
+// Scanner, knobs G, H, I, rows 0..5 by algorithm (F).
 constexpr const char* scannerDeviceParameterLetters = "GHI";
 constexpr uint32_t scannerDeviceParameterRows = 6;
 std::array<juce::String, 3> scannerDeviceParameterNames (uint32_t row);
 
-// 22 Doppler Orbit, knobs G, H, I, rows 0..6 by algorithm (F).
+// Doppler Orbit, knobs G, H, I, rows 0..6 by algorithm (F).
 constexpr const char* dopplerOrbitDeviceParameterLetters = "GHI";
 constexpr uint32_t dopplerOrbitDeviceParameterRows = 7;
 std::array<juce::String, 3> dopplerOrbitDeviceParameterNames (uint32_t row);
 
-// 23 Phase Modulator, knobs G, H, I, rows 0..5 by algorithm (F).
+// Phase Modulator, knobs G, H, I, rows 0..5 by algorithm (F).
 constexpr const char* phaseModulatorDeviceParameterLetters = "GHI";
 constexpr uint32_t phaseModulatorDeviceParameterRows = 6;
 std::array<juce::String, 3> phaseModulatorDeviceParameterNames (uint32_t row);
 
-// 24 Comb Modulator, knobs G, H, I, rows 0..6 by algorithm (F).
+// Comb Modulator, knobs G, H, I, rows 0..6 by algorithm (F).
 constexpr const char* combModulatorDeviceParameterLetters = "GHI";
 constexpr uint32_t combModulatorDeviceParameterRows = 7;
 std::array<juce::String, 3> combModulatorDeviceParameterNames (uint32_t row);
 
-// 25 Pitch Harmony, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
+// Pitch Harmony, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
 constexpr const char* pitchHarmonyDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t pitchHarmonyDeviceParameterRows = 4;
 std::array<juce::String, 8> pitchHarmonyDeviceParameterNames (uint32_t row);
 
-// 26 Octaver, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
+// Octaver, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
 constexpr const char* octaverDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t octaverDeviceParameterRows = 4;
 std::array<juce::String, 8> octaverDeviceParameterNames (uint32_t row);
 
-// 45 Pitch Correction, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
+// Pitch Correction, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
 constexpr const char* pitchCorrectionDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t pitchCorrectionDeviceParameterRows = 4;
 std::array<juce::String, 8> pitchCorrectionDeviceParameterNames (uint32_t row);
@@ -132,62 +132,62 @@ uint32_t chorusParameterRowForAlgorithmKnob (float knobI) noexcept;
 // family tables are indexed by the family engine (eqFamilyEngine and its
 // siblings) and name all sixteen knobs A..P by position.
 
-// 11 Compressor, knobs A, B, C, D, E, G, H, I, rows 0..4 by variant (F).
+// Compressor, knobs A, B, C, D, E, G, H, I, rows 0..4 by variant (F).
 constexpr const char* compressorDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t compressorDeviceParameterRows = 5;
 std::array<juce::String, 8> compressorDeviceParameterNames (uint32_t row);
 
-// 12 Distortion, knobs A, B, C, D, E, G, H, I, rows 0..4 by device.
+// Distortion, knobs A, B, C, D, E, G, H, I, rows 0..4 by device.
 constexpr const char* distortionDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t distortionDeviceParameterRows = 5;
 std::array<juce::String, 8> distortionDeviceParameterNames (uint32_t row);
 
-// 13 Filter, knobs A, B, C, D, E, F, G, H, I, rows 0..5 by device.
+// Filter, knobs A, B, C, D, E, F, G, H, I, rows 0..5 by device.
 constexpr const char* filterDeviceParameterLetters = "ABCDEFGHI";
 constexpr uint32_t filterDeviceParameterRows = 6;
 std::array<juce::String, 9> filterDeviceParameterNames (uint32_t row);
 
-// 15 Noise Gate, knobs A, B, C, D, E, G, H, I, rows 0..4 by device.
+// Noise Gate, knobs A, B, C, D, E, G, H, I, rows 0..4 by device.
 constexpr const char* noiseGateDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t noiseGateDeviceParameterRows = 5;
 std::array<juce::String, 8> noiseGateDeviceParameterNames (uint32_t row);
 
-// 16 Limiter, knobs A, B, C, D, E, G, H, I, rows 0..4 by device.
+// Limiter, knobs A, B, C, D, E, G, H, I, rows 0..4 by device.
 constexpr const char* limiterDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t limiterDeviceParameterRows = 5;
 std::array<juce::String, 8> limiterDeviceParameterNames (uint32_t row);
 
-// 27 Saturation, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
+// Saturation, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
 constexpr const char* saturationDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t saturationDeviceParameterRows = 4;
 std::array<juce::String, 8> saturationDeviceParameterNames (uint32_t row);
 
-// 28 Amp / Preamp, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
+// Amp / Preamp, knobs A, B, C, D, E, G, H, I, rows 0..3 by device.
 constexpr const char* ampDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t ampDeviceParameterRows = 4;
 std::array<juce::String, 8> ampDeviceParameterNames (uint32_t row);
 
-// 29 Exciter, knobs A, B, C, D, E, G, H, I, rows 0..2 by device.
+// Exciter, knobs A, B, C, D, E, G, H, I, rows 0..2 by device.
 constexpr const char* exciterDeviceParameterLetters = "ABCDEGHI";
 constexpr uint32_t exciterDeviceParameterRows = 3;
 std::array<juce::String, 8> exciterDeviceParameterNames (uint32_t row);
 
-// 46 Creative, knobs A, B, C, D, E, F, G, H, I, rows 0..5 by device.
+// Creative, knobs A, B, C, D, E, F, G, H, I, rows 0..5 by device.
 constexpr const char* creativeDeviceParameterLetters = "ABCDEFGHI";
 constexpr uint32_t creativeDeviceParameterRows = 6;
 std::array<juce::String, 9> creativeDeviceParameterNames (uint32_t row);
 
-// 14, 30 to 34 EQ family, knobs A to P, rows 0..7 by engine.
+// EQ family, knobs A to P, rows 0..7 by engine.
 constexpr const char* eqEngineParameterLetters = "ABCDEFGHIJKLMNOP";
 constexpr uint32_t eqEngineParameterRows = 8;
 std::array<juce::String, 16> eqEngineParameterNames (uint32_t row);
 
-// 17, 35 to 38 Lo-Fi family, knobs A to P, rows 0..9 by engine.
+// Lo-Fi family, knobs A to P, rows 0..9 by engine.
 constexpr const char* loFiEngineParameterLetters = "ABCDEFGHIJKLMNOP";
 constexpr uint32_t loFiEngineParameterRows = 10;
 std::array<juce::String, 16> loFiEngineParameterNames (uint32_t row);
 
-// 18, 39 to 43 utility family, knobs A to P, rows 0..12 by engine.
+// Utility family, knobs A to P, rows 0..12 by engine.
 constexpr const char* utilityEngineParameterLetters = "ABCDEFGHIJKLMNOP";
 constexpr uint32_t utilityEngineParameterRows = 13;
 std::array<juce::String, 16> utilityEngineParameterNames (uint32_t row);

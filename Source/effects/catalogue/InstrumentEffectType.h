@@ -80,7 +80,7 @@ const juce::StringArray& effectCategories ();
 // The name shown on an effect card ("Dual Rotary" for the rotary speaker).
 juce::String effectTypeDisplayName (int type);
 
-// Category text of types 1..46, the empty text otherwise.
+// Category text of a type of the catalogue; the empty text for None and any other value.
 EffectCategory effectCategoryName (int type);
 
 // Types whose category is exactly the given text, ascending.

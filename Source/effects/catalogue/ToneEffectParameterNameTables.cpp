@@ -7,7 +7,7 @@ namespace kelvo
 namespace
 {
 // clang-format off
-// compressorDeviceParameterNames: 11 Compressor, knobs A, B, C, D, E, G, H, I by variant (F)
+// compressorDeviceParameterNames: Compressor, knobs A, B, C, D, E, G, H, I by variant (F)
 constexpr const char* compressorDeviceParameterNamesRows[][8] = {
     { "Sustain", "Level", "Attack", "Release", "Knee", "", "", "" }, // Digital / Modern
     { "Threshold", "Ratio", "Attack", "Release", "Knee", "Detector", "SC HPF", "Makeup" }, // VCA
@@ -16,7 +16,7 @@ constexpr const char* compressorDeviceParameterNamesRows[][8] = {
     { "Threshold", "Compression", "Attack", "Release", "Tube Drive", "Knee Softness", "Program", "Output" }, // Vari-Mu
 };
 
-// distortionDeviceParameterNames: 12 Distortion, knobs A, B, C, D, E, G, H, I by device
+// distortionDeviceParameterNames: Distortion, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* distortionDeviceParameterNamesRows[][8] = {
     { "Drive", "Tone", "Out Comp", "Bias", "Character", "", "", "" }, // Modern Waveshaper
     { "Drive", "Tone", "Out Comp", "Bias", "Tube Character", "Sag", "Even Harmonics", "Output Trim" }, // Tube Distortion
@@ -25,7 +25,7 @@ constexpr const char* distortionDeviceParameterNamesRows[][8] = {
     { "Fold Amount", "Tone", "Out Comp", "Bias", "Symmetry", "Fold Depth", "Fold Softness", "Output Trim" }, // Wavefolder
 };
 
-// filterDeviceParameterNames: 13 Filter, knobs A to I by device
+// filterDeviceParameterNames: Filter, knobs A to I by device
 constexpr const char* filterDeviceParameterNamesRows[][9] = {
     { "Cutoff", "Resonance", "Mode", "Drive", "Slope", "Env Amount", "Env Attack", "Env Release", "Sensitivity" }, // State Variable
     { "Cutoff", "Resonance", "Mode", "Drive", "Slope", "Env Amount", "Env Attack", "Env Release", "Sensitivity" }, // Ladder
@@ -35,7 +35,7 @@ constexpr const char* filterDeviceParameterNamesRows[][9] = {
     { "Base", "Resonance", "Sweep Range", "Drive", "Direction", "Sensitivity", "Attack", "Release", "Character" }, // Auto Wah
 };
 
-// noiseGateDeviceParameterNames: 15 Noise Gate, knobs A, B, C, D, E, G, H, I by device
+// noiseGateDeviceParameterNames: Noise Gate, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* noiseGateDeviceParameterNamesRows[][8] = {
     { "Threshold", "Release", "Hold", "Hysteresis", "Range", "", "", "" }, // Classic Gate
     { "Threshold", "Ratio", "Attack", "Release", "Range", "Knee", "Detector Smooth", "Output Trim" }, // Downward Expander
@@ -44,7 +44,7 @@ constexpr const char* noiseGateDeviceParameterNamesRows[][8] = {
     { "Sensitivity", "Attack", "Hold", "Release", "Range", "Transient Emphasis", "Retrigger", "Output Trim" }, // Transient Gate
 };
 
-// limiterDeviceParameterNames: 16 Limiter, knobs A, B, C, D, E, G, H, I by device
+// limiterDeviceParameterNames: Limiter, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* limiterDeviceParameterNamesRows[][8] = {
     { "Ceiling", "Input Gain", "", "", "", "", "", "" }, // Safety Limiter
     { "Ceiling", "Input Gain", "Lookahead", "Release", "Stereo Link", "Soft Knee", "Detector Hold", "Output Trim" }, // Lookahead Brickwall
@@ -53,7 +53,7 @@ constexpr const char* limiterDeviceParameterNamesRows[][8] = {
     { "Ceiling", "Loudness / Drive", "Target Density", "Release", "Punch", "Loudness Speed", "Stereo Link", "Output Trim" }, // Maximizer
 };
 
-// saturationDeviceParameterNames: 27 Saturation, knobs A, B, C, D, E, G, H, I by device
+// saturationDeviceParameterNames: Saturation, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* saturationDeviceParameterNamesRows[][8] = {
     { "Drive", "Tone", "Bias", "Compression", "Memory", "Head Bump", "Output Comp", "Output Trim" }, // Tape
     { "Drive", "Tone", "Bias", "Even Harmonics", "Sag", "Stage Blend", "Output Comp", "Output Trim" }, // Tube Saturation
@@ -61,7 +61,7 @@ constexpr const char* saturationDeviceParameterNamesRows[][8] = {
     { "Drive", "Tone", "Core Saturation", "Hysteresis", "LF Flux", "Air Loss", "Output Comp", "Output Trim" }, // Transformer
 };
 
-// ampDeviceParameterNames: 28 Amp / Preamp, knobs A, B, C, D, E, G, H, I by device
+// ampDeviceParameterNames: Amp / Preamp, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* ampDeviceParameterNamesRows[][8] = {
     { "Input Gain", "Tone", "Headroom", "Presence", "Low Cut", "Stereo Link", "Output Comp", "Output" }, // Clean Preamp
     { "Input Gain", "Tone", "Bias", "Tube Drive", "Sag", "Stage Blend", "Output Comp", "Output" }, // Tube Preamp
@@ -69,14 +69,14 @@ constexpr const char* ampDeviceParameterNamesRows[][8] = {
     { "Gain", "Tone", "Preamp Drive", "Power Drive", "Sag", "Presence", "Output Comp", "Output" }, // Overdrive Amp
 };
 
-// exciterDeviceParameterNames: 29 Exciter, knobs A, B, C, D, E, G, H, I by device
+// exciterDeviceParameterNames: Exciter, knobs A, B, C, D, E, G, H, I by device
 constexpr const char* exciterDeviceParameterNamesRows[][8] = {
     { "Amount", "Frequency", "Drive", "Even/Odd", "Tone", "Stereo", "Output Trim", "Harmonic Mix" }, // Harmonic Exciter
     { "Amount", "Center", "Width", "Drive", "Dynamic", "Stereo", "Output Trim", "Edge" }, // Presence Exciter
     { "Amount", "Frequency", "Harmonics", "Softness", "Width", "De-Ess Balance", "Output Trim", "Sparkle" }, // Air Exciter
 };
 
-// creativeDeviceParameterNames: 46 Creative, knobs A to I by device
+// creativeDeviceParameterNames: Creative, knobs A to I by device
 constexpr const char* creativeDeviceParameterNamesRows[][9] = {
     { "Tune", "Decay", "Damping", "Harmonic Spread", "Stereo", "Evolution Amount", "Evolution Time", "Note Track", "Press" }, // Evolving Resonator
     { "Time", "Feedback", "Damping", "Matrix Skew", "Stereo Spread", "Motion Amount", "Motion Speed", "Event", "Cross" }, // Feedback Matrix
@@ -86,7 +86,7 @@ constexpr const char* creativeDeviceParameterNamesRows[][9] = {
     { "Shift Center", "Range", "Motion Amount", "Motion Speed", "Stereo Opposition", "Feedback", "Press", "Event Jump", "Damping" }, // Frequency Shift Motion
 };
 
-// eqEngineParameterNames: 14, 30 to 34 EQ family, knobs A to P by engine
+// eqEngineParameterNames: EQ family, knobs A to P by engine
 constexpr const char* eqEngineParameterNamesRows[][16] = {
     { "Low", "High", "Band 1 Freq", "Band 2 Freq", "Band 3 Gain", "Band 3 Freq", "Band 4 Gain", "Band 4 Freq", "Band 1 Q", "Band 2 Q", "Band 3 Q", "Band 4 Q", "HP Freq", "HP Slope", "LP Freq", "LP Slope" }, // Minimum-Phase IIR
     { "Low", "High", "Band 1 Freq", "Band 2 Freq", "Band 3 Gain", "Band 3 Freq", "Band 4 Gain", "Band 4 Freq", "Band 1 Q", "Band 2 Q", "Band 3 Q", "Band 4 Q", "HP Freq", "HP Slope", "LP Freq", "LP Slope" }, // Linear-Phase FIR
@@ -98,7 +98,7 @@ constexpr const char* eqEngineParameterNamesRows[][16] = {
     { "Bass", "Mid", "Treble", "Low Crossover", "High Crossover", "Interaction", "Drive", "Output", "Mid Shift", "", "", "", "", "", "", "" }, // Interactive Tone Stack
 };
 
-// loFiEngineParameterNames: 17, 35 to 38 Lo-Fi family, knobs A to P by engine
+// loFiEngineParameterNames: Lo-Fi family, knobs A to P by engine
 constexpr const char* loFiEngineParameterNamesRows[][16] = {
     { "Bit Depth", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "" }, // Digital Crusher
     { "Reduction", "Stereo Offset", "Jitter", "Pre Filter", "Post Filter", "Output", "", "", "", "", "", "", "", "", "", "" }, // Sample & Hold
@@ -112,7 +112,7 @@ constexpr const char* loFiEngineParameterNamesRows[][16] = {
     { "Density", "Length", "Repeats", "Reverse", "Jitter", "Output", "Stereo Swap", "Trigger Mode", "", "", "", "", "", "", "", "" }, // Glitch Hold
 };
 
-// utilityEngineParameterNames: 18, 39 to 43 utility family, knobs A to P by engine
+// utilityEngineParameterNames: utility family, knobs A to P by engine
 // Each name stands on the letter its engine reads, so no card names a knob
 // that does nothing: the Haas width takes its amount on A and its delay on B,
 // the decorrelator its all-pass base on B and its stages on C, the gain

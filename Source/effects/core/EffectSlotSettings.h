@@ -19,7 +19,7 @@ constexpr int macroIndex (char letter) noexcept
 // treat it as read only and limit knobs and device to their own ranges.
 struct EffectSlotSettings
 {
-    uint32_t type = 0;                            // InstrumentEffectType 0..46; 0 = empty slot
+    uint32_t type = 0;                            // InstrumentEffectType; None = empty slot
     int32_t device = 0;                           // variant, or family-wide engine index for EQ / Lo-Fi / utility
     float mix = 0.0f;                             // percent 0..100; 0 when the slot is off
     std::array<float, effectMacroCount> macros{}; // knobs "A".."P" in percent

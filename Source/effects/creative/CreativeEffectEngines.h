@@ -11,7 +11,7 @@ namespace kelvo
 {
 struct VoiceActivitySnapshot;
 
-// Effect type 46 "Creative": six slowly moving texture engines driven by
+// The Creative type: six slowly moving texture engines driven by
 // internal random motion and by the notes being played. Each process takes the
 // state, the two samples in place, the settings, the mix gain, the sample rate
 // and the voice activity (never null here: the group stands in an all-zero

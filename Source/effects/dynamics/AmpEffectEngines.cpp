@@ -221,40 +221,4 @@ void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSet
     blendGainedWet (right, outRight, gain, m, dryRight);
 }
 
-//==============================================================================
-void AmpEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    clean.prepare (sampleRate);
-    tube.prepare (sampleRate);
-    solidState.prepare (sampleRate);
-    overdrive.prepare (sampleRate);
-}
-
-void AmpEffectEngines::reset () noexcept
-{
-    prepare (preparedRate);
-}
-
-void AmpEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    switch (device)
-    {
-    case 0:
-        clean.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 1:
-        tube.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 2:
-        solidState.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        overdrive.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    }
-}
-
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/SaturationShaperState.h"
 
 namespace kelvo
@@ -50,25 +51,7 @@ struct OverdriveAmpEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 28: the last device and the four engines side by side.
-struct AmpEffectEngines
-{
-    static constexpr int numDevices = 4;
-
-    int device = 0;
-    CleanPreampEngine clean;
-    TubePreampEngine tube;
-    SolidStatePreampEngine solidState;
-    OverdriveAmpEngine overdrive;
-
-    // The rate of the last prepare, to which reset() returns.
-    double preparedRate = 44100.0;
-
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..numDevices - 1.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Amp / Preamp: one engine per device.
+using AmpEffectEngines = EngineFamily<CleanPreampEngine, TubePreampEngine, SolidStatePreampEngine, OverdriveAmpEngine>;
 
 } // namespace kelvo

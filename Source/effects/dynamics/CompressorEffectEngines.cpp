@@ -64,21 +64,4 @@ void CompressorEngine::process (float& left, float& right, const EffectSlotSetti
     right = right * gain * m + right * (1.0f - m);
 }
 
-//==============================================================================
-void CompressorEffectEngines::prepare (double sampleRate)
-{
-    engine.prepare (sampleRate);
-}
-
-void CompressorEffectEngines::reset () noexcept
-{
-    engine.prepare (engine.sampleRate);
-}
-
-void CompressorEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings,
-                                       float mixGain, const EffectProcessContext&) noexcept
-{
-    engine.process (left, right, settings, mixGain);
-}
-
 } // namespace kelvo

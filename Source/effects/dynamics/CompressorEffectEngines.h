@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 
 namespace kelvo
 {
@@ -17,15 +18,9 @@ struct CompressorEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain);
 };
 
-// Effect type 11: the one engine for all five devices.
-struct CompressorEffectEngines
-{
-    CompressorEngine engine;
+template <> inline constexpr EngineArguments engineArguments<CompressorEngine> = EngineArguments::none;
 
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    void process (int engineChoice, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Compressor: the one engine for all five devices.
+using CompressorEffectEngines = EngineFamily<CompressorEngine>;
 
 } // namespace kelvo

@@ -370,44 +370,4 @@ void WavefolderEngine::process (float& left, float& right, const EffectSlotSetti
     tonePoleAndBlend (toneRight, dcBlock (dcRight, wetRight, post.dcStep) * post.compensation, post, right, dryRight);
 }
 
-//==============================================================================
-void DistortionEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    modernWaveshaper.prepare (sampleRate);
-    tubeDistortion.prepare (sampleRate);
-    fuzz.prepare (sampleRate);
-    rectifier.prepare (sampleRate);
-    wavefolder.prepare (sampleRate);
-}
-
-void DistortionEffectEngines::reset () noexcept
-{
-    prepare (preparedRate);
-}
-
-void DistortionEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                       float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    switch (device)
-    {
-    case 0:
-        modernWaveshaper.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 1:
-        tubeDistortion.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 2:
-        fuzz.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 3:
-        rectifier.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        wavefolder.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    }
-}
-
 } // namespace kelvo

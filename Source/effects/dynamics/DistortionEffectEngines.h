@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 
 namespace kelvo
 {
@@ -109,26 +110,8 @@ struct WavefolderEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 12: the last device and the five engines side by side.
-struct DistortionEffectEngines
-{
-    static constexpr int numDevices = 5;
-
-    int device = 0;
-    ModernWaveshaperEngine modernWaveshaper;
-    TubeDistortionEngine tubeDistortion;
-    FuzzEngine fuzz;
-    RectifierEngine rectifier;
-    WavefolderEngine wavefolder;
-
-    // The rate of the last prepare, to which reset() returns.
-    double preparedRate = 44100.0;
-
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..numDevices - 1.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Distortion: one engine per device.
+using DistortionEffectEngines =
+    EngineFamily<ModernWaveshaperEngine, TubeDistortionEngine, FuzzEngine, RectifierEngine, WavefolderEngine>;
 
 } // namespace kelvo

@@ -148,36 +148,4 @@ void AirExciterEngine::process (float& left, float& right, const EffectSlotSetti
     addWidenedAndBlend (left, right, toneLeft, toneRight, 1.25f, width, a, 0.42f, h, mixGain);
 }
 
-//==============================================================================
-void ExciterEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    harmonic.prepare (sampleRate);
-    presence.prepare (sampleRate);
-    air.prepare (sampleRate);
-}
-
-void ExciterEffectEngines::reset () noexcept
-{
-    prepare (preparedRate);
-}
-
-void ExciterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                    float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    switch (device)
-    {
-    case 0:
-        harmonic.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 1:
-        presence.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        air.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    }
-}
-
 } // namespace kelvo

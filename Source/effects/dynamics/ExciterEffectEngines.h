@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/SaturationShaperState.h"
 
 namespace kelvo
@@ -33,24 +34,7 @@ struct AirExciterEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 29: the last device and the three engines side by side.
-struct ExciterEffectEngines
-{
-    static constexpr int numDevices = 3;
-
-    int device = 0;
-    HarmonicExciterEngine harmonic;
-    PresenceExciterEngine presence;
-    AirExciterEngine air;
-
-    // The rate of the last prepare, to which reset() returns.
-    double preparedRate = 44100.0;
-
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..numDevices - 1.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Exciter: one engine per device.
+using ExciterEffectEngines = EngineFamily<HarmonicExciterEngine, PresenceExciterEngine, AirExciterEngine>;
 
 } // namespace kelvo

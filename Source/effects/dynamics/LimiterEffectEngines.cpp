@@ -287,45 +287,4 @@ void MaximizerEngine::process (float& left, float& right, const EffectSlotSettin
     blend (right, clip (gainRight * yr, ceiling) * outGain, mixGain, right);
 }
 
-//==============================================================================
-void LimiterEffectEngines::prepare (double rate)
-{
-    sampleRate = rate;
-    safety.prepare (rate);
-    lookaheadBrickwall.prepare (rate);
-    truePeak.prepare (rate);
-    softClip.prepare (rate);
-    maximizer.prepare (rate);
-}
-
-void LimiterEffectEngines::reset () noexcept
-{
-    // Same rate as prepared: the buffers keep their length, so nothing is reallocated.
-    prepare (sampleRate);
-}
-
-void LimiterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                    float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    switch (device)
-    {
-    case 0:
-        safety.process (left, right, settings.macro ('A'), settings.macro ('B'), mixGain);
-        break;
-    case 1:
-        lookaheadBrickwall.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 2:
-        truePeak.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 3:
-        softClip.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        maximizer.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    }
-}
-
 } // namespace kelvo

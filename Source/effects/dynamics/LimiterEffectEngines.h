@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/StereoDelayBuffer.h"
 #include "effects/primitives/TruePeakEstimate.h"
 
@@ -67,26 +68,12 @@ struct MaximizerEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
 };
 
-// Effect type 16: sample rate, last device and the five engines side by side.
-struct LimiterEffectEngines
-{
-    static constexpr int numDevices = 5;
+// The Safety Limiter takes knobs A and B as they stand.
+template <> inline constexpr EngineArguments engineArguments<SafetyLimiterEngine> = EngineArguments::knobsAB;
 
-    double sampleRate = 44100.0;
-    int device = 0;
-    SafetyLimiterEngine safety;
-    LookaheadBrickwallEngine lookaheadBrickwall;
-    TruePeakLimiterEngine truePeak;
-    SoftClipLimiterEngine softClip;
-    MaximizerEngine maximizer;
-
-    // Sizes both look-ahead buffers for 15 ms at the rate (may allocate; message thread).
-    void prepare (double rate);
-    // Back to the prepared state at the same rate, reusing the buffers.
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..4.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Limiter: one engine per device; the look-ahead buffers are sized for 15 ms at
+// the rate of the preparation.
+using LimiterEffectEngines = EngineFamily<SafetyLimiterEngine, LookaheadBrickwallEngine, TruePeakLimiterEngine,
+                                          SoftClipLimiterEngine, MaximizerEngine>;
 
 } // namespace kelvo

@@ -282,44 +282,4 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
     applyGain (left, right, gain * outputTrim (settings), mixGain);
 }
 
-//==============================================================================
-void NoiseGateEffectEngines::prepare (double rate)
-{
-    sampleRate = rate;
-    classic.prepare (rate);
-    expander.prepare (rate);
-    hysteresis.prepare (rate);
-    frequencyConscious.prepare (rate);
-    transient.prepare (rate);
-}
-
-void NoiseGateEffectEngines::reset () noexcept
-{
-    prepare (sampleRate);
-}
-
-void NoiseGateEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                      float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    switch (device)
-    {
-    case 0:
-        classic.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 1:
-        expander.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 2:
-        hysteresis.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 3:
-        frequencyConscious.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        transient.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    }
-}
-
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 
 #include <cstdint>
 
@@ -68,24 +69,8 @@ struct TransientGateEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 15: sample rate, last device and the five engines side by side.
-struct NoiseGateEffectEngines
-{
-    static constexpr int numDevices = 5;
-
-    double sampleRate = 44100.0; // the rate of the last prepare, to which reset() returns
-    int device = 0;
-    ClassicGateEngine classic;
-    DownwardExpanderEngine expander;
-    HysteresisGateEngine hysteresis;
-    FrequencyConsciousGateEngine frequencyConscious;
-    TransientGateEngine transient;
-
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..numDevices - 1.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Noise Gate: one engine per device.
+using NoiseGateEffectEngines = EngineFamily<ClassicGateEngine, DownwardExpanderEngine, HysteresisGateEngine,
+                                            FrequencyConsciousGateEngine, TransientGateEngine>;
 
 } // namespace kelvo

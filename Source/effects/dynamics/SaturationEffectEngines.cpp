@@ -244,40 +244,4 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
     blendGainedWet (right, toneRight, gain, m, dryRight);
 }
 
-//==============================================================================
-void SaturationEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    tape.prepare (sampleRate);
-    tube.prepare (sampleRate);
-    console.prepare (sampleRate);
-    transformer.prepare (sampleRate);
-}
-
-void SaturationEffectEngines::reset () noexcept
-{
-    prepare (preparedRate);
-}
-
-void SaturationEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                       float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    switch (device)
-    {
-    case 0:
-        tape.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 1:
-        tube.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 2:
-        console.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        transformer.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    }
-}
-
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/SaturationShaperState.h"
 
 namespace kelvo
@@ -63,25 +64,8 @@ struct TransformerSaturationEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 27: the last device and the four engines side by side.
-struct SaturationEffectEngines
-{
-    static constexpr int numDevices = 4;
-
-    int device = 0;
-    TapeSaturationEngine tape;
-    TubeSaturationEngine tube;
-    ConsoleSaturationEngine console;
-    TransformerSaturationEngine transformer;
-
-    // The rate of the last prepare, to which reset() returns.
-    double preparedRate = 44100.0;
-
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..numDevices - 1.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Saturation: one engine per device.
+using SaturationEffectEngines =
+    EngineFamily<TapeSaturationEngine, TubeSaturationEngine, ConsoleSaturationEngine, TransformerSaturationEngine>;
 
 } // namespace kelvo

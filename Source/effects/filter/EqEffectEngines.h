@@ -8,7 +8,7 @@
 
 namespace kelvo
 {
-// EQ family (types 14, 30..34): one state block for the eight engines of the family,
+// EQ family (the Parametric EQ and the other EQ types): one state block for the eight engines of the family,
 // chosen by the family-wide engine index. Switching engine never resets the others.
 struct EqEffectEngines
 {

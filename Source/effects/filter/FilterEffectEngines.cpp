@@ -326,48 +326,4 @@ void AutoWahEngine::process (float& left, float& right, const EffectSlotSettings
     blendWithDry (right, channel (rightMemories, dryRight), dryRight, mix);
 }
 
-//==============================================================================
-void FilterEffectEngines::prepare (double)
-{
-    stateVariable = StateVariableFilterEngine ();
-    ladder = LadderFilterEngine ();
-    ota = OtaFilterEngine ();
-    sallenKey = SallenKeyFilterEngine ();
-    wah = WahFilterEngine ();
-    autoWah = AutoWahEngine ();
-}
-
-void FilterEffectEngines::reset () noexcept
-{
-    prepare (0.0);
-}
-
-void FilterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                   float mixGain, const EffectProcessContext& context) noexcept
-{
-    device = std::min (std::max (engine, 0), numDevices - 1);
-    const double sr = context.sampleRate;
-    switch (device)
-    {
-    case 0:
-        stateVariable.process (left, right, settings, mixGain, sr);
-        break;
-    case 1:
-        ladder.process (left, right, settings, mixGain, sr);
-        break;
-    case 2:
-        ota.process (left, right, settings, mixGain, sr);
-        break;
-    case 3:
-        sallenKey.process (left, right, settings, mixGain, sr);
-        break;
-    case 4:
-        wah.process (left, right, settings, mixGain, sr);
-        break;
-    default:
-        autoWah.process (left, right, settings, mixGain, sr);
-        break;
-    }
-}
-
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 
 namespace kelvo
 {
@@ -111,26 +112,9 @@ struct AutoWahEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
-// Effect type 13 "Filter": the selected device and its six engines side by side.
-struct FilterEffectEngines
-{
-    static constexpr int numDevices = 6;
-
-    int device = 0;
-    StateVariableFilterEngine stateVariable;
-    LadderFilterEngine ladder;
-    OtaFilterEngine ota;
-    SallenKeyFilterEngine sallenKey;
-    WahFilterEngine wah;
-    AutoWahEngine autoWah;
-
-    // Clears every memory and envelope and puts the smoothed values at their start
-    // values; the rate itself arrives with every call.
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    // `engine` is the device the slot limited to 0..numDevices - 1.
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Filter: one engine per device. The engines keep no buffers and take the rate
+// with every call, so preparing one puts it back in its start state.
+using FilterEffectEngines = EngineFamily<StateVariableFilterEngine, LadderFilterEngine, OtaFilterEngine,
+                                         SallenKeyFilterEngine, WahFilterEngine, AutoWahEngine>;
 
 } // namespace kelvo

@@ -7,7 +7,7 @@
 
 namespace kelvo
 {
-// The Lo-Fi family (types 17, 35..38): ten engines numbered across the family.
+// The Lo-Fi family (the Bitcrusher and the other Lo-Fi types): ten engines numbered across the family.
 // Engine 0 "Digital Crusher" keeps no state; every other engine reads its knobs
 // each call, blends its own wet signal by the mix gain, and draws its noise
 // and jitter from fixed-seed xorshift generators that preparation restores.

@@ -98,21 +98,4 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
     right = wetR * std::sin (a) + std::cos (a) * dryR;
 }
 
-//==============================================================================
-void ChorusEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    chorus.prepare (sampleRate);
-}
-
-void ChorusEffectEngines::reset () noexcept
-{
-    chorus.reset ();
-}
-
-void ChorusEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                   const EffectProcessContext& context) noexcept
-{
-    chorus.process (left, right, settings, mixGain, context.sampleRate);
-}
 } // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 
 #include <array>
 #include <vector>
@@ -30,16 +31,8 @@ struct ChorusEngine
 // Voice count 2..6 from the (smoothed) knob C in percent.
 int chorusVoiceCount (float smoothedC) noexcept;
 
-// Chorus (type 5): one engine for every device.
-struct ChorusEffectEngines
-{
-    double preparedRate = 44100.0;
-    ChorusEngine chorus;
+template <> inline constexpr bool engineResetsItself<ChorusEngine> = true;
 
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// Chorus: one engine for every device.
+using ChorusEffectEngines = EngineFamily<ChorusEngine>;
 } // namespace kelvo

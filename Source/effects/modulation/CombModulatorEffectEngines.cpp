@@ -111,27 +111,4 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
     r = mixLinear (wetR, dryR, mixGain);
 }
 
-void CombModulatorEffectEngines::prepare (double sampleRate)
-{
-    mode = 0;
-    comb.prepare (sampleRate);
-    tuned.prepare (sampleRate);
-}
-
-void CombModulatorEffectEngines::reset () noexcept
-{
-    mode = 0;
-    comb.reset ();
-    tuned.reset ();
-}
-
-void CombModulatorEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                          float mixGain, const EffectProcessContext& context) noexcept
-{
-    mode = engine;
-    if (engine == tunedMode)
-        tuned.process (left, right, settings, mixGain, context.sampleRate, context.lastNoteOnHz);
-    else
-        comb.process (left, right, settings, mixGain, context.sampleRate);
-}
 } // namespace kelvo

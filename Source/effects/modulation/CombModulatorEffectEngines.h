@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/CombLine.h"
 
 namespace kelvo
@@ -38,19 +39,19 @@ struct TunedResonatorEngine
                   float lastNoteOnHz) noexcept;
 };
 
-// Effect type 24. The slot passes the mode of knob F: mode 4 ("Tuned Comb")
-// runs the tuned resonator, every other mode the comb. The device is only a name.
-struct CombModulatorEffectEngines
+template <> inline constexpr EngineArguments engineArguments<TunedResonatorEngine> = EngineArguments::sampleRateAndNote;
+template <> inline constexpr bool engineResetsItself<CombModulatorEngine> = true;
+template <> inline constexpr bool engineResetsItself<TunedResonatorEngine> = true;
+
+// The mode of knob F that runs the tuned resonator ("Tuned Comb").
+constexpr int combModulatorTunedMode = 4;
+
+// Every other mode of knob F runs the comb.
+struct CombModulatorModes
 {
-    static constexpr int tunedMode = 4;
-
-    int mode = 0; // the mode that ran last
-    CombModulatorEngine comb;
-    TunedResonatorEngine tuned;
-
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
+    static constexpr int engineOf[] = {0, 0, 0, 0, 1, 0, 0};
 };
+
+// The Comb Modulator; the device is only a name.
+using CombModulatorEffectEngines = ModeEngineFamily<CombModulatorModes, CombModulatorEngine, TunedResonatorEngine>;
 } // namespace kelvo

@@ -85,7 +85,7 @@ private:
     void advance (double rateHz, double direction, double rate) noexcept;
 };
 
-// Effect type 22. Stores the slot's sample rate in the engine and runs the
+// The Doppler Orbit. Stores the slot's sample rate in the engine and runs the
 // trajectory that knob F picks; the device value is only a name.
 struct DopplerOrbitEffectEngines
 {

@@ -203,35 +203,4 @@ void DetuneDoublerEngine::process (float& left, float& right, const EffectSlotSe
     linearBlend (left, right, outL, outR, dryL, dryR, mixGain);
 }
 
-//==============================================================================
-void DoublerEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    classic.prepare (sampleRate);
-    tape.prepare (sampleRate);
-    detune.prepare (sampleRate);
-}
-
-void DoublerEffectEngines::reset () noexcept
-{
-    prepare (preparedRate);
-}
-
-void DoublerEffectEngines::process (int mode, float& left, float& right, const EffectSlotSettings& settings,
-                                    float mixGain, const EffectProcessContext& context) noexcept
-{
-    switch (mode)
-    {
-    case 2:
-        tape.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    case 3:
-        detune.process (left, right, settings, mixGain, context.sampleRate);
-        break;
-    default:
-        // The classic engine takes knobs A and B as they stand.
-        classic.process (left, right, settings.macro ('A'), settings.macro ('B'), mixGain);
-        break;
-    }
-}
 } // namespace kelvo

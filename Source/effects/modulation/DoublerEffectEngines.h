@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/FractionalDelayLine.h"
 
 #include <vector>
@@ -55,19 +56,16 @@ struct DetuneDoublerEngine
                         double windowMs) const noexcept;
 };
 
-// Doubler (type 6): the slot picks the engine by the mode from knob C (mode 2
-// tape, mode 3 detune, every other mode classic); the device is not read.
-struct DoublerEffectEngines
-{
-    double preparedRate = 44100.0;
-    DoublerEngine classic;
-    TapeDoublerEngine tape;
-    DetuneDoublerEngine detune;
+// The classic engine takes knobs A and B as they stand.
+template <> inline constexpr EngineArguments engineArguments<DoublerEngine> = EngineArguments::knobsAB;
 
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int mode, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
+// The mode from knob C picks the Doubler's engine: mode 2 tape, mode 3 detune,
+// every other mode classic.
+struct DoublerModes
+{
+    static constexpr int engineOf[] = {0, 0, 1, 2, 0, 0, 0};
 };
+
+// The Doubler; the device is not read.
+using DoublerEffectEngines = ModeEngineFamily<DoublerModes, DoublerEngine, TapeDoublerEngine, DetuneDoublerEngine>;
 } // namespace kelvo

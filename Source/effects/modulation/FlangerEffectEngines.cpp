@@ -116,21 +116,4 @@ void FlangerEngine::process (float& left, float& right, const EffectSlotSettings
     right = (float)wetR * m + (1.0f - m) * dryR;
 }
 
-//==============================================================================
-void FlangerEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    flanger.prepare (sampleRate);
-}
-
-void FlangerEffectEngines::reset () noexcept
-{
-    flanger.prepare (preparedRate);
-}
-
-void FlangerEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                    const EffectProcessContext& context) noexcept
-{
-    flanger.process (left, right, settings, mixGain, context.sampleRate);
-}
 } // namespace kelvo

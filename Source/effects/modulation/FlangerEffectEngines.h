@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 
 #include <vector>
 
@@ -33,16 +34,6 @@ struct FlangerEngine
 // selects the triangle (+1 at phase 0, -1 at pi), otherwise a sine.
 double modulationLfoValue (float rawShapeKnob, double phase) noexcept;
 
-// Flanger (type 4): one engine for every device.
-struct FlangerEffectEngines
-{
-    double preparedRate = 44100.0;
-    FlangerEngine flanger;
-
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// Flanger: one engine for every device.
+using FlangerEffectEngines = EngineFamily<FlangerEngine>;
 } // namespace kelvo

@@ -48,7 +48,7 @@ struct SweepShifterEngine
                   double sampleRate) noexcept;
 };
 
-// Effect type 20. The slot passes the mode of knob F: mode 4 runs the sweep
+// The Frequency Shifter. The slot passes the mode of knob F: mode 4 runs the sweep
 // engine, every other mode the classic path. The settings normaliser sets F to
 // 0 for this type in every block, so inside the processor the classic path is
 // the one that runs; the sweep engine stays reachable for settings that skip

@@ -84,20 +84,4 @@ void PannerEngine::process (float& left, float& right, const EffectSlotSettings&
     right = mixLinear (smoothedRight, dryR, mixGain);
 }
 
-void PannerEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    panner.prepare (sampleRate);
-}
-
-void PannerEffectEngines::reset () noexcept
-{
-    panner.prepare (preparedRate);
-}
-
-void PannerEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                   const EffectProcessContext& context) noexcept
-{
-    panner.process (left, right, settings, mixGain, context.sampleRate, context.bpm);
-}
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 
 namespace kelvo
 {
@@ -19,15 +20,8 @@ struct PannerEngine
                   float bpm) noexcept;
 };
 
-// Effect type 44: one engine, no device list; knob F is not read.
-struct PannerEffectEngines
-{
-    double preparedRate = 44100.0;
-    PannerEngine panner;
+template <> inline constexpr EngineArguments engineArguments<PannerEngine> = EngineArguments::sampleRateAndTempo;
 
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Panner: one engine, no device list; knob F is not read.
+using PannerEffectEngines = EngineFamily<PannerEngine>;
 } // namespace kelvo

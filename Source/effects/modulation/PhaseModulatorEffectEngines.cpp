@@ -65,19 +65,4 @@ void PhaseModulatorEngine::process (float& l, float& r, const EffectSlotSettings
     r = m * trim * wetR + (1.0f - m) * dryR;
 }
 
-void PhaseModulatorEffectEngines::prepare (double sampleRate)
-{
-    modulator.prepare (sampleRate);
-}
-
-void PhaseModulatorEffectEngines::reset () noexcept
-{
-    modulator.prepare (modulator.sampleRate);
-}
-
-void PhaseModulatorEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings,
-                                           float mixGain, const EffectProcessContext& context) noexcept
-{
-    modulator.process (left, right, settings, mixGain, context.sampleRate, context.bpm);
-}
 } // namespace kelvo

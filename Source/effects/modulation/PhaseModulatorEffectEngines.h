@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/HilbertTransformer.h"
 
 namespace kelvo
@@ -25,14 +26,9 @@ struct PhaseModulatorEngine
                   float bpm) noexcept;
 };
 
-// Effect type 23: one engine for every choice of knob F; the device is not read.
-struct PhaseModulatorEffectEngines
-{
-    PhaseModulatorEngine modulator;
+template <>
+inline constexpr EngineArguments engineArguments<PhaseModulatorEngine> = EngineArguments::sampleRateAndTempo;
 
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Phase Modulator: one engine for every choice of knob F; the device is not read.
+using PhaseModulatorEffectEngines = EngineFamily<PhaseModulatorEngine>;
 } // namespace kelvo

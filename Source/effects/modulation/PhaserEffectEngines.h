@@ -31,7 +31,7 @@ int phaserStageCount (float knobD) noexcept;
 double phaserAllpassChain (double input, double coefficient, double feedback, int stageCount,
                            std::array<double, PhaserEngine::maxStages>& stages, double& lastOut) noexcept;
 
-// Phaser (type 3): one engine for every device.
+// Phaser: one engine for every device.
 struct PhaserEffectEngines
 {
     double preparedRate = 44100.0;

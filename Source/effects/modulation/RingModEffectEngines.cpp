@@ -74,21 +74,4 @@ void RingModEngine::process (float& left, float& right, const EffectSlotSettings
     right = wetR * m + (1.0f - m) * dryR;
 }
 
-//==============================================================================
-void RingModEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    ringMod.prepare (sampleRate);
-}
-
-void RingModEffectEngines::reset () noexcept
-{
-    ringMod.prepare (preparedRate);
-}
-
-void RingModEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                    const EffectProcessContext& context) noexcept
-{
-    ringMod.process (left, right, settings, mixGain, context.lastNoteOnHz);
-}
 } // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 
 namespace kelvo
 {
@@ -20,16 +21,9 @@ struct RingModEngine
 // Waves: 0 sine, 1 triangle (-1 at 0, +1 at 0.5), 2 square; others 0.
 double ringModCarrierValue (int wave, double phaseCycles) noexcept;
 
-// Ring Mod (type 9).
-struct RingModEffectEngines
-{
-    double preparedRate = 44100.0;
-    RingModEngine ringMod;
+// The Ring Mod's carrier can follow the last note-on.
+template <> inline constexpr EngineArguments engineArguments<RingModEngine> = EngineArguments::note;
 
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// Ring Mod: one engine.
+using RingModEffectEngines = EngineFamily<RingModEngine>;
 } // namespace kelvo

@@ -98,22 +98,4 @@ void RotarySpeakerEngine::process (float& left, float& right, float knobA, float
     right = (hornR + drumR) * m + (1.0f - m) * dryR;
 }
 
-//==============================================================================
-void RotarySpeakerEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    rotary.prepare (sampleRate);
-}
-
-void RotarySpeakerEffectEngines::reset () noexcept
-{
-    rotary.prepare (preparedRate);
-}
-
-void RotarySpeakerEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings,
-                                          float mixGain, const EffectProcessContext&) noexcept
-{
-    // Takes the knobs as they stand, unclamped; the engine limits them.
-    rotary.process (left, right, settings.macro ('A'), settings.macro ('B'), mixGain);
-}
 } // namespace kelvo

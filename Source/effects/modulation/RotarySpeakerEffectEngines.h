@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 
 #include <vector>
 
@@ -27,16 +28,9 @@ struct RotarySpeakerEngine
     float writeAndRead (std::vector<float>& buffer, float sample, double ms) const noexcept;
 };
 
-// Rotary Speaker (type 7): one engine for both devices.
-struct RotarySpeakerEffectEngines
-{
-    double preparedRate = 44100.0;
-    RotarySpeakerEngine rotary;
+// Takes knobs A and B as they stand, unclamped; the engine limits them.
+template <> inline constexpr EngineArguments engineArguments<RotarySpeakerEngine> = EngineArguments::knobsAB;
 
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// Rotary Speaker: one engine for both devices.
+using RotarySpeakerEffectEngines = EngineFamily<RotarySpeakerEngine>;
 } // namespace kelvo

@@ -90,19 +90,4 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
     right = mixLinear (wetR, dryR, mixGain);
 }
 
-void ScannerEffectEngines::prepare (double sampleRate)
-{
-    scanner.prepare (sampleRate);
-}
-
-void ScannerEffectEngines::reset () noexcept
-{
-    scanner.reset ();
-}
-
-void ScannerEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                    const EffectProcessContext& context) noexcept
-{
-    scanner.process (left, right, settings, mixGain, context.sampleRate, context.bpm);
-}
 } // namespace kelvo

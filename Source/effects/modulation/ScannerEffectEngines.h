@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/FractionalDelayLine.h"
 
 namespace kelvo
@@ -25,14 +26,9 @@ struct ScannerEngine
                   float bpm) noexcept;
 };
 
-// Effect type 21: one engine; the device and knob F are not read.
-struct ScannerEffectEngines
-{
-    ScannerEngine scanner;
+template <> inline constexpr EngineArguments engineArguments<ScannerEngine> = EngineArguments::sampleRateAndTempo;
+template <> inline constexpr bool engineResetsItself<ScannerEngine> = true;
 
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// The Scanner: one engine; the device and knob F are not read.
+using ScannerEffectEngines = EngineFamily<ScannerEngine>;
 } // namespace kelvo

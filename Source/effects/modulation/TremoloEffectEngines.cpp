@@ -97,21 +97,4 @@ void TremoloEngine::process (float& left, float& right, const EffectSlotSettings
     right = dryR * gainRight * m + (1.0f - m) * dryR;
 }
 
-//==============================================================================
-void TremoloEffectEngines::prepare (double sampleRate)
-{
-    preparedRate = sampleRate;
-    tremolo.prepare (sampleRate);
-}
-
-void TremoloEffectEngines::reset () noexcept
-{
-    tremolo.prepare (preparedRate);
-}
-
-void TremoloEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                    const EffectProcessContext& context) noexcept
-{
-    tremolo.process (left, right, settings, mixGain, context.sampleRate, context.bpm);
-}
 } // namespace kelvo

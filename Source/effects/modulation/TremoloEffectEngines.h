@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/core/EngineFamily.h"
 
 namespace kelvo
 {
@@ -23,16 +24,8 @@ struct TremoloEngine
 // Shapes: 0 sine, 1 triangle, 2 square, 3 rising saw, 4 falling saw; others sine.
 double tremoloShapeValue (int shape, double phase) noexcept;
 
-// Tremolo (type 8): one engine for every device.
-struct TremoloEffectEngines
-{
-    double preparedRate = 44100.0;
-    TremoloEngine tremolo;
+template <> inline constexpr EngineArguments engineArguments<TremoloEngine> = EngineArguments::sampleRateAndTempo;
 
-    void prepare (double sampleRate);
-    // Back to the state prepare() leaves at the last prepared rate, without allocating.
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
-};
+// Tremolo: one engine for every device.
+using TremoloEffectEngines = EngineFamily<TremoloEngine>;
 } // namespace kelvo

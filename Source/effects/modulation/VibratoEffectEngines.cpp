@@ -299,45 +299,4 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
     r = mixLinear (wetR, dryR, mixGain);
 }
 
-//==============================================================================
-void VibratoEffectEngines::prepare (double sampleRate)
-{
-    mode = 0;
-    classic.prepare (sampleRate);
-    tape.prepare (sampleRate);
-    bbd.prepare (sampleRate);
-    warped.prepare (sampleRate);
-}
-
-void VibratoEffectEngines::reset () noexcept
-{
-    mode = 0;
-    classic.reset ();
-    tape.reset ();
-    bbd.reset ();
-    warped.reset ();
-}
-
-void VibratoEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
-                                    float mixGain, const EffectProcessContext& context) noexcept
-{
-    mode = engine;
-    const double rate = context.sampleRate;
-    const float bpm = context.bpm;
-    switch (engine)
-    {
-    case 1:
-        tape.process (left, right, settings, mixGain, rate, bpm);
-        break;
-    case 2:
-        bbd.process (left, right, settings, mixGain, rate, bpm);
-        break;
-    case 6:
-        warped.process (left, right, settings, mixGain, rate, bpm);
-        break;
-    default:
-        classic.process (left, right, settings, mixGain, rate, bpm);
-        break;
-    }
-}
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/core/EngineFamily.h"
 #include "effects/primitives/FractionalDelayLine.h"
 
 #include <cstdint>
@@ -81,20 +82,24 @@ struct WarpedVibratoEngine
                   float bpm) noexcept;
 };
 
-// Effect type 19. Knob F picks the engine (the slot passes its mode 0..6):
-// 1 Tape, 2 BBD, 6 Warped, every other mode the Classic engine. The device
-// value is only a name.
-struct VibratoEffectEngines
-{
-    int mode = 0; // the mode that ran last
-    ClassicVibratoEngine classic;
-    TapeVibratoEngine tape;
-    BbdVibratoEngine bbd;
-    WarpedVibratoEngine warped;
+template <>
+inline constexpr EngineArguments engineArguments<ClassicVibratoEngine> = EngineArguments::sampleRateAndTempo;
+template <> inline constexpr EngineArguments engineArguments<TapeVibratoEngine> = EngineArguments::sampleRateAndTempo;
+template <> inline constexpr EngineArguments engineArguments<BbdVibratoEngine> = EngineArguments::sampleRateAndTempo;
+template <> inline constexpr EngineArguments engineArguments<WarpedVibratoEngine> = EngineArguments::sampleRateAndTempo;
+template <> inline constexpr bool engineResetsItself<ClassicVibratoEngine> = true;
+template <> inline constexpr bool engineResetsItself<TapeVibratoEngine> = true;
+template <> inline constexpr bool engineResetsItself<BbdVibratoEngine> = true;
+template <> inline constexpr bool engineResetsItself<WarpedVibratoEngine> = true;
 
-    void prepare (double sampleRate);
-    void reset () noexcept;
-    void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                  const EffectProcessContext& context) noexcept;
+// Knob F picks the Vibrato's engine: mode 1 Tape, 2 BBD, 6 Warped, every other
+// mode the Classic engine.
+struct VibratoModes
+{
+    static constexpr int engineOf[] = {0, 1, 2, 0, 0, 0, 3};
 };
+
+// The Vibrato; the device value is only a name.
+using VibratoEffectEngines =
+    ModeEngineFamily<VibratoModes, ClassicVibratoEngine, TapeVibratoEngine, BbdVibratoEngine, WarpedVibratoEngine>;
 } // namespace kelvo

@@ -104,7 +104,7 @@ struct VintageTrackerEngine
                   double sampleRate) noexcept;
 };
 
-// Octaver (type 26): one engine per device.
+// Octaver: one engine per device.
 struct OctaverEngines
 {
     int device = 0;

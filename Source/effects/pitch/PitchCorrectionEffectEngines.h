@@ -67,7 +67,7 @@ struct PolyphonicSpectralCorrectionEngine
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
 };
 
-// Pitch Correction (type 45): one engine per device.
+// Pitch Correction: one engine per device.
 struct PitchCorrectionEffectEngines
 {
     int device = 0;

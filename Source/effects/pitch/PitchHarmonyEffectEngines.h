@@ -86,7 +86,7 @@ struct AdaptiveHarmonyEngine
                   float lastNoteOnHz) noexcept;
 };
 
-// Pitch Harmony (type 25): one engine per device, all rendering with HarmonyVoices.
+// Pitch Harmony: one engine per device, all rendering with HarmonyVoices.
 struct PitchHarmonyEffectEngines
 {
     int device = 0;

@@ -24,6 +24,28 @@ int clampDevice (int32_t device, int engineCount) noexcept
     return std::clamp ((int)device, 0, engineCount - 1);
 }
 
+uint64_t guardBit (int group) noexcept
+{
+    return bit (toInt (effectEngineGroupGuard (static_cast<EffectEngineGroup> (group))));
+}
+
+// The family-wide engine index of a family type.
+int familyEngine (EffectEngineFamily family, int type, int32_t device) noexcept
+{
+    switch (family)
+    {
+    case EffectEngineFamily::eq:
+        return eqFamilyEngine (type, device);
+    case EffectEngineFamily::loFi:
+        return loFiFamilyEngine (type, device);
+    case EffectEngineFamily::utility:
+        return utilityFamilyEngine (type, device);
+    case EffectEngineFamily::own:
+        break;
+    }
+    return 0;
+}
+
 bool allFinite (const EffectSlotSettings& s) noexcept
 {
     if (!std::isfinite (s.mix))
@@ -49,25 +71,7 @@ EffectSlotSettings withFiniteValues (EffectSlotSettings s) noexcept
 
 double EffectSlotEngine::tailSeconds (uint32_t type) noexcept
 {
-    switch (type)
-    {
-    case 1:
-        return 6.0;
-    case 2:
-        return 8.0;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 24:
-        return 0.5;
-    case 10:
-    case 25:
-        return 1.0;
-    default:
-        return 0.05;
-    }
+    return effectTypeRow ((int)std::min (type, (uint32_t)instrumentEffectTypeCount)).tailSeconds;
 }
 
 int EffectSlotEngine::modeFromKnob (float percent) noexcept
@@ -81,11 +85,11 @@ void EffectSlotEngine::prepare (double sampleRate)
     mixGain = 0.0f;
     silentSamples = 0;
     asleep = false;
-    for (int g = 0; g < groupCount; ++g)
+    for (int g = 0; g < effectEngineGroupCount; ++g)
     {
-        if ((typeMask & bit (groupTypeBit[(size_t)g])) == 0)
+        if ((typeMask & guardBit (g)) == 0)
             continue;
-        withGroup (g, [sampleRate] (auto& group) { group.prepare (sampleRate); });
+        withGroup (static_cast<EffectEngineGroup> (g), [sampleRate] (auto& group) { group.prepare (sampleRate); });
         groupPreparedRate[(size_t)g] = sampleRate;
     }
     groupsRunSincePrepare = 0;
@@ -99,18 +103,19 @@ void EffectSlotEngine::fallAsleep (double sampleRate) noexcept
 {
     mixGain = 0.0f;
     silentSamples = 0;
-    for (int g = 0; g < groupCount; ++g)
+    for (int g = 0; g < effectEngineGroupCount; ++g)
     {
-        if ((typeMask & bit (groupTypeBit[(size_t)g])) == 0)
+        if ((typeMask & guardBit (g)) == 0)
             continue;
+        const auto group = static_cast<EffectEngineGroup> (g);
         if (groupPreparedRate[(size_t)g] != sampleRate)
         {
-            withGroup (g, [sampleRate] (auto& group) { group.prepare (sampleRate); });
+            withGroup (group, [sampleRate] (auto& engines) { engines.prepare (sampleRate); });
             groupPreparedRate[(size_t)g] = sampleRate;
         }
         else if ((groupsRunSincePrepare & bit (g)) != 0)
         {
-            withGroup (g, [] (auto& group) { group.reset (); });
+            withGroup (group, [] (auto& engines) { engines.reset (); });
         }
     }
     groupsRunSincePrepare = 0;
@@ -128,10 +133,11 @@ void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, flo
     const EffectSlotSettings& settings = finite ? rawSettings : finiteCopy;
     const uint32_t type = settings.type;
 
+    // The Parametric EQ's mix is an on/off switch.
     float target = 0.0f;
-    if (type == 14)
+    if (type == (uint32_t)toInt (InstrumentEffectType::ParametricEq))
         target = settings.mix > 0.0f ? 1.0f : 0.0f;
-    else if (type != 0)
+    else if (type != (uint32_t)toInt (InstrumentEffectType::None))
         target = settings.mix * 0.01f;
     target = std::clamp (target, 0.0f, 1.0f);
 
@@ -142,7 +148,7 @@ void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, flo
     }
     mixGain += (target - mixGain) * mixCoefficient;
 
-    if (mixGain <= quietLevel || type == 0)
+    if (mixGain <= quietLevel || type == (uint32_t)toInt (InstrumentEffectType::None))
         return;
 
     if (std::abs (left) > quietLevel || std::abs (right) > quietLevel)
@@ -155,7 +161,7 @@ void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, flo
         if (asleep)
             return;
         ++silentSamples;
-        if (silentSamples > (int32_t)(tailSeconds (type) * sampleRate))
+        if (silentSamples > (int32_t)(rowOf (type).tailSeconds * sampleRate))
         {
             fallAsleep (sampleRate);
             return;
@@ -173,135 +179,30 @@ void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, flo
 void EffectSlotEngine::dispatch (const EffectSlotSettings& settings, float& left, float& right,
                                  const EffectProcessContext& context) noexcept
 {
-    const float g = mixGain;
-    const int type = (int)std::min (settings.type, (uint32_t)1000);
+    const auto& row = rowOf (settings.type);
     const int32_t device = settings.device;
 
-    // Runs one group with the slot's choice of engine and notes that it ran.
-    auto run = [&] (Group group, auto& engines, int engine)
+    int engine = 0;
+    switch (row.engineChoice)
     {
-        groupsRunSincePrepare |= bit (group);
-        engines.process (engine, left, right, settings, g, context);
-    };
+    case EffectEngineChoice::none:
+        return; // None and unknown types pass through
+    case EffectEngineChoice::single:
+        break;
+    case EffectEngineChoice::byDevice:
+        engine = clampDevice (device, row.deviceCount);
+        break;
+    case EffectEngineChoice::byModeKnob:
+        engine = modeFromKnob (settings.macro (row.modeKnob));
+        break;
+    case EffectEngineChoice::byFamilyEngine:
+        engine = familyEngine (row.family, toInt (row.type), device);
+        break;
+    }
 
-    switch (type)
-    {
-    case 1: // the group brings its copy to the current layout and takes the time from the slot
-        run (delayGroup, delay, 0);
-        break;
-    case 2: // device 0..7; the group picks Hall, Spring or Shimmer and adds the low-cut wet to the dry
-        run (reverbGroup, reverb, clampDevice (device, 8));
-        break;
-    case 3:
-        run (phaserGroup, phaser, 0);
-        break;
-    case 4:
-        run (flangerGroup, flanger, 0);
-        break;
-    case 5:
-        run (chorusGroup, chorus, 0);
-        break;
-    case 6:
-        run (doublerGroup, doubler, modeFromKnob (settings.macro ('C')));
-        break;
-    case 7:
-        run (rotarySpeakerGroup, rotarySpeaker, 0);
-        break;
-    case 8:
-        run (tremoloGroup, tremolo, 0);
-        break;
-    case 9:
-        run (ringModGroup, ringMod, 0);
-        break;
-    case 10:
-        run (pitchShiftGroup, pitchShift, clampDevice (device, 4));
-        break;
-    case 11:
-        run (compressorGroup, compressor, 0);
-        break;
-    case 12:
-        run (distortionGroup, distortion, clampDevice (device, 5));
-        break;
-    case 13:
-        run (filterGroup, filter, clampDevice (device, 6));
-        break;
-    case 14:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    {
-        const int engine = eqFamilyEngine (type, device);
-        if (engine >= 0 && engine <= 7)
-            run (eqGroup, eq, engine);
-        break;
-    }
-    case 15:
-        run (noiseGateGroup, noiseGate, clampDevice (device, 5));
-        break;
-    case 16:
-        run (limiterGroup, limiter, clampDevice (device, 5));
-        break;
-    case 17:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-        run (loFiGroup, loFi, loFiFamilyEngine (type, device));
-        break;
-    case 18:
-    case 39:
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-        run (utilityGroup, utility, utilityFamilyEngine (type, device));
-        break;
-    case 19:
-        run (vibratoGroup, vibrato, modeFromKnob (settings.macro ('F')));
-        break;
-    case 20:
-        run (frequencyShifterGroup, frequencyShifter, modeFromKnob (settings.macro ('F')));
-        break;
-    case 21:
-        run (scannerGroup, scanner, 0);
-        break;
-    case 22: // the group stores the rate and maps knob F to its trajectory itself
-        run (dopplerOrbitGroup, dopplerOrbit, 0);
-        break;
-    case 23:
-        run (phaseModulatorGroup, phaseModulator, 0);
-        break;
-    case 24:
-        run (combModulatorGroup, combModulator, modeFromKnob (settings.macro ('F')));
-        break;
-    case 25:
-        run (pitchHarmonyGroup, pitchHarmony, clampDevice (device, 4));
-        break;
-    case 26:
-        run (octaverGroup, octaver, clampDevice (device, 4));
-        break;
-    case 27:
-        run (saturationGroup, saturation, clampDevice (device, 4));
-        break;
-    case 28:
-        run (ampGroup, amp, clampDevice (device, 4));
-        break;
-    case 29:
-        run (exciterGroup, exciter, clampDevice (device, 3));
-        break;
-    case 44:
-        run (pannerGroup, panner, 0);
-        break;
-    case 45:
-        run (pitchCorrectionGroup, pitchCorrection, clampDevice (device, 4));
-        break;
-    case 46:
-        run (creativeGroup, creative, clampDevice (device, 6));
-        break;
-    default:
-        break; // unknown types pass through
-    }
+    // Runs the group with the slot's choice of engine and notes that it ran.
+    groupsRunSincePrepare |= bit (static_cast<int> (row.group));
+    const float g = mixGain;
+    withGroup (row.group, [&] (auto& engines) { engines.process (engine, left, right, settings, g, context); });
 }
 } // namespace kelvo

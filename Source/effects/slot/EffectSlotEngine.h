@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/catalogue/EffectTypeTable.h"
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
 
@@ -48,49 +49,6 @@ namespace kelvo
 // been silent for the type's tail.
 struct EffectSlotEngine
 {
-    // The engine groups in preparation order. Each one is guarded by one bit
-    // of typeMask (groupTypeBit).
-    enum Group
-    {
-        delayGroup,
-        phaserGroup,
-        flangerGroup,
-        chorusGroup,
-        reverbGroup,
-        eqGroup,
-        ringModGroup,
-        doublerGroup,
-        compressorGroup,
-        pitchShiftGroup,
-        pitchHarmonyGroup,
-        octaverGroup,
-        saturationGroup,
-        ampGroup,
-        exciterGroup,
-        distortionGroup,
-        filterGroup,
-        tremoloGroup,
-        rotarySpeakerGroup,
-        noiseGateGroup,
-        limiterGroup,
-        pitchCorrectionGroup,
-        creativeGroup,
-        loFiGroup,
-        utilityGroup,
-        vibratoGroup,
-        frequencyShifterGroup,
-        scannerGroup,
-        dopplerOrbitGroup,
-        pannerGroup,
-        phaseModulatorGroup,
-        combModulatorGroup,
-        groupCount
-    };
-
-    static constexpr std::array<int, groupCount> groupTypeBit{1,  3,  4,  5,  2,  14, 9,  6,  11, 10, 25,
-                                                              26, 27, 28, 29, 12, 13, 8,  7,  15, 16, 45,
-                                                              46, 17, 39, 19, 20, 21, 22, 44, 23, 24};
-
     EffectSlotEngine () = default;
 
     // Sizes and clears every engine for the rate (message thread). Also what a
@@ -102,7 +60,7 @@ struct EffectSlotEngine
     void processSample (const EffectSlotSettings& settings, float& left, float& right, double sampleRate, float bpm,
                         float lastNoteOnHz, const VoiceActivitySnapshot* activity) noexcept;
 
-    // Silence tail of a type in seconds.
+    // Silence tail of a type in seconds (the type table's).
     static double tailSeconds (uint32_t type) noexcept;
 
     // Delay time in seconds: the synced division length at the tempo when the
@@ -159,115 +117,124 @@ struct EffectSlotEngine
     bool asleep = false;
 
 private:
+    // The type table, bound at construction; rowOf gives None's row for a
+    // value outside the catalogue.
+    const EffectTypeRow* typeRows = effectTypeRows ();
+    const EffectTypeRow& rowOf (uint32_t type) const noexcept
+    {
+        return typeRows[type < (uint32_t)instrumentEffectTypeCount ? type : 0];
+    }
+
     // Bookkeeping that lets falling asleep clear only what ran.
     uint64_t groupsRunSincePrepare = 0;
-    std::array<double, groupCount> groupPreparedRate{};
+    std::array<double, effectEngineGroupCount> groupPreparedRate{};
 
     void fallAsleep (double sampleRate) noexcept;
     void dispatch (const EffectSlotSettings& settings, float& left, float& right,
                    const EffectProcessContext& context) noexcept;
 
-    template <typename Function> void withGroup (int group, Function&& f)
+    template <typename Function> void withGroup (EffectEngineGroup group, Function&& f)
     {
+        using G = EffectEngineGroup;
         switch (group)
         {
-        case delayGroup:
+        case G::delay:
             f (delay);
             break;
-        case phaserGroup:
+        case G::phaser:
             f (phaser);
             break;
-        case flangerGroup:
+        case G::flanger:
             f (flanger);
             break;
-        case chorusGroup:
+        case G::chorus:
             f (chorus);
             break;
-        case reverbGroup:
+        case G::reverb:
             f (reverb);
             break;
-        case eqGroup:
+        case G::eq:
             f (eq);
             break;
-        case ringModGroup:
+        case G::ringMod:
             f (ringMod);
             break;
-        case doublerGroup:
+        case G::doubler:
             f (doubler);
             break;
-        case compressorGroup:
+        case G::compressor:
             f (compressor);
             break;
-        case pitchShiftGroup:
+        case G::pitchShift:
             f (pitchShift);
             break;
-        case pitchHarmonyGroup:
+        case G::pitchHarmony:
             f (pitchHarmony);
             break;
-        case octaverGroup:
+        case G::octaver:
             f (octaver);
             break;
-        case saturationGroup:
+        case G::saturation:
             f (saturation);
             break;
-        case ampGroup:
+        case G::amp:
             f (amp);
             break;
-        case exciterGroup:
+        case G::exciter:
             f (exciter);
             break;
-        case distortionGroup:
+        case G::distortion:
             f (distortion);
             break;
-        case filterGroup:
+        case G::filter:
             f (filter);
             break;
-        case tremoloGroup:
+        case G::tremolo:
             f (tremolo);
             break;
-        case rotarySpeakerGroup:
+        case G::rotarySpeaker:
             f (rotarySpeaker);
             break;
-        case noiseGateGroup:
+        case G::noiseGate:
             f (noiseGate);
             break;
-        case limiterGroup:
+        case G::limiter:
             f (limiter);
             break;
-        case pitchCorrectionGroup:
+        case G::pitchCorrection:
             f (pitchCorrection);
             break;
-        case creativeGroup:
+        case G::creative:
             f (creative);
             break;
-        case loFiGroup:
+        case G::loFi:
             f (loFi);
             break;
-        case utilityGroup:
+        case G::utility:
             f (utility);
             break;
-        case vibratoGroup:
+        case G::vibrato:
             f (vibrato);
             break;
-        case frequencyShifterGroup:
+        case G::frequencyShifter:
             f (frequencyShifter);
             break;
-        case scannerGroup:
+        case G::scanner:
             f (scanner);
             break;
-        case dopplerOrbitGroup:
+        case G::dopplerOrbit:
             f (dopplerOrbit);
             break;
-        case pannerGroup:
+        case G::panner:
             f (panner);
             break;
-        case phaseModulatorGroup:
+        case G::phaseModulator:
             f (phaseModulator);
             break;
-        case combModulatorGroup:
+        case G::combModulator:
             f (combModulator);
             break;
-        default:
+        case G::none:
             break;
         }
     }

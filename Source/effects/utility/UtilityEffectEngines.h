@@ -28,7 +28,7 @@ struct UtilityAllPassStage
     }
 };
 
-// The utility family (types 18, 39..43): stereo width tools, gain and channel
+// The utility family (the Stereo Width and the other utility types): stereo width tools, gain and channel
 // tools, phase tools, and four analysers that leave the audio untouched.
 // `engine` is the family engine index 0..12 the slot computed from the type
 // and device; any other index passes the sample through.

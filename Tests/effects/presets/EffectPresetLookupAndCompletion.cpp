@@ -114,7 +114,7 @@ TEST (EffectPresetLookup, OtherCuratedListsAreTheirDefaultListsCompleted)
     for (int type = 3; type <= 46; ++type)
     {
         // The Compressor offers its first Device only (checked with its table).
-        if (type == 11)
+        if (type == toInt (InstrumentEffectType::Compressor))
             continue;
         SCOPED_TRACE (type);
         const auto defaults = effectFactoryPresetsForType (type);
