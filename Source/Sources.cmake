@@ -202,8 +202,11 @@ set(KELVO_UI_SOURCES
     ui/widgets/ThreeStateModButtonPainting.cpp
     ui/widgets/ToastNotification.cpp
     ui/widgets/VolumeLevelIndicator.cpp
+    ui/effects/EffectsPageFrame.cpp
+    ui/editor/ControlHelpTexts.cpp
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
+    ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
     ui/presets/PresetCategoryLists.cpp
     ui/sounddesign/SoundDesignStandIns.cpp

@@ -140,6 +140,24 @@ std::array<float, 4> CommonSynthProcessor<Traits>::getModulationSourceLevels () 
     return {midiInput.controllers ().smoothedWheel, midiInput.controllers ().smoothedExpression, pressure, slide};
 }
 
+template <typename Traits> void CommonSynthProcessor<Traits>::publishModulationSourceLevels () noexcept
+{
+    const auto levels = getModulationSourceLevels ();
+    float velocity = 0.0f;
+    for (const auto& voice : engineBlock.voices)
+        if (voice.active)
+            velocity = std::max (velocity, (float)voice.velocity);
+    const auto unit = [] (float v) { return std::clamp (v, 0.0f, 1.0f); };
+    auto& out = modulationSourceLevels;
+    out.wheel.store (unit (levels[0]), std::memory_order_relaxed);
+    out.expression.store (unit (levels[1]), std::memory_order_relaxed);
+    out.pressure.store (unit (levels[2]), std::memory_order_relaxed);
+    out.slide.store (unit (levels[3]), std::memory_order_relaxed);
+    out.velocity.store (unit (velocity), std::memory_order_relaxed);
+    out.swell.store (unit (swellValue.load (std::memory_order_relaxed)), std::memory_order_relaxed);
+    out.lfo.store (unit (lfoValue.load (std::memory_order_relaxed)), std::memory_order_relaxed);
+}
+
 template <typename Traits>
 void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -177,6 +195,7 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     applyPresetFade (buffer);
     meterOutput (buffer);
     liveExportRecorder.write (buffer);
+    publishModulationSourceLevels ();
     measureCpuLoad (startTicks, buffer.getNumSamples ());
 }
 
@@ -473,6 +492,7 @@ template void FMCommon::fadeOutAllVoices (int) noexcept;
 template float FMCommon::currentTempoBpm () const noexcept;
 template void FMCommon::runEngineSnapshot () noexcept;
 template std::array<float, 4> FMCommon::getModulationSourceLevels () const noexcept;
+template void FMCommon::publishModulationSourceLevels () noexcept;
 template void FMCommon::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&);
 template bool FMCommon::followPowerSwitch () noexcept;
 template void FMCommon::followHostTransport () noexcept;

@@ -420,6 +420,17 @@ public:
     std::atomic<float> lfoValue{0.0f};
     std::atomic<float> swellValue{1.0f};
 
+    // The seven modulation source levels as the editor shows them, each 0..1,
+    // written once per block: pressure, slide and velocity the highest of the
+    // active voices, wheel and expression smoothed.
+    struct ModulationSourceLevels
+    {
+        std::atomic<float> pressure{0.0f}, slide{0.0f}, wheel{0.0f}, expression{0.0f}, velocity{0.0f},
+            swell{0.0f}, lfo{0.0f};
+    };
+    ModulationSourceLevels modulationSourceLevels;
+    void publishModulationSourceLevels () noexcept;
+
     bool effectsPinned = false;
     bool sequencerPinned = false;
     std::atomic<float> cpuLoadPercent{0.0f};

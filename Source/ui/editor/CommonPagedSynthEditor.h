@@ -18,12 +18,14 @@
 #include "ui/editor/HelpTutorialView.h"
 #include "ui/editor/InstrumentPageControls.h"
 #include "ui/editor/PageNavBar.h"
-#include "ui/effects/EffectCardStandIns.h"
+#include "ui/effects/EffectGroup.h"
+#include "ui/effects/EffectsPageFrame.h"
 #include "ui/performance/PerformanceStandIns.h"
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignStandIns.h"
 #include "ui/sounddesign/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/KnobCells.h"
 #include "ui/widgets/LfoWaveformIcon.h"
 #include "ui/widgets/LiveExportButton.h"
 #include "ui/widgets/PresetActionButton.h"
@@ -196,16 +198,33 @@ public:
     void selectVisualizationScene ();
     void updateOverlayTitle ();
     int nextAutomaticScene (int current);
-    // Main and Operators pages ([U2]): buildInstrumentControls,
-    // registerCardInfo, layoutEnvelopeSection, setEnvelopeControlsVisible,
-    // setFilterShapeControlsVisible and makeParamKnob take [W2]'s knob types
-    // and are declared with them.
+    // Main and Operators pages.
+    void buildMainPageControls ();
+    void buildInstrumentAreaControls ();
+    void buildInstrumentControls (typename Traits::PageControls& controls);
+    void registerCardInfo (CardInfoButton& button, juce::String title, juce::String text);
+    void setFilterShapeControlsVisible (bool visible);
+    void setEnvelopeControlsVisible (bool visible);
+    int layoutEnvelopeSection (int y, KnobCardList& cards);
+    int layoutMainPage (int y, KnobCardList& cards);
+    int layoutOperatorsPage (int y, KnobCardList& cards);
+    void layoutFilledCell (ParamKnob& knob, CardInfoButton* info, int x, int y, KnobCardList& cards);
+    void layoutFilledCell (LabelledControl& control, CardInfoButton* info, int x, int y, KnobCardList& cards);
+    void buildPageComponentLists ();
+    // The knobs that follow their live modulation, in the timer's order.
+    std::vector<ParamKnob*> modulatedKnobs ();
+    // Live export's start and stop (standalone program).
+    void startLiveExportCountIn (const juce::File& file);
+    void stopLiveExport ();
 
     //==========================================================================
     // Refresh timer.
     void timerCallback () override;
     // The timer's period; 0 while it is stopped.
     int refreshIntervalMilliseconds () const noexcept { return getTimerInterval (); }
+    // Clocks of the tick; empty means the system's millisecond counters.
+    std::function<double ()> highResolutionClock;
+    std::function<juce::uint32 ()> millisecondClock;
 
     //==========================================================================
     // Page and overlay state.
@@ -284,18 +303,16 @@ public:
     bool aspectLocked = false;
     double aspectRatio = 0.0;
     bool keysStripVisible = false;
-    // The nine settings controls (midiChannelControl .. tuneLockControl, each
-    // a LabelledControl), slideModeAttachment and the two CurveKnob controls
-    // (atCurveControl, wheelCurveControl) are declared with [U2] and [U3],
-    // which build them on the widget kit's knob cells ([W2]).
+    // The settings controls other than Tune Lock (midiChannelControl ..) and
+    // the two CurveKnob controls (atCurveControl, wheelCurveControl) are
+    // declared with [U3], which builds them on the widget kit's knob cells.
+    LabelledControl tuneLockControl;
     std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
 
-    // Instrument-area controls. The 19 ParamKnob members (volumeKnob,
-    // instrumentLevelKnob, tempoKnob, lfoRateKnob, swellKnob, playModeKnob,
-    // velocityRangeKnob, glideKnob, pitchSlideKnob, transposeKnob,
-    // vibratoKnob, vibratoRateKnob, attackKnob, decayKnob, sustainKnob,
-    // releaseKnob, filterCutoffKnob, resonanceKnob, driveKnob) are declared
-    // with [U2] on [W2]'s ParamKnob.
+    // Instrument-area controls.
+    ParamKnob volumeKnob, instrumentLevelKnob, tempoKnob, lfoRateKnob, swellKnob, playModeKnob, velocityRangeKnob,
+        glideKnob, pitchSlideKnob, transposeKnob, vibratoKnob, vibratoRateKnob, attackKnob, decayKnob, sustainKnob,
+        releaseKnob, filterCutoffKnob, resonanceKnob, driveKnob;
     std::array<std::unique_ptr<CardInfoButton>, 20> cardInfoButtons;
     std::unique_ptr<MasterLimiterButton> limiterButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> limiterAttachment;
@@ -311,6 +328,7 @@ public:
     // The instrument's page record, chosen by the traits.
     typename Traits::PageControls instrumentPage;
     bool routingView = false; // the Operators page shows ROUTING
+    juce::Rectangle<int> glideDimmedCard; // Glide's card while Poly dims it
 
     // Visualization overlay (standalone program only; [U3], [V1]).
     std::unique_ptr<FMTunnelVisualization> visualization;

@@ -6,6 +6,7 @@
 #include "ui/standalone/SynthDeviceSettings.h"
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/editor/EditorLayoutHelpers.h"
+#include "ui/editor/MainPageControls.h"
 
 #include <cmath>
 
@@ -171,7 +172,16 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                     c->setVisible (pageForListIndex[list] == currentPage);
 
         // 6. Main page state: the Mode knob decides how Glide and Vel Range
-        // look ([U2] builds those knobs; the shell has none to style).
+        // look; off the Main page both are hidden.
+        const bool modeOn = playModeKnob.knob != nullptr && playModeKnob.knob->getValue () >= 0.5;
+        stylePlayModeDependentKnobs (glideKnob, velocityRangeKnob, accentColours, modeOn);
+        if (currentPage != mainPageIndex)
+            for (auto* knob : {&glideKnob, &velocityRangeKnob})
+                for (juce::Component* c : std::initializer_list<juce::Component*>{knob->caption.get (), knob->knob.get (),
+                                                                                   knob->badge.get ()})
+                    if (c != nullptr)
+                        c->setVisible (false);
+        KnobCardList cells;
 
         // 7. Effect cards and the add-effect button.
         if (addEffectButton != nullptr)
@@ -188,12 +198,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
         for (auto& card : effectGroups)
             if (card != nullptr)
             {
-                if (card->expandButton != nullptr)
-                {
-                    if (card->expandButton->getParentComponent () != &contentComponent)
-                        contentComponent.addChildComponent (*card->expandButton);
-                    card->expandButton->setVisible (currentPage == effectsPageIndex);
-                }
+                reparentEffectCard (*card, contentComponent);
+                setEffectCardVisible (*card, currentPage == effectsPageIndex);
                 applyEffectCardState (*card, effectsOn, accentColours);
             }
 
@@ -213,22 +219,20 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
         switch (currentPage)
         {
         case mainPageIndex:
-        {
-            // The IN / OUT and PERFORMANCE sections and their knob cells
-            // come with [U2]; the CONTROL heading follows them.
-            const int yc = y > 14 ? y - 10 : y;
-            if (controlTitle != nullptr)
-                controlTitle->setBounds (14, yc, 684, 18);
-            const std::vector<std::function<void (int, int)>> controlCells; // [U2]: the seven CONTROL cells
-            y = layoutCellGrid (yc + 30, controlCells);
-            if (hostTempoLabel != nullptr)
-                hostTempoLabel->setVisible (!standalone);
+            y = layoutMainPage (y, cells);
             break;
-        }
         case operatorsPageIndex:
-            // The INSTRUMENT and ROUTING views are laid out by [U2].
+            y = layoutOperatorsPage (y, cells);
             break;
         case effectsPageIndex:
+            y = layoutEffectCards (effectGroups, y, 698, cells);
+            if (!effectGroups.empty ())
+            {
+                if (auto& first = effectGroups.front (); first != nullptr && first->moveEarlierButton != nullptr)
+                    first->moveEarlierButton->setVisible (false);
+                if (auto& last = effectGroups.back (); last != nullptr && last->moveLaterButton != nullptr)
+                    last->moveLaterButton->setVisible (false);
+            }
             if (effectGroups.empty ())
             {
                 if (addEffectButton != nullptr)
@@ -289,6 +293,10 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             sequencerPanel->setVisible (currentPage == sequencerPageIndex);
         if (hostTempoLabel != nullptr && currentPage != mainPageIndex)
             hostTempoLabel->setVisible (false);
+        for (const auto& r : cells)
+            cardList.push_back (r);
+        if (currentPage == mainPageIndex && !glideDimmedCard.isEmpty ())
+            dimmedCardList.push_back (glideDimmedCard);
 
         // 10. Content height.
         const int bottom = juce::jmax (0, y - 13);

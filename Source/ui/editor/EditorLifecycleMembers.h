@@ -218,12 +218,38 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
     settingsViewport.setScrollBarsShown (true, false, false, false);
     this->addChildComponent (settingsViewport);
 
-    // Steps 10 to 16 (Main page controls, live export, settings controls, the
-    // keyboard, the panels and the FM page record) come with [U2] and [U3].
+    // 10. Main page controls, section titles, limiter, meter and help badges.
+    buildMainPageControls ();
+
+    // 11. Live export (standalone program only).
+    if (standalone)
+    {
+        liveExportButton = std::make_unique<LiveExportButton> (
+            juce::String (JucePlugin_Name) + " Live Export", [this] (const juce::File& file)
+            { startLiveExportCountIn (file); }, [this] { stopLiveExport (); });
+        liveExportButton->setName (juce::String (JucePlugin_Name) + " Live Export");
+        this->addChildComponent (*liveExportButton);
+        recordButton = std::make_unique<PresetActionButton> ("RECORD (* / SPACE STOP)", accentColours.primary);
+        recordButton->onClick = [this] { liveExportButton->triggerClick (); };
+        settingsContent.addAndMakeVisible (*recordButton);
+    }
+
+    // Step 12 (the MPE input controls) comes with the Settings page.
+
+    // 13. Tune Lock, shown on the Main page.
+    tuneLockControl = makePlainKnob (*processor, contentComponent, accentColours, "tuneLock", "Tune Lock");
+
+    // Steps 14 and 15 (settings buttons, input-mode presets) come with the
+    // Settings page.
+
+    // 16. Keyboard, panels, the remaining knobs, the FM page record and the
+    // effects page widgets.
+    buildInstrumentAreaControls ();
 
     // 17. Effect cards, play-mode look, page lists, pin indicators.
     rebuildEffectCards ();
     refreshPlayModeControls ();
+    buildPageComponentLists ();
     refreshNavigationIndicators ();
 
     // 18. The page viewport at the back, then the scaled root.

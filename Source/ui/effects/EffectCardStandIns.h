@@ -1,8 +1,9 @@
 #pragma once
 
-// Inert stand-ins for the effect chain page's pieces that the editor shell
+// Inert stand-ins for the effect chain page's widgets that the card record
 // holds, with the interfaces the editor uses. Replaced by [C1].
 
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/ThemePalette.h"
@@ -72,32 +73,21 @@ public:
     std::unique_ptr<PresetActionButton> previousButton, nextButton;
 };
 
-// The widgets of one effect card; only the fields the editor shell reads.
-// Replaced by [C1].
-struct EffectGroup
+// The framed panel behind a card's selectors. Replaced by [C1].
+class EffectSelectorCard : public juce::Component
 {
-    int slotIndex = -1;
-    int effectType = 0;
-    juce::String name;
-    bool expanded = false;
-    bool active = true;
-    bool canInsert = true;
-    int presetIndex = -1;
-    std::unique_ptr<MinimalCaretButton> expandButton;
-    juce::Rectangle<int> cardBounds;
+public:
+    explicit EffectSelectorCard (juce::Colour initialColour) : colour (initialColour) {}
+    juce::Colour colour;
 };
 
-// The card's outline, stroked 2 px in the tertiary colour. Replaced by [C1].
-inline void strokeEffectCardOutline (juce::Graphics& g, const EffectGroup& card, juce::Point<int> offset,
-                                     const AccentColours& colours)
+// The curve display of a Parametric EQ card. Replaced by [C1].
+class GraphicEqDisplay : public juce::Component
 {
-    if (card.cardBounds.getWidth () < 1 || card.cardBounds.getHeight () < 1)
-        return;
-    g.setColour (colours.tertiary);
-    g.drawRect (card.cardBounds.translated (offset.x, offset.y).toFloat (), 2.0f);
-}
-
-// Cards are drawn in the accent set while the chain and the card are on.
-// Replaced by [C1].
-inline void applyEffectCardState (EffectGroup&, bool, const AccentColours&) {}
+public:
+    explicit GraphicEqDisplay (juce::Colour initialColour) : colour (initialColour) {}
+    juce::Colour colour;
+};
+// Whether the add-effect picker offers a type. Replaced by [C1].
+inline bool isOfferedEffectType (InstrumentEffectType type) { return toInt (type) > 0; }
 } // namespace kelvo

@@ -8,6 +8,7 @@
 #include "ui/editor/EditorHeaderMembers.h"
 #include "ui/editor/EditorLayoutMembers.h"
 #include "ui/editor/EditorLifecycleMembers.h"
+#include "ui/editor/EditorMainPageMembers.h"
 #include "ui/editor/EditorNavigationMembers.h"
 #include "ui/editor/EditorPaintingMembers.h"
 #include "ui/editor/EditorTimerMembers.h"

@@ -8,6 +8,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace kelvo
@@ -58,10 +59,25 @@ public:
     int shownPlayingStep = -1;
 };
 
+// What the performance keys show of the sound engine on one tick.
+struct PerformanceKeysSnapshot
+{
+    struct Voice
+    {
+        float note = 0.0f, pitchBend = 0.0f, pressure = 0.0f, slide = 0.5f, velocity = 0.0f, level = 0.0f;
+    };
+    float wheel = 0.0f, expression = 0.0f, pressure = 0.0f, slide = 0.0f, lfo = 0.0f, swell = 0.0f;
+    int pitchBendRange = 48;
+    std::array<Voice, 16> voices{};
+};
+
 // The expression keyboard strip over the visualization. Replaced by [O1].
 class PerformanceKeysOverlay : public juce::Component
 {
 public:
+    void updateVoices (const PerformanceKeysSnapshot& snapshot) { lastSnapshot = snapshot; }
+    PerformanceKeysSnapshot lastSnapshot;
+
     explicit PerformanceKeysOverlay (juce::Colour keyColour) : colour (keyColour)
     {
         setComponentID ("performanceKeys");

@@ -28,6 +28,8 @@ public:
     void refresh () {}
     void appendCardBounds (std::vector<juce::Rectangle<int>>&) const {}
     void selectAlgorithm (int) {}
+    // The matrix's modulatable knobs, for the refresh timer; none yet.
+    template <typename Knob> void appendModulatedKnobs (std::vector<Knob*>&) {}
 
     std::function<void ()> onLayoutChanged;
     AccentColours accent;

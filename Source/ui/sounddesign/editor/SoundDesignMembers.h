@@ -46,4 +46,16 @@ std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisua
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::layoutVisualizationControls (float) {}
+
+// The next scene of the random display; the visualization overlay's own
+// rule comes with it.
+template <typename P, typename T> int CommonPagedSynthEditor<P, T>::nextAutomaticScene (int current)
+{
+    return current % 5 + 1;
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::updateOverlayTitle ()
+{
+    visualizationCaption = processor->getCurrentPreset ().name.get ();
+}
 } // namespace kelvo
