@@ -75,8 +75,14 @@ TEST_F (LiveExport, RecordsTheRenderedBlocksAsSixteenBitStereo)
 
     Rendered out;
     renderBlock (*p, out, block, noteOnAt (0, 60));
-    for (int b = 1; b < 100; ++b) // one second in all
+    // One second in all, paced like an audio device: rendered back to back on a
+    // busy machine the blocks can outrun the writer thread and overflow its
+    // buffer, which a real device callback never does.
+    for (int b = 1; b < 100; ++b)
+    {
+        juce::Thread::sleep (10);
         renderBlock (*p, out, block);
+    }
     EXPECT_EQ (p->liveExportRecorder.stop (), file);
     EXPECT_FALSE (p->liveExportRecorder.isRecording ());
     ASSERT_GT (out.peak (), 0.01f);

@@ -68,7 +68,8 @@ protected:
         options.filenameSuffix = ".settings";
         options.millisecondsBeforeSaving = 3000;
         options.storageFormat = PropertiesFile::storeAsXML;
-        settingsFile = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("window", ".settings");
+        // A name of its own, so that test processes running side by side never share one.
+        settingsFile = File::getSpecialLocation (File::tempDirectory).getChildFile ("window-" + Uuid ().toString () + ".settings");
         settings = std::make_unique<PropertiesFile> (settingsFile, options);
         window = std::make_unique<NativeStandaloneFilterWindow> ("Kelvo Vorrel", Colour (0xff1a1d21), settings.get ());
     }
