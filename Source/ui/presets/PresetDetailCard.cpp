@@ -51,7 +51,8 @@ PresetDetailCard::PresetDetailCard (const AccentColours& colours)
         if (onSaveAs)
             onSaveAs (false);
     };
-    for (auto* b : std::initializer_list<PresetFileIconButton*>{&exportButton, &favouriteButton, &editButton, &deleteButton})
+    for (auto* b :
+         std::initializer_list<PresetFileIconButton*>{&exportButton, &favouriteButton, &editButton, &deleteButton})
         b->plain = true;
     for (auto* b : buttonsInOrder ())
         addAndMakeVisible (*b);
@@ -73,8 +74,8 @@ std::vector<juce::Button*> PresetDetailCard::buttonsInOrder ()
     return {&exportButton, &favouriteButton, &editButton, &deleteButton, &saveButton};
 }
 
-void PresetDetailCard::setPreset (const juce::String& name, const juce::String& category,
-                                  const juce::String& bankTitle, bool isFactory, int favourite, bool hasPreset)
+void PresetDetailCard::setPreset (const juce::String& name, const juce::String& category, const juce::String& bankTitle,
+                                  bool isFactory, int favourite, bool hasPreset)
 {
     nameLabel.setText (name, juce::dontSendNotification);
     if (hasPreset)

@@ -15,9 +15,9 @@ namespace kelvo
 class PresetSaveAsOverlay : public juce::Component
 {
 public:
-    using SaveCallback = std::function<void (const juce::String& name, const juce::String& category,
-                                             const juce::String& description, const juce::String& bankTitle,
-                                             const juce::String& bankId)>;
+    using SaveCallback =
+        std::function<void (const juce::String& name, const juce::String& category, const juce::String& description,
+                            const juce::String& bankTitle, const juce::String& bankId)>;
 
     PresetSaveAsOverlay (juce::Colour accentColour, const juce::StringArray& categories, const juce::String& name,
                          const juce::String& category, const juce::String& description, SaveCallback onSaveRequest,

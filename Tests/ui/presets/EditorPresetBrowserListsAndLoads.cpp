@@ -44,8 +44,9 @@ protected:
 
 TEST_F (EditorPresetBrowser, CategoryChipsFollowTheNamesThenTheOthersIgnoringCase)
 {
-    ASSERT_TRUE (saveUserPresets (*processor, {{"Z1", "zeta"}, {"P1", "Pads"}, {"A1", "alpha"}, {"P2", "pads"},
-                                               {"Hidden", "Pads"}, {"Called All", "All"}}));
+    ASSERT_TRUE (saveUserPresets (
+        *processor,
+        {{"Z1", "zeta"}, {"P1", "Pads"}, {"A1", "alpha"}, {"P2", "pads"}, {"Hidden", "Pads"}, {"Called All", "All"}}));
     // A preset without a category is listed nowhere.
     ASSERT_TRUE (rewritePresetAttribute (libraryPresetNamed (*processor, "Hidden").file, "category", ""));
     open ();
@@ -58,7 +59,8 @@ TEST_F (EditorPresetBrowser, CategoryChipsFollowTheNamesThenTheOthersIgnoringCas
     for (const auto& s : editor->presetListSections)
         headers.add (s.header->getText ());
     EXPECT_EQ (headers.joinIntoString (","), "PADS,ALPHA,PADS,ZETA");
-    EXPECT_EQ (listedNames (*editor).joinIntoString (","), juce::StringArray ({"P1", "A1", "P2", "Z1"}).joinIntoString (","));
+    EXPECT_EQ (listedNames (*editor).joinIntoString (","),
+               juce::StringArray ({"P1", "A1", "P2", "Z1"}).joinIntoString (","));
 }
 
 TEST_F (EditorPresetBrowser, ChoicesListTheNamesThenOtherCategoriesSorted)
@@ -104,15 +106,18 @@ TEST_F (EditorPresetBrowser, FiltersCombineGroupsByAndAndCategoriesByOr)
 
     click ("FAVOURITE");
     click ("USER");
-    EXPECT_EQ (listedNames (*editor).joinIntoString (","), juce::StringArray ({"Pad Fav", "Bass Fav"}).joinIntoString (","));
+    EXPECT_EQ (listedNames (*editor).joinIntoString (","),
+               juce::StringArray ({"Pad Fav", "Bass Fav"}).joinIntoString (","));
 
     click ("PADS");
-    EXPECT_EQ (listedNames (*editor).joinIntoString (","), juce::StringArray ({"Pad Fav"}).joinIntoString (",")) << "favourite AND user AND Pads";
+    EXPECT_EQ (listedNames (*editor).joinIntoString (","), juce::StringArray ({"Pad Fav"}).joinIntoString (","))
+        << "favourite AND user AND Pads";
 
     click ("FAVOURITE");
     click ("USER");
     click ("LEAD");
-    EXPECT_EQ (listedNames (*editor).joinIntoString (","), inLibraryOrder (*processor, {"Pad Fav", "Pad Plain", "Other Pad"}) + ",Lead One")
+    EXPECT_EQ (listedNames (*editor).joinIntoString (","),
+               inLibraryOrder (*processor, {"Pad Fav", "Pad Plain", "Other Pad"}) + ",Lead One")
         << "Pads OR Lead";
 
     // A bank, then "All": the chips clear, the bank stays.
@@ -163,8 +168,7 @@ TEST_F (EditorPresetBrowser, ARowClickLoadsTheFileMergedWithTheDefaultsAndSelect
 
     EXPECT_EQ (processor->getCurrentPreset ().name.get (), "Dark") << "no block yet: applied at once";
     EXPECT_FALSE (processor->presetFadeRequested.load ());
-    EXPECT_NEAR (cutoff->getValue (), cutoff->getDefaultValue (), 1.0e-6f)
-        << "missing from the file: the default";
+    EXPECT_NEAR (cutoff->getValue (), cutoff->getDefaultValue (), 1.0e-6f) << "missing from the file: the default";
     const auto file = juce::XmlDocument::parse (juce::File (dark.file));
     for (auto* param : file->getChildWithTagNameIterator ("PARAM"))
     {

@@ -65,10 +65,7 @@ protected:
     }
 
     juce::String toastTitle () const { return editor->toast != nullptr ? editor->toast->title : juce::String (); }
-    juce::String toastMessage () const
-    {
-        return editor->toast != nullptr ? editor->toast->message : juce::String ();
-    }
+    juce::String toastMessage () const { return editor->toast != nullptr ? editor->toast->message : juce::String (); }
 
     int presetsNamed (const juce::String& name)
     {
@@ -118,8 +115,8 @@ TEST_F (EditorPresetDialogs, SaveAsOverlayCountsValidatesAndCancels)
     runMessageLoop (20);
     if (form->bankBox.isPopupActive ())
     {
-        form->mouseDown (juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), {2.0f, 2.0f}, {},
-                                           1.0f, 0.0f, 0.0f, 0.0f, 0.0f, form, form, juce::Time::getCurrentTime (),
+        form->mouseDown (juce::MouseEvent (juce::Desktop::getInstance ().getMainMouseSource (), {2.0f, 2.0f}, {}, 1.0f,
+                                           0.0f, 0.0f, 0.0f, 0.0f, form, form, juce::Time::getCurrentTime (),
                                            {2.0f, 2.0f}, juce::Time::getCurrentTime (), 1, false));
         EXPECT_EQ (overlay (), form);
         juce::PopupMenu::dismissAllActiveMenus ();
@@ -194,7 +191,8 @@ TEST_F (EditorPresetDialogs, EachRefusedSaveGivesItsAnswer)
     auto* ask = newestDialog ();
     ASSERT_NE (ask, nullptr);
     EXPECT_EQ (ask->getName (), "Duplicate Name?");
-    EXPECT_EQ (ask->getDescription (), "A user preset already has this name. Create a separate preset with the same name?");
+    EXPECT_EQ (ask->getDescription (),
+               "A user preset already has this name. Create a separate preset with the same name?");
     EXPECT_EQ (dialogButtons (*ask).joinIntoString (","), "Create Copy,Cancel");
     answerDialog (*ask, 0);
     EXPECT_EQ (presetsNamed ("Taken") + presetsNamed ("taken"), 1) << "Cancel writes nothing";
@@ -212,7 +210,8 @@ TEST_F (EditorPresetDialogs, EachRefusedSaveGivesItsAnswer)
     auto* failed = newestDialog ();
     ASSERT_NE (failed, nullptr);
     EXPECT_EQ (failed->getName (), "Save Failed");
-    EXPECT_EQ (failed->getDescription (), "The preset file could not be written. The previous preset was left unchanged.");
+    EXPECT_EQ (failed->getDescription (),
+               "The preset file could not be written. The previous preset was left unchanged.");
     EXPECT_EQ (dialogButtons (*failed).joinIntoString (","), "OK");
     answerDialog (*failed, 0);
     EXPECT_EQ (presetsNamed ("Blocked"), 0);
@@ -258,6 +257,7 @@ TEST_F (EditorPresetDialogs, DeleteAsksRemovesTheFileAndTheFavourite)
     EXPECT_EQ (ask->getName (), "Delete Preset?");
     EXPECT_EQ (ask->getDescription (), "Delete your preset \"X\" from Pads?") << "the category, not the bank";
     EXPECT_EQ (dialogButtons (*ask).joinIntoString (","), "Delete,Cancel");
+    EXPECT_TRUE (editor->overlayLayer.getLocalBounds ().contains (ask->getBounds ())) << "inside the editor";
     answerDialog (*ask, 1);
 
     EXPECT_FALSE (juce::File (x.file).exists ());
@@ -365,8 +365,7 @@ TEST_F (EditorPresetDialogs, SavingRenamingAndEditingParseOnlyTheWrittenFile)
             if (f != written && !(f.getParentDirectory () == written.getParentDirectory () &&
                                   f.getFileName ().startsWith (written.getFileNameWithoutExtension ())))
                 return ::testing::AssertionFailure () << "parsed " << f.getFullPathName ();
-        return parsed.isEmpty () ? ::testing::AssertionFailure () << "nothing parsed"
-                                 : ::testing::AssertionSuccess ();
+        return parsed.isEmpty () ? ::testing::AssertionFailure () << "nothing parsed" : ::testing::AssertionSuccess ();
     };
 
     // A save through the overlay.

@@ -51,10 +51,11 @@ TEST (PresetDetailCardDescribesThePreset, ButtonsSitRightToLeftAndTheNameShrinks
     PresetDetailCard card (accent ());
     card.setBounds (0, 0, 600, 31);
     card.setPreset ("Warm", "Pads", "User", false, 0, true);
-    // Five buttons of 20 at the right end of the 576-wide inner area.
+    // Five buttons of 20 at the right end of the 576-wide inner area, centred
+    // in the 19-high inner area: (19 - 15) / 2 + 6.
     const int left = 576 - 100;
-    EXPECT_EQ (card.exportButton.getBounds (), juce::Rectangle<int> (12 + left, 11, 15, 15));
-    EXPECT_EQ (card.saveButton.getBounds (), juce::Rectangle<int> (12 + left + 80, 11, 15, 15));
+    EXPECT_EQ (card.exportButton.getBounds (), juce::Rectangle<int> (12 + left, 8, 15, 15));
+    EXPECT_EQ (card.saveButton.getBounds (), juce::Rectangle<int> (12 + left + 80, 8, 15, 15));
     const int nameWidth = (int)std::ceil (card.nameLabel.getFont ().getStringWidthFloat ("Warm")) + 12;
     EXPECT_EQ (card.nameLabel.getBounds (), juce::Rectangle<int> (12, 6, nameWidth, 19));
     EXPECT_EQ (card.detailsLabel.getX (), 12 + nameWidth + 8);

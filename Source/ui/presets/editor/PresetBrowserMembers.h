@@ -49,6 +49,14 @@ inline void retireButtons (std::vector<std::unique_ptr<PresetActionButton>>& but
     juce::MessageManager::callAsync ([retired] {});
 }
 
+// An alert window places itself on the screen; inside the editor it belongs
+// in the middle of the overlay layer, or its buttons may be out of reach.
+inline void centreInOverlay (juce::Component& dialog, juce::Component& layer)
+{
+    dialog.setTopLeftPosition (juce::jmax (0, (layer.getWidth () - dialog.getWidth ()) / 2),
+                               juce::jmax (0, (layer.getHeight () - dialog.getHeight ()) / 2));
+}
+
 template <typename P, typename T>
 void CommonPagedSynthEditor<P, T>::completePresetLoad (const PresetInfo& preset, std::int64_t serial)
 {
@@ -284,10 +292,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showSaveAsO
 
     // Owned by the overlay layer; it deletes itself when it finishes or when
     // the editor goes away with it still open.
-    auto* overlay =
-        new PresetSaveAsOverlay (accentColours.primary, presetCategoryChoices (library, presetCategoryNames ()),
-                                 current.name.get (), current.category.get (), description, std::move (onSave),
-                                 collectPresetBanks (library), bankId);
+    auto* overlay = new PresetSaveAsOverlay (
+        accentColours.primary, presetCategoryChoices (library, presetCategoryNames ()), current.name.get (),
+        current.category.get (), description, std::move (onSave), collectPresetBanks (library), bankId);
     overlay->deleteWhenOrphaned = true;
     overlayLayer.addAndMakeVisible (overlay);
     overlay->setBounds (0, 0, overlayLayer.getWidth (), overlayLayer.getHeight ());
@@ -304,26 +311,26 @@ void CommonPagedSynthEditor<P, T>::saveCurrentSoundAsUserPreset (const juce::Str
     const auto result =
         saveUserPreset (*processor, name, category, confirmed, description, bankTitle, bankId, presetId);
 
-    const auto ask = [this, name, category, description, bankTitle, bankId, presetId] (
-                         const juce::String& title, const juce::String& message, const juce::String& confirm)
+    const auto ask = [this, name, category, description, bankTitle, bankId,
+                      presetId] (const juce::String& title, const juce::String& message, const juce::String& confirm)
     {
         auto* dialog = makePresetDialog (title, message, juce::MessageBoxIconType::QuestionIcon);
         dialog->addButton (confirm, 1, juce::KeyPress (juce::KeyPress::returnKey));
         dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
         showDialogInEditor (dialog);
+        centreInOverlay (*dialog, overlayLayer);
         juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
-        dialog->enterModalState (
-            true,
-            juce::ModalCallbackFunction::create (
-                [self, name, category, description, bankTitle, bankId, presetId] (int chosen)
-                {
-                    if (chosen != 1)
-                        return;
-                    if (auto* editor = self.getComponent ())
-                        editor->saveCurrentSoundAsUserPreset (name, category, true, description, bankTitle, bankId,
-                                                              presetId);
-                }),
-            true);
+        dialog->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [self, name, category, description, bankTitle, bankId, presetId] (int chosen)
+                                     {
+                                         if (chosen != 1)
+                                             return;
+                                         if (auto* editor = self.getComponent ())
+                                             editor->saveCurrentSoundAsUserPreset (name, category, true, description,
+                                                                                   bankTitle, bankId, presetId);
+                                     }),
+                                 true);
     };
 
     switch (result)
@@ -333,7 +340,8 @@ void CommonPagedSynthEditor<P, T>::saveCurrentSoundAsUserPreset (const juce::Str
         refreshPresetList ();
         break;
     case PresetSaveResult::factoryConflict:
-        showToast ("Can't Save", "Factory preset names and banks are reserved. Choose a different name and a user bank.");
+        showToast ("Can't Save",
+                   "Factory preset names and banks are reserved. Choose a different name and a user bank.");
         break;
     case PresetSaveResult::alreadyExists:
         ask ("Replace Preset?", "Update this saved user preset with the current sound and metadata?", "Replace");
@@ -349,6 +357,7 @@ void CommonPagedSynthEditor<P, T>::saveCurrentSoundAsUserPreset (const juce::Str
             juce::MessageBoxIconType::WarningIcon);
         dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
         showDialogInEditor (dialog);
+        centreInOverlay (*dialog, overlayLayer);
         dialog->enterModalState (true, nullptr, true);
         break;
     }
@@ -376,6 +385,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEditPre
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     showDialogInEditor (dialog);
+    centreInOverlay (*dialog, overlayLayer);
 
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     juce::Component::SafePointer<juce::Component> window (dialog);
@@ -430,12 +440,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::confirmDele
     const juce::String name = current.name.get (), category = current.category.get ();
     const juce::String presetId = current.presetId.get (), bankId = current.bankId.get ();
 
-    auto* dialog = makePresetDialog (
-        "Delete Preset?", "Delete your preset \"" + name + "\" from " + category + "?",
-        juce::MessageBoxIconType::WarningIcon);
+    auto* dialog = makePresetDialog ("Delete Preset?", "Delete your preset \"" + name + "\" from " + category + "?",
+                                     juce::MessageBoxIconType::WarningIcon);
     dialog->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     showDialogInEditor (dialog);
+    centreInOverlay (*dialog, overlayLayer);
 
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     dialog->enterModalState (true,
@@ -450,8 +460,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::confirmDele
 
 template <typename P, typename T>
 void CommonPagedSynthEditor<P, T>::deleteUserPresetConfirmed (const juce::String& name, const juce::String& category,
-                                                              const juce::String& presetId,
-                                                              const juce::String& bankId, int result)
+                                                              const juce::String& presetId, const juce::String& bankId,
+                                                              int result)
 {
     if (result != 1)
         return;
