@@ -78,6 +78,8 @@ PresetSaveAsOverlay::PresetSaveAsOverlay (juce::Colour accentColour, const juce:
     newBankEditor.setInputRestrictions (40, allowedNameCharacters);
     newBankEditor.onTextChange = [this] { updateValidation (); };
     newBankEditor.onReturnKey = [this] { finish (true); };
+    // A text field takes Escape for itself; in this form it cancels.
+    newBankEditor.onEscapeKey = [this] { finish (false); };
     addChildComponent (newBankEditor);
 
     // 6. Name.
@@ -93,6 +95,7 @@ PresetSaveAsOverlay::PresetSaveAsOverlay (juce::Colour accentColour, const juce:
     nameEditor.setFont (juce::Font (15.0f, juce::Font::plain));
     nameEditor.onTextChange = [this] { updateValidation (); };
     nameEditor.onReturnKey = [this] { finish (true); };
+    nameEditor.onEscapeKey = [this] { finish (false); };
     addAndMakeVisible (nameEditor);
 
     // 7. Category.

@@ -132,6 +132,14 @@ TEST_F (EditorPresetDialogs, SaveAsOverlayCountsValidatesAndCancels)
     EXPECT_EQ (watch.getComponent (), nullptr);
     EXPECT_EQ (presetsNamed ("Padded"), 0);
 
+    // Escape while typing in the name cancels as well.
+    editor->showSaveAsOverlay (false);
+    form = overlay ();
+    ASSERT_NE (form, nullptr);
+    EXPECT_TRUE (form->nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    runMessageLoop (20);
+    EXPECT_EQ (overlay (), nullptr);
+
     // A click on the backdrop cancels as well.
     editor->showSaveAsOverlay (false);
     form = overlay ();
