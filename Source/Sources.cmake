@@ -208,7 +208,11 @@ set(KELVO_UI_SOURCES
     ui/editor/HeaderBar.cpp
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
+    ui/presets/PresetBrowserFilter.cpp
     ui/presets/PresetCategoryLists.cpp
+    ui/presets/PresetDetailCard.cpp
+    ui/presets/PresetMeasurementStrip.cpp
+    ui/presets/PresetSaveAsOverlay.cpp
     ui/sounddesign/SoundDesignStandIns.cpp
     ui/standalone/SynthDeviceSettings.cpp
     ui/instrument/FMEditor.cpp

@@ -59,12 +59,18 @@ struct PresetPathOrder
 // user library already holds only has to be non-empty and free of control
 // characters, since an import may have brought one that the rule would refuse
 // (a separate copy's " (Copy)") and the user must still be able to save into it.
-int bankTitleLimit (const juce::File& userFolder, const juce::String& bankId, const juce::String& bankTitle)
+std::vector<PresetInfo> scanWithOptionalCache (PresetLibraryCache* cache, const juce::File& folder, bool factory)
+{
+    return cache != nullptr ? scanPresetFolder (*cache, folder, factory) : scanPresetFolder (folder, factory);
+}
+
+int bankTitleLimit (const juce::File& userFolder, const juce::String& bankId, const juce::String& bankTitle,
+                    PresetLibraryCache* cache)
 {
     // Only a title the strict rule refuses needs the library scan.
     if (validatePresetName (bankTitle, maximumBankTitleLength).isEmpty ())
         return maximumBankTitleLength;
-    for (const auto& preset : scanPresetFolder (userFolder, false))
+    for (const auto& preset : scanWithOptionalCache (cache, userFolder, false))
         if (preset.bankId == bankId && preset.bank == bankTitle.trim ())
             return 0;
     return maximumBankTitleLength;
@@ -141,6 +147,64 @@ std::vector<PresetInfo> scanPresetFolder (const juce::File& folder, bool factory
     return presets;
 }
 
+namespace
+{
+// Walks the folder, reads each file's stamp and parses only what is new or
+// changed; the map is replaced by the files of this walk. Appends each file's
+// signature line to the key. The caller holds the cache's lock.
+std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibraryCache::FileEntry>& entries,
+                                            const juce::File& folder, bool factory, juce::String& key)
+{
+    std::map<juce::String, PresetLibraryCache::FileEntry> walked;
+    std::vector<PresetInfo> presets;
+    for (const auto& file : findPresetFilesBelow (folder))
+    {
+        const auto path = file.getFullPathName ();
+        const auto stamp = readFileChangeStamp (file);
+        key << path << "|" << (stamp.readable ? stamp.sizeInBytes : 0) << "|"
+            << (stamp.readable ? stamp.lastWriteMilliseconds : 0) << "|"
+            << juce::String ((juce::int64) (stamp.readable ? stamp.fileIdentity : 0)) << "\n";
+
+        PresetLibraryCache::FileEntry entry;
+        const auto known = entries.find (path);
+        if (stamp.readable && known != entries.end () && known->second.sizeInBytes == stamp.sizeInBytes &&
+            known->second.lastWriteMilliseconds == stamp.lastWriteMilliseconds &&
+            known->second.fileIdentity == stamp.fileIdentity)
+            entry = known->second;
+        else
+        {
+            entry.sizeInBytes = stamp.sizeInBytes;
+            entry.lastWriteMilliseconds = stamp.lastWriteMilliseconds;
+            entry.fileIdentity = stamp.fileIdentity;
+            PresetInfo info;
+            entry.isPreset = readPresetInfo (file, info, factory) && (factory || !info.factory);
+            if (entry.isPreset)
+            {
+                info.factory = factory;
+                if (info.bank.isEmpty ())
+                    info.bank = factory ? "Factory" : "User";
+                entry.info = std::move (info);
+            }
+            // An unreadable stamp is never trusted: the file is read again next time.
+            if (!stamp.readable)
+                entry.fileIdentity = 0, entry.sizeInBytes = -1;
+        }
+        if (entry.isPreset)
+            presets.push_back (entry.info);
+        walked[path] = std::move (entry);
+    }
+    entries = std::move (walked);
+    return presets;
+}
+} // namespace
+
+std::vector<PresetInfo> scanPresetFolder (PresetLibraryCache& cache, const juce::File& folder, bool factory)
+{
+    const juce::ScopedLock hold (cache.lock);
+    juce::String unusedKey;
+    return scanThroughEntries (factory ? cache.factoryFiles : cache.userFiles, folder, factory, unusedKey);
+}
+
 juce::String presetFolderSignature (const juce::File& folder)
 {
     juce::String signature;
@@ -157,13 +221,13 @@ juce::String presetFolderSignature (const juce::File& folder)
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder)
 {
-    const auto key = presetFolderSignature (factoryFolder) + presetFolderSignature (userFolder);
-
+    // Every file's stamp is read on each listing; only changed files are parsed.
     const juce::ScopedLock hold (cache.lock);
+    juce::String key;
+    auto presets = scanThroughEntries (cache.factoryFiles, factoryFolder, true, key);
+    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key);
     if (!cache.loaded || cache.key != key)
     {
-        auto presets = scanPresetFolder (factoryFolder, true);
-        auto userPresets = scanPresetFolder (userFolder, false);
         presets.insert (presets.end (), std::make_move_iterator (userPresets.begin ()),
                         std::make_move_iterator (userPresets.end ()));
         cache.presets = std::move (presets);
@@ -197,9 +261,10 @@ bool isSafePresetPath (const juce::File& root, const juce::File& target)
     return true;
 }
 
-PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId)
+PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId,
+                           PresetLibraryCache* cache)
 {
-    for (auto& preset : scanPresetFolder (userFolder, false))
+    for (auto& preset : scanWithOptionalCache (cache, userFolder, false))
         if (preset.presetId == presetId && preset.bankId == bankId)
             return preset;
     return {};
@@ -210,26 +275,26 @@ PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const ju
                                           const juce::String& name, const juce::String& category,
                                           const juce::String& description, const juce::String& bankTitle,
                                           const juce::String& bankId, const juce::String& presetId, bool confirmed,
-                                          PresetInfo& saved)
+                                          PresetInfo& saved, PresetLibraryCache* cache)
 {
     // Without an application-data folder there is no user library to write to.
     if (userFolder.getFullPathName ().isEmpty ())
         return PresetSaveResult::saveFailed;
     if (!state.isValid () || validatePresetName (name, maximumPresetNameLength).isNotEmpty () ||
         !isValidPresetCategory (category) ||
-        validatePresetName (bankTitle, bankTitleLimit (userFolder, bankId, bankTitle)).isNotEmpty () ||
+        validatePresetName (bankTitle, bankTitleLimit (userFolder, bankId, bankTitle, cache)).isNotEmpty () ||
         !isValidPresetUuid (bankId) || (presetId.isNotEmpty () && !isValidPresetUuid (presetId)))
         return PresetSaveResult::saveFailed;
 
     if (bankId == factoryBankId)
         return PresetSaveResult::factoryConflict;
 
-    for (const auto& factoryPreset : scanPresetFolder (factoryFolder, true))
+    for (const auto& factoryPreset : scanWithOptionalCache (cache, factoryFolder, true))
         if (factoryPreset.bankId == bankId || factoryPreset.presetId == presetId ||
             sameNameForConflicts (factoryPreset.name, name))
             return PresetSaveResult::factoryConflict;
 
-    const auto existing = findUserPreset (userFolder, presetId, bankId);
+    const auto existing = findUserPreset (userFolder, presetId, bankId, cache);
     const bool found = presetId.isNotEmpty () && existing.presetId.isNotEmpty ();
     if (presetId.isNotEmpty ())
     {
@@ -241,7 +306,7 @@ PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const ju
     }
     else if (!confirmed)
     {
-        for (const auto& userPreset : scanPresetFolder (userFolder, false))
+        for (const auto& userPreset : scanWithOptionalCache (cache, userFolder, false))
             if (sameNameForConflicts (userPreset.name, name))
                 return PresetSaveResult::nameTaken;
     }
@@ -270,7 +335,8 @@ PresetSaveResult saveUserPreset (PresetHost& processor, const juce::String& name
 
     PresetInfo saved;
     const auto result = saveUserPresetToLibrary (userPresetFolder (), factoryPresetFolder (), state, identity, name,
-                                                 category, description, bankTitle, bankId, presetId, confirmed, saved);
+                                                 category, description, bankTitle, bankId, presetId, confirmed, saved,
+                                                 &processor.getPresetLibraryCache ());
     if (result == PresetSaveResult::presetSaved)
         processor.setCurrentPreset (saved);
     return result;
@@ -278,12 +344,12 @@ PresetSaveResult saveUserPreset (PresetHost& processor, const juce::String& name
 
 bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdentity& identity,
                        const juce::String& presetId, const juce::String& bankId, const juce::String& newName,
-                       const juce::String& newCategory, PresetInfo& updated)
+                       const juce::String& newCategory, PresetInfo& updated, PresetLibraryCache* cache)
 {
     if (validatePresetName (newName, maximumPresetNameLength).isNotEmpty () || !isValidPresetCategory (newCategory))
         return false;
 
-    const auto existing = findUserPreset (userFolder, presetId, bankId);
+    const auto existing = findUserPreset (userFolder, presetId, bankId, cache);
     if (existing.presetId.isEmpty ())
         return false;
 

@@ -48,6 +48,9 @@ juce::Array<juce::File> findPresetFilesBelow (const juce::File& folder);
 // do not read as presets are left out; a user library file that calls itself
 // a factory preset too. Every record's factory flag is the scan's.
 std::vector<PresetInfo> scanPresetFolder (const juce::File& folder, bool factory);
+// The same through the cache's entries: the folder is walked and every file's
+// stamp read, but only new or changed files are parsed. Takes the cache's lock.
+std::vector<PresetInfo> scanPresetFolder (PresetLibraryCache& cache, const juce::File& folder, bool factory);
 
 // One line per preset file: path "|" size "|" last write in ms "|" file
 // identity. Any added, removed or rewritten file changes it.
@@ -65,7 +68,9 @@ bool isSafePresetPath (const juce::File& root, const juce::File& target);
 
 // A fresh scan of the user library: the first preset with both IDs, or an
 // empty record.
-PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId);
+// With a cache, the scan re-reads only files that changed since its listing.
+PresetInfo findUserPreset (const juce::File& userFolder, const juce::String& presetId, const juce::String& bankId,
+                           PresetLibraryCache* cache = nullptr);
 
 // Saves a new user preset (empty preset ID) or replaces an existing one of
 // the same bank. The state is the caller's private copy; it is changed.
@@ -74,7 +79,7 @@ PresetSaveResult saveUserPresetToLibrary (const juce::File& userFolder, const ju
                                           const juce::String& name, const juce::String& category,
                                           const juce::String& description, const juce::String& bankTitle,
                                           const juce::String& bankId, const juce::String& presetId, bool confirmed,
-                                          PresetInfo& saved);
+                                          PresetInfo& saved, PresetLibraryCache* cache = nullptr);
 
 // Saves the processor's current sound and, when saved, makes it the current preset.
 PresetSaveResult saveUserPreset (PresetHost& processor, const juce::String& name,
@@ -86,7 +91,7 @@ PresetSaveResult saveUserPreset (PresetHost& processor, const juce::String& name
 // file unchanged, on any failure.
 bool updateUserPreset (const juce::File& userFolder, const PresetInstrumentIdentity& identity,
                        const juce::String& presetId, const juce::String& bankId, const juce::String& newName,
-                       const juce::String& newCategory, PresetInfo& updated);
+                       const juce::String& newCategory, PresetInfo& updated, PresetLibraryCache* cache = nullptr);
 
 // The record names the processor's current preset: same IDs, same factory flag.
 bool isCurrentPreset (PresetHost& processor, const PresetInfo& preset);

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <map>
 #include <vector>
 
 namespace kelvo
@@ -14,9 +15,22 @@ namespace kelvo
 // first listing and never cleared.
 struct PresetLibraryCache
 {
+    // What one file read as at the time of its size, last write and file
+    // identity; a file whose stamp is unchanged is not read again.
+    struct FileEntry
+    {
+        juce::int64 sizeInBytes = 0;
+        juce::int64 lastWriteMilliseconds = 0;
+        juce::uint64 fileIdentity = 0;
+        bool isPreset = false;
+        PresetInfo info;
+    };
+
     juce::CriticalSection lock;
     std::vector<PresetInfo> presets;
     juce::String key;
     bool loaded = false;
+    // By full path, one map per library, holding the files of the last walk.
+    std::map<juce::String, FileEntry> factoryFiles, userFiles;
 };
 } // namespace kelvo

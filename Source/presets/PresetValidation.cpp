@@ -298,8 +298,24 @@ bool endsWithCompleteEndTag (const void* data, size_t numBytes, const char* tag)
            bytes[tagStart - 1] == '/';
 }
 
+namespace
+{
+std::function<void (const juce::File&)>& parseObserver ()
+{
+    static std::function<void (const juce::File&)> observer;
+    return observer;
+}
+} // namespace
+
+void setPresetFileParseObserver (std::function<void (const juce::File&)> observer)
+{
+    parseObserver () = std::move (observer);
+}
+
 std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
 {
+    if (auto& observer = parseObserver ())
+        observer (file);
     if (file.getSize () > maximumPresetFileBytes)
         return nullptr;
 

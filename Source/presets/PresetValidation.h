@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 namespace kelvo
@@ -22,6 +23,10 @@ constexpr int maximumOutsideXmlDepth = 64;
 // Bytes, markup, structure, for a file on disk: size, zero bytes, UTF-8, the
 // text pre-scan and the structure check. None when any of them refuses.
 std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file);
+
+// Called with every file that loadPresetXmlFile reads; empty to stop. Lets a
+// test see which files a library operation parses. Message thread.
+void setPresetFileParseObserver (std::function<void (const juce::File&)> observer);
 
 // The same for a stream (archive entries, imported files).
 std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& stream);

@@ -77,11 +77,15 @@ void migrateLegacyEffectSlots (juce::XmlElement& presetRoot)
         settings.type = (uint32_t)type;
         settings.device = device;
         std::array<bool, effectMacroCount> storedNonFinite{};
+        // A knob the file leaves out takes the effect type's own default, not
+        // the parameter's, which belongs to no type in particular.
+        std::array<bool, effectMacroCount> absent{};
         for (int k = 0; k < effectMacroCount; ++k)
         {
             const juce::String letter = juce::String::charToString ((juce::juce_wchar) ('A' + k));
             const auto stored = readValue (presetRoot, prefix + letter);
             float value;
+            absent[(size_t)k] = !stored.has_value ();
             if (!stored.has_value ())
                 // A Delay without its layout marker "P" is in the older layout.
                 value =
@@ -104,7 +108,7 @@ void migrateLegacyEffectSlots (juce::XmlElement& presetRoot)
             const float value = normalised.macros[(size_t)k];
             if (!std::isfinite (value))
                 continue;
-            if (differs (value, settings.macros[(size_t)k]) || storedNonFinite[(size_t)k])
+            if (differs (value, settings.macros[(size_t)k]) || storedNonFinite[(size_t)k] || absent[(size_t)k])
                 setPresetParamValue (presetRoot, prefix + juce::String::charToString ((juce::juce_wchar) ('A' + k)),
                                      value);
         }

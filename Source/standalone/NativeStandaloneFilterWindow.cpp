@@ -27,6 +27,7 @@ NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title,
 
 NativeStandaloneFilterWindow::~NativeStandaloneFilterWindow ()
 {
+    stopTimer ();
     auto& desktop = Desktop::getInstance ();
     if (desktop.getKioskModeComponent () == this)
         desktop.setKioskModeComponent (nullptr);
@@ -61,6 +62,22 @@ bool NativeStandaloneFilterWindow::isShownMaximised ()
 
 void NativeStandaloneFilterWindow::resized ()
 {
+    followMaximisedState ();
+    followUpChecksLeft = 10;
+    startTimer (100);
+    StandaloneFilterWindow::resized ();
+    hideOptionsButton ();
+}
+
+void NativeStandaloneFilterWindow::timerCallback ()
+{
+    followMaximisedState ();
+    if (--followUpChecksLeft <= 0)
+        stopTimer ();
+}
+
+void NativeStandaloneFilterWindow::followMaximisedState ()
+{
     // The framework window is still being built: its holder and editor are not
     // all there yet.
     if (constructed)
@@ -83,8 +100,6 @@ void NativeStandaloneFilterWindow::resized ()
                             aspectRatioSuspended = false;
                         }
                     }
-    StandaloneFilterWindow::resized ();
-    hideOptionsButton ();
 }
 
 void NativeStandaloneFilterWindow::changeListenerCallback (ChangeBroadcaster*)

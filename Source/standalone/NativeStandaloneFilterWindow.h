@@ -12,7 +12,7 @@ namespace juce
 // a native title bar, F11 kiosk mode, the editor's fixed aspect ratio set aside
 // while maximised, the device set-up saved on every change, and without the
 // framework's "Options" menu (the device settings live in the editor).
-class NativeStandaloneFilterWindow : public StandaloneFilterWindow, private ChangeListener
+class NativeStandaloneFilterWindow : public StandaloneFilterWindow, private ChangeListener, private Timer
 {
 public:
     // Builds the framework window (which creates the holder and the processor,
@@ -30,6 +30,13 @@ public:
 private:
     void changeListenerCallback (ChangeBroadcaster* source) override;
     bool isShownMaximised ();
+    // Sets the editor's aspect ratio aside while maximised or full screen and
+    // brings it back afterwards.
+    void followMaximisedState ();
+    // A window manager may report the maximised state only after the resize
+    // it caused, so the state is looked at again for a moment after each one.
+    void timerCallback () override;
+    int followUpChecksLeft = 0;
 
     double savedAspectRatio = 0.0;
     bool aspectRatioSuspended = false;

@@ -137,16 +137,17 @@ void CommonPagedSynthEditor<P, T>::setupPresetNameEditing (juce::Label& label, P
     label.setEditable (false, true, false);
     juce::Label* target = &label;
     P* processorPointer = &owner;
-    label.onTextChange = [target, processorPointer, onDone]
+    label.onTextChange = [this, target, processorPointer, onDone]
     {
         juce::String name = target->getText ().trim ();
         if (name.contains (" - "))
             name = name.fromFirstOccurrenceOf (" - ", false, false).trim ();
 
+        // A refused rename answers as the save-as form does.
         auto& current = processorPointer->getCurrentPreset ();
         if (name.isNotEmpty () && name != current.name.get ())
-            saveUserPreset (*processorPointer, name, current.category.get (), false, juce::String (), "User",
-                            defaultUserBankId, juce::String ());
+            saveCurrentSoundAsUserPreset (name, current.category.get (), false, juce::String (), "User",
+                                          defaultUserBankId, juce::String ());
         if (onDone)
             onDone ();
     };

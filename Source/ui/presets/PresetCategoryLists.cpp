@@ -31,4 +31,16 @@ juce::StringArray presetCategoryFilterList (const std::vector<PresetInfo>& prese
     result.addArray (rest);
     return result;
 }
+
+juce::StringArray presetCategoryChoices (const std::vector<PresetInfo>& presets, const juce::StringArray& names)
+{
+    juce::StringArray result (names);
+    juce::StringArray rest;
+    for (const auto& p : presets)
+        if (p.category.isNotEmpty () && !names.contains (p.category) && !rest.contains (p.category))
+            rest.add (p.category);
+    rest.sort (true);
+    result.addArray (rest);
+    return result;
+}
 } // namespace kelvo

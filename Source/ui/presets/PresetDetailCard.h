@@ -1,63 +1,51 @@
 #pragma once
 
-// Inert stand-ins for the Browse page's preset card and the header's load
-// readout, with the interfaces the editor uses. Replaced by [B1].
-
+#include "ui/presets/PresetMeasurementStrip.h"
+#include "ui/widgets/PresetAndVisualizationButtons.h"
 #include "ui/widgets/ThemePalette.h"
 
 #include <functional>
 
 namespace kelvo
 {
-// The current preset's card on the Browse page. Replaced by [B1].
+// The one-line card at the top of the Browse page: the current preset's
+// name, its category and bank (or "UNSAVED"), and the export, favourite,
+// edit, delete and save-as buttons. It only shows and forwards clicks.
 class PresetDetailCard : public juce::Component
 {
 public:
-    explicit PresetDetailCard (const AccentColours& colours) : accent (colours) {}
-
-    void setPreset (const juce::String& name, const juce::String& category, const juce::String& bank, bool factory,
-                    bool favourite, bool hasPreset)
+    // The favourite glyph, filled while the preset is a favourite.
+    struct FavouriteButton : public PresetFileIconButton
     {
-        presetName = name;
-        presetCategory = category;
-        bankTitle = bank;
-        isFactory = factory;
-        isFavourite = favourite;
-        isStored = hasPreset;
-        repaint ();
-    }
+        explicit FavouriteButton (juce::Colour colour) : PresetFileIconButton (2, colour) {}
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
 
+    explicit PresetDetailCard (const AccentColours& colours);
+
+    // favourite above 0 shows the favourite look; hasPreset false describes
+    // a sound that is not a stored preset.
+    void setPreset (const juce::String& name, const juce::String& category, const juce::String& bankTitle,
+                    bool isFactory, int favourite, bool hasPreset);
+
+    void paint (juce::Graphics& g) override;
+    void resized () override;
+
+    std::function<void ()> onExport;
+    std::function<void ()> onToggleFavourite;
+    // The flag is always false: the card has one save road.
     std::function<void (bool)> onSaveAs;
     std::function<void ()> onEdit;
     std::function<void ()> onDelete;
-    std::function<void ()> onExport;
-    std::function<void ()> onToggleFavourite;
 
-    AccentColours accent;
-    juce::String presetName, presetCategory, bankTitle;
-    bool isFactory = false, isFavourite = false, isStored = false;
-};
+    juce::Colour accent;
+    juce::Label nameLabel, detailsLabel;
+    PresetFileIconButton exportButton;
+    FavouriteButton favouriteButton;
+    PresetFileIconButton editButton, deleteButton;
+    MinimalSaveButton saveButton;
 
-// The processor-load and level readout of the current preset; this editor
-// creates it hidden and never shows it. Replaced by [B1].
-class PresetMeasurementStrip : public juce::Component
-{
-public:
-    explicit PresetMeasurementStrip (const AccentColours& colours) : accent (colours) {}
-
-    void setPresetMeasurements (const juce::String& presetId, const juce::String& bankId, float cpuMax, float levelMax)
-    {
-        measuredPresetId = presetId;
-        measuredBankId = bankId;
-        storedCpuMax = cpuMax;
-        storedLevelMax = levelMax;
-    }
-
-    void refreshReadouts () {}
-
-    AccentColours accent;
-    juce::String measuredPresetId, measuredBankId;
-    float storedCpuMax = -1.0f, storedLevelMax = -1000.0f;
-    float cpuNow = 0.0f, levelNow = -1000.0f, cpuMax = -1.0f, levelMax = -1000.0f;
+private:
+    std::vector<juce::Button*> buttonsInOrder ();
 };
 } // namespace kelvo

@@ -39,14 +39,15 @@ TEST_F (EditorLayoutPlaces, BrowsePageStacksCardBanksCategoriesAndList)
     EXPECT_TRUE (boundsAre (editor->browsePage.getBounds (), 0, 86, 726, 427));
     EXPECT_TRUE (editor->browsePage.isVisible ());
     EXPECT_FALSE (editor->instrumentViewport.isVisible ());
-    // Inside: card 31, gap 6, the 22-unit bank row, no chips (+6), the
-    // categories row 22, no chips (+6), then the list.
+    // Inside: card 31, gap 6, the 22-unit bank row, the "ALL" bank chip
+    // (20 + 6), the categories row 22, the three filter chips (20 + 6), then
+    // the list.
     EXPECT_TRUE (boundsAre (editor->presetDetailCard->getBounds (), 14, 7, 698, 31));
     EXPECT_TRUE (boundsAre (editor->importBankButton->getBounds (), 690, 44, 22, 22));
     EXPECT_TRUE (boundsAre (editor->exportBankButton->getBounds (), 668, 44, 22, 22));
     EXPECT_TRUE (boundsAre (editor->banksTitle->getBounds (), 14, 44, 654, 22));
-    EXPECT_TRUE (boundsAre (editor->categoriesTitle->getBounds (), 14, 72, 698, 22));
-    EXPECT_TRUE (boundsAre (editor->browserViewport.getBounds (), 14, 100, 698, 406 - 93));
+    EXPECT_TRUE (boundsAre (editor->categoriesTitle->getBounds (), 14, 92, 698, 22));
+    EXPECT_TRUE (boundsAre (editor->browserViewport.getBounds (), 14, 140, 698, 406 - 133));
     EXPECT_EQ (editor->banksTitle->getText (), "BANKS");
     EXPECT_EQ (editor->importBankButton->getTooltip (), "Import user bank (ZIP)");
     EXPECT_EQ (editor->exportBankButton->getTooltip (), "Export selected user bank (ZIP)");

@@ -1,13 +1,19 @@
 #pragma once
 
-// The preset system's editor members. The load below is the editor-side
-// load the shell needs; the browser rows, the dialogs and the import and
-// export are inert stand-ins. Replaced by [B1] (browser, card, load) and
-// [B2] (import and export).
+// The preset system's editor members: the editor's side of a preset load,
+// the browser on the Browse page with its card and measurement strip, the
+// save-as overlay and the edit and delete dialogs. The import and export
+// members are inert until [B2].
 
 #include "presets/PresetFavourites.h"
+#include "presets/PresetIdentity.h"
+#include "presets/PresetInstrumentIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "ui/editor/CommonPagedSynthEditor.h"
+#include "ui/presets/PresetBrowserFilter.h"
+#include "ui/presets/PresetCategoryLists.h"
+#include "ui/presets/PresetSaveAsOverlay.h"
+#include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
 namespace kelvo
 {
@@ -17,9 +23,44 @@ inline std::unique_ptr<juce::FileChooser> makeImportFileChooser ()
     return std::make_unique<juce::FileChooser> ("Import user bank (ZIP) or preset (XML)", juce::File (), "*.xml;*.zip");
 }
 
+// An alert window of the preset dialogs; the message doubles as its
+// accessible description, so a screen reader reads the question too.
+inline juce::AlertWindow* makePresetDialog (const juce::String& title, const juce::String& message,
+                                            juce::MessageBoxIconType icon)
+{
+    auto* dialog = new juce::AlertWindow (title, message, icon);
+    dialog->setDescription (message);
+    return dialog;
+}
+
+// Takes the buttons off the page at once and deletes them on a later turn of
+// the message loop: a rebuild runs inside the click handler of one of them.
+inline void retireButtons (std::vector<std::unique_ptr<PresetActionButton>>& buttons)
+{
+    if (buttons.empty ())
+        return;
+    auto retired = std::make_shared<std::vector<std::unique_ptr<PresetActionButton>>> (std::move (buttons));
+    buttons.clear ();
+    for (auto& b : *retired)
+    {
+        if (auto* parent = b->getParentComponent ())
+            parent->removeChildComponent (b.get ());
+    }
+    juce::MessageManager::callAsync ([retired] {});
+}
+
+// An alert window places itself on the screen; inside the editor it belongs
+// in the middle of the overlay layer, or its buttons may be out of reach.
+inline void centreInOverlay (juce::Component& dialog, juce::Component& layer)
+{
+    dialog.setTopLeftPosition (juce::jmax (0, (layer.getWidth () - dialog.getWidth ()) / 2),
+                               juce::jmax (0, (layer.getHeight () - dialog.getHeight ()) / 2));
+}
+
 template <typename P, typename T>
 void CommonPagedSynthEditor<P, T>::completePresetLoad (const PresetInfo& preset, std::int64_t serial)
 {
+    // A newer load or random sound has taken over.
     if (serial != presetLoadSerial)
         return;
     if (!processor->isReadyForPresetLoad ())
@@ -44,20 +85,159 @@ void CommonPagedSynthEditor<P, T>::completePresetLoad (const PresetInfo& preset,
     if (arpPanel != nullptr)
         arpPanel->refreshPatternButton ();
     if (sequencerPanel != nullptr)
+    {
         sequencerPanel->refreshLaneView ();
+        sequencerPanel->repaint ();
+    }
     rebuildPresetList ();
     resized ();
     this->repaint ();
     scrollPresetListToCurrent ();
 }
 
-// Lists the whole library (deleted presets left out) in library order.
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::addBankButton (const juce::String& bankId, const juce::String& title)
+{
+    auto button = std::make_unique<PresetActionButton> (title.toUpperCase (), accentColours.primary);
+    button->selected = bankId == selectedBankId;
+    button->onClick = [this, bankId]
+    {
+        selectedBankId = bankId;
+        rebuildPresetList ();
+        resized ();
+    };
+    browsePage.addAndMakeVisible (*button);
+    bankButtons.push_back (std::move (button));
+}
+
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildPresetList ()
 {
-    libraryPresets.clear ();
-    for (auto& p : loadPresetLibrary (*processor))
+    // 1.-3. The library as the processor lists it, without deleted presets.
+    const auto library = loadPresetLibrary (*processor);
+    migrateLegacyFavourites (library);
+    std::vector<PresetInfo> visible;
+    for (const auto& p : library)
         if (!p.markedForDeletion)
-            libraryPresets.push_back (std::move (p));
+            visible.push_back (p);
+    const auto banks = collectPresetBanks (visible);
+
+    // 4.-6. Banks.
+    const auto bankIs = [&banks] (const juce::String& id)
+    { return std::find_if (banks.begin (), banks.end (), [&id] (const PresetBankInfo& b) { return b.bankId == id; }); };
+    if (bankIs (selectedBankId) == banks.end ())
+        selectedBankId = {};
+    retireButtons (bankButtons);
+    addBankButton ({}, "All");
+    for (const auto& bank : banks)
+        addBankButton (bank.bankId, bank.title);
+    if (exportBankButton != nullptr)
+    {
+        const auto chosen = bankIs (selectedBankId);
+        exportBankButton->setEnabled (chosen != banks.end () && !chosen->factory);
+    }
+
+    // 7.-8. Categories, and a selection cleaned of names that no longer occur.
+    const auto categories = presetCategoryFilterList (visible, presetCategoryNames ());
+    for (int i = selectedPresetFilters.size (); --i >= 0;)
+    {
+        const auto& entry = selectedPresetFilters[i];
+        if (entry != "Favourite" && entry != "User" && !categories.contains (entry))
+            selectedPresetFilters.remove (i);
+    }
+
+    // 9.-10. Chips: "All" clears the selection, every other chip toggles its name.
+    retireButtons (filterButtons);
+    const auto addChip = [this] (const juce::String& name, bool isAll)
+    {
+        auto chip = std::make_unique<PresetActionButton> (name.toUpperCase (), accentColours.primary);
+        chip->selected = isAll ? selectedPresetFilters.isEmpty () : selectedPresetFilters.contains (name);
+        chip->onClick = [this, name, isAll]
+        {
+            if (isAll)
+                selectedPresetFilters.clear ();
+            else if (selectedPresetFilters.contains (name))
+                selectedPresetFilters.removeString (name);
+            else
+                selectedPresetFilters.add (name);
+            rebuildPresetList ();
+            resized ();
+        };
+        browsePage.addAndMakeVisible (*chip);
+        filterButtons.push_back (std::move (chip));
+    };
+    addChip ("All", true);
+    addChip ("Favourite", false);
+    addChip ("User", false);
+    for (const auto& category : categories)
+        if (category != "All")
+            addChip (category, false);
+
+    // 11.-13. The filter: groups combine by AND, categories by OR.
+    presetListSections.clear ();
+    retireButtons (presetRowButtons);
+    libraryPresets.clear ();
+    const PresetBrowserFilter filter (selectedBankId, selectedPresetFilters, categories);
+    const auto isFavourite = [] (const PresetInfo& p) { return isPresetFavourite (p.presetId, p.bankId); };
+    const auto accepted = [&] (const PresetInfo& p) { return filter.accepts (p, isFavourite); };
+
+    // 16. One button per listed preset.
+    const auto addRow = [this] (const PresetInfo& p) -> PresetActionButton*
+    {
+        auto row = std::make_unique<PresetActionButton> (p.name, accentColours.primary);
+        row->selected = isCurrentPreset (*processor, p);
+        const PresetInfo copy = p;
+        row->onClick = [this, copy] { startPresetLoad (copy); };
+        browserContent.addAndMakeVisible (*row);
+        libraryPresets.push_back (p);
+        presetRowButtons.push_back (std::move (row));
+        return presetRowButtons.back ().get ();
+    };
+
+    if (!categories.isEmpty ())
+    {
+        // 14. Grouped under category headers, in the filter list's order.
+        for (const auto& category : categories)
+        {
+            if (category == "All" || (filter.byCategory && !selectedPresetFilters.contains (category)))
+                continue;
+            PresetListSection section;
+            section.header = makeSectionLabel (browserContent, category.toUpperCase (), juce::Colour ());
+            for (const auto& p : library)
+                if (p.category == category && accepted (p))
+                    section.rows.push_back (addRow (p));
+            if (!section.rows.empty ())
+                presetListSections.push_back (std::move (section));
+        }
+    }
+    else
+    {
+        // 15. Flat, in library order.
+        for (const auto& p : library)
+            if (accepted (p))
+                addRow (p);
+    }
+
+    // 17. The card and the strip describe the current preset.
+    if (presetDetailCard == nullptr)
+        return;
+    const auto current = std::find_if (library.begin (), library.end (),
+                                       [this] (const PresetInfo& p) { return isCurrentPreset (*processor, p); });
+    auto* strip = header.measurementStrip.get ();
+    if (current != library.end ())
+    {
+        presetDetailCard->setPreset (current->name, current->category, current->bank, current->factory,
+                                     isPresetFavourite (current->presetId, current->bankId) ? 1 : 0, true);
+        if (strip != nullptr)
+            strip->setPresetMeasurements (current->presetId, current->bankId, current->maximumCpuPercent,
+                                          current->maximumOutputDb);
+    }
+    else
+    {
+        auto& record = processor->getCurrentPreset ();
+        presetDetailCard->setPreset (record.name.get (), record.category.get (), {}, false, 0, false);
+        if (strip != nullptr)
+            strip->setPresetMeasurements ({}, {}, -1.0f, -1000.0f);
+    }
 }
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::refreshPresetList ()
@@ -68,14 +248,240 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::refreshPres
     browserViewport.setViewPosition (position);
 }
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::scrollPresetListToCurrent () {}
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::scrollPresetListToCurrent ()
+{
+    const auto row = std::find_if (presetRowButtons.begin (), presetRowButtons.end (),
+                                   [] (const auto& button) { return button->selected; });
+    if (row == presetRowButtons.end ())
+        return;
+    const int y = (*row)->getY (), h = (*row)->getHeight ();
+    const int t = browserViewport.getViewPositionY (), visibleHeight = browserViewport.getViewHeight ();
+    int top;
+    if (y < t)
+        top = y;
+    else if (y + h > t + visibleHeight)
+        top = y - visibleHeight + h;
+    else
+        return;
+    browserViewport.setViewPosition (0, top);
+}
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showSaveAsOverlay (bool) {}
+//==============================================================================
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showSaveAsOverlay (bool)
+{
+    const auto library = loadPresetLibrary (*processor);
+    auto& current = processor->getCurrentPreset ();
+    const juce::String presetId = current.presetId.get (), bankId = current.bankId.get ();
+    const bool factory = current.isFactory.load ();
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEditPresetDialog () {}
+    juce::String description;
+    for (const auto& p : library)
+        if (p.presetId == presetId && p.bankId == bankId && p.factory == factory)
+        {
+            description = p.description;
+            break;
+        }
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::confirmDeleteCurrentPreset () {}
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    auto onSave = [self] (const juce::String& name, const juce::String& category, const juce::String& text,
+                          const juce::String& bankTitle, const juce::String& newBankId)
+    {
+        if (auto* editor = self.getComponent ())
+            editor->saveCurrentSoundAsUserPreset (name, category, false, text, bankTitle, newBankId, {});
+    };
 
+    // Owned by the overlay layer; it deletes itself when it finishes or when
+    // the editor goes away with it still open.
+    auto* overlay = new PresetSaveAsOverlay (
+        accentColours.primary, presetCategoryChoices (library, presetCategoryNames ()), current.name.get (),
+        current.category.get (), description, std::move (onSave), collectPresetBanks (library), bankId);
+    overlay->deleteWhenOrphaned = true;
+    overlayLayer.addAndMakeVisible (overlay);
+    overlay->setBounds (0, 0, overlayLayer.getWidth (), overlayLayer.getHeight ());
+    overlay->toFront (true);
+}
+
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::saveCurrentSoundAsUserPreset (const juce::String& name, const juce::String& category,
+                                                                 bool confirmed, const juce::String& description,
+                                                                 const juce::String& bankTitle,
+                                                                 const juce::String& bankId,
+                                                                 const juce::String& presetId)
+{
+    const auto result =
+        saveUserPreset (*processor, name, category, confirmed, description, bankTitle, bankId, presetId);
+
+    const auto ask = [this, name, category, description, bankTitle, bankId,
+                      presetId] (const juce::String& title, const juce::String& message, const juce::String& confirm)
+    {
+        auto* dialog = makePresetDialog (title, message, juce::MessageBoxIconType::QuestionIcon);
+        dialog->addButton (confirm, 1, juce::KeyPress (juce::KeyPress::returnKey));
+        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        showDialogInEditor (dialog);
+        centreInOverlay (*dialog, overlayLayer);
+        juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+        dialog->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [self, name, category, description, bankTitle, bankId, presetId] (int chosen)
+                                     {
+                                         if (chosen != 1)
+                                             return;
+                                         if (auto* editor = self.getComponent ())
+                                             editor->saveCurrentSoundAsUserPreset (name, category, true, description,
+                                                                                   bankTitle, bankId, presetId);
+                                     }),
+                                 true);
+    };
+
+    switch (result)
+    {
+    case PresetSaveResult::presetSaved:
+        updatePresetNameLabels ();
+        refreshPresetList ();
+        break;
+    case PresetSaveResult::factoryConflict:
+        showToast ("Can't Save",
+                   "Factory preset names and banks are reserved. Choose a different name and a user bank.");
+        break;
+    case PresetSaveResult::alreadyExists:
+        ask ("Replace Preset?", "Update this saved user preset with the current sound and metadata?", "Replace");
+        break;
+    case PresetSaveResult::nameTaken:
+        ask ("Duplicate Name?", "A user preset already has this name. Create a separate preset with the same name?",
+             "Create Copy");
+        break;
+    case PresetSaveResult::saveFailed:
+    {
+        auto* dialog = makePresetDialog (
+            "Save Failed", "The preset file could not be written. The previous preset was left unchanged.",
+            juce::MessageBoxIconType::WarningIcon);
+        dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
+        showDialogInEditor (dialog);
+        centreInOverlay (*dialog, overlayLayer);
+        dialog->enterModalState (true, nullptr, true);
+        break;
+    }
+    }
+}
+
+//==============================================================================
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEditPresetDialog ()
+{
+    auto& current = processor->getCurrentPreset ();
+    const juce::String name = current.name.get (), category = current.category.get ();
+    const juce::String presetId = current.presetId.get (), bankId = current.bankId.get ();
+
+    auto* dialog = makePresetDialog ("Edit Preset", "Preset name:", juce::MessageBoxIconType::NoIcon);
+    dialog->addTextEditor ("name", name, {});
+    if (auto* field = dialog->getTextEditor ("name"))
+        field->setInputRestrictions (64, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 _-");
+    const auto categories = presetCategoryChoices (loadPresetLibrary (*processor), presetCategoryNames ());
+    dialog->addComboBox ("category", categories, "Category:");
+    if (auto* box = dialog->getComboBoxComponent ("category"))
+    {
+        const int index = categories.indexOf (category);
+        box->setSelectedItemIndex (index < 0 ? 0 : index, juce::dontSendNotification);
+    }
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showDialogInEditor (dialog);
+    centreInOverlay (*dialog, overlayLayer);
+
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    juce::Component::SafePointer<juce::Component> window (dialog);
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, window, name, category, presetId, bankId] (int result)
+                                 {
+                                     if (auto* editor = self.getComponent ())
+                                         editor->applyPresetEdit (window.getComponent (), name, category, presetId,
+                                                                  bankId, result);
+                                 }),
+                             true);
+}
+
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::applyPresetEdit (juce::Component* dialog, const juce::String& oldName,
+                                                    const juce::String& oldCategory, const juce::String& presetId,
+                                                    const juce::String& bankId, int result)
+{
+    if (result != 1)
+        return;
+    auto* window = dynamic_cast<juce::AlertWindow*> (dialog);
+    juce::String name, category;
+    if (window != nullptr)
+    {
+        if (auto* field = window->getTextEditor ("name"))
+            name = field->getText ().trim ();
+        if (auto* box = window->getComboBoxComponent ("category"))
+            category = box->getText ();
+    }
+    if (name.isEmpty () || category.isEmpty () || (name == oldName && category == oldCategory))
+        return;
+
+    // The IDs may come unchecked from a restored state: the library's own
+    // walk finds the file, never a path built from them.
+    PresetInfo updated;
+    if (!updateUserPreset (userPresetFolder (), makePresetInstrumentIdentity (*processor), presetId, bankId, name,
+                           category, updated, &processor->getPresetLibraryCache ()))
+    {
+        showToast ("Preset update failed", "The name already exists or the user preset could not be moved.");
+        return;
+    }
+    processor->setCurrentPreset (updated);
+    updatePresetNameLabels ();
+    refreshPresetList ();
+    showToast ("Preset updated", category + " / " + name);
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::confirmDeleteCurrentPreset ()
+{
+    auto& current = processor->getCurrentPreset ();
+    const juce::String name = current.name.get (), category = current.category.get ();
+    const juce::String presetId = current.presetId.get (), bankId = current.bankId.get ();
+
+    auto* dialog = makePresetDialog ("Delete Preset?", "Delete your preset \"" + name + "\" from " + category + "?",
+                                     juce::MessageBoxIconType::WarningIcon);
+    dialog->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    showDialogInEditor (dialog);
+    centreInOverlay (*dialog, overlayLayer);
+
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, name, category, presetId, bankId] (int result)
+                                 {
+                                     if (auto* editor = self.getComponent ())
+                                         editor->deleteUserPresetConfirmed (name, category, presetId, bankId, result);
+                                 }),
+                             true);
+}
+
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::deleteUserPresetConfirmed (const juce::String& name, const juce::String& category,
+                                                              const juce::String& presetId, const juce::String& bankId,
+                                                              int result)
+{
+    if (result != 1)
+        return;
+    // The file is the one the library's walk found below the user library,
+    // never a path built from the IDs.
+    const auto folder = userPresetFolder ();
+    const auto preset = findUserPreset (folder, presetId, bankId, &processor->getPresetLibraryCache ());
+    const bool deleted = preset.presetId.isNotEmpty () && isSafePresetPath (folder, juce::File (preset.file)) &&
+                         juce::File (preset.file).deleteFile ();
+    if (!deleted)
+    {
+        showToast ("Preset delete failed", "Could not delete \"" + name + "\" from " + category + ".");
+        return;
+    }
+    setPresetFavourite (presetId, bankId, false);
+    refreshPresetList ();
+    showToast ("Preset deleted", name + " - " + category);
+}
+
+//==============================================================================
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserPresets (bool) {}
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importChosenPresetFile (juce::FileChooser&) {}

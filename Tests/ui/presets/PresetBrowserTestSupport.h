@@ -1,0 +1,124 @@
+#pragma once
+
+// A user library built as a user would build it (saved through the library),
+// under the test's own home folder, and the editor opened on it.
+
+#include "../editor/EditorTestSupport.h"
+
+#include "presets/PresetIdentity.h"
+#include "presets/PresetLibrary.h"
+
+namespace kelvo::test
+{
+struct SavedPreset
+{
+    const char* name;
+    const char* category;
+    const char* bankTitle = "User";
+    juce::String bankId = defaultUserBankId;
+};
+
+// Saves each preset from the processor's current sound; false on the first
+// preset the library refuses.
+inline bool saveUserPresets (FMProcessor& processor, const std::vector<SavedPreset>& presets)
+{
+    for (const auto& p : presets)
+        if (saveUserPreset (processor, p.name, p.category, false, {}, p.bankTitle, p.bankId, {}) !=
+            PresetSaveResult::presetSaved)
+            return false;
+    return true;
+}
+
+// The sound is no stored preset.
+inline void makeCurrentSoundUnsaved (FMProcessor& processor)
+{
+    PresetInfo init;
+    init.name = "Init";
+    processor.setCurrentPreset (init);
+}
+
+// The first library preset of that name; an empty record when there is none.
+inline PresetInfo libraryPresetNamed (FMProcessor& processor, const juce::String& name)
+{
+    for (const auto& p : loadPresetLibrary (processor))
+        if (p.name == name)
+            return p;
+    return {};
+}
+
+// Rewrites one root attribute of a preset file in place, as an older
+// version or another program might have written it.
+inline bool rewritePresetAttribute (const juce::String& path, const juce::String& attribute, const juce::String& value)
+{
+    const juce::File file (path);
+    auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr)
+        return false;
+    xml->setAttribute (attribute, value);
+    return xml->writeTo (file);
+}
+
+inline juce::StringArray buttonTexts (const std::vector<std::unique_ptr<PresetActionButton>>& buttons)
+{
+    juce::StringArray texts;
+    for (const auto& b : buttons)
+        texts.add (b->text);
+    return texts;
+}
+
+inline PresetActionButton* buttonWithText (const std::vector<std::unique_ptr<PresetActionButton>>& buttons,
+                                           const juce::String& text)
+{
+    for (const auto& b : buttons)
+        if (b->text == text)
+            return b.get ();
+    return nullptr;
+}
+
+// The names of the listed presets, in display order.
+inline juce::StringArray listedNames (FMEditor& editor)
+{
+    juce::StringArray names;
+    for (const auto& p : editor.libraryPresets)
+        names.add (p.name);
+    return names;
+}
+
+// The names, comma-joined, in the library's own order (by file path).
+inline juce::String inLibraryOrder (FMProcessor& processor, const juce::StringArray& names)
+{
+    juce::StringArray ordered;
+    for (const auto& p : loadPresetLibrary (processor))
+        if (names.contains (p.name))
+            ordered.add (p.name);
+    return ordered.joinIntoString (",");
+}
+
+// The alert windows the editor shows in its overlay layer, newest last.
+inline std::vector<juce::AlertWindow*> openDialogs (FMEditor& editor)
+{
+    std::vector<juce::AlertWindow*> dialogs;
+    for (auto& d : editor.openAlertWindows)
+        if (auto* w = dynamic_cast<juce::AlertWindow*> (d.getComponent ()))
+            dialogs.push_back (w);
+    return dialogs;
+}
+
+// The texts of a dialog's buttons, in the order they were added.
+inline juce::StringArray dialogButtons (juce::AlertWindow& dialog)
+{
+    juce::StringArray texts;
+    for (auto* child : dialog.getChildren ())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            texts.add (b->getButtonText ());
+    return texts;
+}
+
+// Dismisses a modal dialog with a result, as its button would, and lets its
+// callback run.
+inline void answerDialog (juce::AlertWindow& dialog, int result)
+{
+    dialog.exitModalState (result);
+    runMessageLoop (30);
+}
+} // namespace kelvo::test
