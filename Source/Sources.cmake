@@ -209,6 +209,8 @@ set(KELVO_UI_SOURCES
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
     ui/presets/PresetCategoryLists.cpp
+    ui/sounddesign/FMOperatorMatrixComponent.cpp
+    ui/sounddesign/OperatorRoutingModel.cpp
     ui/sounddesign/SoundDesignStandIns.cpp
     ui/standalone/SynthDeviceSettings.cpp
     ui/instrument/FMEditor.cpp
