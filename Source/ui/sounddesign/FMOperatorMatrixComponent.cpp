@@ -167,8 +167,9 @@ void FMOperatorMatrixComponent::routingCellEdited (const juce::String& id, float
     const bool wasUpdating = updatingControls;
     updatingControls = true;
     enterCustomRouting (processor, shownOperatorCount);
-    updatingControls = wasUpdating;
+    // The write comes back through the knob's attachment; it is no new edit.
     setParameterValueWithoutGesture (processor, id, value);
+    updatingControls = wasUpdating;
     showDetectedAlgorithm();
 }
 
@@ -179,8 +180,8 @@ void FMOperatorMatrixComponent::outputToggled (int op, bool on)
     const bool wasUpdating = updatingControls;
     updatingControls = true;
     enterCustomRouting (processor, shownOperatorCount);
-    updatingControls = wasUpdating;
     setParameterValueWithoutGesture (processor, operatorOutputId (shownOperatorCount, op), on ? 1.0f : 0.0f);
+    updatingControls = wasUpdating;
     showDetectedAlgorithm();
 }
 
