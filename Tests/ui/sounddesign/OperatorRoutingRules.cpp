@@ -349,8 +349,8 @@ TEST_F (OperatorRoutingRules, InitResetsTheShownOperatorsOnly)
         EXPECT_TRUE (k->parameterId.startsWith ("op")) << k->parameterId;
     }
     auto* mode = processor.getParameter ("op2DetuneModeOn");
-    if (mode != nullptr)
-        EXPECT_FLOAT_EQ (mode->getValue(), mode->getDefaultValue());
+    ASSERT_NE (mode, nullptr);
+    EXPECT_FLOAT_EQ (mode->getValue(), mode->getDefaultValue());
     for (int a = 0; a < 4; ++a)
     {
         for (int b = 0; b < 4; ++b)
