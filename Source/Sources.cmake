@@ -202,17 +202,19 @@ set(KELVO_UI_SOURCES
     ui/widgets/ThreeStateModButtonPainting.cpp
     ui/widgets/ToastNotification.cpp
     ui/widgets/VolumeLevelIndicator.cpp
-    ui/effects/EffectsPageFrame.cpp
     ui/editor/ControlHelpTexts.cpp
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
+    ui/effects/EffectsPageFrame.cpp
     ui/presets/PresetBrowserFilter.cpp
     ui/presets/PresetCategoryLists.cpp
     ui/presets/PresetDetailCard.cpp
     ui/presets/PresetMeasurementStrip.cpp
     ui/presets/PresetSaveAsOverlay.cpp
+    ui/sounddesign/FMOperatorMatrixComponent.cpp
+    ui/sounddesign/OperatorRoutingModel.cpp
     ui/sounddesign/SoundDesignStandIns.cpp
     ui/standalone/SynthDeviceSettings.cpp
     ui/instrument/FMEditor.cpp

@@ -56,9 +56,29 @@ std::string titleOf (Display* display, ::Window window)
         XFree (children);
     return found;
 }
+
+// The tests walk and question windows that the program and the window manager
+// create and destroy at the same time: a window gone between the listing and
+// the question is a normal answer, not a reason for Xlib to end the process.
+XErrorHandler previousErrorHandler = nullptr;
+
+int ignoreVanishedWindows (Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    return previousErrorHandler != nullptr ? previousErrorHandler (display, error) : 0;
+}
 } // namespace
 
-X11TestDisplay::X11TestDisplay () : display (XOpenDisplay (nullptr)) {}
+X11TestDisplay::X11TestDisplay () : display (XOpenDisplay (nullptr))
+{
+    static const bool installed = []
+    {
+        previousErrorHandler = XSetErrorHandler (ignoreVanishedWindows);
+        return true;
+    }();
+    (void)installed;
+}
 
 X11TestDisplay::~X11TestDisplay ()
 {

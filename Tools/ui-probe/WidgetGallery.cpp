@@ -573,7 +573,7 @@ const std::vector<Entry>& entries()
                            return label;
                        } });
 
-        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, overlay=help|shortcuts|notices|toast)", 726, 527,
+        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, overlay=help|shortcuts|notices|toast)", 726, 527,
                          { "wrapper=sa,page=1", "wrapper=pi,page=1", "wrapper=sa,page=0", "wrapper=pi,page=4",
                            "wrapper=sa,page=1,overlay=help", "wrapper=pi,page=12,overlay=shortcuts",
                            "wrapper=sa,page=1,overlay=toast" } },
@@ -582,6 +582,12 @@ const std::vector<Entry>& entries()
                            auto holder = std::make_unique<EditorHolder> (wrapper != "pi");
                            auto& editor = *holder->editor;
                            const int page = s.integer ("page", mainPageIndex);
+                           if (s.has ("ops")) // 2, 4 or 6 operators
+                           {
+                               const int ops = s.integer ("ops", 4);
+                               setParameterValueWithoutGesture (*holder->processor, "operatorCount",
+                                                                ops <= 2 ? 0.0f : ops >= 6 ? 2.0f : 1.0f);
+                           }
                            if (page == operatorsPageIndex)
                                editor.showOperatorsPage (s.has ("routing"));
                            else if (page == effectsPageIndex)

@@ -1,9 +1,9 @@
 #pragma once
 
-// Inert stand-ins for the operator matrix and the sound visualization, with
-// the interfaces the editor uses. The matrix is replaced by [M1], the
-// visualization by [V1].
+// The operator matrix, and an inert stand-in for the sound visualization
+// with the interface the editor uses; the visualization is replaced by [V1].
 
+#include "ui/sounddesign/FMOperatorMatrixComponent.h"
 #include "ui/widgets/ThemePalette.h"
 
 #include <functional>
@@ -13,27 +13,6 @@ namespace kelvo
 {
 struct CurrentPresetRecord;
 struct VisualizationSettings;
-
-// The operator routing matrix. Replaced by [M1].
-class FMOperatorMatrixComponent : public juce::Component
-{
-public:
-    template <typename Processor>
-    FMOperatorMatrixComponent (Processor&, const AccentColours& colours) : accent (colours)
-    {
-    }
-
-    // 38 plus the shown sections; the stand-in shows none.
-    int getPreferredHeight () const { return 38; }
-    void refresh () {}
-    void appendCardBounds (std::vector<juce::Rectangle<int>>&) const {}
-    void selectAlgorithm (int) {}
-    // The matrix's modulatable knobs, for the refresh timer; none yet.
-    template <typename Knob> void appendModulatedKnobs (std::vector<Knob*>&) {}
-
-    std::function<void ()> onLayoutChanged;
-    AccentColours accent;
-};
 
 // The animated sound visualization; the stand-in is never created, so the
 // editor shell runs without one. Replaced by [V1].
