@@ -7,6 +7,8 @@ set(KELVO_PLATFORM_SOURCES
     platform/FileAttributes.cpp
     platform/FolderEntries.cpp
     platform/FolderExchange.cpp
+    platform/PhysicalKeys.cpp
+    platform/PhysicalKeysX11.cpp
     platform/UserFolders.cpp
 )
 
@@ -203,6 +205,7 @@ set(KELVO_UI_SOURCES
     ui/widgets/ToastNotification.cpp
     ui/widgets/VolumeLevelIndicator.cpp
     ui/effects/EffectsPageFrame.cpp
+    ui/performance/VirtualKeyboard.cpp
     ui/editor/ControlHelpTexts.cpp
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
