@@ -39,13 +39,16 @@ void runKeyboardWithXdotool (bool focused)
     VirtualKeyboard keyboard (juce::Colour (0xff4fb3c8));
     MidiLog log;
     log.attach (keyboard);
-    keyboard.setBounds (40, 40, 698, 201);
-    keyboard.addToDesktop (juce::ComponentPeer::windowHasDropShadow);
-    keyboard.setVisible (true);
+    keyboard.setSize (698, 201);
+    juce::DocumentWindow window ("Keys", juce::Colours::black, 0, true);
+    window.setUsingNativeTitleBar (true);
+    window.setContentNonOwned (&keyboard, true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
     keyboard.togglePower ();
     if (focused)
     {
-        keyboard.toFront (true);
+        window.toFront (true);
         keyboard.grabKeyboardFocus ();
     }
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (100);
@@ -63,7 +66,7 @@ void runKeyboardWithXdotool (bool focused)
     EXPECT_EQ (log.messages[1], (std::vector<int> { 0x80, 60, 0 }));
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (50);
     EXPECT_EQ (log.messages.size (), 2u);
-    keyboard.removeFromDesktop ();
+    window.clearContentComponent ();
 }
 } // namespace
 
