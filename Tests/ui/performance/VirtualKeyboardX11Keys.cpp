@@ -50,8 +50,16 @@ void runKeyboardWithXdotool (bool focused)
     {
         window.toFront (true);
         keyboard.grabKeyboardFocus ();
+        // A focus change lets go of every held key, so the window manager's
+        // focus hand-over has to be over before the key goes down.
+        for (int i = 0; i < 100 && !keyboard.hasKeyboardFocus (false); ++i)
+        {
+            juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
+            keyboard.grabKeyboardFocus ();
+        }
+        EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
     }
-    juce::MessageManager::getInstance ()->runDispatchLoopUntil (100);
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (300);
     log.clear ();
 
     ASSERT_EQ (std::system ("xdotool keydown z"), 0);
@@ -65,7 +73,7 @@ void runKeyboardWithXdotool (bool focused)
     ASSERT_GE (waitForMessages (log, 2, 1000), 0.0) << "no note-off";
     EXPECT_EQ (log.messages[1], (std::vector<int> { 0x80, 60, 0 }));
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (50);
-    EXPECT_EQ (log.messages.size (), 2u);
+    EXPECT_EQ (log.messages, (Bytes { { 0x90, 60, 96 }, { 0x80, 60, 0 } }));
     window.clearContentComponent ();
 }
 } // namespace
