@@ -7,6 +7,8 @@ set(KELVO_PLATFORM_SOURCES
     platform/FileAttributes.cpp
     platform/FolderEntries.cpp
     platform/FolderExchange.cpp
+    platform/PhysicalKeys.cpp
+    platform/PhysicalKeysX11.cpp
     platform/UserFolders.cpp
 )
 
@@ -216,6 +218,7 @@ set(KELVO_UI_SOURCES
     ui/sounddesign/FMOperatorMatrixComponent.cpp
     ui/sounddesign/OperatorRoutingModel.cpp
     ui/sounddesign/SoundDesignStandIns.cpp
+    ui/performance/VirtualKeyboard.cpp
     ui/standalone/SynthDeviceSettings.cpp
     ui/instrument/FMEditor.cpp
 )

@@ -21,6 +21,7 @@
 #include "ui/effects/EffectGroup.h"
 #include "ui/effects/EffectsPageFrame.h"
 #include "ui/performance/PerformanceStandIns.h"
+#include "ui/performance/VirtualKeyboard.h"
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignStandIns.h"
 #include "ui/sounddesign/VisualizationSettings.h"

@@ -303,7 +303,13 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::~CommonPagedSynt
             scene->onClick = nullptr;
     visualizationPowerAttachment.reset ();
 
-    // 3. No note of the performance keys stays hanging.
+    // 3. No note of the on-screen keyboard or the performance keys stays
+    // hanging: the queue behind the callbacks outlives the editor.
+    if (virtualKeyboard != nullptr)
+    {
+        virtualKeyboard->releaseAllNotes ();
+        virtualKeyboard->onMidiMessage = nullptr;
+    }
     if (performanceKeys != nullptr)
     {
         performanceKeys->releaseAllNotes ();

@@ -13,26 +13,6 @@
 
 namespace kelvo
 {
-// The on-screen keyboard. Replaced by [K1].
-class VirtualKeyboard : public juce::Component
-{
-public:
-    explicit VirtualKeyboard (juce::Colour keyColour) : colour (keyColour) {}
-
-    template <typename State> void attachParameters (State&) {}
-    bool keyPressed (const juce::KeyPress&) override { return false; }
-    bool keyStateChanged (bool) override { return false; }
-    void releaseAllNotes () {}
-
-    std::function<void (const juce::MidiMessage&)> onMidiMessage;
-    std::function<int (int)> midiChannelForTouch;
-    std::function<int ()> pitchBendRange;
-    std::function<int ()> slideController;
-    std::function<void (bool)> onPowerChanged;
-    std::function<void (bool)> onFullscreenChanged;
-    juce::Colour colour;
-};
-
 // The Arp page. Replaced by [A1].
 template <typename Processor> class ArpPanel : public juce::Component
 {

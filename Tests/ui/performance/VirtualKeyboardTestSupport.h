@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/performance/VirtualKeyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kelvo::test
+{
+// Every message the keyboard sends, as its bytes.
+struct MidiLog
+{
+    std::vector<std::vector<int>> messages;
+    void attach (VirtualKeyboard& keyboard)
+    {
+        keyboard.onMidiMessage = [this] (const juce::MidiMessage& m)
+        {
+            std::vector<int> bytes;
+            for (int i = 0; i < m.getRawDataSize (); ++i)
+                bytes.push_back (m.getRawData ()[i]);
+            messages.push_back (bytes);
+        };
+    }
+    void clear () { messages.clear (); }
+};
+
+using Bytes = std::vector<std::vector<int>>;
+
+// A key query that reports a chosen set of characters as down.
+struct FakeKeys : PhysicalKeyState
+{
+    explicit FakeKeys (std::set<char32_t>& downSet) : down (downSet) {}
+    void refresh () override {}
+    bool isCharacterDown (char32_t c) const override { return down.count (c) != 0; }
+    std::set<char32_t>& down;
+};
+
+// The centre of a key's lower half (below the black keys for a white key).
+inline juce::Point<float> pointOnKey (const VirtualKeyboard& keyboard, juce::juce_wchar key)
+{
+    for (const auto* table : { &upperKeyRow, &lowerKeyRow })
+        for (int i = 0; i < 17; ++i)
+            if ((*table)[(size_t) i].key == key)
+            {
+                const auto row = table == &upperKeyRow ? keyboard.upperRowBounds () : keyboard.lowerRowBounds ();
+                const auto r = VirtualKeyboard::keyRectangle (*table, i, row);
+                const bool black = (*table)[(size_t) i].black != 0;
+                return { r.getCentreX (), black ? r.getCentreY () : r.getY () + r.getHeight () * 0.8f };
+            }
+    ADD_FAILURE () << "no key " << (int) key;
+    return {};
+}
+} // namespace kelvo::test
