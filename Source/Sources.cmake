@@ -209,7 +209,13 @@ set(KELVO_UI_SOURCES
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
     ui/presets/PresetCategoryLists.cpp
+    ui/sounddesign/SequencerPatterns.cpp
+    ui/sounddesign/SequencerPatternTables.cpp
     ui/sounddesign/SoundDesignStandIns.cpp
+    ui/performance/ArpPanel.cpp
+    ui/performance/ArpPatterns.cpp
+    ui/performance/ArpPatternTables.cpp
+    ui/performance/SequencerPanel.cpp
     ui/standalone/SynthDeviceSettings.cpp
     ui/instrument/FMEditor.cpp
 )
