@@ -217,7 +217,13 @@ set(KELVO_UI_SOURCES
     ui/presets/PresetSaveAsOverlay.cpp
     ui/sounddesign/FMOperatorMatrixComponent.cpp
     ui/sounddesign/OperatorRoutingModel.cpp
+    ui/sounddesign/SequencerPatternTables.cpp
+    ui/sounddesign/SequencerPatterns.cpp
     ui/sounddesign/SoundDesignStandIns.cpp
+    ui/performance/ArpPanel.cpp
+    ui/performance/ArpPatternTables.cpp
+    ui/performance/ArpPatterns.cpp
+    ui/performance/SequencerPanel.cpp
     ui/performance/VirtualKeyboard.cpp
     ui/standalone/SynthDeviceSettings.cpp
     ui/instrument/FMEditor.cpp

@@ -588,6 +588,14 @@ const std::vector<Entry>& entries()
                                setParameterValueWithoutGesture (*holder->processor, "operatorCount",
                                                                 ops <= 2 ? 0.0f : ops >= 6 ? 2.0f : 1.0f);
                            }
+                           // Power the arpeggiator or the sequencer and load a factory pattern (menu id).
+                           for (const char* id : { "arpOn", "seqOn" })
+                               if (s.has (id))
+                                   holder->processor->getParameter (id)->setValueNotifyingHost (1.0f);
+                           if (s.has ("arpPattern"))
+                               editor.arpPanel->handlePatternMenuResult (s.integer ("arpPattern", 100));
+                           if (s.has ("seqPattern"))
+                               editor.sequencerPanel->handlePresetMenuResult (s.integer ("seqPattern", 1));
                            if (page == operatorsPageIndex)
                                editor.showOperatorsPage (s.has ("routing"));
                            else if (page == effectsPageIndex)

@@ -1,9 +1,10 @@
 #pragma once
 
-// Inert stand-ins for the on-screen keyboard ([K1]), the arpeggiator and
-// sequencer panels ([A1]) and the performance keys strip ([O1]), with the
-// interfaces the editor uses.
+// Inert stand-in for the performance keys strip ([O1]), with the interface the
+// editor uses; the arpeggiator and sequencer panels come with it.
 
+#include "ui/performance/ArpPanel.h"
+#include "ui/performance/SequencerPanel.h"
 #include "ui/widgets/ThemePalette.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,32 +14,6 @@
 
 namespace kelvo
 {
-// The Arp page. Replaced by [A1].
-template <typename Processor> class ArpPanel : public juce::Component
-{
-public:
-    ArpPanel (Processor&, const AccentColours& colours) : accent (colours) {}
-    void setArpeggiatorEnabled (bool on) { enabled = on; }
-    void refreshPatternButton () {}
-
-    AccentColours accent;
-    bool enabled = false;
-    int shownPlayingStep = -1;
-};
-
-// The Sequencer page. Replaced by [A1].
-template <typename Processor> class SequencerPanel : public juce::Component
-{
-public:
-    SequencerPanel (Processor&, const AccentColours& colours) : accent (colours) {}
-    void setSequencerEnabled (bool on) { enabled = on; }
-    void refreshLaneView () {}
-
-    AccentColours accent;
-    bool enabled = false;
-    int shownPlayingStep = -1;
-};
-
 // What the performance keys show of the sound engine on one tick.
 struct PerformanceKeysSnapshot
 {
