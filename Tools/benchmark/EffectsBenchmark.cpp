@@ -181,6 +181,56 @@ std::string caseLabel (const test::CatalogueCase& c)
 }
 } // namespace
 
+// Not inlined, so that callgrind's --toggle-collect can count just these samples.
+__attribute__ ((noinline)) float runMeasuredEffectSamples (EffectSlotEngine& slot, const EffectSlotSettings& settings,
+                                                           long samples)
+{
+    Noise noise;
+    float acc = 0.0f;
+    for (long n = 0; n < samples; ++n)
+    {
+        float l = noise.next (), r = noise.next ();
+        slot.processSample (settings, l, r, rate, 120.0f, 220.0f, nullptr);
+        acc += l + r;
+    }
+    return acc;
+}
+
+void listEffectRows ()
+{
+    const auto cases = test::everyCatalogueCase ();
+    for (size_t i = 0; i < cases.size (); ++i)
+    {
+        const auto& c = cases[i];
+        std::printf ("%zu %d %d %c %.4f %s\n", i, c.type, c.device, c.modeKnob != 0 ? c.modeKnob : '-',
+                     (double)c.modeValue, caseLabel (c).c_str ());
+    }
+}
+
+bool runEffectRow (int index, double seconds)
+{
+    const auto cases = test::everyCatalogueCase ();
+    if (index < 0 || index >= (int)cases.size ())
+    {
+        std::fprintf (stderr, "benchmark: --effects-row takes 0..%d\n", (int)cases.size () - 1);
+        return false;
+    }
+    const auto& c = cases[(size_t)index];
+    const long samples = std::max (480L, (long)(seconds * rate));
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    slot->prepare (rate);
+    const auto settings = settingsOf (c);
+    Noise noise;
+    for (long n = 0; n < 4800; ++n) // settle the mix gain and the engines, as the timed table does
+    {
+        float l = noise.next (), r = noise.next ();
+        slot->processSample (settings, l, r, rate, 120.0f, 220.0f, nullptr);
+    }
+    sink = runMeasuredEffectSamples (*slot, settings, samples);
+    std::printf ("%s\nmeasured stereo-samples %ld\n", caseLabel (c).c_str (), samples);
+    return true;
+}
+
 void runEffectsBenchmark (double seconds)
 {
     const long samples = std::max (4800L, (long)(seconds * rate));

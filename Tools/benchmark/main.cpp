@@ -3,6 +3,7 @@
 //
 //     benchmark [--seconds S] [--scenario K]
 //     benchmark --effects [--seconds S]
+//     benchmark --effects-list | --effects-row K [--seconds S]
 //
 // --scenario K runs only the K-th scenario (from 0), for instruction counts
 // under callgrind: it also prints how many voice-samples the measured blocks
@@ -12,6 +13,9 @@
 // Below 1.0 the instrument keeps up in real time on this machine; 0.05 means
 // a block takes 5 % of its own duration. --effects prints the effect slots'
 // section instead, as Markdown (S seconds of audio per row, default 2).
+// --effects-list prints that table's rows, one "index type device modeKnob
+// modeValue label" a line; --effects-row K runs row K alone inside
+// runMeasuredEffectSamples, for callgrind (scripts/instructions.sh --effects).
 
 #include "EffectsBenchmark.h"
 #include "processor/FMProcessor.h"
@@ -101,6 +105,8 @@ int main (int argc, char** argv)
     bool effects = false;
     bool list = false;
     int only = -1;
+    int effectRow = -1;
+    bool secondsGiven = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--effects") == 0)
@@ -110,14 +116,26 @@ int main (int argc, char** argv)
         }
         if (std::strcmp (argv[i], "--list") == 0)
             list = true;
+        if (std::strcmp (argv[i], "--effects-list") == 0)
+        {
+            kelvo::benchmark::listEffectRows ();
+            return 0;
+        }
     }
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::strcmp (argv[i], "--seconds") == 0)
-            seconds = std::max (0.1, std::atof (argv[i + 1]));
+        {
+            seconds = std::max (0.01, std::atof (argv[i + 1]));
+            secondsGiven = true;
+        }
         if (std::strcmp (argv[i], "--scenario") == 0)
             only = std::atoi (argv[i + 1]);
+        if (std::strcmp (argv[i], "--effects-row") == 0)
+            effectRow = std::atoi (argv[i + 1]);
     }
+    if (effectRow >= 0)
+        return kelvo::benchmark::runEffectRow (effectRow, secondsGiven ? seconds : 0.1) ? 0 : 2;
     if (effects)
     {
         kelvo::benchmark::runEffectsBenchmark (seconds);

@@ -48,7 +48,12 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
         return;
 
     // 30 ms glide; after a prepare the voices glide in from the reset values.
-    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
+    if (sampleRate != cachedSampleRate)
+    {
+        cachedSampleRate = sampleRate;
+        glideFactor = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
+    }
+    const float k = glideFactor;
     smoothedA += (settings.macro ('A') - smoothedA) * k;
     smoothedB += (settings.macro ('B') - smoothedB) * k;
     smoothedC += (settings.macro ('C') - smoothedC) * k;
@@ -57,7 +62,12 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
     smoothedF += (settings.macro ('F') - smoothedF) * k;
     smoothedG += (settings.macro ('G') - smoothedG) * k;
 
-    const double rate = 0.05 * std::pow (100.0, clampPercent (smoothedA) / 100.0);
+    if (smoothedA != cachedRateKnob)
+    {
+        cachedRateKnob = smoothedA;
+        cachedLfoRate = 0.05 * std::pow (100.0, clampPercent (smoothedA) / 100.0);
+    }
+    const double rate = cachedLfoRate;
     const int voices = chorusVoiceCount (smoothedC);
     const double base = (clampPercent (smoothedD) / 100.0) * 22.0 + 8.0;
     const double depth = (clampPercent (smoothedB) / 100.0) * 6.0;
@@ -93,9 +103,15 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
     if (++writeIndex >= (int)bufferLeft.size ())
         writeIndex = 0;
 
-    const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
-    left = wetL * std::sin (a) + std::cos (a) * dryL;
-    right = wetR * std::sin (a) + std::cos (a) * dryR;
+    if (mixGain != cachedMixGain)
+    {
+        cachedMixGain = mixGain;
+        const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
+        wetGain = std::sin (a);
+        dryGain = std::cos (a);
+    }
+    left = wetL * wetGain + dryGain * dryL;
+    right = wetR * wetGain + dryGain * dryR;
 }
 
 } // namespace kelvo

@@ -21,6 +21,15 @@ struct ChorusEngine
     float smoothedA = 50.0f, smoothedB = 50.0f, smoothedC = 50.0f, smoothedD = 40.0f, smoothedE = 70.0f,
           smoothedF = 50.0f, smoothedG = 20.0f;
 
+    // Values that depend only on the rate, the smoothed knob A and the mix
+    // gain, recomputed when these change (the caches survive a reset: they
+    // hold functions of their keys, not state).
+    double cachedSampleRate = 0.0;
+    float glideFactor = 0.0f;
+    float cachedRateKnob = -1.0f;
+    double cachedLfoRate = 0.0;
+    float cachedMixGain = -1.0f, wetGain = 0.0f, dryGain = 1.0f;
+
     // Sizes both lines to 60 ms, then resets.
     void prepare (double sampleRate);
     void reset () noexcept;

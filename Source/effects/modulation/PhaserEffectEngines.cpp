@@ -1,4 +1,5 @@
 #include "effects/modulation/PhaserEffectEngines.h"
+#include "effects/primitives/QuadratureOscillator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,36 +46,58 @@ void PhaserEngine::reset () noexcept
 void PhaserEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                             double sampleRate) noexcept
 {
-    const double rate = 0.05 * std::pow (100.0, knob (settings, 'A') / 100.0);
-    lfoPhase += rate * twoPi / sampleRate;
+    const float a = settings.macro ('A'), b = settings.macro ('B'), e = settings.macro ('E'), f = settings.macro ('F');
+    if (a != cachedA || b != cachedB || e != cachedE || f != cachedF || sampleRate != cachedRate)
+    {
+        cachedA = a, cachedB = b, cachedE = e, cachedF = f, cachedRate = sampleRate;
+        const double rate = 0.05 * std::pow (100.0, knob (settings, 'A') / 100.0);
+        phaseIncrement = rate * twoPi / sampleRate;
+
+        const double topFrequency = 0.45 * sampleRate;
+        double centre = 100.0 * std::pow (30.0, knob (settings, 'E') / 100.0);
+        centre = centre > topFrequency - 30.0 ? topFrequency - 30.0 : std::max (centre, 30.0);
+
+        const double span = (knob (settings, 'B') / 100.0) * 0.9 * centre;
+        sweepLow = std::max (centre - span, 20.0);
+        const double hi = std::min (centre + span, topFrequency);
+        sweepWidth = hi - sweepLow;
+        stereoOffset = pi * knob (settings, 'F') / 100.0;
+        controlStep = 0;
+    }
+
+    lfoPhase += phaseIncrement;
     if (lfoPhase > twoPi)
         lfoPhase -= twoPi;
 
-    const double topFrequency = 0.45 * sampleRate;
-    double centre = 100.0 * std::pow (30.0, knob (settings, 'E') / 100.0);
-    centre = centre > topFrequency - 30.0 ? topFrequency - 30.0 : std::max (centre, 30.0);
-
-    const double span = (knob (settings, 'B') / 100.0) * 0.9 * centre;
-    const double lo = std::max (centre - span, 20.0);
-    const double hi = std::min (centre + span, topFrequency);
-    const double width = hi - lo;
-
-    const double frequencyL = lo + (std::sin (lfoPhase) * 0.5 + 0.5) * width;
-    const double frequencyR = lo + (std::sin (lfoPhase + pi * knob (settings, 'F') / 100.0) * 0.5 + 0.5) * width;
-
-    auto coefficient = [sampleRate] (double frequency)
+    if (controlStep == 0)
     {
-        const double k = std::tan (pi * frequency / sampleRate);
-        return (k - 1.0) / (k + 1.0);
-    };
+        auto coefficient = [this, sampleRate] (double phase)
+        {
+            const double frequency = sweepLow + (std::sin (phase) * 0.5 + 0.5) * sweepWidth;
+            const double k = std::tan (pi * frequency / sampleRate);
+            return (k - 1.0) / (k + 1.0);
+        };
+        const double endPhase = lfoPhase + phaseIncrement * (double)effectControlStep;
+        coefficientLeft = coefficient (lfoPhase);
+        coefficientRight = coefficient (lfoPhase + stereoOffset);
+        slopeLeft = (coefficient (endPhase) - coefficientLeft) * (1.0 / (double)effectControlStep);
+        slopeRight = (coefficient (endPhase + stereoOffset) - coefficientRight) * (1.0 / (double)effectControlStep);
+    }
+    else
+    {
+        coefficientLeft += slopeLeft;
+        coefficientRight += slopeRight;
+    }
+    if (++controlStep >= effectControlStep)
+        controlStep = 0;
 
     const double feedback = (knob (settings, 'C') / 100.0) * 0.95;
     const int stages = phaserStageCount (settings.macro ('D'));
 
     const float wetL =
-        (float)phaserAllpassChain ((double)left, coefficient (frequencyL), feedback, stages, stagesLeft, lastOutLeft);
-    const float wetR = (float)phaserAllpassChain ((double)right, coefficient (frequencyR), feedback, stages,
-                                                  stagesRight, lastOutRight);
+        (float)phaserAllpassChain ((double)left, coefficientLeft, feedback, stages, stagesLeft, lastOutLeft);
+    const float wetR =
+        (float)phaserAllpassChain ((double)right, coefficientRight, feedback, stages, stagesRight, lastOutRight);
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
     left = wetL * m + (1.0f - m) * left;

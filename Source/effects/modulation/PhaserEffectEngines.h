@@ -19,6 +19,16 @@ struct PhaserEngine
     double lastOutLeft = 0.0;
     double lastOutRight = 0.0;
 
+    // The sweep at control rate: the all-pass coefficient is exact at the
+    // start of every control step and ramps linearly to the exact value at
+    // its end; a change of knob A, B, E or F, or of the rate, starts a new step.
+    float cachedA = -1.0f, cachedB = -1.0f, cachedE = -1.0f, cachedF = -1.0f;
+    double cachedRate = 0.0;
+    double phaseIncrement = 0.0, sweepLow = 0.0, sweepWidth = 0.0, stereoOffset = 0.0;
+    int controlStep = 0;
+    double coefficientLeft = 0.0, coefficientRight = 0.0;
+    double slopeLeft = 0.0, slopeRight = 0.0;
+
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   double sampleRate) noexcept;

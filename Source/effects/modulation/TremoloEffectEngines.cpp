@@ -43,24 +43,38 @@ void TremoloEngine::prepare (double) noexcept
 void TremoloEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                              double sampleRate, float bpm) noexcept
 {
-    const float rate32 = (float)sampleRate;
-    const float k = 1.0f - std::exp (-1.0f / (0.02f * rate32));
+    if (sampleRate != cachedSampleRate)
+    {
+        cachedSampleRate = sampleRate;
+        const float rate32 = (float)sampleRate;
+        knobSmoothing = 1.0f - std::exp (-1.0f / (0.02f * rate32));
+        shapeFadeStep = 1.0f - std::exp (-1.0f / (0.015f * rate32));
+        gainSmoothing = 1.0f - std::exp (-1.0f / (0.001f * rate32));
+    }
+    const float k = knobSmoothing;
     smoothedA += (settings.macro ('A') - smoothedA) * k;
     smoothedB += (settings.macro ('B') - smoothedB) * k;
     smoothedC += (settings.macro ('C') - smoothedC) * k;
 
     const float a = std::clamp (smoothedA, 0.0f, 100.0f);
-    double rate = 0.0;
-    if (settings.macro ('E') >= 50.0f)
+    const bool tempoMode = settings.macro ('E') >= 50.0f;
+    if (a != cachedRateKnob || tempoMode != cachedTempoMode || (tempoMode && bpm != cachedBpm))
     {
-        const int division = std::clamp ((int)std::lround (a * 0.01f * 10.0f) + 1, 1, 11);
-        const double beats = (double)tempoSyncDivisionBeats[division];
-        rate = (double)bpm / (beats * 60.0);
+        cachedRateKnob = a;
+        cachedTempoMode = tempoMode;
+        cachedBpm = bpm;
+        if (tempoMode)
+        {
+            const int division = std::clamp ((int)std::lround (a * 0.01f * 10.0f) + 1, 1, 11);
+            const double beats = (double)tempoSyncDivisionBeats[division];
+            cachedLfoRate = (double)bpm / (beats * 60.0);
+        }
+        else
+        {
+            cachedLfoRate = 0.05 * std::pow (300.0, (double)a / 100.0);
+        }
     }
-    else
-    {
-        rate = 0.05 * std::pow (300.0, (double)a / 100.0);
-    }
+    const double rate = cachedLfoRate;
 
     lfoPhase += rate * twoPi / sampleRate;
     if (lfoPhase > twoPi)
@@ -76,7 +90,7 @@ void TremoloEngine::process (float& left, float& right, const EffectSlotSettings
     }
 
     // A changed shape crossfades in over about 15 ms instead of clicking.
-    shapeFade -= (1.0f - std::exp (-1.0f / (0.015f * rate32))) * shapeFade;
+    shapeFade -= shapeFadeStep * shapeFade;
     double v = tremoloShapeValue (shape, lfoPhase);
     if (shapeFade > 0.001f)
         v = tremoloShapeValue (previousShape, lfoPhase) * (double)shapeFade + (1.0 - (double)shapeFade) * v;
@@ -86,7 +100,7 @@ void TremoloEngine::process (float& left, float& right, const EffectSlotSettings
     const double mono = (depth / 2.0 * v + 1.0 - depth / 2.0) * (1.0 - width);
     const double angle = (std::clamp (depth * v, -1.0, 1.0) + 1.0) * pi / 4.0;
 
-    const float g = 1.0f - std::exp (-1.0f / (0.001f * rate32));
+    const float g = gainSmoothing;
     const double root2 = std::sqrt (2.0);
     gainLeft += ((float)(root2 * width * std::cos (angle) + mono) - gainLeft) * g;
     gainRight += ((float)(root2 * width * std::sin (angle) + mono) - gainRight) * g;

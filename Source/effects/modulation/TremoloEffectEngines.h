@@ -16,6 +16,14 @@ struct TremoloEngine
     int previousShape = 0;
     float shapeFade = 0.0f;
 
+    // Factors that depend only on the rate, and the LFO rate of the last
+    // knob A value, tempo mode and tempo, recomputed when these change.
+    double cachedSampleRate = 0.0;
+    float knobSmoothing = 0.0f, shapeFadeStep = 0.0f, gainSmoothing = 0.0f;
+    float cachedRateKnob = -1.0f, cachedBpm = -1.0f;
+    bool cachedTempoMode = false;
+    double cachedLfoRate = 0.0;
+
     void prepare (double sampleRate) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
                   float bpm) noexcept;

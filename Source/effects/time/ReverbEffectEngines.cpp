@@ -95,6 +95,7 @@ void HallEngine::prepare (double newSampleRate)
         combLowpass[(size_t)k] = 0.0f;
         combSmoothedLength[(size_t)k] = 0.0;
         combPhase[(size_t)k] = 0.0;
+        combSine[(size_t)k].setIncrement (hallCombRates[(size_t)k] * twoPi / newSampleRate);
     }
     for (int k = 0; k < allpassCount; ++k)
     {
@@ -102,7 +103,9 @@ void HallEngine::prepare (double newSampleRate)
         allpassWriteIndex[(size_t)k] = 0;
         allpassSmoothedLength[(size_t)k] = 0.0;
         allpassPhase[(size_t)k] = 0.0;
+        allpassSine[(size_t)k].setIncrement (hallAllpassRates[(size_t)k] * twoPi / newSampleRate);
     }
+    modulationStep = 0;
     predelay.assign ((size_t)std::max ((int)(0.1 * newSampleRate), 1), 0.0f);
     predelayWriteIndex = 0;
     lastSize = -1.0f;
@@ -165,6 +168,9 @@ void HallEngine::process (float& left, float& right, const EffectSlotSettings& s
         predelayWriteIndex = 0;
 
     const float damp = knob (settings, 'C') * 0.01f * 0.95f;
+    const bool resync = modulationStep == 0;
+    if (++modulationStep >= effectControlStep)
+        modulationStep = 0;
     float leftSum = 0.0f, rightSum = 0.0f;
     for (int k = 0; k < combCount; ++k)
     {
@@ -173,7 +179,12 @@ void HallEngine::process (float& left, float& right, const EffectSlotSettings& s
         auto& smoothed = combSmoothedLength[(size_t)k];
         smoothed += ((double)combTargetLength[(size_t)k] - smoothed) * glideCoefficient;
         advancePhase (combPhase[(size_t)k], hallCombRates[(size_t)k] * twoPi / sampleRate);
-        const float v = (float)readModulated (buffer, write, smoothed + 0.4 * std::sin (combPhase[(size_t)k]));
+        auto& sine = combSine[(size_t)k];
+        if (resync)
+            sine.sync (combPhase[(size_t)k]);
+        else
+            sine.advance ();
+        const float v = (float)readModulated (buffer, write, smoothed + 0.4 * sine.sine);
         auto& state = combLowpass[(size_t)k];
         state = damp * state + (1.0f - damp) * v;
         buffer[(size_t)write] = state * combGain[(size_t)k] + x;
@@ -195,7 +206,12 @@ void HallEngine::process (float& left, float& right, const EffectSlotSettings& s
         auto& smoothed = allpassSmoothedLength[(size_t)k];
         smoothed += ((double)allpassTargetLength[(size_t)k] - smoothed) * glideCoefficient;
         advancePhase (allpassPhase[(size_t)k], hallAllpassRates[(size_t)k] * twoPi / sampleRate);
-        const float a = (float)readModulated (buffer, write, smoothed + 0.3 * std::sin (allpassPhase[(size_t)k]));
+        auto& sine = allpassSine[(size_t)k];
+        if (resync)
+            sine.sync (allpassPhase[(size_t)k]);
+        else
+            sine.advance ();
+        const float a = (float)readModulated (buffer, write, smoothed + 0.3 * sine.sine);
         const float m = (l + r) * 0.5f;
         const float y = a - 0.55f * m;
         buffer[(size_t)write] = m + 0.55f * a;
@@ -465,7 +481,12 @@ void ReverbEffectEngines::process (int engine, float& left, float& right, const 
     else
         hall.process (left, right, settings, 1.0f);
 
-    lowCut.process (left, right, 20.0f * std::pow (30.0f, knob (settings, 'I') / 100.0f));
+    if (settings.macro ('I') != lowCutKnob)
+    {
+        lowCutKnob = settings.macro ('I');
+        lowCutHz = 20.0f * std::pow (30.0f, knob (settings, 'I') / 100.0f);
+    }
+    lowCut.process (left, right, lowCutHz);
 
     const float g = std::clamp (mixGain, 0.0f, 1.0f);
     left = dryL + g * left;

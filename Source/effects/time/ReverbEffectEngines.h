@@ -3,6 +3,7 @@
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
 #include "effects/primitives/FractionalDelayLine.h"
+#include "effects/primitives/QuadratureOscillator.h"
 
 #include <array>
 #include <vector>
@@ -31,6 +32,12 @@ struct HallEngine
     std::array<int, allpassCount> allpassTargetLength{};
     std::array<double, allpassCount> allpassSmoothedLength{};
     std::array<double, allpassCount> allpassPhase{};
+
+    // The delay modulation's sines, resynchronised from the phases above
+    // every control step.
+    std::array<QuadratureOscillator, combCount> combSine{};
+    std::array<QuadratureOscillator, allpassCount> allpassSine{};
+    int modulationStep = 0;
 
     std::vector<float> predelay;
     int predelayWriteIndex = 0;
@@ -118,6 +125,9 @@ struct ReverbEffectEngines
     SpringEngine spring;
     ShimmerEngine shimmer;
     ReverbLowCutFilter lowCut;
+    // Knob I's cutoff, recomputed only when the knob moves.
+    float lowCutKnob = -1.0f;
+    float lowCutHz = 20.0f;
 
     void prepare (double newSampleRate);
     // Back to the state prepare() leaves at the last prepared rate, without allocating.
