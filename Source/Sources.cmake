@@ -203,6 +203,9 @@ set(KELVO_UI_SOURCES
     ui/widgets/ToastNotification.cpp
     ui/widgets/VolumeLevelIndicator.cpp
     ui/effects/EffectsPageFrame.cpp
+    ui/effects/EffectSelectorControl.cpp
+    ui/effects/EffectPicker.cpp
+    ui/effects/EffectSlotPresets.cpp
     ui/editor/ControlHelpTexts.cpp
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
