@@ -206,6 +206,7 @@ set(KELVO_UI_SOURCES
     ui/effects/EffectSelectorControl.cpp
     ui/effects/EffectPicker.cpp
     ui/effects/EffectSlotPresets.cpp
+    ui/effects/EffectKnobTexts.cpp
     ui/editor/ControlHelpTexts.cpp
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
