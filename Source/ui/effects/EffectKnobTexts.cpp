@@ -93,4 +93,15 @@ float semitonesDownValue (const juce::String& text)
 {
     return (float)(juce::jlimit (0.0, 12.0, -readNumber (text, "0123456789.-")) / 0.12);
 }
+juce::String reverbLowCutText (float percent)
+{
+    const double v = juce::jlimit (0.0, 100.0, (double)percent);
+    return juce::String (nearestEven (20.0 * std::pow (30.0, v / 100.0))) + " Hz";
+}
+
+float reverbLowCutValue (const juce::String& text)
+{
+    const double hz = juce::jlimit (20.0, 600.0, readNumber (text, "0123456789."));
+    return (float)juce::jlimit (0.0, 100.0, 100.0 * std::log (hz / 20.0) / std::log (30.0));
+}
 } // namespace kelvo

@@ -23,4 +23,7 @@ juce::String semitonesUpText (float percent);
 float semitonesUpValue (const juce::String& text);
 juce::String semitonesDownText (float percent);
 float semitonesDownValue (const juce::String& text);
+// The Reverb low cut knob "I": 20 Hz .. 600 Hz.
+juce::String reverbLowCutText (float percent);
+float reverbLowCutValue (const juce::String& text);
 } // namespace kelvo

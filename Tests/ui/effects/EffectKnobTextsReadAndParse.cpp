@@ -52,5 +52,14 @@ TEST (EffectKnobTexts, PitchKnobs)
     EXPECT_NEAR (semitonesDownValue ("-5"), 41.67f, 0.01f);
     EXPECT_NEAR (semitonesUpValue ("3"), 25.0f, 1.0e-4f);
 }
+TEST (EffectKnobTexts, ReverbLowCut)
+{
+    EXPECT_EQ (reverbLowCutText (0.0f), "20 Hz");
+    EXPECT_EQ (reverbLowCutText (50.0f), "110 Hz");
+    EXPECT_EQ (reverbLowCutText (100.0f), "600 Hz");
+    EXPECT_NEAR (reverbLowCutValue ("300"), 79.62f, 0.01f);
+    EXPECT_EQ (reverbLowCutValue ("1000"), 100.0f);
+    EXPECT_EQ (reverbLowCutValue ("10"), 0.0f);
+}
 } // namespace
 } // namespace kelvo
