@@ -209,6 +209,10 @@ set(KELVO_UI_SOURCES
     ui/editor/HeaderBar.cpp
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
+    ui/effects/EffectKnobTexts.cpp
+    ui/effects/EffectPicker.cpp
+    ui/effects/EffectSelectorControl.cpp
+    ui/effects/EffectSlotPresets.cpp
     ui/effects/EffectsPageFrame.cpp
     ui/presets/PresetBrowserFilter.cpp
     ui/presets/PresetCategoryLists.cpp

@@ -249,6 +249,20 @@ bool CommonSynthProcessor<Traits>::insertEffect (int afterIndex, InstrumentEffec
                                   getEffectSlotParameterPrefix (), newIndex);
 }
 
+template <typename Traits>
+bool CommonSynthProcessor<Traits>::setEffectSlotType (int index, InstrumentEffectType type)
+{
+    if (index < 0 || index >= getNumEffectSlots () || type == InstrumentEffectType::None || !canInsertEffect (type))
+        return false;
+    const auto prefix = appendSlotNumber (index, getEffectSlotParameterPrefix ());
+    auto* parameter = mainTree.getParameter (prefix + "Type");
+    if (parameter == nullptr)
+        return false;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float)toInt (type)));
+    applyEffectTypeDefaults (makeEffectChainAccess (*this), index, toInt (type), getEffectSlotParameterPrefix ());
+    return true;
+}
+
 template <typename Traits> InstrumentEffectType CommonSynthProcessor<Traits>::getEffectSlotType (int index) const
 {
     if (index < 0 || index >= getNumEffectSlots ())

@@ -153,6 +153,10 @@ public:
     bool insertEffect (int afterIndex, InstrumentEffectType type, int* newIndex = nullptr);
     // The effect type of slot index 0..7; None for other indices.
     InstrumentEffectType getEffectSlotType (int index) const;
+    // Puts a type into a slot with the type's starting Device and knobs A..P
+    // (Mix and the flags stay); false, writing nothing, for a bad slot, None,
+    // a refused type or a missing Type parameter.
+    bool setEffectSlotType (int index, InstrumentEffectType type);
 
     const juce::ValueTree& getDefaultState () const { return presetLoader.defaultState (); }
 

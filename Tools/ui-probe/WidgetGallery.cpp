@@ -573,7 +573,7 @@ const std::vector<Entry>& entries()
                            return label;
                        } });
 
-        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, overlay=help|shortcuts|notices|toast)", 726, 527,
+        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, effects=T.T.T, expanded, overlay=help|shortcuts|notices|toast)", 726, 527,
                          { "wrapper=sa,page=1", "wrapper=pi,page=1", "wrapper=sa,page=0", "wrapper=pi,page=4",
                            "wrapper=sa,page=1,overlay=help", "wrapper=pi,page=12,overlay=shortcuts",
                            "wrapper=sa,page=1,overlay=toast" } },
@@ -581,6 +581,14 @@ const std::vector<Entry>& entries()
                            const auto wrapper = s.text ("wrapper", "sa");
                            auto holder = std::make_unique<EditorHolder> (wrapper != "pi");
                            auto& editor = *holder->editor;
+                           // effects=5.1.30: append these effect types to the chain.
+                           for (auto token : juce::StringArray::fromTokens (s.text ("effects", ""), ".", ""))
+                               if (token.isNotEmpty ())
+                                   editor.appendEffect (static_cast<kelvo::InstrumentEffectType> (token.getIntValue ()));
+                           if (s.has ("expanded"))
+                               for (auto& card : editor.effectGroups)
+                                   card->expanded = true;
+                           editor.resized ();
                            const int page = s.integer ("page", mainPageIndex);
                            if (s.has ("ops")) // 2, 4 or 6 operators
                            {
@@ -612,6 +620,16 @@ const std::vector<Entry>& entries()
                            else if (overlay == "toast")
                                editor.showToast ("Preset saved", "Preset \"Glass Bells\" was saved to the user bank.");
                            return holder;
+                       } });
+
+        e.push_back ({ { "effectPicker", "EffectPickerPanel (all: no filter)", 470, 222, { "", "all" } },
+                       [] (StateTokens& s) -> std::unique_ptr<juce::Component> {
+                           const bool all = s.has ("all");
+                           auto panel = std::make_unique<EffectPickerPanel> (
+                               juce::Colour (0xff34a0c0), [] (InstrumentEffectType) {},
+                               all ? EffectPickerPanel::Filter{} : EffectPickerPanel::Filter{ isOfferedEffectType },
+                               [] (InstrumentEffectType, const EffectFactoryPreset&) {});
+                           return panel;
                        } });
 
         e.push_back ({ { "rangeArcKnob", "RangeArcKnob (value=0..1, range=START:END, textBox)", 60, 60,

@@ -19,6 +19,8 @@
 #include "ui/editor/InstrumentPageControls.h"
 #include "ui/editor/PageNavBar.h"
 #include "ui/effects/EffectGroup.h"
+#include "ui/effects/EffectPicker.h"
+#include "ui/effects/EffectSlotPresets.h"
 #include "ui/effects/EffectsPageFrame.h"
 #include "ui/performance/PerformanceStandIns.h"
 #include "ui/performance/VirtualKeyboard.h"
@@ -188,6 +190,14 @@ public:
     void insertEffectFromPicker (int slot, bool before, InstrumentEffectType type);
     void insertEffectWithPresetFromPicker (int slot, bool before, InstrumentEffectType type,
                                            const EffectFactoryPreset& preset);
+    void showInsertEffectPicker (juce::Component::SafePointer<juce::Component> button, int slot, bool before);
+    void showReplaceEffectPicker (int slot, juce::Component& target);
+    void replaceEffectType (int slot, InstrumentEffectType type);
+    void replaceEffectWithPreset (int slot, InstrumentEffectType type, const EffectFactoryPreset& preset);
+    void swapEffectCards (int slotA, int slotB);
+    void applyEffectSlotPreset (int slot, InstrumentEffectType type, int index);
+    void showEffectPresetMenu (int slot, InstrumentEffectType type, juce::Component& target);
+    EffectSlotValueReader effectSlotValueReader (int slot) const;
     // Settings page and MPE input ([U3]).
     void setParameterPlainValue (const juce::String& parameterId, int value);
     ExpressionInputSettings readInputSettings (int presetIndex);

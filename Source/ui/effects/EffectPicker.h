@@ -1,0 +1,93 @@
+#pragma once
+
+// The effect picker (a panel of effect-type buttons in a call-out box, each
+// with a menu of the type's presets) and the small pieces of an effect card
+// that the effects page uses while it builds, rewires and retires cards.
+
+#include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/presets/EffectFactoryPreset.h"
+#include "ui/effects/EffectGroup.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/PresetActionButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelvo
+{
+// The 13 types the pickers offer; other types reach a slot only through a
+// loaded sound, the host or the random sound generator.
+bool isOfferedEffectType (InstrumentEffectType type);
+
+// The text of a card's effect selector: the type's name in upper case, with
+// shorter names for the rotary speaker and the two modulators.
+juce::String effectTypeSelectorText (int type);
+
+// What a card's help adds after the effect's category.
+const juce::String& effectCardHelpSuffix ();
+
+class EffectPickerPanel : public juce::Component
+{
+public:
+    using ChooseType = std::function<void (InstrumentEffectType)>;
+    using ChoosePreset = std::function<void (InstrumentEffectType, const EffectFactoryPreset&)>;
+    using Filter = std::function<bool (InstrumentEffectType)>;
+
+    EffectPickerPanel (juce::Colour colour, ChooseType onChooseType, Filter filter, ChoosePreset onChoosePreset);
+
+    // Opens the popup of the type's presets at its menu button.
+    void showPresetMenu (InstrumentEffectType type, juce::Component& menuButton);
+    // What a type button click and a preset menu result do; public so that
+    // tests can drive them without a mouse.
+    void chooseType (InstrumentEffectType type);
+    void presetMenuResult (InstrumentEffectType type, const std::vector<EffectFactoryPreset>& list, int result);
+
+    void resized () override;
+
+    juce::Colour colour;
+    ChooseType onChooseType;
+    ChoosePreset onChoosePreset;
+    std::unique_ptr<MinimalCloseButton> closeButton;
+    std::vector<std::unique_ptr<PresetActionButton>> typeButtons;
+    std::vector<std::unique_ptr<MinimalMenuButton>> presetButtons;
+    std::vector<InstrumentEffectType> listedTypes; // parallel to typeButtons
+};
+
+// Shows a new picker in a call-out box pointing at the target; returns at once.
+void launchEffectPicker (juce::Component& target, juce::Colour colour, EffectPickerPanel::ChooseType onChooseType,
+                         EffectPickerPanel::Filter filter, EffectPickerPanel::ChoosePreset onChoosePreset);
+// Closes the call-out box that contains the component, if any.
+void dismissEnclosingCallOutBox (juce::Component& component);
+
+// What a card's chain buttons need of the editor. Each button keeps its own copy.
+struct EffectChainCallbacks
+{
+    std::function<InstrumentEffectType (int)> effectType;
+    std::function<void (int)> removeEffect;
+    std::function<bool (int, InstrumentEffectType)> insertEffect;
+    std::function<void (int, int)> swapEffects;
+    int slotCount = 8;
+    int firstSlot = 0;
+};
+
+// Remove rebuilds at once (inside the click); the move buttons post the rebuild.
+void wireEffectCardChainButtons (MinimalCloseButton* removeButton, MinimalCaretButton* moveUpButton,
+                                 MinimalCaretButton* moveDownButton, MinimalAddButton* insertAfterButton, int slot,
+                                 const EffectChainCallbacks& callbacks, std::function<void ()> rebuildCards);
+
+// Detaches the cards from every parameter now and deletes them on a later turn
+// of the message loop (a rebuild may run inside a click on one of their
+// buttons). The list is left empty.
+void retireEffectCards (std::vector<std::unique_ptr<EffectGroup>>& cards);
+
+// Writes a factory preset into a slot: Mix 50, the row's Device, the type's
+// default knobs, then the row's own values; each as a host-notified change.
+// Unknown IDs are skipped.
+void writeEffectPresetIntoSlot (juce::AudioProcessor& processor,
+                                const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter,
+                                int slot, InstrumentEffectType type, const EffectFactoryPreset& preset,
+                                const juce::String& prefix);
+} // namespace kelvo
