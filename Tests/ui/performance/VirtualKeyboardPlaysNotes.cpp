@@ -31,6 +31,9 @@ struct Keyboard : ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::set<char32_t> down;
+    // A processor the keyboard's parameter attachments may bind to; declared
+    // before the keyboard so that it outlives them.
+    std::unique_ptr<FMProcessor> processor;
     VirtualKeyboard keyboard { juce::Colour (0xff4fb3c8) };
     MidiLog log;
 };
@@ -358,8 +361,8 @@ struct GestureRecorder : juce::AudioProcessorParameter::Listener
 
 TEST_F (Keyboard, ButtonsWriteTheirParametersInOneGesture)
 {
-    FMProcessor processor;
-    auto& tree = processor.getMainTree ();
+    processor = std::make_unique<FMProcessor> ();
+    auto& tree = processor->getMainTree ();
     auto* upperOctave = tree.getParameter ("virtualKeyboardUpperOctave");
     auto* lowerVelocity = tree.getParameter ("virtualKeyboardLowerVelocity");
     ASSERT_NE (upperOctave, nullptr);
