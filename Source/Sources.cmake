@@ -214,6 +214,8 @@ set(KELVO_UI_SOURCES
     ui/effects/EffectSelectorControl.cpp
     ui/effects/EffectSlotPresets.cpp
     ui/effects/EffectsPageFrame.cpp
+    ui/effects/GraphicEqDisplay.cpp
+    ui/effects/GraphicEqResponse.cpp
     ui/presets/PresetBrowserFilter.cpp
     ui/presets/PresetCategoryLists.cpp
     ui/presets/PresetDetailCard.cpp

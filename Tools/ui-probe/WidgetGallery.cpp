@@ -1,6 +1,7 @@
 #include "WidgetGallery.h"
 
 #include "processor/FMProcessor.h"
+#include "ui/effects/GraphicEqDisplay.h"
 #include "ui/instrument/FMEditor.h"
 #include "ui/widgets/CurvePreview.h"
 #include "ui/widgets/DrawingHelpers.h"
@@ -630,6 +631,32 @@ const std::vector<Entry>& entries()
                                all ? EffectPickerPanel::Filter{} : EffectPickerPanel::Filter{ isOfferedEffectType },
                                [] (InstrumentEffectType, const EffectFactoryPreset&) {});
                            return panel;
+                       } });
+
+        e.push_back ({ { "graphicEq", "GraphicEqDisplay (off, steep, edited: moved bands and filters)", 590, 260,
+                         { "", "edited", "off,steep" } },
+                       [] (StateTokens& s) -> std::unique_ptr<juce::Component> {
+                           auto display = std::make_unique<GraphicEqDisplay> (accentPrimary());
+                           if (s.has ("edited"))
+                           {
+                               const float gains[] = { 80.0f, 30.0f, 65.0f, 40.0f };
+                               const float qs[] = { 20.0f, 70.0f, 50.0f, 90.0f };
+                               for (int b = 0; b < 4; ++b)
+                               {
+                                   display->setBandGain (b, gains[b]);
+                                   display->setBandQ (b, qs[b]);
+                               }
+                               display->setHighPass (15.0f, false);
+                               display->setLowPass (92.0f, false);
+                           }
+                           const bool steep = s.has ("steep");
+                           if (steep)
+                           {
+                               display->setHighPass (20.0f, true);
+                               display->setLowPass (85.0f, true);
+                           }
+                           display->setBypassed (s.has ("off"));
+                           return display;
                        } });
 
         e.push_back ({ { "rangeArcKnob", "RangeArcKnob (value=0..1, range=START:END, textBox)", 60, 60,

@@ -1,9 +1,10 @@
 #pragma once
 
-// The curve display of the Parametric EQ card: an inert stand-in until the
-// display itself is built. Replaced by [C2].
+// The widgets of an effect card that live in files of their own, among them
+// the Parametric EQ card's curve display.
 
 #include "effects/catalogue/InstrumentEffectType.h"
+#include "ui/effects/GraphicEqDisplay.h"
 #include "ui/effects/EffectSelectorControl.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/PresetActionButton.h"
@@ -12,14 +13,3 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace kelvo
-{
-// The curve display of a Parametric EQ card. Replaced by [C2].
-class GraphicEqDisplay : public juce::Component
-{
-public:
-    explicit GraphicEqDisplay (juce::Colour initialColour) : colour (initialColour) {}
-    juce::Colour colour;
-};
-} // namespace kelvo
