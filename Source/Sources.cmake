@@ -211,6 +211,7 @@ set(KELVO_UI_SOURCES
     ui/editor/PageNavBar.cpp
     ui/effects/EffectKnobTexts.cpp
     ui/effects/EffectPicker.cpp
+    ui/effects/EffectPresetMenu.cpp
     ui/effects/EffectSelectorControl.cpp
     ui/effects/EffectSlotPresets.cpp
     ui/effects/EffectsPageFrame.cpp

@@ -6,6 +6,7 @@
 
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/effects/EffectPicker.h"
+#include "ui/effects/EffectPresetMenu.h"
 #include "ui/sounddesign/EffectFactoryPresetWriter.h"
 #include "processor/EffectChainEditing.h"
 
@@ -242,16 +243,15 @@ void CommonPagedSynthEditor<P, T>::applyEffectSlotPreset (int slot, InstrumentEf
 template <typename P, typename T>
 void CommonPagedSynthEditor<P, T>::showEffectPresetMenu (int slot, InstrumentEffectType type, juce::Component& target)
 {
-    const auto list = effectFactoryPresetsForSlot (type, effectSlotValueReader (slot));
-    juce::PopupMenu menu;
-    for (size_t i = 0; i < list.size (); ++i)
-        menu.addItem ((int)i + 1, list[i].name, true, false);
+    auto menu = makeEffectPresetMenu (effectFactoryPresetsForSlot (type, effectSlotValueReader (slot)));
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    // The row index is applied to the list as it is then: a row gone since wraps.
     menu.showMenuAsync (juce::PopupMenu::Options ().withTargetComponent (&target).withParentComponent (this),
                         [self, slot, type] (int result)
                         {
-                            if (auto* editor = self.getComponent (); editor != nullptr && result >= 1)
-                                editor->applyEffectSlotPreset (slot, type, result - 1);
+                            const int row = effectPresetMenuChoice (result);
+                            if (auto* editor = self.getComponent (); editor != nullptr && row >= 0)
+                                editor->applyEffectSlotPreset (slot, type, row);
                         });
 }
 
