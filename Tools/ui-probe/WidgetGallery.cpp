@@ -574,7 +574,7 @@ const std::vector<Entry>& entries()
                            return label;
                        } });
 
-        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, effects=T.T.T, expanded, overlay=help|shortcuts|notices|toast)", 726, 527,
+        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, effects=T.T.T, presets=I.I.I, expanded, overlay=help|shortcuts|notices|toast)", 726, 527,
                          { "wrapper=sa,page=1", "wrapper=pi,page=1", "wrapper=sa,page=0", "wrapper=pi,page=4",
                            "wrapper=sa,page=1,overlay=help", "wrapper=pi,page=12,overlay=shortcuts",
                            "wrapper=sa,page=1,overlay=toast" } },
@@ -586,6 +586,17 @@ const std::vector<Entry>& entries()
                            for (auto token : juce::StringArray::fromTokens (s.text ("effects", ""), ".", ""))
                                if (token.isNotEmpty ())
                                    editor.appendEffect (static_cast<kelvo::InstrumentEffectType> (token.getIntValue ()));
+                           // presets=0.3: apply preset row 0 on slot 1, row 3 on slot 2 (-1 leaves a slot).
+                           {
+                               int slot = 0;
+                               for (auto token : juce::StringArray::fromTokens (s.text ("presets", ""), ".", ""))
+                               {
+                                   if (token.isNotEmpty () && token.getIntValue () >= 0)
+                                       editor.applyEffectSlotPreset (slot, holder->processor->getEffectSlotType (slot),
+                                                                     token.getIntValue ());
+                                   ++slot;
+                               }
+                           }
                            if (s.has ("expanded"))
                                for (auto& card : editor.effectGroups)
                                    card->expanded = true;
