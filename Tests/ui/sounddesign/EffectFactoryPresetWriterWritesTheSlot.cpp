@@ -9,6 +9,7 @@
 #include "effects/core/EffectSlotSettings.h"
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetLookup.h"
+#include "processor/EngineSnapshotTestSupport.h"
 #include "processor/FMProcessor.h"
 #include "ui/effects/EffectSlotPresets.h"
 
@@ -271,6 +272,32 @@ TEST_F (EffectFactoryPresetWriter, CompressorRowsLandOnTheirOwnDeviceWithTheirOw
     for (const auto& [key, value] : modern)
         EXPECT_FLOAT_EQ (plain ("effectSlot2" + key), value) << key;
     EXPECT_EQ (plain ("effectSlot2Device"), 0.0f);
+}
+TEST (EffectFactoryPresetWriterSound, CompressorRowsReachTheEngineConvertedAsBefore)
+{
+    // The slot keeps a row's own F; each block converts the model F selects,
+    // which is what completing the row used to store in the slot itself.
+    for (int device = 1; device < 5; ++device)
+    {
+        const auto row = compressorFactoryPresets (device)[0];
+        EffectSlotSettings old;
+        old.type = 11;
+        old.macros = defaultEffectMacroValues (11);
+        for (const auto& [key, value] : row.values)
+            if (key != "Mix")
+                old.macro (key[0]) = value;
+        const auto heard = normalizeEffectSlotSettings (old);
+
+        auto p = test::makeProcessor ();
+        ASSERT_TRUE (p->setEffectSlotType (0, InstrumentEffectType::Compressor));
+        applyEffectFactoryPreset (*p, 0, InstrumentEffectType::Compressor, row, "effectSlot");
+        test::runBlock (*p);
+        const auto& slot = p->effectChain.slot (0);
+        for (char letter = 'A'; letter <= 'I'; ++letter)
+            EXPECT_NEAR (slot.macro (letter), heard.macro (letter), 1e-3f) << device << " " << letter;
+        // The conversion did change the knobs, so the comparison means something.
+        EXPECT_GT (std::abs (heard.macro ('A') - row.values[1].second), 0.5f) << device;
+    }
 }
 } // namespace
 } // namespace kelvo
