@@ -10,5 +10,8 @@ juce::PopupMenu makeEffectPresetMenu (const std::vector<EffectFactoryPreset>& li
     return menu;
 }
 
-int effectPresetMenuChoice (int result) noexcept { return result >= 1 ? result - 1 : -1; }
+int effectPresetMenuChoice (int result) noexcept
+{
+    return result >= 1 ? result - 1 : -1;
+}
 } // namespace kelvo

@@ -16,10 +16,22 @@ constexpr int curvePoints = 97;
 const juce::Colour gridColour (0xff454a52);
 const juce::Colour plusButtonFill (0xff252930);
 
-float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
-float clampPercent (float p) noexcept { return std::clamp (finiteOr (p, 0.0f), 0.0f, 100.0f); }
-size_t bandIndex (int band) noexcept { return (size_t)std::clamp (band, 0, 3); }
-bool isBand (int band) noexcept { return band >= 0 && band < 4; }
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+float clampPercent (float p) noexcept
+{
+    return std::clamp (finiteOr (p, 0.0f), 0.0f, 100.0f);
+}
+size_t bandIndex (int band) noexcept
+{
+    return (size_t)std::clamp (band, 0, 3);
+}
+bool isBand (int band) noexcept
+{
+    return band >= 0 && band < 4;
+}
 
 template <typename... Args, typename... Values>
 void call (const std::function<void (Args...)>& callback, Values... values)
@@ -31,7 +43,10 @@ void call (const std::function<void (Args...)>& callback, Values... values)
 
 GraphicEqDisplay::GraphicEqDisplay (juce::Colour accentColour) : colour (accentColour) {}
 
-GraphicEqDisplay::~GraphicEqDisplay () { popupWindow.reset (); }
+GraphicEqDisplay::~GraphicEqDisplay ()
+{
+    popupWindow.reset ();
+}
 
 void GraphicEqDisplay::setBandGain (int band, float percent)
 {
@@ -317,7 +332,10 @@ void GraphicEqDisplay::mouseDrag (const juce::MouseEvent& e)
         applyDrag (e.position, e.mods.isRightButtonDown ());
 }
 
-void GraphicEqDisplay::mouseUp (const juce::MouseEvent&) { activeHandle = -1; }
+void GraphicEqDisplay::mouseUp (const juce::MouseEvent&)
+{
+    activeHandle = -1;
+}
 
 void GraphicEqDisplay::applyDrag (juce::Point<float> position, bool rightButton)
 {
@@ -449,10 +467,12 @@ void GraphicEqDisplay::openPopupWindow ()
     };
     copy->setSize (700, 340);
 
-    popupWindow = std::make_unique<EqPopupWindow> (colour, [owner] {
-        if (auto* display = owner.getComponent ())
-            display->requestClosePopup ();
-    });
+    popupWindow = std::make_unique<EqPopupWindow> (colour,
+                                                   [owner]
+                                                   {
+                                                       if (auto* display = owner.getComponent ())
+                                                           display->requestClosePopup ();
+                                                   });
     popupWindow->setContentOwned (copy.release (), false);
     popupWindow->centreWithSize (740, 390);
     popupWindow->setVisible (true);

@@ -7,7 +7,10 @@ namespace kelvo
 {
 namespace
 {
-float clampPercent (float p) noexcept { return std::isfinite (p) ? std::clamp (p, 0.0f, 100.0f) : 0.0f; }
+float clampPercent (float p) noexcept
+{
+    return std::isfinite (p) ? std::clamp (p, 0.0f, 100.0f) : 0.0f;
+}
 
 // log10 (20): the axis starts at 20 Hz and spans three decades.
 constexpr double axisStart = 1.30103;
@@ -30,9 +33,15 @@ float eqFrequencyPercent (double hz) noexcept
     return (float)((std::log10 (f) - axisStart) / 3.0 * 100.0);
 }
 
-float eqGainDb (float percent) noexcept { return (clampPercent (percent) - 50.0f) * 0.24f; }
+float eqGainDb (float percent) noexcept
+{
+    return (clampPercent (percent) - 50.0f) * 0.24f;
+}
 
-float eqShownQ (float percent) noexcept { return 0.25f + 0.0475f * clampPercent (percent); }
+float eqShownQ (float percent) noexcept
+{
+    return 0.25f + 0.0475f * clampPercent (percent);
+}
 
 float eqResponseDb (const GraphicEqSettings& s, double hz) noexcept
 {
@@ -56,16 +65,18 @@ juce::String eqGridFrequencyText (double hz)
     return (k < 10.0 ? juce::String (k, 1) : juce::String ((int)std::lround (k))) + "k";
 }
 
-juce::String eqGridGainText (int decibels) { return (decibels > 0 ? "+" : "") + juce::String (decibels); }
+juce::String eqGridGainText (int decibels)
+{
+    return (decibels > 0 ? "+" : "") + juce::String (decibels);
+}
 
 juce::String eqBandReadoutText (const GraphicEqSettings& s, int band)
 {
     const auto b = (size_t)std::clamp (band, 0, 3);
     const double hz = eqFrequencyHz (s.bandFrequency[b]);
-    const auto frequency =
-        hz < 1000.0 ? juce::String ((int)std::lround (hz)) : juce::String (hz / 1000.0, 1) + "k";
+    const auto frequency = hz < 1000.0 ? juce::String ((int)std::lround (hz)) : juce::String (hz / 1000.0, 1) + "k";
     const float gain = eqGainDb (s.bandGain[b]);
-    return frequency + "Hz  " + (gain >= 0.0f ? "+" : "") + juce::String (gain, 1) + "dB  Q"
-           + juce::String (eqShownQ (s.bandQ[b]), 1);
+    return frequency + "Hz  " + (gain >= 0.0f ? "+" : "") + juce::String (gain, 1) + "dB  Q" +
+           juce::String (eqShownQ (s.bandQ[b]), 1);
 }
 } // namespace kelvo

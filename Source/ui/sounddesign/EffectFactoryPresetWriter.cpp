@@ -22,7 +22,7 @@ void applyEffectFactoryPreset (CommonSynthProcessor<FMSynthTraits>& processor, i
     // Listeners see the type's starting knobs before the row's own values.
     const auto defaults = defaultEffectMacroValues (t);
     for (int k = 0; k < effectMacroCount; ++k)
-        write (juce::String::charToString ((juce::juce_wchar)('A' + k)), defaults[(size_t)k]);
+        write (juce::String::charToString ((juce::juce_wchar) ('A' + k)), defaults[(size_t)k]);
 
     for (const auto& [key, value] : row.values)
         write (key, value);

@@ -10,8 +10,7 @@
 
 namespace kelvo
 {
-template <typename Traits>
-class CommonSynthProcessor;
+template <typename Traits> class CommonSynthProcessor;
 struct FMSynthTraits;
 
 // Applies a row to the slot (0-based) of the prefix ("effectSlot"): Mix 50,

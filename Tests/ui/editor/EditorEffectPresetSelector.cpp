@@ -40,10 +40,7 @@ protected:
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
     float plain (const juce::String& id) { return processor->getRawParameterValue (id)->load (); }
-    void occupy (int slot, InstrumentEffectType type)
-    {
-        ASSERT_TRUE (processor->setEffectSlotType (slot, type));
-    }
+    void occupy (int slot, InstrumentEffectType type) { ASSERT_TRUE (processor->setEffectSlotType (slot, type)); }
     EffectGroup* cardOf (int slot)
     {
         for (auto& card : editor->effectGroups)
@@ -85,9 +82,9 @@ TEST_F (EditorEffectPresetSelector, ArrowsFromCustomAndPastEitherEnd)
         bool next;
         int expected;
     };
-    for (const auto& c : {Case{"CUSTOM, next", -1, true, 0}, Case{"CUSTOM, previous", -1, false, last},
-                          Case{"last, next", last, true, 0}, Case{"first, previous", 0, false, last},
-                          Case{"first, next", 0, true, 1}})
+    for (const auto& c :
+         {Case{"CUSTOM, next", -1, true, 0}, Case{"CUSTOM, previous", -1, false, last},
+          Case{"last, next", last, true, 0}, Case{"first, previous", 0, false, last}, Case{"first, next", 0, true, 1}})
     {
         if (c.from < 0)
         {

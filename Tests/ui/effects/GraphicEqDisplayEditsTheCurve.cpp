@@ -33,8 +33,9 @@ struct CallbackLog
     void attach (GraphicEqDisplay& d)
     {
         auto one = [this] (const char* name) { return [this, name] (float v) { calls.push_back ({name, {v}}); }; };
-        auto flag = [this] (const char* name)
-        { return [this, name] (bool v) { calls.push_back ({name, {v ? 1.0f : 0.0f}}); }; };
+        auto flag = [this] (const char* name) {
+            return [this, name] (bool v) { calls.push_back ({name, {v ? 1.0f : 0.0f}}); };
+        };
         d.onBand1GainChanged = one ("band1Gain");
         d.onBand2GainChanged = one ("band2Gain");
         d.onBand1FrequencyChanged = one ("band1Frequency");
@@ -56,7 +57,8 @@ struct CallbackLog
     }
 };
 
-void press (GraphicEqDisplay& d, juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+void press (GraphicEqDisplay& d, juce::Point<float> at,
+            juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     d.mouseDown (test::pointerEvent (d, at, at, mods));
 }
@@ -67,7 +69,10 @@ void dragTo (GraphicEqDisplay& d, juce::Point<float> from, juce::Point<float> to
     d.mouseDrag (test::pointerEvent (d, to, from, mods));
 }
 
-void release (GraphicEqDisplay& d, juce::Point<float> at) { d.mouseUp (test::pointerEvent (d, at)); }
+void release (GraphicEqDisplay& d, juce::Point<float> at)
+{
+    d.mouseUp (test::pointerEvent (d, at));
+}
 
 // The axis of the card: x = 42 + plot width x (log10 f - log10 20) / 3.
 float expectedX (double hz, float plotWidth)
@@ -85,11 +90,11 @@ TEST (GraphicEqResponse, PercentMappings)
         float q;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN ();
-    for (const auto& c : {Case{0.0f, 20.0, -12.0f, 0.25f}, Case{100.0f, 20000.0, 12.0f, 5.0f},
-                          Case{50.0f, std::pow (10.0, 1.5 + std::log10 (20.0)), 0.0f, 2.625f},
-                          Case{75.0f, std::pow (10.0, 2.25 + std::log10 (20.0)), 6.0f, 3.8125f},
-                          Case{-10.0f, 20.0, -12.0f, 0.25f}, Case{150.0f, 20000.0, 12.0f, 5.0f},
-                          Case{(float)nan, 20.0, -12.0f, 0.25f}})
+    for (const auto& c :
+         {Case{0.0f, 20.0, -12.0f, 0.25f}, Case{100.0f, 20000.0, 12.0f, 5.0f},
+          Case{50.0f, std::pow (10.0, 1.5 + std::log10 (20.0)), 0.0f, 2.625f},
+          Case{75.0f, std::pow (10.0, 2.25 + std::log10 (20.0)), 6.0f, 3.8125f}, Case{-10.0f, 20.0, -12.0f, 0.25f},
+          Case{150.0f, 20000.0, 12.0f, 5.0f}, Case{(float)nan, 20.0, -12.0f, 0.25f}})
     {
         EXPECT_NEAR (eqFrequencyHz (c.percent), c.hz, c.hz * 1e-4) << c.percent;
         EXPECT_NEAR (eqGainDb (c.percent), c.db, 1e-4f) << c.percent;

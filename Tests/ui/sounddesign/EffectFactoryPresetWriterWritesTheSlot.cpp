@@ -23,7 +23,10 @@ namespace kelvo
 {
 namespace
 {
-juce::String letter (int k) { return juce::String::charToString ((juce::juce_wchar)('A' + k)); }
+juce::String letter (int k)
+{
+    return juce::String::charToString ((juce::juce_wchar) ('A' + k));
+}
 
 // Every write to any parameter of both trees, in order, as (ID, plain value,
 // whether a change gesture was open at the time).
@@ -55,7 +58,8 @@ private:
         ~One () override { parameter.removeListener (this); }
         void parameterValueChanged (int, float value) override
         {
-            log.writes.push_back ({parameter.getParameterID (), parameter.convertFrom0to1 (value), log.openGestures > 0});
+            log.writes.push_back (
+                {parameter.getParameterID (), parameter.convertFrom0to1 (value), log.openGestures > 0});
         }
         void parameterGestureChanged (int, bool starting) override
         {
@@ -167,7 +171,8 @@ TEST_F (EffectFactoryPresetWriter, RowsWithoutMixOrLettersOrDeviceFallBackToTheT
         EXPECT_FLOAT_EQ (plain ("effectSlot1B"), stored ("effectSlot1B", c.b)) << c.what;
         for (int k = 0; k < 16; ++k)
             if (k != 1)
-                EXPECT_FLOAT_EQ (plain ("effectSlot1" + letter (k)), stored ("effectSlot1" + letter (k), defaults[(size_t)k]))
+                EXPECT_FLOAT_EQ (plain ("effectSlot1" + letter (k)),
+                                 stored ("effectSlot1" + letter (k), defaults[(size_t)k]))
                     << c.what << " " << letter (k);
         EXPECT_EQ (processor.getEffectSlotType (0), InstrumentEffectType::Distortion) << c.what;
     }
@@ -267,7 +272,7 @@ TEST_F (EffectFactoryPresetWriter, CompressorRowsLandOnTheirOwnDeviceWithTheirOw
     // Device 0 rows apply as they always did: F 0 selects no older model.
     applyEffectFactoryPreset (processor, 1, InstrumentEffectType::Compressor, compressorFactoryPresets (0)[0],
                               "effectSlot");
-    const std::map<juce::String, float> modern{{"F", 0}, {"A", 22}, {"B", 50}, {"C", 38}, {"D", 52},
+    const std::map<juce::String, float> modern{{"F", 0},  {"A", 22}, {"B", 50}, {"C", 38}, {"D", 52},
                                                {"E", 55}, {"G", 50}, {"H", 50}, {"I", 50}};
     for (const auto& [key, value] : modern)
         EXPECT_FLOAT_EQ (plain ("effectSlot2" + key), value) << key;
