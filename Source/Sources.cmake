@@ -181,6 +181,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/TempoAndModulationSources.cpp
     processor/UiMidiQueue.cpp
     processor/UserSettingsFiles.cpp
+    processor/VisualizationSettings.cpp
     processor/VoiceAllocation.cpp
     processor/VoiceAllocator.cpp
 )

@@ -26,7 +26,6 @@
 #include "ui/performance/VirtualKeyboard.h"
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignStandIns.h"
-#include "ui/sounddesign/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobCells.h"
 #include "ui/widgets/LfoWaveformIcon.h"
