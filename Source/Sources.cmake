@@ -228,6 +228,7 @@ set(KELVO_UI_SOURCES
     ui/performance/ArpPanel.cpp
     ui/performance/ArpPatternTables.cpp
     ui/performance/ArpPatterns.cpp
+    ui/performance/PerformanceKeysOverlay.cpp
     ui/performance/SequencerPanel.cpp
     ui/performance/VirtualKeyboard.cpp
     ui/standalone/SynthDeviceSettings.cpp
