@@ -181,6 +181,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/TempoAndModulationSources.cpp
     processor/UiMidiQueue.cpp
     processor/UserSettingsFiles.cpp
+    processor/VisualizationSettings.cpp
     processor/VoiceAllocation.cpp
     processor/VoiceAllocator.cpp
 )
@@ -231,6 +232,7 @@ set(KELVO_UI_SOURCES
     ui/performance/ArpPanel.cpp
     ui/performance/ArpPatternTables.cpp
     ui/performance/ArpPatterns.cpp
+    ui/performance/PerformanceKeysOverlay.cpp
     ui/performance/SequencerPanel.cpp
     ui/performance/VirtualKeyboard.cpp
     ui/standalone/SynthDeviceSettings.cpp

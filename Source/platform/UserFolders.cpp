@@ -32,6 +32,11 @@ juce::File userMusicFolder ()
     return specialFolder (juce::File::userMusicDirectory);
 }
 
+juce::File userDocumentsFolder ()
+{
+    return specialFolder (juce::File::userDocumentsDirectory);
+}
+
 juce::File makerDataFolder ()
 {
     return childOf (userApplicationDataFolder (), makerFolderName);

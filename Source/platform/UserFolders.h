@@ -15,6 +15,10 @@ juce::File userApplicationDataFolder ();
 // The user's music folder, or an empty juce::File when the system cannot tell it.
 juce::File userMusicFolder ();
 
+// The user's documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents on Linux),
+// or an empty juce::File when the system cannot tell it. It may not exist.
+juce::File userDocumentsFolder ();
+
 // "Kelvo Audio" inside the application-data folder: shared by all of the maker's
 // instruments (settings, preset favourites). Empty when the data folder is unknown.
 juce::File makerDataFolder ();

@@ -3,6 +3,7 @@
 #include "presets/PresetBackup.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetHost.h"
+#include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetParameterChoices.h"
 
@@ -16,6 +17,11 @@ constexpr int maximumListedImportText = 600;
 PresetTransferMessage importFailed (const juce::String& message)
 {
     return {"Import failed", message};
+}
+
+PresetTransferMessage factoryIdentityRefused ()
+{
+    return {"Import blocked", "Factory bank identities are protected."};
 }
 
 PresetTransferMessage exportFailed (const juce::String& message)
@@ -55,6 +61,10 @@ PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const Pres
     const auto bankId = presets.front ().xml->getStringAttribute ("bankId");
     const auto bankTitle = presets.front ().xml->getStringAttribute ("bank");
 
+    // The factory bank's own ID is refused even where no factory library is installed.
+    if (bankId == factoryBankId)
+        return factoryIdentityRefused ();
+
     juce::String message;
     message << bankTitle << "\n" << (int)presets.size () << " presets\n";
 
@@ -72,7 +82,7 @@ PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const Pres
         for (const auto& known : library)
         {
             if (known.factory && (known.bankId == bankId || known.presetId == presetId))
-                return {"Import blocked", "Factory bank identities are protected."};
+                return factoryIdentityRefused ();
             if (!known.factory && known.bankId == bankId)
             {
                 bankExists = true;

@@ -115,4 +115,30 @@ void applyStoredSettingValue (juce::RangedAudioParameter* parameter, int plainVa
 using ParameterLookup = std::function<juce::RangedAudioParameter*(const juce::String&)>;
 void applyMidiChannelSetting (const ParameterLookup& lookup);
 void applyExpressionInputSettings (const ExpressionInputSettings& settings, const ParameterLookup& lookup);
+
+// The six user options of the standalone program's sound visualization and
+// the performance keys shown with it. Kept per user in one line of six
+// decimal integers separated by single spaces.
+struct VisualizationSettings
+{
+    int maxResolution = 720;     // 720, 1080, 1440 or 2160
+    int frameRate = 30;          // 15, 30 or 60
+    bool showVirtualKeys = false;
+    int scene = 1;               // 0 (random) .. 64
+    bool keysFullRange = false;
+    int keysLowestNote = 48;     // 24 .. 60
+};
+
+// settingsFile (productName + "-visualization.txt").
+juce::File visualizationSettingsFile (const juce::String& productName);
+
+// Reads the file tolerantly: any missing or bad value keeps its default.
+VisualizationSettings loadVisualizationSettings (const juce::String& productName);
+
+// Writes the record through a hidden temporary file; failures are silent.
+void saveVisualizationSettings (const VisualizationSettings& settings, const juce::String& productName);
+
+// The file's text and its reading, apart from the file itself.
+juce::String formatVisualizationSettingsText (const VisualizationSettings& settings);
+VisualizationSettings parseVisualizationSettingsText (const juce::String& text);
 } // namespace kelvo

@@ -164,6 +164,14 @@ TEST_F (Transfer, FactoryIdentitiesAndBadFilesEndInAToast)
     EXPECT_EQ (blocked.message, "Factory bank identities are protected.");
     EXPECT_TRUE (pending.presets.empty ());
 
+    // The factory bank's own ID is refused before the dialog even when the
+    // installed factory library does not use it.
+    writeArchive ({spec (2, factoryBankId)});
+    const auto ownId = read (chosen, pending);
+    EXPECT_EQ (ownId.title, "Import blocked");
+    EXPECT_EQ (ownId.message, "Factory bank identities are protected.");
+    EXPECT_TRUE (pending.presets.empty ());
+
     const auto missing = read (temp / "chosen/none.zip", pending);
     EXPECT_EQ (missing.title, "Import failed");
     EXPECT_EQ (missing.message, "Could not read selected file.");

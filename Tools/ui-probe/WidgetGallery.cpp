@@ -3,6 +3,7 @@
 #include "processor/FMProcessor.h"
 #include "ui/effects/GraphicEqDisplay.h"
 #include "ui/instrument/FMEditor.h"
+#include "ui/performance/PerformanceKeysOverlay.h"
 #include "ui/widgets/CurvePreview.h"
 #include "ui/widgets/DrawingHelpers.h"
 #include "ui/widgets/IconButtons.h"
@@ -701,6 +702,39 @@ const std::vector<Entry>& entries()
 
         e.push_back ({ { "panelCard", "drawPanelCard with layoutPanelHeaderRow", 200, 100, { "" } },
                        [] (StateTokens&) { return std::make_unique<PanelCardDemo>(); } });
+
+        e.push_back ({ { "performanceKeys", "PerformanceKeysOverlay (full, low=24..60, voices, held, strip=0..4)", 1012, 165,
+                         { "", "voices", "held,voices", "full,voices", "low=24,strip=0", "strip=1,voices" } },
+                       [c] (StateTokens& s) {
+                           auto keys = std::make_unique<PerformanceKeysOverlay> (c);
+                           keys->setLayout (s.has ("full"), s.integer ("low", 48));
+                           keys->onMidiMessage = [] (const juce::MidiMessage&) {};
+                           if (s.has ("voices"))
+                           {
+                               PerformanceKeysOverlay::VoiceView view;
+                               view.controllerValues = { 0.6f, 0.3f, 0.8f, 0.5f, 0.4f, 0.2f };
+                               const float voices[][6] = { { 60, 0.0f, 0.2f, 0.1f, 0.5f, 1 }, { 64, 0.4f, 0.6f, 0.5f, 0.9f, 1 },
+                                                           { 67, -0.3f, 1.0f, 0.9f, 0.2f, 1 }, { 73, 0.0f, 0.4f, 0.6f, 0.7f, 1 } };
+                               for (size_t j = 0; j < 4; ++j)
+                                   view.voices[j] = { voices[j][0], voices[j][1], voices[j][2], voices[j][3], voices[j][4], voices[j][5] };
+                               keys->updateVoices (view);
+                           }
+                           keys->setSize (1012, 165);
+                           if (s.has ("held"))
+                           {
+                               const auto g = keys->geometry();
+                               const juce::Point<float> down (keys->noteX (g, 76.0f), 6.0f + 0.4f * g.innerHeight);
+                               keys->pointerDown (0, down);
+                               keys->pointerDrag (0, down + juce::Point<float> (18.0f, -30.0f));
+                           }
+                           if (s.has ("strip"))
+                           {
+                               const auto g = keys->geometry();
+                               const int strip = juce::jlimit (0, 4, s.integer ("strip", 0));
+                               keys->pointerDown (0, { 6.0f + (strip + 0.5f) * g.columnWidth, g.stripBounds (strip).getY() + 10.0f });
+                           }
+                           return keys;
+                       } });
 
         return e;
     }();

@@ -13,6 +13,7 @@
 #include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/presets/EffectFactoryPreset.h"
 #include "presets/PresetInfo.h"
+#include "presets/PresetTransfer.h"
 #include "processor/UserSettingsFiles.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HelpTutorialView.h"
@@ -26,7 +27,6 @@
 #include "ui/performance/VirtualKeyboard.h"
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignStandIns.h"
-#include "ui/sounddesign/VisualizationSettings.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobCells.h"
 #include "ui/widgets/LfoWaveformIcon.h"
@@ -180,7 +180,10 @@ public:
     // Import and export ([B2]).
     void copyExportToChosenFile (juce::FileChooser& chooser);
     juce::Result checkImportChoices (const juce::XmlElement& preset);
-    void applyImportChoice (int result);
+    void applyImportChoice (int result, PendingPresetImport& pending);
+    // What the choosers call with their file; an empty file does nothing.
+    void importPresetFile (const juce::File& chosen);
+    void exportUserPresetsTo (const juce::File& chosen);
     // Effect chain page ([C1], [C2]).
     void showAddEffectPicker (std::function<bool (InstrumentEffectType)> filter,
                               std::function<void (InstrumentEffectType)> choose,
@@ -240,7 +243,7 @@ public:
     //==========================================================================
     // Page and overlay state.
     bool firstLayoutDone = false; // the layout flag of the first pass
-    std::array<std::unique_ptr<juce::TemporaryFile>, 2> exportTemporaryFiles;
+    PresetExportFiles presetExportFiles; // presetExportFolder and presetExportFile
     std::unique_ptr<juce::FileChooser> fileChooser;                              // presetFileChooser
     std::vector<juce::Component::SafePointer<juce::Component>> openAlertWindows; // openDialogs
     int currentPage = mainPageIndex;

@@ -13,32 +13,26 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::timerCallba
     auto& levels = processor->modulationSourceLevels;
     const auto level = [] (const std::atomic<float>& v) { return v.load (std::memory_order_relaxed); };
 
-    // 1. Performance keys. Their snapshot takes wheel, expression, pressure,
-    // slide, LFO and swell: indexes 2, 3, 0, 1, 6 and 5 of the seven levels
-    // (pressure, slide, wheel, expression, velocity, swell, LFO).
+    // 1. Performance keys: wheel, expression, pressure, slide, LFO and swell,
+    // then the 16 voice display records as they are.
     if (performanceKeys != nullptr && performanceKeys->isVisible ())
     {
-        PerformanceKeysSnapshot snapshot;
-        snapshot.wheel = level (levels.wheel);
-        snapshot.expression = level (levels.expression);
-        snapshot.pressure = level (levels.pressure);
-        snapshot.slide = level (levels.slide);
-        snapshot.lfo = level (levels.lfo);
-        snapshot.swell = level (levels.swell);
-        snapshot.pitchBendRange = processor->getActivePitchBendRange ();
+        PerformanceKeysOverlay::VoiceView view;
+        view.controllerValues = {level (levels.wheel), level (levels.expression), level (levels.pressure),
+                                 level (levels.slide), level (levels.lfo),        level (levels.swell)};
         if (auto* scope = processor->scopeBuffer.get ())
-            for (size_t i = 0; i < snapshot.voices.size (); ++i)
+            for (size_t i = 0; i < view.voices.size (); ++i)
             {
                 const auto& from = scope->voices[i];
-                auto& to = snapshot.voices[i];
+                auto& to = view.voices[i];
                 to.note = level (from.note);
-                to.pitchBend = level (from.pitchBend);
+                to.bend = level (from.pitchBend);
                 to.pressure = level (from.pressure);
                 to.slide = level (from.slide);
-                to.velocity = level (from.velocity);
+                to.intensity = level (from.velocity);
                 to.level = level (from.level);
             }
-        performanceKeys->updateVoices (snapshot);
+        performanceKeys->updateVoices (view);
     }
 
     // 2. Frame time.

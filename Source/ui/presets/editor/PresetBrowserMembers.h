@@ -2,13 +2,16 @@
 
 // The preset system's editor members: the editor's side of a preset load,
 // the browser on the Browse page with its card and measurement strip, the
-// save-as overlay and the edit and delete dialogs. The import and export
-// members are inert until [B2].
+// save-as overlay, the edit and delete dialogs, and the import and export of
+// bank archives and preset files.
 
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetInstrumentIdentity.h"
 #include "presets/PresetLibrary.h"
+#include "presets/PresetParameterChoices.h"
+#include "presets/PresetTransfer.h"
+#include "platform/UserFolders.h"
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/presets/PresetBrowserFilter.h"
 #include "ui/presets/PresetCategoryLists.h"
@@ -18,9 +21,20 @@
 namespace kelvo
 {
 // The import chooser: a bank archive or a single preset file.
-inline std::unique_ptr<juce::FileChooser> makeImportFileChooser ()
+inline std::unique_ptr<juce::FileChooser> makeImportFileChooser (const juce::File& initialFile, bool useNativeDialog,
+                                                                 bool treatPackagesAsFolders, juce::Component* parent)
 {
-    return std::make_unique<juce::FileChooser> ("Import user bank (ZIP) or preset (XML)", juce::File (), "*.xml;*.zip");
+    return std::make_unique<juce::FileChooser> (presetImportChooserTitle, initialFile, presetImportChooserPatterns,
+                                                useNativeDialog, treatPackagesAsFolders, parent);
+}
+
+// Where the export chooser starts: the documents folder when there is one.
+inline juce::File presetExportStartFolder ()
+{
+    const auto documents = userDocumentsFolder ();
+    if (documents != juce::File () && documents.isDirectory ())
+        return documents;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 // An alert window of the preset dialogs; the message doubles as its
@@ -482,9 +496,123 @@ void CommonPagedSynthEditor<P, T>::deleteUserPresetConfirmed (const juce::String
 }
 
 //==============================================================================
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserPresets (bool) {}
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserPresets (bool asBank)
+{
+    // The export is written and proven before the user is asked where it goes.
+    const auto ready = kelvo::exportUserPresets (*processor, asBank, selectedBankId, presetExportFiles);
+    if (ready.failure.isShown ())
+    {
+        showToast (ready.failure.title, ready.failure.message);
+        return;
+    }
+    if (!ready.ready)
+        return;
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importChosenPresetFile (juce::FileChooser&) {}
+    fileChooser.reset ();
+    fileChooser = std::make_unique<juce::FileChooser> (presetExportChooserTitle,
+                                                       presetExportStartFolder ().getChildFile (ready.fileName),
+                                                       "*" + ready.extension, true, false, this);
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting,
+                              [self] (const juce::FileChooser& chooser)
+                              {
+                                  if (auto* editor = self.getComponent ())
+                                      editor->copyExportToChosenFile (const_cast<juce::FileChooser&> (chooser));
+                              });
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::copyExportToChosenFile (juce::FileChooser& chooser)
+{
+    exportUserPresetsTo (chooser.getResult ());
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserPresetsTo (const juce::File& chosen)
+{
+    if (chosen == juce::File ())
+        return;
+    const auto result = kelvo::copyExportToChosenFile (presetExportFiles.getFile (), chosen);
+    if (result.isShown ())
+        showToast (result.title, result.message);
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importChosenPresetFile (juce::FileChooser& chooser)
+{
+    importPresetFile (chooser.getResult ());
+}
+
+template <typename P, typename T>
+juce::Result CommonPagedSynthEditor<P, T>::checkImportChoices (const juce::XmlElement& preset)
+{
+    auto* owner = processor;
+    const auto error = checkPresetParameterChoices (preset, [owner] (const juce::String& id)
+                                                    { return owner->getParameter (id); });
+    return error.isEmpty () ? juce::Result::ok () : juce::Result::fail (error);
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importPresetFile (const juce::File& chosen)
+{
+    if (chosen == juce::File ())
+        return;
+
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    const PresetParameterRecognition recognises = [self] (const juce::String& id)
+    {
+        auto* editor = self.getComponent ();
+        return editor != nullptr && editor->processor->getParameter (id) != nullptr;
+    };
+    const PresetChoiceCheck choiceCheck = [self] (const juce::XmlElement& preset)
+    {
+        auto* editor = self.getComponent ();
+        return editor != nullptr ? editor->checkImportChoices (preset) : juce::Result::fail ("Editor closed.");
+    };
+
+    // Shared with the dialog's callback, which keeps it until the answer.
+    auto pending = std::make_shared<PendingPresetImport> ();
+    const auto read = readChosenPresetFile (chosen, makePresetInstrumentIdentity (*processor), recognises, choiceCheck,
+                                            loadPresetLibrary (*processor), *pending);
+    if (read.isShown ())
+    {
+        showToast (read.title, read.message);
+        return;
+    }
+    if (pending->presets.empty ())
+        return;
+
+    auto* dialog = makePresetDialog (presetImportDialogTitle, pending->message, juce::MessageBoxIconType::QuestionIcon);
+    for (const auto& button : presetImportDialogButtons (pending->bankExists))
+    {
+        juce::KeyPress key;
+        if (button.result == presetImportAsOffered)
+            key = juce::KeyPress (juce::KeyPress::returnKey);
+        else if (button.result == presetImportCancelled)
+            key = juce::KeyPress (juce::KeyPress::escapeKey);
+        dialog->addButton (button.text, button.result, key);
+    }
+    showDialogInEditor (dialog);
+    centreInOverlay (*dialog, overlayLayer);
+
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, pending] (int result)
+                                 {
+                                     if (auto* editor = self.getComponent ())
+                                         editor->applyImportChoice (result, *pending);
+                                 }),
+                             true);
+}
+
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::applyImportChoice (int result, PendingPresetImport& pending)
+{
+    if (result != presetImportAsOffered && result != presetImportSeparately)
+        return;
+    const auto outcome =
+        applyPresetImportChoice (result, pending, userPresetFolder (), factoryPresetFolder (), selectedBankId);
+    refreshPresetList ();
+    if (outcome.isShown ())
+        showToast (outcome.title, outcome.message);
+}
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::toggleCurrentPresetFavourite ()
 {
@@ -502,7 +630,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::toggleCurre
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::launchImportChooser ()
 {
-    fileChooser = makeImportFileChooser (); // a chooser still open closes with its predecessor
+    // A chooser still open (an export's, or an earlier import's) closes with its predecessor.
+    fileChooser = makeImportFileChooser (juce::File (), true, false, this);
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [self] (const juce::FileChooser& chooser)
