@@ -219,6 +219,7 @@ set(KELVO_UI_SOURCES
     ui/presets/PresetDetailCard.cpp
     ui/presets/PresetMeasurementStrip.cpp
     ui/presets/PresetSaveAsOverlay.cpp
+    ui/sounddesign/EffectFactoryPresetWriter.cpp
     ui/sounddesign/FMOperatorMatrixComponent.cpp
     ui/sounddesign/OperatorRoutingModel.cpp
     ui/sounddesign/PinnedParameters.cpp

@@ -7,6 +7,8 @@
 #include "effects/presets/EffectFactoryPresetTables.h"
 #include "effects/presets/EffectPresetRows.h"
 
+#include <cmath>
+
 namespace kelvo
 {
 namespace
@@ -222,7 +224,18 @@ EffectFactoryPreset normalizeEffectFactoryPreset (int type, const EffectFactoryP
             s.macros[(size_t)m] = value;
     }
 
-    s = normalizeEffectSlotSettings (s);
+    if (type == toInt (InstrumentEffectType::Compressor))
+    {
+        // A Compressor row's F is its Device's position on the character
+        // control (25 x Device), not a model of the older compressor: the row
+        // keeps its own F and A..I, and its Device is the one F points at.
+        const int last = juce::jmax (0, compressorDeviceNames ().size () - 1);
+        s.device = juce::jlimit (0, last, (int)std::lround (s.macro ('F') / 25.0f));
+    }
+    else
+    {
+        s = normalizeEffectSlotSettings (s);
+    }
 
     // E is the tempo-sync switch of these types: their presets are all synced.
     if (type == toInt (InstrumentEffectType::Delay) || effectHasSyncableRate (type))

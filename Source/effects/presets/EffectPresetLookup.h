@@ -21,7 +21,9 @@ std::vector<EffectFactoryPreset> curatedEffectPresetsForType (int type);
 // the effects that are not a blend: gate, limiter, width, gain and channel
 // utilities), the row's pairs laid over them in order (keys other than "Mix"
 // and "A".."P" are ignored), the slot-settings normaliser, and Sync on for the
-// Delay and the tempo-synced types. The result holds "Mix", "A".."P" in order
-// and the Device that applying it selects. Normalising it again changes nothing.
+// Delay and the tempo-synced types. A Compressor row keeps its own knobs and
+// lands on the Device its F selects (F / 25, rounded). The result holds "Mix",
+// "A".."P" in order and the Device that applying it selects. Normalising it
+// again changes nothing.
 EffectFactoryPreset normalizeEffectFactoryPreset (int type, const EffectFactoryPreset& row);
 } // namespace kelvo

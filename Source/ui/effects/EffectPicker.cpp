@@ -213,27 +213,4 @@ void retireEffectCards (std::vector<std::unique_ptr<EffectGroup>>& cards)
     cards.clear ();
     juce::MessageManager::callAsync ([holder] {});
 }
-
-void writeEffectPresetIntoSlot (juce::AudioProcessor&,
-                                const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter,
-                                int slot, InstrumentEffectType type, const EffectFactoryPreset& preset,
-                                const juce::String& prefix)
-{
-    if (!findParameter)
-        return;
-    const auto base = appendSlotNumber (slot, prefix);
-    auto write = [&] (const juce::String& key, float plain)
-    {
-        if (auto* parameter = findParameter (base + key))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
-    const auto row = normalizeEffectFactoryPreset (toInt (type), preset);
-    write ("Mix", 50.0f);
-    write ("Device", (float)row.mode);
-    const auto defaults = defaultEffectMacroValues (toInt (type));
-    for (size_t i = 0; i < defaults.size (); ++i)
-        write (juce::String::charToString ((juce::juce_wchar)('A' + (int)i)), defaults[i]);
-    for (const auto& [key, value] : row.values)
-        write (key, value);
-}
 } // namespace kelvo

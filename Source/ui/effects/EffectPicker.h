@@ -82,12 +82,4 @@ void wireEffectCardChainButtons (MinimalCloseButton* removeButton, MinimalCaretB
 // of the message loop (a rebuild may run inside a click on one of their
 // buttons). The list is left empty.
 void retireEffectCards (std::vector<std::unique_ptr<EffectGroup>>& cards);
-
-// Writes a factory preset into a slot: Mix 50, the row's Device, the type's
-// default knobs, then the row's own values; each as a host-notified change.
-// Unknown IDs are skipped.
-void writeEffectPresetIntoSlot (juce::AudioProcessor& processor,
-                                const std::function<juce::RangedAudioParameter*(const juce::String&)>& findParameter,
-                                int slot, InstrumentEffectType type, const EffectFactoryPreset& preset,
-                                const juce::String& prefix);
 } // namespace kelvo

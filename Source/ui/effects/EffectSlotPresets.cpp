@@ -28,6 +28,17 @@ std::vector<EffectFactoryPreset> effectFactoryPresetsForSlot (InstrumentEffectTy
                                                               const EffectSlotValueReader& read)
 {
     const int t = toInt (type);
+    if (type == InstrumentEffectType::Compressor)
+    {
+        // The Compressor's F chooses among its Devices (25 x Device); its
+        // rows are offered for that Device, completed as applying completes them.
+        const float f = read ("F").value_or (0.0f);
+        const int last = juce::jmax (0, compressorDeviceNames ().size () - 1);
+        auto list = compressorFactoryPresets (juce::jlimit (0, last, nearest (f / 25.0f)));
+        for (auto& row : list)
+            row = normalizeEffectFactoryPreset (t, row);
+        return list;
+    }
     if (isOfferedEffectType (type))
         return curatedEffectPresetsForType (t);
     auto device = [&] (const juce::StringArray& names)
@@ -85,7 +96,9 @@ int matchEffectSlotPresetIndex (const std::vector<EffectFactoryPreset>& list, co
             }
         if (!matches)
             continue;
-        if (const auto device = read ("Device"); device.has_value () && std::abs (*device - (float)row.mode) > 0.01f)
+        // A row of a per-Device table (mode -1) is applied as Device 0.
+        const float rowDevice = (float)juce::jmax (0, row.mode);
+        if (const auto device = read ("Device"); device.has_value () && std::abs (*device - rowDevice) > 0.01f)
             continue;
         return (int)i;
     }

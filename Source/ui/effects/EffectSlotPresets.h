@@ -20,13 +20,16 @@ juce::String effectSlotParameterPrefix (int slot);
 // parameter does not exist.
 using EffectSlotValueReader = std::function<std::optional<float> (const juce::String& key)>;
 
-// The offered types get their curated list whatever the Device; the others
-// the table of the Device (or engine) the slot's values select.
+// The offered types get their curated list whatever the Device, except the
+// Compressor, whose F selects the Device of its rows; the others the table of
+// the Device (or engine) the slot's values select.
 std::vector<EffectFactoryPreset> effectFactoryPresetsForSlot (InstrumentEffectType type,
                                                               const EffectSlotValueReader& read);
 
 // The position of the first row whose values and Device the slot holds
-// (within 0.01; missing parameters count as matching), -1 for none.
+// (within 0.01; missing parameters count as matching; a row without a Device
+// of its own, mode -1, stands for Device 0, where applying it puts the slot),
+// -1 for none.
 int matchEffectSlotPresetIndex (const std::vector<EffectFactoryPreset>& list, const EffectSlotValueReader& read);
 
 // Any index wrapped into 0..size-1 (-1 gives the last row); -1 for an empty list.

@@ -202,5 +202,47 @@ TEST (EffectSlotPresets, MatchingToleratesAHundredthAndIndicesWrap)
     EXPECT_EQ (wrapEffectPresetIndex (0, 0), -1);
     EXPECT_EQ (effectSlotParameterPrefix (2), "effectSlot3");
 }
+
+TEST (EffectSlotPresets, RowsWithoutADeviceAreRecognisedOnDeviceZero)
+{
+    // Rows of a per-Device table store no Device; applying one puts the slot on Device 0.
+    const std::vector<EffectFactoryPreset> rows{EffectFactoryPreset ("Wide", {{"A", 10.0f}}, -1),
+                                                EffectFactoryPreset ("Narrow", {{"A", 20.0f}}, -1)};
+    struct Case
+    {
+        float device;
+        float a;
+        int expected;
+    };
+    for (const auto& c : {Case{0.0f, 20.0f, 1}, Case{0.0f, 10.0f, 0}, Case{1.0f, 20.0f, -1}, Case{0.0f, 30.0f, -1}})
+        EXPECT_EQ (matchEffectSlotPresetIndex (rows, readerOf ({{"Device", c.device}, {"A", c.a}})), c.expected)
+            << c.device << " " << c.a;
+}
+
+TEST (EffectSlotPresets, CompressorRowsFollowTheDeviceItsFSelects)
+{
+    // F is 25 x Device on the Compressor's character control.
+    struct Case
+    {
+        float f;
+        int device;
+    };
+    for (const auto& c : {Case{0.0f, 0}, Case{25.0f, 1}, Case{50.0f, 2}, Case{75.0f, 3}, Case{100.0f, 4},
+                          Case{37.5f, 2}, Case{12.4f, 0}})
+    {
+        const auto list = effectFactoryPresetsForSlot (InstrumentEffectType::Compressor, readerOf ({{"F", c.f}}));
+        const auto rows = compressorFactoryPresets (c.device);
+        ASSERT_EQ (list.size (), rows.size ()) << c.f;
+        for (size_t i = 0; i < list.size (); ++i)
+        {
+            EXPECT_EQ (list[i].name, rows[i].name) << c.f;
+            EXPECT_EQ (list[i].mode, c.device) << c.f;
+            EXPECT_EQ (list[i].values.size (), 17u) << c.f;
+        }
+    }
+    // Device 0's rows are the curated Compressor list.
+    EXPECT_EQ (effectFactoryPresetsForSlot (InstrumentEffectType::Compressor, readerOf ({{"F", 0.0f}})),
+               curatedEffectPresetsForType (11));
+}
 } // namespace
 } // namespace kelvo

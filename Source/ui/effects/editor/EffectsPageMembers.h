@@ -6,6 +6,7 @@
 
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/effects/EffectPicker.h"
+#include "ui/sounddesign/EffectFactoryPresetWriter.h"
 #include "processor/EffectChainEditing.h"
 
 namespace kelvo
@@ -223,8 +224,7 @@ void CommonPagedSynthEditor<P, T>::applyEffectSlotPreset (int slot, InstrumentEf
     const int row = wrapEffectPresetIndex (index, (int)list.size ());
     if (row < 0)
         return;
-    writeEffectPresetIntoSlot (*processor, [this] (const juce::String& id) { return processor->getParameter (id); },
-                               slot, type, list[(size_t)row], "effectSlot");
+    applyEffectFactoryPreset (*processor, slot, type, list[(size_t)row], "effectSlot");
     rebuildEffectCards ();
     for (auto& card : effectGroups)
         if (card != nullptr && card->slot == slot && card->presetSelector != nullptr)
@@ -313,8 +313,7 @@ void CommonPagedSynthEditor<P, T>::insertEffectWithPresetFromPicker (int slot, b
     int newSlot = -1;
     if (!processor->insertEffect (before ? slot - 1 : slot, type, &newSlot))
         return;
-    writeEffectPresetIntoSlot (*processor, [this] (const juce::String& id) { return processor->getParameter (id); },
-                               newSlot, type, preset, "effectSlot");
+    applyEffectFactoryPreset (*processor, newSlot, type, preset, "effectSlot");
     rebuildEffectCards ();
     this->resized ();
     this->repaint ();
@@ -357,8 +356,7 @@ void CommonPagedSynthEditor<P, T>::replaceEffectWithPreset (int slot, Instrument
 {
     if (!processor->setEffectSlotType (slot, type))
         return;
-    writeEffectPresetIntoSlot (*processor, [this] (const juce::String& id) { return processor->getParameter (id); },
-                               slot, type, preset, "effectSlot");
+    applyEffectFactoryPreset (*processor, slot, type, preset, "effectSlot");
     rebuildEffectCards ();
     this->resized ();
     this->repaint ();
@@ -432,8 +430,7 @@ void CommonPagedSynthEditor<P, T>::appendEffectWithPreset (InstrumentEffectType 
     int newSlot = -1;
     if (!processor->insertEffect (lastOccupiedEffectSlot<P, T> (*processor), type, &newSlot))
         return;
-    writeEffectPresetIntoSlot (*processor, [this] (const juce::String& id) { return processor->getParameter (id); },
-                               newSlot, type, preset, "effectSlot");
+    applyEffectFactoryPreset (*processor, newSlot, type, preset, "effectSlot");
     rebuildEffectCards ();
     this->resized ();
     this->repaint ();
