@@ -5,7 +5,7 @@
 #include "fm/FMSynthTraits.h"
 #include "fm/OperatorAlgorithms.h"
 #include "processor/CommonSynthProcessor.h"
-#include "processor/EffectChainEditing.h"
+#include "ui/sounddesign/EffectFactoryPresetWriter.h"
 #include "ui/sounddesign/RandomModulation.h"
 #include "ui/sounddesign/RandomOperatorVoices.h"
 #include "ui/sounddesign/RandomSoundNames.h"
@@ -210,7 +210,7 @@ void writeEffects (Processor& processor, Draws& d, const RandomSoundArchetype& a
         if (!presets.empty ())
         {
             const auto& row = presets[(size_t)d.pick ((int)presets.size ())];
-            (void)row; // PENDING-MERGE applyEffectFactoryPreset (processor, k - 1, static_cast<InstrumentEffectType> (type), row, prefix);
+            applyEffectFactoryPreset (processor, k - 1, static_cast<InstrumentEffectType> (type), row, prefix);
         }
         // Kept low so that the effect colours the sound rather than drowning it.
         write (processor, slot + "Mix", d.uniform (12.0f, 40.0f));

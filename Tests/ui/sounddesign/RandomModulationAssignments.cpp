@@ -2,6 +2,7 @@
 // of a reset, the floor an assignment gives from the control's position, and
 // the 30 % threshold below which a control is left alone.
 
+#include "ui/widgets/ThemePalette.h"
 #include "ui/performance/PerformanceTestSupport.h"
 #include "ui/sounddesign/RandomModulation.h"
 
@@ -130,15 +131,19 @@ TEST (RandomModulation, TheSoundsPlanClearsEveryMainControl)
 {
     FMProcessor processor;
     // Sources left over from an earlier sound.
-    for (const juce::String id : {"filterCutoffMode", "driveMode", "op3DecayMode", "op4ModOp2Mode"})
+    for (const juce::String id : {"filterCutoffMode", "driveMode", "op3DecayMsMode", "op4ModOp2Mode"})
     {
+        ASSERT_NE (processor.getParameter (id + "Velocity"), nullptr) << id;
         test::setPlain (processor, id + "Velocity", 1.0f);
         test::setPlain (processor, id + "Min", 55.0f);
     }
     // Every control at 0 %, no routing: the plan can only reset.
     for (const juce::String id : {"vibrato", "tone", "mod", "panSpread", "stereoWidth", "filterCutoff", "detuneSpread",
                                   "drive", "harmonicSolo", "pwm"})
+    {
+        ASSERT_NE (processor.getParameter (id), nullptr) << id;
         setNormalised (processor, id, 0.0f);
+    }
     for (int n = 1; n <= 4; ++n)
         for (const char* s : {"Level", "Drift", "KeyTrack"})
             setNormalised (processor, "op" + juce::String (n) + s, 0.0f);
