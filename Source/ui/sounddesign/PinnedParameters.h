@@ -9,8 +9,7 @@
 
 namespace kelvo
 {
-template <typename Traits>
-class CommonSynthProcessor;
+template <typename Traits> class CommonSynthProcessor;
 struct FMSynthTraits;
 
 // Whether the parameter of that ID belongs to a group pinned on the processor.

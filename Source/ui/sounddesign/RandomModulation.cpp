@@ -50,8 +50,8 @@ void assignRandomSoundModulation (CommonSynthProcessor<FMSynthTraits>& processor
     auto chance = [&random] (float p) { return random.nextFloat () < p; };
     auto uniform = [&random] (float lo, float hi) { return randomFloatInRange (random, lo, hi); };
 
-    for (const char* id : {"vibratoMode", "toneMode", "modMode", "panSpreadMode", "stereoWidthMode",
-                           "filterCutoffMode", "detuneSpreadMode", "driveMode", "harmonicSoloMode", "pwmMode"})
+    for (const char* id : {"vibratoMode", "toneMode", "modMode", "panSpreadMode", "stereoWidthMode", "filterCutoffMode",
+                           "detuneSpreadMode", "driveMode", "harmonicSoloMode", "pwmMode"})
         resetModulationAssignment (processor, id);
 
     for (int n = 1; n <= 4; ++n)
@@ -120,8 +120,8 @@ void assignRandomSoundModulation (CommonSynthProcessor<FMSynthTraits>& processor
         }
     }
 
-    for (const char* id : {"toneMode", "modMode", "panSpreadMode", "stereoWidthMode", "harmonicSoloMode", "pwmMode",
-                           "detuneSpreadMode"})
+    for (const char* id :
+         {"toneMode", "modMode", "panSpreadMode", "stereoWidthMode", "harmonicSoloMode", "pwmMode", "detuneSpreadMode"})
         if (chance (0.8f))
             assignRandomModulation (processor, id, "Wheel", uniform (30.0f, 75.0f));
 

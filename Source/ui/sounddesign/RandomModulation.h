@@ -9,8 +9,7 @@
 
 namespace kelvo
 {
-template <typename Traits>
-class CommonSynthProcessor;
+template <typename Traits> class CommonSynthProcessor;
 struct FMSynthTraits;
 
 // Modulation on, every source flag and Invert off, floor 0.

@@ -59,8 +59,9 @@ void writeRandomOperatorVoice (CommonSynthProcessor<FMSynthTraits>& processor, j
             // Operators 5 and 6 reuse the ratios of operators 1 and 2.
             write (q + "Ratio", isCarrier ? 1.0f : archetype.ratios[j % 4]);
             write (q + "Detune", traits.slow ? uniform (-2.0f, 2.0f) : 0.0f);
-            const float level = isCarrier ? uniform (90.0f, 99.0f)
-                                          : uniform (archetype.levelMin * 0.2f + 55.0f, archetype.levelMax * 0.25f + 65.0f);
+            const float level = isCarrier
+                                    ? uniform (90.0f, 99.0f)
+                                    : uniform (archetype.levelMin * 0.2f + 55.0f, archetype.levelMax * 0.25f + 65.0f);
             write (q + "OutputLevel", level);
             resetModulationAssignment (processor, q + "OutputLevelMode");
             if (!isCarrier && chance (0.7f))

@@ -149,7 +149,7 @@ void writeGlobalSettings (Processor& processor, Draws& d, const juce::String& ca
     write (processor, "panSpread", optional (0.5f, 15.0f, 60.0f));
     write (processor, "attackTime", d.uniform (-0.5f, 0.6f));
     write (processor, "decayTime", d.uniform (-0.5f, 0.6f));
-    const float sustainOffset = traits.sustaining    ? d.uniform (0.0f, 25.0f)
+    const float sustainOffset = traits.sustaining   ? d.uniform (0.0f, 25.0f)
                                 : traits.percussive ? d.uniform (-25.0f, 0.0f)
                                                     : d.uniform (-15.0f, 15.0f);
     write (processor, "sustainLevel", sustainOffset);

@@ -14,8 +14,7 @@
 
 namespace kelvo
 {
-template <typename Traits>
-class CommonSynthProcessor;
+template <typename Traits> class CommonSynthProcessor;
 struct FMSynthTraits;
 
 struct RandomSoundResult

@@ -42,7 +42,8 @@ juce::String makeRandomSoundName (juce::Random& random, const juce::StringArray&
 
 juce::String chooseRandomSoundName (juce::Random& random, int archetypeIndex)
 {
-    const auto& words = randomSoundCategoryWords ()[(size_t)juce::jlimit (0, numRandomSoundCategories - 1, archetypeIndex)];
+    const auto& words =
+        randomSoundCategoryWords ()[(size_t)juce::jlimit (0, numRandomSoundCategories - 1, archetypeIndex)];
     auto& recent = recentRandomSoundNames ();
 
     juce::String name;

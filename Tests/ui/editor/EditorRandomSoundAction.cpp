@@ -5,11 +5,13 @@
 // system random object, which JUCE does not let anyone seed, so these tests
 // check what holds for every draw and click several times.
 
+// The recorder's header needs the accent colours declared first.
+#include "ui/widgets/ThemePalette.h"
+
 #include "EditorTestSupport.h"
 
-#include "ui/sounddesign/RandomSoundNames.h"
-#include "ui/widgets/ThemePalette.h"
 #include "ui/performance/PerformanceTestSupport.h"
+#include "ui/sounddesign/RandomSoundNames.h"
 
 #include <atomic>
 #include <chrono>
@@ -99,6 +101,45 @@ TEST_F (EditorRandomSound, ASecondClickWhileTheFirstWaitsMakesOneSoundOnly)
     EXPECT_FALSE (processor->presetFadeRequested.load ());
     EXPECT_FALSE (editor->presetLoadPending);
     EXPECT_TRUE (processor->resetRequested.load ());
+}
+
+TEST_F (EditorRandomSound, WithTheAudioRunningTheSoundWaitsForTheFadeAndTheEngineResets)
+{
+    processor->prepareToPlay (48000.0, 256);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load ())
+            {
+                processor->processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        });
+    while (blocks.load () < 3)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    processor->resetRequested.store (false);
+
+    clickDice ();
+    EXPECT_TRUE (recentRandomSoundNames ().isEmpty ()) << "the output fades out first";
+    EXPECT_TRUE (processor->presetFadeRequested.load ());
+    for (int waited = 0; waited < 100 && recentRandomSoundNames ().isEmpty (); ++waited)
+        runMessageLoop (5);
+    EXPECT_EQ (recentRandomSoundNames ().size (), 1) << "made once the fade completed";
+    EXPECT_FALSE (processor->presetFadeRequested.load ()) << "the output ramps back in";
+    EXPECT_FALSE (editor->presetLoadPending);
+
+    const int seen = blocks.load ();
+    while (blocks.load () < seen + 2)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_FALSE (processor->resetRequested.load ()) << "the audio thread took the reset";
+    stop.store (true);
+    audio.join ();
+    processor->releaseResources ();
 }
 
 TEST_F (EditorRandomSound, APresetLoadAskedForWhileTheSoundWaitsMakesItStale)
@@ -330,7 +371,8 @@ TEST_F (EditorRandomSound, TheStateLockIsHeldWhileTheSoundIsWritten)
                     processor->stateLock.exit ();
                     if (busySince)
                     {
-                        const double ms = std::chrono::duration<double, std::milli> (clock::now () - *busySince).count ();
+                        const double ms =
+                            std::chrono::duration<double, std::milli> (clock::now () - *busySince).count ();
                         longestBusyMs.store (std::max (longestBusyMs.load (), ms));
                         busySince.reset ();
                     }
@@ -347,7 +389,8 @@ TEST_F (EditorRandomSound, TheStateLockIsHeldWhileTheSoundIsWritten)
 
     const auto start = std::chrono::steady_clock::now ();
     clickDice ();
-    const double actionMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - start).count ();
+    const double actionMs =
+        std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - start).count ();
     std::this_thread::sleep_for (std::chrono::milliseconds (20));
     stop.store (true);
     audio.join ();

@@ -2,7 +2,9 @@
 // back: only for pinned IDs that name a parameter and carry a value, in the
 // snapshot's order, without gestures.
 
+// The recorder's header needs the accent colours declared first.
 #include "ui/widgets/ThemePalette.h"
+
 #include "ui/performance/PerformanceTestSupport.h"
 #include "ui/sounddesign/PinnedParameters.h"
 
@@ -23,13 +25,26 @@ TEST (PinnedParameters, TheGroupsFollowTheirIdsExactly)
         bool sequencer; // pinned with the sequencer
     };
     const Case cases[] = {
-        {"effectsEnabled", true, false},  {"effectSlot3Mix", true, false},   {"effectSlot8Device", true, false},
-        {"echoMix", true, false},         {"phaserRate", true, false},       {"flangerDepth", true, false},
-        {"reverbSize", true, false},      {"EffectSlot1Mix", false, false},  {"effectsEnabledX", false, false},
-        {"standaloneTempoBpm", false, true}, {"arpOn", false, true},         {"arpStep4Note", false, true},
-        {"seqOn", false, true},           {"seqStep31Enabled", false, true}, {"virtualKeyboardUpperOctave", false, true},
-        {"standaloneTempo", false, false}, {"Arp", false, false},           {"tone", false, false},
-        {"op1Level", false, false},       {"power", false, false},
+        {"effectsEnabled", true, false},
+        {"effectSlot3Mix", true, false},
+        {"effectSlot8Device", true, false},
+        {"echoMix", true, false},
+        {"phaserRate", true, false},
+        {"flangerDepth", true, false},
+        {"reverbSize", true, false},
+        {"EffectSlot1Mix", false, false},
+        {"effectsEnabledX", false, false},
+        {"standaloneTempoBpm", false, true},
+        {"arpOn", false, true},
+        {"arpStep4Note", false, true},
+        {"seqOn", false, true},
+        {"seqStep31Enabled", false, true},
+        {"virtualKeyboardUpperOctave", false, true},
+        {"standaloneTempo", false, false},
+        {"Arp", false, false},
+        {"tone", false, false},
+        {"op1Level", false, false},
+        {"power", false, false},
     };
     FMProcessor processor;
     for (const bool effects : {false, true})
@@ -59,8 +74,12 @@ juce::ValueTree snapshotOf (std::initializer_list<std::pair<const char*, double>
 TEST (PinnedParameters, OnlyPinnedValuesComeBackWithoutGestures)
 {
     FMProcessor processor;
-    auto snapshot = snapshotOf ({{"tone", 12.0}, {"effectSlot1Mix", 33.0}, {"seqLength", 3.0}, {"noSuchEffectSlot", 1.0},
-                                 {"echoMix", 44.0}, {"effectSlot9Mix", 5.0}});
+    auto snapshot = snapshotOf ({{"tone", 12.0},
+                                 {"effectSlot1Mix", 33.0},
+                                 {"seqLength", 3.0},
+                                 {"noSuchEffectSlot", 1.0},
+                                 {"echoMix", 44.0},
+                                 {"effectSlot9Mix", 5.0}});
     juce::ValueTree valueless ("PARAM");
     valueless.setProperty ("id", "effectSlot2Mix", nullptr);
     snapshot.appendChild (valueless, nullptr);
@@ -82,9 +101,10 @@ TEST (PinnedParameters, OnlyPinnedValuesComeBackWithoutGestures)
     EXPECT_EQ (writes[0].id, "effectSlot1Mix");
     EXPECT_EQ (writes[0].plain, 33.0f);
     EXPECT_EQ (writes[1].id, "echoMix");
-    EXPECT_NEAR (writes[1].plain, processor.getParameter ("echoMix")->convertFrom0to1 (
-                                      processor.getParameter ("echoMix")->convertTo0to1 (44.0f)),
-                 1.0e-4f);
+    EXPECT_NEAR (
+        writes[1].plain,
+        processor.getParameter ("echoMix")->convertFrom0to1 (processor.getParameter ("echoMix")->convertTo0to1 (44.0f)),
+        1.0e-4f);
     EXPECT_EQ (recorder.events.size (), writes.size ()) << "no gestures";
     EXPECT_EQ (plainValue (processor, "effectSlot2Mix"), mix2) << "a child without a value is skipped";
     EXPECT_NE (plainValue (processor, "tone"), 12.0f);

@@ -2,7 +2,9 @@
 // of a reset, the floor an assignment gives from the control's position, and
 // the 30 % threshold below which a control is left alone.
 
+// The recorder's header needs the accent colours declared first.
 #include "ui/widgets/ThemePalette.h"
+
 #include "ui/performance/PerformanceTestSupport.h"
 #include "ui/sounddesign/RandomModulation.h"
 
@@ -46,7 +48,8 @@ TEST (RandomModulation, ResetSwitchesOnAndClearsEverySourceInOrder)
     ParameterRecorder recorder (processor);
     resetModulationAssignment (processor, "toneMode");
 
-    const char* expectedOrder[] = {"On", "At", "Slide", "Wheel", "Expression", "Velocity", "Swell", "Lfo", "Invert", "Min"};
+    const char* expectedOrder[] = {"On",       "At",    "Slide", "Wheel",  "Expression",
+                                   "Velocity", "Swell", "Lfo",   "Invert", "Min"};
     const auto writes = recorder.valuesOnly ();
     ASSERT_EQ (writes.size (), std::size (expectedOrder));
     for (size_t i = 0; i < writes.size (); ++i)
@@ -75,8 +78,7 @@ TEST (RandomModulation, TheFloorFollowsTheControlsPosition)
         {"toneMode", 0.8f, 0.0f, true, 0.0f},     // an amount of 0 gives floor 0
         {"toneMode", 0.3f, 50.0f, true, 12.0f},   // exactly 30 % is assigned: min(12, 15)
         {"toneMode", 0.299f, 50.0f, false, 0.0f}, // just below: nothing at all
-        {"toneMode", 0.0f, 50.0f, false, 0.0f},
-        {"attackMode", -1.0f, 42.5f, true, 42.5f}, // "attack" is no parameter
+        {"toneMode", 0.0f, 50.0f, false, 0.0f},   {"attackMode", -1.0f, 42.5f, true, 42.5f}, // "attack" is no parameter
     };
     for (const auto& c : cases)
     {
@@ -109,7 +111,7 @@ TEST (RandomModulation, ASecondSourceAddsItsFlagAndReplacesTheFloor)
     FMProcessor processor;
     setNormalised (processor, "tone", 0.6f);
     resetModulationAssignment (processor, "toneMode");
-    assignRandomModulation (processor, "toneMode", "At", 50.0f);  // floor min(24, 30) = 24
+    assignRandomModulation (processor, "toneMode", "At", 50.0f);    // floor min(24, 30) = 24
     assignRandomModulation (processor, "toneMode", "Wheel", 25.0f); // floor min(24, 15) = 15
     EXPECT_EQ (plainValue (processor, "toneModeAt"), 1.0f);
     EXPECT_EQ (plainValue (processor, "toneModeWheel"), 1.0f);
@@ -154,8 +156,8 @@ TEST (RandomModulation, TheSoundsPlanClearsEveryMainControl)
         juce::Random random (seed);
         assignRandomSoundModulation (processor, random, routing);
 
-        juce::StringArray modes{"tone", "mod", "panSpread", "stereoWidth", "filterCutoff", "detuneSpread", "drive",
-                                "harmonicSolo", "pwm"};
+        juce::StringArray modes{"tone",         "mod",   "panSpread",    "stereoWidth", "filterCutoff",
+                                "detuneSpread", "drive", "harmonicSolo", "pwm"};
         for (int n = 1; n <= 4; ++n)
             for (const char* s : {"Ratio", "Detune", "OffsetHz", "Drift", "Level", "AttackMs", "DecayMs", "Sustain",
                                   "ReleaseSec", "KeyTrack", "ModOp1", "ModOp2", "ModOp3", "ModOp4"})
@@ -190,7 +192,8 @@ TEST (RandomModulation, ThePlanOnlyEverAssignsAConnectedRoutingCell)
             for (int m = 1; m <= 4; ++m)
             {
                 const auto mode = "op" + juce::String (n) + "ModOp" + juce::String (m) + "Mode";
-                const bool any = plainValue (processor, mode + "At") > 0.5f || plainValue (processor, mode + "Slide") > 0.5f;
+                const bool any =
+                    plainValue (processor, mode + "At") > 0.5f || plainValue (processor, mode + "Slide") > 0.5f;
                 if (n == 3 && m == 1)
                     assigned = assigned || any;
                 else

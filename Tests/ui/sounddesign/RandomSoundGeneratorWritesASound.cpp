@@ -3,9 +3,11 @@
 // plain value, inside a gesture or not) is checked against the rules of each
 // family, each operator count and each effect.
 
+// The recorder's header needs the accent colours declared first.
+#include "ui/widgets/ThemePalette.h"
+
 #include "fm/FMSynthTraits.h"
 #include "fm/OperatorAlgorithms.h"
-#include "ui/widgets/ThemePalette.h"
 #include "ui/performance/PerformanceTestSupport.h"
 #include "ui/sounddesign/RandomSoundGenerator.h"
 #include "ui/sounddesign/RandomSoundNames.h"
@@ -140,7 +142,8 @@ std::vector<std::pair<juce::String, float>> firstWritesByTheRules (juce::int64 s
         put (op (n, "Drift"), chance (t.slow ? 0.75f : 0.3f) ? (t.slow ? uniform (8, 45) : uniform (3, 25)) : 0.0f);
         put (op (n, "Level"), n == 1 ? uniform (72, 100) : uniform (row.levelMin, row.levelMax) * (1.0f - 0.15f * j));
         put (op (n, "AttackMs"), t.slow ? uniform (30, 650) : uniform (0.5f, 25));
-        put (op (n, "DecayMs"), juce::jlimit (50.0f, 8000.0f, uniform (row.decayMinMs, row.decayMaxMs) / (1.0f + 0.9f * j)));
+        put (op (n, "DecayMs"),
+             juce::jlimit (50.0f, 8000.0f, uniform (row.decayMinMs, row.decayMaxMs) / (1.0f + 0.9f * j)));
         put (op (n, "Sustain"), chance (row.sustainProbability) ? uniform (20, 100) : 0.0f);
         put (op (n, "ReleaseSec"), t.slow ? uniform (1, 6) : uniform (0.08f, 2));
         put (op (n, "KeyTrack"), chance (0.5f) ? uniform (20, 85) : 0.0f);
@@ -216,9 +219,10 @@ TEST_F (RandomSoundGenerator, TheSameSeedAndRecentNamesGiveTheSameWritesWhatever
         EXPECT_EQ (a.result.category, b.result.category);
         ASSERT_EQ (a.writes.size (), b.writes.size ()) << seed;
         for (size_t i = 0; i < a.writes.size (); ++i)
-            ASSERT_TRUE (a.writes[i] == b.writes[i]) << seed << ": write " << i << " " << a.writes[i].id << " vs "
-                                                     << b.writes[i].id;
-        EXPECT_EQ (a.result.category, juce::String (FMSynthTraits::getArchetype (juce::Random (seed).nextInt (16)).category));
+            ASSERT_TRUE (a.writes[i] == b.writes[i])
+                << seed << ": write " << i << " " << a.writes[i].id << " vs " << b.writes[i].id;
+        EXPECT_EQ (a.result.category,
+                   juce::String (FMSynthTraits::getArchetype (juce::Random (seed).nextInt (16)).category));
     }
 }
 
@@ -404,9 +408,9 @@ TEST_F (RandomSoundGenerator, FourOperatorValuesStayInTheirRanges)
         bool zeroAllowed;
     };
     const Range ranges[] = {
-        {"Ratio", 0.125f, 32.0f, false},      {"Detune", -18.0f, 18.0f, true}, {"OffsetHz", -120.0f, 120.0f, true},
-        {"Drift", 3.0f, 45.0f, true},         {"AttackMs", 0.5f, 650.0f, false}, {"DecayMs", 50.0f, 8000.0f, false},
-        {"Sustain", 20.0f, 100.0f, true},     {"ReleaseSec", 0.08f, 6.0f, false}, {"KeyTrack", 20.0f, 85.0f, true},
+        {"Ratio", 0.125f, 32.0f, false},  {"Detune", -18.0f, 18.0f, true},    {"OffsetHz", -120.0f, 120.0f, true},
+        {"Drift", 3.0f, 45.0f, true},     {"AttackMs", 0.5f, 650.0f, false},  {"DecayMs", 50.0f, 8000.0f, false},
+        {"Sustain", 20.0f, 100.0f, true}, {"ReleaseSec", 0.08f, 6.0f, false}, {"KeyTrack", 20.0f, 85.0f, true},
     };
     for (juce::int64 seed = 300; seed < 340; ++seed)
     {

@@ -72,7 +72,8 @@ TEST (RandomSoundNames, EachNameFollowsTheRuleDrawForDraw)
             EXPECT_EQ (made.nextInt (), expected.nextInt ()) << "the same number of draws";
 
             // Two to four parts (the two-word suffixes "Mk II" and "Rev 2" aside).
-            auto parts = juce::StringArray::fromTokens (name.replace ("Mk II", "MkII").replace ("Rev 2", "Rev2"), " ", "");
+            auto parts =
+                juce::StringArray::fromTokens (name.replace ("Mk II", "MkII").replace ("Rev 2", "Rev2"), " ", "");
             EXPECT_GE (parts.size (), 2) << name;
             EXPECT_LE (parts.size (), 4) << name;
             EXPECT_TRUE (randomSoundFirstWords ().contains (parts[0])) << name;
