@@ -14,6 +14,8 @@
 #include "ui/sounddesign/SequencerPatterns.h"
 
 #include "effects/catalogue/InstrumentEffectType.h"
+#include "effects/presets/EffectPresetLookup.h"
+#include "ui/effects/EffectSlotPresets.h"
 
 #include <array>
 #include <regex>
@@ -346,6 +348,22 @@ TEST_F (RandomSoundGenerator, EveryFamilyGetsItsPlayModeSequencerAndEffects)
                 const float mix = plainValue (processor, slot + "Mix");
                 EXPECT_GE (mix, 12.0f) << where;
                 EXPECT_LT (mix, 40.0f) << where;
+            }
+            // Each effect carries one of its curated presets (its mix aside).
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                const int type = (int)plainValue (processor, effectSlotParameterPrefix (slot) + "Type");
+                const auto rows = curatedEffectPresetsForType (type);
+                if (type == 0 || rows.empty ())
+                    continue;
+                const auto prefix = effectSlotParameterPrefix (slot);
+                auto reader = [&processor, prefix] (const juce::String& key) -> std::optional<float>
+                {
+                    if (key == "Mix" || processor.getParameter (prefix + key) == nullptr)
+                        return std::nullopt;
+                    return plainValue (processor, prefix + key);
+                };
+                EXPECT_GE (matchEffectSlotPresetIndex (rows, reader), 0) << where << " " << names[type];
             }
             EXPECT_EQ (plainValue (processor, "effectSlot6Mix"), 77.0f) << where;
             EXPECT_EQ (plainValue (processor, "effectSlot6A"), 12.0f) << where;
