@@ -8,6 +8,8 @@
 #include "ui/performance/PerformanceTestSupport.h"
 #include "ui/sounddesign/RandomModulation.h"
 
+#include <map>
+
 namespace kelvo
 {
 namespace
@@ -35,6 +37,145 @@ void setNormalised (FMProcessor& p, const juce::String& id, float normalised)
             return ::testing::AssertionFailure () << e.id << " written outside its gesture";
     }
     return ::testing::AssertionSuccess ();
+}
+
+// The sound's modulation plan followed by hand: each step's chance first,
+// then its amount, pick and source as written, and the floor each
+// assignment gives from the control's position.
+std::vector<std::pair<juce::String, float>> planByTheRule (FMProcessor& p, juce::Random& r,
+                                                           const float (&routing)[4][4])
+{
+    std::vector<std::pair<juce::String, float>> out;
+    auto chance = [&r] (float x) { return r.nextFloat () < x; };
+    auto uniform = [&r] (float lo, float hi) { return lo + r.nextFloat () * (hi - lo); };
+    auto reset = [&out] (const juce::String& m)
+    {
+        for (const char* f : {"On", "At", "Slide", "Wheel", "Expression", "Velocity", "Swell", "Lfo", "Invert", "Min"})
+            out.emplace_back (m + f, juce::String (f) == "On" ? 1.0f : 0.0f);
+    };
+    std::map<juce::String, float> written; // bases the plan itself writes
+    auto assign = [&] (const juce::String& m, const char* source, float amount)
+    {
+        const auto base = m.dropLastCharacters (4);
+        float floor = amount;
+        if (auto* parameter = p.getParameter (base))
+        {
+            const float v =
+                (written.count (base) ? parameter->convertTo0to1 (written[base]) : parameter->getValue ()) * 100.0f;
+            if (v < 30.0f)
+                return;
+            floor = std::min (0.4f * v, v * amount * 0.01f);
+        }
+        out.emplace_back (m + "On", 1.0f);
+        out.emplace_back (m + source, 1.0f);
+        out.emplace_back (m + "Min", floor);
+    };
+    auto opMode = [] (int n, const char* s) { return "op" + juce::String (n) + s + "Mode"; };
+
+    for (const char* m : {"vibratoMode", "toneMode", "modMode", "panSpreadMode", "stereoWidthMode", "filterCutoffMode",
+                          "detuneSpreadMode", "driveMode", "harmonicSoloMode", "pwmMode"})
+        reset (m);
+    for (int n = 1; n <= 4; ++n)
+        for (const char* s : {"Ratio", "Detune", "OffsetHz", "Drift", "Level", "AttackMs", "DecayMs", "Sustain",
+                              "ReleaseSec", "KeyTrack", "ModOp1", "ModOp2", "ModOp3", "ModOp4"})
+            reset (opMode (n, s));
+    if (chance (0.7f))
+    {
+        written["vibrato"] = uniform (15, 55);
+        out.emplace_back ("vibrato", written["vibrato"]);
+        written["vibratoRateHz"] = uniform (4, 7.5f);
+        out.emplace_back ("vibratoRateHz", written["vibratoRateHz"]);
+        assign ("vibratoMode", chance (0.75f) ? "At" : "Wheel", 0.0f);
+    }
+    if (chance (0.55f))
+        assign ("toneMode", "At", uniform (45, 80));
+    if (chance (0.6f))
+        assign ("modMode", "At", uniform (30, 70));
+    if (chance (0.3f))
+        assign ("panSpreadMode", "Lfo", 0.0f);
+    if (chance (0.45f))
+    {
+        const float amount = uniform (40, 85);
+        assign ("filterCutoffMode", chance (0.5f) ? "At" : "Wheel", amount);
+    }
+    if (chance (0.45f))
+    {
+        const float amount = uniform (25, 70);
+        assign (opMode (2 + r.nextInt (3), "Level"), "At", amount);
+    }
+    if (chance (0.4f))
+        assign (opMode (1 + r.nextInt (4), "Drift"), "At", 0.0f);
+    if (chance (0.35f))
+    {
+        const float amount = uniform (15, 55);
+        assign (opMode (1 + r.nextInt (4), "KeyTrack"), "Slide", amount);
+    }
+    if (chance (0.45f))
+    {
+        std::vector<std::pair<int, int>> cells;
+        for (int n = 0; n < 4; ++n)
+            for (int m = 0; m < 4; ++m)
+                if (routing[n][m] > 0.0f)
+                    cells.emplace_back (n + 1, m + 1);
+        if (!cells.empty ())
+        {
+            const auto cell = cells[(size_t)r.nextInt ((int)cells.size ())];
+            const float amount = uniform (20, 65);
+            assign ("op" + juce::String (cell.first) + "ModOp" + juce::String (cell.second) + "Mode",
+                    chance (0.7f) ? "At" : "Slide", amount);
+        }
+    }
+    for (const char* m :
+         {"toneMode", "modMode", "panSpreadMode", "stereoWidthMode", "harmonicSoloMode", "pwmMode", "detuneSpreadMode"})
+        if (chance (0.8f))
+            assign (m, "Wheel", uniform (30, 75));
+    for (int n = 2; n <= 4; ++n)
+        if (chance (0.7f))
+            assign (opMode (n, "Level"), "Wheel", uniform (35, 80));
+    return out;
+}
+
+TEST (RandomModulation, ThePlanDrawsInItsOrder)
+{
+    // Controls spread over their ranges, some below the 30 % threshold.
+    const char* bases[] = {"tone",         "mod",   "panSpread",    "stereoWidth", "filterCutoff",
+                           "detuneSpread", "drive", "harmonicSolo", "pwm"};
+    float routing[4][4] = {};
+    routing[1][0] = 70.0f;
+    routing[3][2] = 40.0f;
+    routing[0][0] = 20.0f;
+    for (juce::int64 seed = 1; seed <= 25; ++seed)
+    {
+        FMProcessor processor;
+        juce::Random positions (seed + 1000);
+        for (const char* id : bases)
+            setNormalised (processor, id, positions.nextFloat ());
+        for (int n = 1; n <= 4; ++n)
+        {
+            for (const char* s : {"Level", "Drift", "KeyTrack"})
+                setNormalised (processor, "op" + juce::String (n) + s, positions.nextFloat ());
+            for (int m = 1; m <= 4; ++m)
+                setNormalised (processor, "op" + juce::String (n) + "ModOp" + juce::String (m), positions.nextFloat ());
+        }
+
+        juce::Random expectedDraws (seed);
+        const auto expected = planByTheRule (processor, expectedDraws, routing);
+        ParameterRecorder recorder (processor);
+        juce::Random random (seed);
+        assignRandomSoundModulation (processor, random, routing);
+
+        const auto writes = recorder.valuesOnly ();
+        ASSERT_EQ (writes.size (), expected.size ()) << "seed " << seed;
+        for (size_t i = 0; i < writes.size (); ++i)
+        {
+            ASSERT_EQ (writes[i].id, expected[i].first) << "seed " << seed << " write " << i;
+            auto* parameter = processor.getParameter (expected[i].first);
+            const float snapped = parameter->convertFrom0to1 (parameter->convertTo0to1 (expected[i].second));
+            EXPECT_NEAR (writes[i].plain, snapped, 1.0e-3f) << expected[i].first << " seed " << seed;
+        }
+        EXPECT_TRUE (everyWriteHasAGesture (recorder));
+        EXPECT_EQ (random.nextInt (), expectedDraws.nextInt ()) << "the same number of draws";
+    }
 }
 
 TEST (RandomModulation, ResetSwitchesOnAndClearsEverySourceInOrder)
