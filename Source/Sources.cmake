@@ -226,6 +226,12 @@ set(KELVO_UI_SOURCES
     ui/sounddesign/EffectFactoryPresetWriter.cpp
     ui/sounddesign/FMOperatorMatrixComponent.cpp
     ui/sounddesign/OperatorRoutingModel.cpp
+    ui/sounddesign/PinnedParameters.cpp
+    ui/sounddesign/RandomModulation.cpp
+    ui/sounddesign/RandomOperatorVoices.cpp
+    ui/sounddesign/RandomSoundGenerator.cpp
+    ui/sounddesign/RandomSoundNames.cpp
+    ui/sounddesign/RandomSoundWordTables.cpp
     ui/sounddesign/SequencerPatternTables.cpp
     ui/sounddesign/SequencerPatterns.cpp
     ui/sounddesign/SoundDesignStandIns.cpp

@@ -160,7 +160,7 @@ public:
     //==========================================================================
     // Sound design ([M1], [G1], [V1]; stand-ins until then).
     void refreshOperatorControls (Processor& owner, typename Traits::PageControls& controls);
-    void makeRandomSound (const juce::String& category, std::int64_t serial);
+    void makeRandomSound (std::int64_t serial);
     std::unique_ptr<FMTunnelVisualization> createVisualization (Processor& owner);
     void setVisualizationFullscreen (bool shouldBeFullscreen);
     void layoutVisualizationControls (float scale);

@@ -35,7 +35,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::startRandom
     processor->presetFadeComplete.exchange (false);
     processor->presetFadeRequested.exchange (true);
     ++presetLoadSerial;
-    makeRandomSound ({}, presetLoadSerial);
+    makeRandomSound (presetLoadSerial);
 }
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::stepPreset (juce::uint32 now)

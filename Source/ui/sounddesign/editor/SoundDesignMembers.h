@@ -1,10 +1,12 @@
 #pragma once
 
-// The sound design editor members: the operator controls, and inert
-// stand-ins for the random sound ([G1]) and the visualization ([V1], [U3]).
+// The sound design editor members: the operator controls, the dice's new
+// random sound, and an inert stand-in for the visualization ([V1], [U3]).
 
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/sounddesign/OperatorRoutingModel.h"
+#include "ui/sounddesign/PinnedParameters.h"
+#include "ui/sounddesign/RandomSoundGenerator.h"
 
 #include <cmath>
 
@@ -49,27 +51,73 @@ void CommonPagedSynthEditor<P, T>::refreshOperatorControls (P& owner, typename T
     controls.updatingAlgorithm = false;
 }
 
-// Waits for the fade like a preset load and ends the request; the sound
-// itself is made with [G1].
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::makeRandomSound (const juce::String& category, std::int64_t serial)
+// The dice's new sound: waits for the fade like a preset load, then writes
+// the sound under the state lock, so the audio thread stays silent until the
+// whole sound is in place.
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::makeRandomSound (std::int64_t serial)
 {
+    // A newer preset load or random sound has taken over.
     if (serial != presetLoadSerial)
         return;
     if (!processor->isReadyForPresetLoad ())
     {
         juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
         juce::Timer::callAfterDelay (5,
-                                     [self, category, serial]
+                                     [self, serial]
                                      {
                                          if (auto* editor = self.getComponent ())
-                                             editor->makeRandomSound (category, serial);
+                                             editor->makeRandomSound (serial);
                                      });
         return;
     }
+
+    const juce::ScopedLock hold (processor->stateLock);
+    if (virtualKeyboard != nullptr)
+        virtualKeyboard->releaseAllNotes ();
+
+    auto& random = juce::Random::getSystemRandom ();
+    if (auto* dice = header.randomSoundButton.get ())
+        dice->setFace (1 + random.nextInt (6));
+
+    const auto snapshot = processor->copyCombinedState ();
+    const auto sound = generateRandomSound (*processor, random);
+    restorePinnedParameters (*processor, snapshot);
+
+    auto& current = processor->getCurrentPreset ();
+    current.name = sound.name;
+    current.category = sound.category;
+    current.isFactory.store (false);
+    current.presetId = juce::String ();
+    current.bankId = juce::String ();
+    // Hosts show the program name; it is the new sound's now.
+    processor->updateHostDisplay (juce::AudioProcessor::ChangeDetails ().withProgramChanged (true));
+    updatePresetNameLabels ();
+
+    if (!processor->effectsPinned)
+        for (int slot = 0; slot < 8; ++slot)
+        {
+            const auto type = processor->getEffectSlotType (slot);
+            if (type == InstrumentEffectType::None)
+                continue;
+            const auto rows = effectFactoryPresetsForSlot (type, effectSlotValueReader (slot));
+            if (rows.empty ())
+                continue;
+            const auto mixId = effectSlotParameterPrefix (slot) + "Mix";
+            const auto* mix = processor->getRawParameterValue (mixId);
+            const float savedMix = mix != nullptr ? mix->load () : 30.0f;
+            applyEffectSlotPreset (slot, type, random.nextInt ((int)rows.size ()));
+            // The slot keeps the level it had; only its character changes.
+            setParameterValueWithoutGesture (*processor, mixId, savedMix);
+        }
+
+    rebuildEffectCards ();
+    rebuildPresetList ();
+    resized ();
+    this->repaint ();
+
+    processor->resetRequested.store (true);
     processor->presetFadeRequested.exchange (false);
     presetLoadPending = false;
-    updatePresetNameLabels ();
 }
 
 // No visualization exists before [V1].
