@@ -1,7 +1,7 @@
 #pragma once
 
 // The sound design editor members: the operator controls, and inert
-// stand-ins for the random sound ([G1]) and the visualization ([V1], [U3]).
+// stand-ins for the random sound ([G1]) and the visualization frame ([U3]).
 
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/sounddesign/OperatorRoutingModel.h"
@@ -72,11 +72,13 @@ void CommonPagedSynthEditor<P, T>::makeRandomSound (const juce::String& category
     updatePresetNameLabels ();
 }
 
-// No visualization exists before [V1].
+// The standalone program's visualization, fed by the processor's scope and
+// its live tempo.
 template <typename P, typename T>
-std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisualization (P&)
+std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisualization (P& owner)
 {
-    return nullptr;
+    return std::make_unique<FMTunnelVisualization> (owner.scopeBuffer.get (), owner.getRawParameterValue ("standaloneTempoBpm"),
+                                                    juce::Colour (0xff349aba), "Kelvo Vorrel");
 }
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}
