@@ -30,7 +30,7 @@ public:
         : options (o), visualization (&scope, nullptr, juce::Colour (0xff349aba), "Kelvo Vorrel")
     {
         scope.sampleRate.store (sampleRate);
-        visualization.clock = [this] { return now; };
+        visualization.highResolutionClock = [this] { return now; };
         visualization.showingCheck = [] { return true; };
         visualization.setRandomSeed (7);
         visualization.maxResolution = options.maxResolution;

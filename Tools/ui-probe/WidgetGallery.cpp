@@ -630,7 +630,7 @@ const std::vector<Entry>& entries()
                            VisualizationDemo::Options options;
                            options.scene = s.integer ("scene", 1);
                            options.silent = s.has ("silent");
-                           options.cycleSeconds = s.number ("cycle", 100.0f);
+                           options.cycleSeconds = juce::jlimit (0.0f, 209.9f, s.number ("cycle", 100.0f));
                            options.frames = juce::jlimit (0, 3000, s.integer ("frames", 60));
                            options.scale = s.number ("scale", 1.0f);
                            options.maxResolution = s.integer ("maxResolution", 720);

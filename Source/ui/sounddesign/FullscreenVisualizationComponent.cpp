@@ -11,7 +11,7 @@ FullscreenVisualizationComponent::~FullscreenVisualizationComponent () = default
 
 double FullscreenVisualizationComponent::clockMilliseconds () const
 {
-    return clock ? clock () : juce::Time::getMillisecondCounterHiRes ();
+    return highResolutionClock ? highResolutionClock () : juce::Time::getMillisecondCounterHiRes ();
 }
 
 bool FullscreenVisualizationComponent::passesFrameGate ()

@@ -45,7 +45,7 @@ public:
     juce::Image cachedFrame;
 
     // Test seam: replaces the high-resolution millisecond counter.
-    std::function<double ()> clock;
+    std::function<double ()> highResolutionClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullscreenVisualizationComponent)
 };

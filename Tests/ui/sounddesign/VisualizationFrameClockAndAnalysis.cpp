@@ -52,6 +52,34 @@ INSTANTIATE_TEST_SUITE_P (Rates, VisualizationFrameGate,
                                              GateCase{30, 33.0, 0.95, 1.0},   // the editor's own rhythm
                                              GateCase{30, 16.0, 0.45, 0.55}));
 
+TEST (VisualizationFrameGate, ATickPassesFromHalfAnIntervalBeforeTheNextFrameTime)
+{
+    // At 30 frames a second the interval is 33.3 ms: a tick passes once it is
+    // no more than 16.7 ms early, and the next frame time then moves on by
+    // one interval, or to the tick itself when that is later.
+    struct Tick
+    {
+        double at;
+        bool passes;
+        double nextFrame;
+    };
+    const double interval = 1000.0 / 30.0;
+    const Tick ticks[] = {{0.0, true, interval},            {16.0, false, interval},
+                          {17.0, true, 2 * interval},       {49.0, false, 2 * interval},
+                          {51.0, true, 3 * interval},       {300.0, true, 300.0},
+                          {301.0, true, 300.0 + interval},  {302.0, false, 300.0 + interval}};
+    VisualizationHarness h;
+    const double start = h.now;
+    for (const auto& t : ticks)
+    {
+        h.now = start + t.at;
+        const double before = h.visualization.lastFrameTime;
+        h.visualization.updateFrame (juce::String (), juce::String ());
+        EXPECT_EQ (h.visualization.lastFrameTime != before, t.passes) << t.at;
+        EXPECT_NEAR (h.visualization.nextFrameTime - start, t.nextFrame, 1e-9) << t.at;
+    }
+}
+
 TEST (VisualizationFrameTime, FirstFrameAfterARestartIsAThirtiethAndPausesAreCappedAtATenth)
 {
     VisualizationHarness h (false);
@@ -83,7 +111,7 @@ TEST (VisualizationFrameTime, TempoIsClampedBeforeTheBeatAdvances)
         std::atomic<float> tempo{c.bpm};
         FMTunnelVisualization v (nullptr, &tempo, juce::Colours::white, "Kelvo Vorrel");
         double now = 1000.0;
-        v.clock = [&] { return now; };
+        v.highResolutionClock = [&] { return now; };
         v.showingCheck = [] { return true; };
         v.updateFrame (juce::String (), juce::String ());
         EXPECT_NEAR (v.beatPosition, c.beatsPerSecond / 30.0, 1e-6) << c.bpm;

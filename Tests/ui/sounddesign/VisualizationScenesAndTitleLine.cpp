@@ -273,6 +273,29 @@ TEST (VisualizationTunnel, ARingAtTheFarEndIsInvisible)
     EXPECT_FALSE (differingArea (renderScene (v), empty).isEmpty ());
 }
 
+TEST (VisualizationTitleLine, TheOverlayWritesItsThreeTextsAndLeavesTheSquaresFree)
+{
+    VisualizationHarness h;
+    auto& v = h.visualization;
+    h.tick (33.0); // stores the preset name and caption
+    const auto scene = renderScene (v);
+    juce::Image painted (juce::Image::RGB, 1280, 720, true);
+    {
+        juce::Graphics g (painted);
+        v.paint (g);
+    }
+    const int u = v.unitSize ();
+    const auto r = layoutTitleOverlay (1280, u, 1.0f, v.productName, v.presetName);
+    auto changed = [&] (juce::Rectangle<int> area) { return !differingArea (scene.getClippedImage (area), painted.getClippedImage (area)).isEmpty (); };
+    EXPECT_TRUE (changed (r[0]));
+    EXPECT_FALSE (changed (r[1]));
+    EXPECT_TRUE (changed (r[2]));
+    EXPECT_FALSE (changed (r[3]));
+    EXPECT_TRUE (changed (r[4]));
+    // Nothing of the overlay lies below the title band.
+    EXPECT_FALSE (changed ({0, u, 1280, 720 - u}));
+}
+
 TEST (VisualizationWarp, EachShipFliesTowardsTheVanishingPointFromItsNotesSide)
 {
     struct Case

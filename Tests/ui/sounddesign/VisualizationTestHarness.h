@@ -16,7 +16,7 @@ struct VisualizationHarness
     explicit VisualizationHarness (bool withScope = true, int width = 1280, int height = 720)
         : visualization (withScope ? &scope : nullptr, nullptr, juce::Colour (0xff349aba), "Kelvo Vorrel")
     {
-        visualization.clock = [this] { return now; };
+        visualization.highResolutionClock = [this] { return now; };
         visualization.showingCheck = [] { return true; };
         visualization.setRandomSeed (1234);
         visualization.setSize (width, height);
