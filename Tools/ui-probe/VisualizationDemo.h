@@ -64,7 +64,8 @@ public:
 
     void playAudio ()
     {
-        static constexpr std::array<std::array<int, 4>, 4> chords{{{48, 55, 60, 64}, {45, 52, 57, 64}, {50, 57, 62, 65}, {43, 50, 55, 59}}};
+        static constexpr std::array<std::array<int, 4>, 4> chords{
+            {{48, 55, 60, 64}, {45, 52, 57, 64}, {50, 57, 62, 65}, {43, 50, 55, 59}}};
         const int samplesPerFrame = static_cast<int> (sampleRate / 30.0);
         block.assign (static_cast<size_t> (samplesPerFrame), 0.0f);
         if (options.silent)
@@ -78,7 +79,8 @@ public:
         for (int v = 0; v < 4; ++v)
         {
             const float note = static_cast<float> (chord[static_cast<size_t> (v)]);
-            const double step = juce::MathConstants<double>::twoPi * 440.0 * std::pow (2.0, (note - 69.0) / 12.0) / sampleRate;
+            const double step =
+                juce::MathConstants<double>::twoPi * 440.0 * std::pow (2.0, (note - 69.0) / 12.0) / sampleRate;
             auto& phase = phases[static_cast<size_t> (v)];
             for (auto& sample : block)
             {

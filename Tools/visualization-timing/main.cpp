@@ -26,8 +26,8 @@ double percentile (std::vector<double> values, double share)
     if (values.empty ())
         return 0.0;
     std::sort (values.begin (), values.end ());
-    const auto index = static_cast<size_t> (std::min<double> (static_cast<double> (values.size () - 1),
-                                                             std::ceil (share * static_cast<double> (values.size ())) - 1.0));
+    const auto index = static_cast<size_t> (std::min<double> (
+        static_cast<double> (values.size () - 1), std::ceil (share * static_cast<double> (values.size ())) - 1.0));
     return values[index];
 }
 
@@ -55,8 +55,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
     kelvo::ProgramTypeface::makeDefault ();
 
-    std::printf ("%-6s %-10s %-6s %12s %12s %12s %12s\n", "scene", "size", "cap", "update p50", "update p95", "paint p50",
-                 "paint p95");
+    std::printf ("%-6s %-10s %-6s %12s %12s %12s %12s\n", "scene", "size", "cap", "update p50", "update p95",
+                 "paint p50", "paint p95");
     for (const auto size : {juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080)})
         for (int cap : {720, 1080})
             for (int scene = 1; scene <= 5; ++scene)

@@ -145,7 +145,8 @@ void FMTunnelVisualization::updateFrame (const juce::String& newPresetName, cons
             const float voiceLevel = record.level.load (std::memory_order_relaxed);
             const bool sounding = voiceLevel > 0.001f;
             const auto index = static_cast<size_t> (v);
-            if (sounding && (lastLevel[index] <= 0.001f || note != lastNote[index] || voiceLevel > 1.8f * lastLevel[index]))
+            if (sounding &&
+                (lastLevel[index] <= 0.001f || note != lastNote[index] || voiceLevel > 1.8f * lastLevel[index]))
             {
                 const float velocity = record.velocity.load (std::memory_order_relaxed);
                 spawnNoteElements (note, velocity);
@@ -179,8 +180,9 @@ void FMTunnelVisualization::updateFrame (const juce::String& newPresetName, cons
     spinPhase = std::fmod (spinPhase + (slide * 1.6f + 0.15f) * dt, twoPi);
 
     // 10. Tempo.
-    const double bpm = tempo != nullptr ? juce::jlimit (30.0, 300.0, static_cast<double> (tempo->load (std::memory_order_relaxed)))
-                                        : 120.0;
+    const double bpm = tempo != nullptr
+                           ? juce::jlimit (30.0, 300.0, static_cast<double> (tempo->load (std::memory_order_relaxed)))
+                           : 120.0;
     beatPosition = std::fmod (beatPosition + bpm * dt / 60.0, 64.0);
 
     // 11 to 13.
@@ -320,24 +322,24 @@ float FMTunnelVisualization::shapeRadius (int shape, float a)
 {
     switch (shape)
     {
-        case 0:
-            return 0.8f / juce::jmax (std::abs (std::sin (a)), std::abs (std::cos (a)));
-        case 1:
-        {
-            float m = std::fmod (a, pi / 3.0f);
-            if (m < 0.0f)
-                m += pi / 3.0f;
-            return 1.05f * std::cos (pi / 6.0f) / std::cos (m - pi / 6.0f);
-        }
-        case 2:
-            return 1.0f;
-        default:
-        {
-            float m = std::fmod (a - pi / 8.0f, pi / 4.0f);
-            if (m < 0.0f)
-                m += pi / 4.0f;
-            return 1.02f * std::cos (pi / 8.0f) / std::cos (m - pi / 8.0f);
-        }
+    case 0:
+        return 0.8f / juce::jmax (std::abs (std::sin (a)), std::abs (std::cos (a)));
+    case 1:
+    {
+        float m = std::fmod (a, pi / 3.0f);
+        if (m < 0.0f)
+            m += pi / 3.0f;
+        return 1.05f * std::cos (pi / 6.0f) / std::cos (m - pi / 6.0f);
+    }
+    case 2:
+        return 1.0f;
+    default:
+    {
+        float m = std::fmod (a - pi / 8.0f, pi / 4.0f);
+        if (m < 0.0f)
+            m += pi / 4.0f;
+        return 1.02f * std::cos (pi / 8.0f) / std::cos (m - pi / 8.0f);
+    }
     }
 }
 
@@ -355,12 +357,14 @@ void FMTunnelVisualization::buildRingShape (VisualizationRing& ring, float pitch
         ring.radius[static_cast<size_t> (k)] = shapeRadius (previous, a) * (1.0f - e) + shapeRadius (shape, a) * e;
     }
     std::array<float, profileSize> profile{};
-    if (scope != nullptr && extractPeriodProfile (samples.data (), sampleCount, scopeSampleRate (), pitch, profile.data ()))
+    if (scope != nullptr &&
+        extractPeriodProfile (samples.data (), sampleCount, scopeSampleRate (), pitch, profile.data ()))
         for (int k = 0; k < VisualizationRing::numPoints; ++k)
             ring.radius[static_cast<size_t> (k)] *= 1.0f + (level * 0.22f + 0.12f) * profile[static_cast<size_t> (k)];
 }
 
-bool FMTunnelVisualization::extractPeriodProfile (const float* data, int count, double sampleRate, float pitch, float* out)
+bool FMTunnelVisualization::extractPeriodProfile (const float* data, int count, double sampleRate, float pitch,
+                                                  float* out)
 {
     if (data == nullptr || out == nullptr || pitch < 0.0f || count < 64)
         return false;
@@ -438,7 +442,8 @@ void FMTunnelVisualization::analyseSpectrum (const float* historySamples, int co
     for (int i = 0; i < fftSize; ++i)
     {
         const double window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (fftSize - 1));
-        fftBuffer[static_cast<size_t> (i)] = {static_cast<float> (historySamples[historySize - fftSize + i] * window), 0.0f};
+        fftBuffer[static_cast<size_t> (i)] = {static_cast<float> (historySamples[historySize - fftSize + i] * window),
+                                              0.0f};
     }
     fftRadix2 (fftBuffer.data (), fftSize);
 
@@ -447,7 +452,8 @@ void FMTunnelVisualization::analyseSpectrum (const float* historySamples, int co
     for (int b = 0; b < numBands; ++b)
     {
         const int lower = juce::jlimit (1, 1023, static_cast<int> (30.0 * std::pow (533.3333, b / 96.0) / binWidth));
-        const int upper = juce::jmax (lower, juce::jmin (1023, static_cast<int> (30.0 * std::pow (533.3333, (b + 1) / 96.0) / binWidth)));
+        const int upper = juce::jmax (
+            lower, juce::jmin (1023, static_cast<int> (30.0 * std::pow (533.3333, (b + 1) / 96.0) / binWidth)));
         float m = 0.0f;
         for (int bin = lower; bin <= upper; ++bin)
             m = juce::jmax (m, std::abs (fftBuffer[static_cast<size_t> (bin)]));
@@ -479,7 +485,8 @@ void FMTunnelVisualization::updatePhaseTrace (float pitch, bool sounding, float 
     const int step = juce::jmax (1, span / 900);
     for (int i = start; i < c - q; i += step)
     {
-        const juce::Point<float> p (samples[static_cast<size_t> (i)] / peak, samples[static_cast<size_t> (i + q)] / peak);
+        const juce::Point<float> p (samples[static_cast<size_t> (i)] / peak,
+                                    samples[static_cast<size_t> (i + q)] / peak);
         if (i == start)
             trace.startNewSubPath (p);
         else

@@ -40,8 +40,8 @@ void FullscreenVisualizationComponent::paint (juce::Graphics& g)
     const int width = getWidth ();
     const int height = getHeight ();
     const float physicalScale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
-    if (width > 0 && height > 0 && maxResolution > 0
-        && static_cast<double> (maxResolution) * 1.01 < static_cast<double> (height) * physicalScale)
+    if (width > 0 && height > 0 && maxResolution > 0 &&
+        static_cast<double> (maxResolution) * 1.01 < static_cast<double> (height) * physicalScale)
     {
         const double ratio = static_cast<double> (maxResolution) / static_cast<double> (height);
         // The small margin keeps a product that is whole in exact arithmetic
@@ -61,9 +61,9 @@ void FullscreenVisualizationComponent::paint (juce::Graphics& g)
             renderScene (frame);
         }
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImageTransformed (cachedFrame,
-                                juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
-                                                              static_cast<float> (height) / static_cast<float> (imageHeight)));
+        g.drawImageTransformed (
+            cachedFrame, juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
+                                                       static_cast<float> (height) / static_cast<float> (imageHeight)));
     }
     else
     {

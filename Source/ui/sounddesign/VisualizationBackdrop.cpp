@@ -75,12 +75,14 @@ void FMTunnelVisualization::buildBackdrop ()
     sunBaked = false;
     {
         juce::Graphics g (backdrop);
-        juce::ColourGradient sky (juce::Colour (0xff05020f), 0.0f, 0.0f, juce::Colour (0xff3a0b4a), 0.0f, horizon, false);
+        juce::ColourGradient sky (juce::Colour (0xff05020f), 0.0f, 0.0f, juce::Colour (0xff3a0b4a), 0.0f, horizon,
+                                  false);
         sky.addColour (0.6, juce::Colour (0xff160624));
         g.setGradientFill (sky);
         g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, wf, horizon));
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a0626), 0.0f, horizon, juce::Colour (0xff030108), 0.0f, hf, false));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a0626), 0.0f, horizon, juce::Colour (0xff030108),
+                                                 0.0f, hf, false));
         g.fillRect (juce::Rectangle<float> (0.0f, horizon, wf, hf - horizon));
 
         // Scene 5 has one road line per MIDI note, note 60 in the middle.
@@ -108,7 +110,8 @@ void FMTunnelVisualization::buildBackdrop ()
     glowImage = juce::Image (juce::Image::ARGB, side, side, true);
     {
         juce::Graphics g (glowImage);
-        juce::ColourGradient glow (juce::Colour (0x66ff3a9a), cx, cy, juce::Colour (0x00ff3a9a), cx + 2.4f * R, cy, true);
+        juce::ColourGradient glow (juce::Colour (0x66ff3a9a), cx, cy, juce::Colour (0x00ff3a9a), cx + 2.4f * R, cy,
+                                   true);
         glow.addColour (0.35, juce::Colour (0x33ff5a7a));
         g.setGradientFill (glow);
         g.fillEllipse (cx - 2.4f * R, cy - 2.4f * R, 4.8f * R, 4.8f * R);
@@ -121,7 +124,8 @@ void FMTunnelVisualization::buildBackdrop ()
         juce::Path disc;
         disc.addEllipse (cx - R, cy - R, 2.0f * R, 2.0f * R);
         g.reduceClipRegion (disc);
-        g.excludeClipRegion (juce::Rectangle<float> (cx - R - 2.0f, cy + 0.18f * R, 2.0f * R + 4.0f, R).getSmallestIntegerContainer ());
+        g.excludeClipRegion (
+            juce::Rectangle<float> (cx - R - 2.0f, cy + 0.18f * R, 2.0f * R + 4.0f, R).getSmallestIntegerContainer ());
         // Seven stripes cut from the horizon upwards, each thinner than the last.
         float y = cy + 0.18f * R;
         for (int i = 0; i < 8; ++i)
@@ -236,7 +240,8 @@ void FMTunnelVisualization::drawShootingStars (juce::Graphics& g)
         const float tailLength = juce::jmin (star.age * 4.0f, 1.0f) * w * star.trailLength;
         const juce::Point<float> tail = head - juce::Point<float> (star.directionX, star.directionY) * tailLength;
         const float a = std::sin (star.age * pi);
-        g.setGradientFill (juce::ColourGradient (withAlpha (juce::Colours::white, a), head, juce::Colour (0x00bfd4ff), tail, false));
+        g.setGradientFill (
+            juce::ColourGradient (withAlpha (juce::Colours::white, a), head, juce::Colour (0x00bfd4ff), tail, false));
         g.drawLine ({tail, head}, 1.6f * displayScale);
         g.setColour (withAlpha (juce::Colours::white, 0.9f * a));
         const float d = 3.0f * displayScale;

@@ -221,8 +221,9 @@ void FMTunnelVisualization::updateVoiceTrails (ElementList<VoiceTrail, 32>& list
             const auto& record = scope->voices[trail.voice];
             const bool sounding = record.level.load (std::memory_order_relaxed) > 0.001f;
             if (sounding && record.note.load (std::memory_order_relaxed) == trail.note)
-                trail.pressure += (clampf (record.pressure.load (std::memory_order_relaxed), 0.0f, 1.0f) - trail.pressure)
-                                  * (1.0f - k);
+                trail.pressure +=
+                    (clampf (record.pressure.load (std::memory_order_relaxed), 0.0f, 1.0f) - trail.pressure) *
+                    (1.0f - k);
             else
                 trail.voice = -1;
         }

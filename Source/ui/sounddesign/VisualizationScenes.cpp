@@ -51,7 +51,8 @@ void FMTunnelVisualization::drawTunnel (juce::Graphics& g)
     for (int i = rings.count - 1; i >= 0; --i)
     {
         const auto& ring = rings[i];
-        const float vis = clampf ((ring.depth - 0.35f) * 2.0f, 0.0f, 1.0f) * clampf ((9.0f - ring.depth) / 3.0f, 0.0f, 1.0f);
+        const float vis =
+            clampf ((ring.depth - 0.35f) * 2.0f, 0.0f, 1.0f) * clampf ((9.0f - ring.depth) / 3.0f, 0.0f, 1.0f);
         if (vis <= 0.01f)
             continue;
         juce::Path outline;
@@ -177,8 +178,8 @@ void FMTunnelVisualization::drawRidgeScene (juce::Graphics& g)
         for (int j = 0; j <= 48; ++j)
         {
             const float t = static_cast<float> (j) / 48.0f;
-            const juce::Point<float> p (t * w, horizon - std::abs (std::sin (t * (3.0f * lf + 5.0f) + 1.3f * lf))
-                                                             * (0.4f * std::sin (13.0f * t + 2.1f * lf) + 0.6f) * H);
+            const juce::Point<float> p (t * w, horizon - std::abs (std::sin (t * (3.0f * lf + 5.0f) + 1.3f * lf)) *
+                                                             (0.4f * std::sin (13.0f * t + 2.1f * lf) + 0.6f) * H);
             if (j == 0)
                 ridge.startNewSubPath (p);
             else
@@ -200,7 +201,8 @@ void FMTunnelVisualization::drawRidgeScene (juce::Graphics& g)
         const float B = (1.0f - 0.3f * beam.age) * D * 1.4f * beam.heightFactor;
         const float a = (1.0f - beam.age) * 0.8f;
         const auto colour = lineColour (clampf (beam.pitchPosition, 0.0f, 1.0f));
-        g.setGradientFill (juce::ColourGradient (withAlpha (colour, a), x, horizon, withAlpha (colour, 0.0f), x, horizon - B, false));
+        g.setGradientFill (
+            juce::ColourGradient (withAlpha (colour, a), x, horizon, withAlpha (colour, 0.0f), x, horizon - B, false));
         g.fillRect (juce::Rectangle<float> (x - 6.0f * s, horizon - B, 12.0f * s, B));
         g.setColour (withAlpha (whitened (colour, 0.5f), a));
         g.fillRect (juce::Rectangle<float> (x - s, horizon - B, 2.0f * s, B));
@@ -331,8 +333,10 @@ void FMTunnelVisualization::drawSkyline (juce::Graphics& g)
             if (y + 0.4f * ch > horizon)
                 break;
             const float v = lit[static_cast<size_t> (j)];
-            g.setColour (v <= 0.01f ? juce::Colour (0x992a1440) : withAlpha (juce::Colour (0xffffd27a), 0.15f + 0.85f * v));
-            g.fillRect (juce::Rectangle<float> (x + (static_cast<float> (j % 4) + 0.25f) * cw, y, 0.5f * cw, 0.4f * ch));
+            g.setColour (v <= 0.01f ? juce::Colour (0x992a1440)
+                                    : withAlpha (juce::Colour (0xffffd27a), 0.15f + 0.85f * v));
+            g.fillRect (
+                juce::Rectangle<float> (x + (static_cast<float> (j % 4) + 0.25f) * cw, y, 0.5f * cw, 0.4f * ch));
         }
     }
 }
@@ -368,7 +372,8 @@ void FMTunnelVisualization::drawRoadTrails (juce::Graphics& g)
         const float progress = (1.0f / d - 1.0f / 9.0f) / (1.0f / 0.7f - 1.0f / 9.0f);
         const float lane = std::round (light.note) - 60.0f;
         // Along the backdrop's grid line of this note.
-        const juce::Point<float> centre ((lane * (0.012f + 0.098f * progress) + 0.5f) * w, horizon + (h - horizon) * progress);
+        const juce::Point<float> centre ((lane * (0.012f + 0.098f * progress) + 0.5f) * w,
+                                         horizon + (h - horizon) * progress);
         const juce::Point<float> lineTop ((lane * 0.012f + 0.5f) * w, horizon);
         const juce::Point<float> lineBottom ((lane * 0.11f + 0.5f) * w, h);
         auto e = lineBottom - lineTop;
@@ -377,8 +382,8 @@ void FMTunnelVisualization::drawRoadTrails (juce::Graphics& g)
         const float z = (0.004f + 0.008f * light.velocity) * w * (1.0f + 2.5f * light.pressure) / d;
         const auto shape = makeRoadTrailPath (centre, e, z);
 
-        const float f = clampf ((d - 0.35f) / 0.6f, 0.0f, 1.0f) * clampf (5.0f * light.age, 0.0f, 1.0f)
-                        * (0.45f + 0.55f * light.velocity);
+        const float f = clampf ((d - 0.35f) / 0.6f, 0.0f, 1.0f) * clampf (5.0f * light.age, 0.0f, 1.0f) *
+                        (0.45f + 0.55f * light.velocity);
         const auto colour = lineColour (clampf (light.velocity, 0.0f, 1.0f));
         const float t = (1.4f / d + 0.8f) * s;
         g.setColour (withAlpha (colour, 0.12f * f));

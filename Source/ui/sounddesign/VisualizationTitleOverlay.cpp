@@ -35,7 +35,8 @@ juce::Font overlayBoldFont (int unit)
 
 juce::Font overlayPlainFont (int unit)
 {
-    return juce::Font (juce::Font::getDefaultSansSerifFontName (), static_cast<float> (unit) * 0.25f, juce::Font::plain);
+    return juce::Font (juce::Font::getDefaultSansSerifFontName (), static_cast<float> (unit) * 0.25f,
+                       juce::Font::plain);
 }
 
 TitleOverlayLayout layoutTitleOverlay (int width, int unit, float scale, const juce::String& productName,
@@ -48,7 +49,8 @@ TitleOverlayLayout layoutTitleOverlay (int width, int unit, float scale, const j
     const int gap = roundToInt (8.0f * scale);
 
     TitleOverlayLayout r;
-    const int productWidth = juce::jmin (textWidth (overlayBoldFont (unit), productName.toUpperCase ()) + 2, right - left);
+    const int productWidth =
+        juce::jmin (textWidth (overlayBoldFont (unit), productName.toUpperCase ()) + 2, right - left);
     r[0] = {left, top, productWidth, row};
     r[1] = {r[0].getRight () + 2 * gap, top, row, row};
     const int presetX = r[1].getX () + row + gap;
@@ -76,7 +78,8 @@ void drawTitleOverlay (juce::Graphics& g, int width, int unit, float scale, cons
     g.drawText (presetName, r[2], placement, true);
 
     g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x99)));
-    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName (), static_cast<float> (unit) * 0.2f, juce::Font::plain));
+    g.setFont (
+        juce::Font (juce::Font::getDefaultSansSerifFontName (), static_cast<float> (unit) * 0.2f, juce::Font::plain));
     g.drawText (caption.toUpperCase (), r[4], placement, true);
 }
 } // namespace kelvo

@@ -25,7 +25,7 @@ TEST (VisualizationElementLists, AFullListPushesOutItsOldestEntry)
     for (int i = 0; i < 33; ++i)
         v.spawnNoteElements (30.0f + static_cast<float> (i), 0.5f);
     ASSERT_EQ (v.beams.count, 24);
-    EXPECT_FLOAT_EQ (v.beams[0].x, notePosition (30.0f + 9.0f) * 0.88f + 0.06f);  // notes 30..38 pushed out
+    EXPECT_FLOAT_EQ (v.beams[0].x, notePosition (30.0f + 9.0f) * 0.88f + 0.06f); // notes 30..38 pushed out
     EXPECT_FLOAT_EQ (v.beams[23].x, notePosition (62.0f) * 0.88f + 0.06f);
     ASSERT_EQ (v.particles.count, 32);
     EXPECT_FLOAT_EQ (v.particles[0].pitchPosition, (31.0f - 16.0f) / 72.0f);
@@ -75,7 +75,8 @@ TEST (VisualizationWindows, ANoteLightsItsBuildingWithPicksByVelocity)
             for (int j = 0; j < 24; ++j)
             {
                 const bool lit = b == c.building && expected.count (j) > 0;
-                EXPECT_FLOAT_EQ (v.windows[static_cast<size_t> (b)][static_cast<size_t> (j)], lit ? c.velocity * 0.5f + 0.5f : 0.0f)
+                EXPECT_FLOAT_EQ (v.windows[static_cast<size_t> (b)][static_cast<size_t> (j)],
+                                 lit ? c.velocity * 0.5f + 0.5f : 0.0f)
                     << "note " << c.note << " building " << b << " window " << j;
             }
     }

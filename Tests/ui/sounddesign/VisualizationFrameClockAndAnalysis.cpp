@@ -47,9 +47,9 @@ TEST_P (VisualizationFrameGate, LetsThroughTheShareOfTicksThatTheFrameRateAllows
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, VisualizationFrameGate,
-                          ::testing::Values (GateCase{15, 33.0, 0.45, 0.55},  // about every other tick
-                                             GateCase{60, 16.0, 0.9, 1.0},    // nearly every tick
-                                             GateCase{30, 33.0, 0.95, 1.0},   // the editor's own rhythm
+                          ::testing::Values (GateCase{15, 33.0, 0.45, 0.55}, // about every other tick
+                                             GateCase{60, 16.0, 0.9, 1.0},   // nearly every tick
+                                             GateCase{30, 33.0, 0.95, 1.0},  // the editor's own rhythm
                                              GateCase{30, 16.0, 0.45, 0.55}));
 
 TEST (VisualizationFrameGate, ATickPassesFromHalfAnIntervalBeforeTheNextFrameTime)
@@ -64,10 +64,9 @@ TEST (VisualizationFrameGate, ATickPassesFromHalfAnIntervalBeforeTheNextFrameTim
         double nextFrame;
     };
     const double interval = 1000.0 / 30.0;
-    const Tick ticks[] = {{0.0, true, interval},            {16.0, false, interval},
-                          {17.0, true, 2 * interval},       {49.0, false, 2 * interval},
-                          {51.0, true, 3 * interval},       {300.0, true, 300.0},
-                          {301.0, true, 300.0 + interval},  {302.0, false, 300.0 + interval}};
+    const Tick ticks[] = {{0.0, true, interval},           {16.0, false, interval},         {17.0, true, 2 * interval},
+                          {49.0, false, 2 * interval},     {51.0, true, 3 * interval},      {300.0, true, 300.0},
+                          {301.0, true, 300.0 + interval}, {302.0, false, 300.0 + interval}};
     VisualizationHarness h;
     const double start = h.now;
     for (const auto& t : ticks)
@@ -146,7 +145,8 @@ TEST (VisualizationScenes, OnlyEnteringOrLeavingTheCityDropsTheBackdrop)
 {
     VisualizationHarness h;
     juce::Image frame (juce::Image::RGB, 1280, 720, true);
-    auto render = [&] {
+    auto render = [&]
+    {
         juce::Graphics g (frame);
         h.visualization.renderScene (g);
     };
@@ -213,8 +213,9 @@ TEST (VisualizationOnsets, ASameNoteIsANewOnsetOnlyWhenItsLevelJumps)
         bool onset;
     };
     // A released voice sits at 0.3 of its level; struck again it jumps back.
-    for (const auto c : {Case{60, 0.24f, 60, 0.8f, true}, Case{60, 0.5f, 60, 0.6f, false}, Case{60, 0.0f, 60, 0.5f, true},
-                         Case{60, 0.5f, 62, 0.5f, true}, Case{60, 0.5f, 60, 0.9f, false}})
+    for (const auto c :
+         {Case{60, 0.24f, 60, 0.8f, true}, Case{60, 0.5f, 60, 0.6f, false}, Case{60, 0.0f, 60, 0.5f, true},
+          Case{60, 0.5f, 62, 0.5f, true}, Case{60, 0.5f, 60, 0.9f, false}})
     {
         VisualizationHarness h;
         h.setVoice (5, c.firstNote, c.firstLevel);
@@ -264,8 +265,9 @@ TEST (VisualizationRingOutline, MorphsDuringTheFirstBeatOfEachSixteen)
         int from, to;
         double share;
     };
-    for (const auto c : {Case{16.25, 0, 1, 0.15625}, Case{16.5, 0, 1, 0.5}, Case{17.0, 0, 1, 1.0}, Case{24.0, 0, 1, 1.0},
-                         Case{32.25, 1, 2, 0.15625}, Case{0.5, 3, 0, 0.5}, Case{63.0, 2, 3, 1.0}})
+    for (const auto c :
+         {Case{16.25, 0, 1, 0.15625}, Case{16.5, 0, 1, 0.5}, Case{17.0, 0, 1, 1.0}, Case{24.0, 0, 1, 1.0},
+          Case{32.25, 1, 2, 0.15625}, Case{0.5, 3, 0, 0.5}, Case{63.0, 2, 3, 1.0}})
     {
         VisualizationHarness h (false);
         h.visualization.beatPosition = c.beat;
@@ -274,8 +276,8 @@ TEST (VisualizationRingOutline, MorphsDuringTheFirstBeatOfEachSixteen)
         for (int k : {0, 5, 11, 27, 40})
         {
             const float a = static_cast<float> (k * 2.0 * pi / 64.0);
-            const double expected = FMTunnelVisualization::shapeRadius (c.from, a) * (1.0 - c.share)
-                                    + FMTunnelVisualization::shapeRadius (c.to, a) * c.share;
+            const double expected = FMTunnelVisualization::shapeRadius (c.from, a) * (1.0 - c.share) +
+                                    FMTunnelVisualization::shapeRadius (c.to, a) * c.share;
             EXPECT_NEAR (ring.radius[static_cast<size_t> (k)], expected, 1e-5) << "beat " << c.beat << " point " << k;
         }
     }
@@ -293,13 +295,14 @@ TEST (VisualizationRingOutline, TheWaveformShapesTheRingWhenAPeriodIsFound)
     VisualizationRing ring;
     h.visualization.buildRingShape (ring, pitch);
     std::array<float, 64> profile{};
-    ASSERT_TRUE (FMTunnelVisualization::extractPeriodProfile (h.visualization.samples.data (), h.visualization.sampleCount,
-                                                              48000.0, pitch, profile.data ()));
+    ASSERT_TRUE (FMTunnelVisualization::extractPeriodProfile (
+        h.visualization.samples.data (), h.visualization.sampleCount, 48000.0, pitch, profile.data ()));
     for (int k = 0; k < 64; k += 7)
     {
         const float a = static_cast<float> (k * 2.0 * pi / 64.0);
         EXPECT_NEAR (ring.radius[static_cast<size_t> (k)],
-                     FMTunnelVisualization::shapeRadius (0, a) * (1.0f + 0.12f * profile[static_cast<size_t> (k)]), 1e-5);
+                     FMTunnelVisualization::shapeRadius (0, a) * (1.0f + 0.12f * profile[static_cast<size_t> (k)]),
+                     1e-5);
     }
 }
 
@@ -467,12 +470,12 @@ TEST_P (VisualizationPaintCap, RendersTallWindowsIntoACappedImage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Heights, VisualizationPaintCap,
-    ::testing::Values (CapCase{730, 2.0f, 1440, 1973, 1440}, // 1460 physical rows: ceil(2000 x 1440 / 1460)
-                       CapCase{720, 2.0f, 1440, 0, 0},       // 1440 x 1.01 is not below 1440
-                       CapCase{1080, 1.0f, 720, 667, 720},   // ceil(1000 x 720 / 1080)
-                       CapCase{725, 1.0f, 720, 0, 0},        // within 1 % of the cap
-                       CapCase{720, 1.0f, 720, 0, 0}));
+INSTANTIATE_TEST_SUITE_P (Heights, VisualizationPaintCap,
+                          ::testing::Values (CapCase{730, 2.0f, 1440, 1973,
+                                                     1440}, // 1460 physical rows: ceil(2000 x 1440 / 1460)
+                                             CapCase{720, 2.0f, 1440, 0, 0},     // 1440 x 1.01 is not below 1440
+                                             CapCase{1080, 1.0f, 720, 667, 720}, // ceil(1000 x 720 / 1080)
+                                             CapCase{725, 1.0f, 720, 0, 0},      // within 1 % of the cap
+                                             CapCase{720, 1.0f, 720, 0, 0}));
 } // namespace
 } // namespace kelvo::test

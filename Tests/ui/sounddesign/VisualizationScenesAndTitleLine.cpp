@@ -23,7 +23,8 @@ TEST (VisualizationTitleLine, UnitSizeFollowsTheHeightWithinItsLimits)
     };
     for (const auto c : {Case{720, 1.0f, 103}, Case{1080, 1.0f, 110}, Case{400, 1.0f, 62}, Case{1080, 2.0f, 154},
                          Case{2160, 0.5f, 55}})
-        EXPECT_EQ (visualizationUnitSize (static_cast<float> (c.length), c.scale), c.unit) << c.length << " " << c.scale;
+        EXPECT_EQ (visualizationUnitSize (static_cast<float> (c.length), c.scale), c.unit)
+            << c.length << " " << c.scale;
 }
 
 TEST (VisualizationTitleLine, RowsFollowEachOtherWithTheirGaps)
@@ -63,7 +64,8 @@ TEST (VisualizationTitleLine, AnEmptyPresetNameClosesUpAndALongOneIsLimited)
     EXPECT_EQ (empty[2].getWidth (), 2);
     EXPECT_EQ (empty[3].getX (), empty[2].getX () + 10);
 
-    const auto longName = layoutTitleOverlay (700, 62, 1.0f, "Kelvo Vorrel", juce::String::repeatedString ("Glass Bells ", 20));
+    const auto longName =
+        layoutTitleOverlay (700, 62, 1.0f, "Kelvo Vorrel", juce::String::repeatedString ("Glass Bells ", 20));
     const int right = 700 - 30;
     EXPECT_EQ (longName[2].getWidth (), right - 8 - longName[2].getX () - 20);
     EXPECT_EQ (longName[4].getWidth (), 0);
@@ -86,8 +88,8 @@ juce::Image renderGallery (const juce::String& state)
 
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs (a.getRed () - b.getRed ()) <= tolerance && std::abs (a.getGreen () - b.getGreen ()) <= tolerance
-           && std::abs (a.getBlue () - b.getBlue ()) <= tolerance;
+    return std::abs (a.getRed () - b.getRed ()) <= tolerance && std::abs (a.getGreen () - b.getGreen ()) <= tolerance &&
+           std::abs (a.getBlue () - b.getBlue ()) <= tolerance;
 }
 
 TEST (VisualizationSnapshots, EverySceneHasItsSkyAndIsNoSingleColour)
@@ -228,7 +230,8 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
                 top = std::min (top, y);
                 bottom = std::max (bottom, y);
             }
-    return right < 0 ? juce::Rectangle<int> () : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+    return right < 0 ? juce::Rectangle<int> ()
+                     : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 
 TEST (VisualizationTunnel, RingsShowWithoutAnyNote)
@@ -286,7 +289,8 @@ TEST (VisualizationTitleLine, TheOverlayWritesItsThreeTextsAndLeavesTheSquaresFr
     }
     const int u = v.unitSize ();
     const auto r = layoutTitleOverlay (1280, u, 1.0f, v.productName, v.presetName);
-    auto changed = [&] (juce::Rectangle<int> area) { return !differingArea (scene.getClippedImage (area), painted.getClippedImage (area)).isEmpty (); };
+    auto changed = [&] (juce::Rectangle<int> area)
+    { return !differingArea (scene.getClippedImage (area), painted.getClippedImage (area)).isEmpty (); };
     EXPECT_TRUE (changed (r[0]));
     EXPECT_FALSE (changed (r[1]));
     EXPECT_TRUE (changed (r[2]));
