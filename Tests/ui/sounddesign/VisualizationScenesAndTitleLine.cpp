@@ -300,6 +300,43 @@ TEST (VisualizationTitleLine, TheOverlayWritesItsThreeTextsAndLeavesTheSquaresFr
     EXPECT_FALSE (changed ({0, u, 1280, 720 - u}));
 }
 
+TEST (VisualizationPhaseFigure, WithoutAVoiceOnlyAfterimagesFadeAndThenNothing)
+{
+    VisualizationHarness h;
+    auto& v = h.visualization;
+    v.setScene (2);
+    h.setVoice (0, 57.0f, 0.8f);
+    for (int i = 0; i < 10; ++i)
+    {
+        h.writeSine (220.0, 0.5, 1600);
+        h.tick (33.4);
+    }
+    ASSERT_FALSE (v.trace.isEmpty ());
+    h.setVoice (0, 57.0f, 0.0f);
+    h.writeSine (220.0, 0.5, 1600);
+    h.tick (33.4);
+    EXPECT_TRUE (v.trace.isEmpty ());
+
+    auto figureArea = [&]
+    {
+        const auto withFigure = renderScene (v);
+        const auto snapshots = v.snapshots;
+        const auto times = v.snapshotTimes;
+        v.snapshotTimes.fill (0.0);
+        const auto without = renderScene (v);
+        v.snapshots = snapshots;
+        v.snapshotTimes = times;
+        return differingArea (withFigure, without);
+    };
+    EXPECT_FALSE (figureArea ().isEmpty ()); // the afterimages still show
+    for (int i = 0; i < 13; ++i)             // 434 ms later every one is older than 420 ms
+    {
+        h.writeSine (220.0, 0.5, 1600);
+        h.tick (33.4);
+    }
+    EXPECT_TRUE (figureArea ().isEmpty ());
+}
+
 TEST (VisualizationWarp, EachShipFliesTowardsTheVanishingPointFromItsNotesSide)
 {
     struct Case
