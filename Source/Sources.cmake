@@ -234,7 +234,12 @@ set(KELVO_UI_SOURCES
     ui/sounddesign/RandomSoundWordTables.cpp
     ui/sounddesign/SequencerPatternTables.cpp
     ui/sounddesign/SequencerPatterns.cpp
-    ui/sounddesign/SoundDesignStandIns.cpp
+    ui/sounddesign/FullscreenVisualizationComponent.cpp
+    ui/sounddesign/FMTunnelVisualization.cpp
+    ui/sounddesign/VisualizationElements.cpp
+    ui/sounddesign/VisualizationBackdrop.cpp
+    ui/sounddesign/VisualizationScenes.cpp
+    ui/sounddesign/VisualizationTitleOverlay.cpp
     ui/performance/ArpPanel.cpp
     ui/performance/ArpPatternTables.cpp
     ui/performance/ArpPatterns.cpp

@@ -1,4 +1,5 @@
 #include "WidgetGallery.h"
+#include "VisualizationDemo.h"
 
 #include "processor/FMProcessor.h"
 #include "ui/effects/GraphicEqDisplay.h"
@@ -633,6 +634,20 @@ const std::vector<Entry>& entries()
                            else if (overlay == "toast")
                                editor.showToast ("Preset saved", "Preset \"Glass Bells\" was saved to the user bank.");
                            return holder;
+                       } });
+
+        e.push_back ({ { "visualization",
+                         "FMTunnelVisualization playing a chord sequence (scene=1..5, silent, cycle=SECONDS, frames=N, scale=, maxResolution=)",
+                         1280, 720, { "scene=1", "scene=2", "scene=3", "scene=4", "scene=5" } },
+                       [] (StateTokens& s) -> std::unique_ptr<juce::Component> {
+                           VisualizationDemo::Options options;
+                           options.scene = s.integer ("scene", 1);
+                           options.silent = s.has ("silent");
+                           options.cycleSeconds = juce::jlimit (0.0f, 209.9f, s.number ("cycle", 100.0f));
+                           options.frames = juce::jlimit (0, 3000, s.integer ("frames", 60));
+                           options.scale = s.number ("scale", 1.0f);
+                           options.maxResolution = s.integer ("maxResolution", 720);
+                           return std::make_unique<VisualizationDemo> (options);
                        } });
 
         e.push_back ({ { "effectPicker", "EffectPickerPanel (all: no filter)", 470, 222, { "", "all" } },

@@ -1,7 +1,7 @@
 #pragma once
 
 // The sound design editor members: the operator controls, the dice's new
-// random sound, and an inert stand-in for the visualization ([V1], [U3]).
+// random sound, and the standalone program's visualization.
 
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/sounddesign/OperatorRoutingModel.h"
@@ -120,11 +120,13 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::makeRandomS
     presetLoadPending = false;
 }
 
-// No visualization exists before [V1].
+// The standalone program's visualization, fed by the processor's scope and
+// its live tempo.
 template <typename P, typename T>
-std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisualization (P&)
+std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisualization (P& owner)
 {
-    return nullptr;
+    return std::make_unique<FMTunnelVisualization> (owner.scopeBuffer.get (), owner.getRawParameterValue ("standaloneTempoBpm"),
+                                                    juce::Colour (0xff349aba), "Kelvo Vorrel");
 }
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}

@@ -1,0 +1,74 @@
+#include "ui/sounddesign/FullscreenVisualizationComponent.h"
+
+#include "ui/sounddesign/VisualizationSettings.h"
+
+#include <cmath>
+
+namespace kelvo
+{
+FullscreenVisualizationComponent::FullscreenVisualizationComponent () = default;
+FullscreenVisualizationComponent::~FullscreenVisualizationComponent () = default;
+
+double FullscreenVisualizationComponent::clockMilliseconds () const
+{
+    return highResolutionClock ? highResolutionClock () : juce::Time::getMillisecondCounterHiRes ();
+}
+
+bool FullscreenVisualizationComponent::passesFrameGate ()
+{
+    const double interval = 1000.0 / static_cast<double> (juce::jmax (1, frameRate));
+    const double now = clockMilliseconds ();
+    if (nextFrameTime > 0.0 && now < nextFrameTime - interval / 2.0)
+        return false;
+    // Frames keep their rhythm while the timer jitters, but a late frame does
+    // not cause a burst of catch-up frames.
+    nextFrameTime = nextFrameTime > 0.0 ? juce::jmax (now, nextFrameTime + interval) : now + interval;
+    return true;
+}
+
+void FullscreenVisualizationComponent::applySettings (const VisualizationSettings& settings)
+{
+    maxResolution = settings.maxResolution;
+    frameRate = settings.frameRate;
+    nextFrameTime = 0.0;
+    cachedFrame = {};
+    repaint ();
+}
+
+void FullscreenVisualizationComponent::paint (juce::Graphics& g)
+{
+    const int width = getWidth ();
+    const int height = getHeight ();
+    const float physicalScale = g.getInternalContext ().getPhysicalPixelScaleFactor ();
+    if (width > 0 && height > 0 && maxResolution > 0 &&
+        static_cast<double> (maxResolution) * 1.01 < static_cast<double> (height) * physicalScale)
+    {
+        const double ratio = static_cast<double> (maxResolution) / static_cast<double> (height);
+        // The small margin keeps a product that is whole in exact arithmetic
+        // from rounding up to one pixel more.
+        const int imageWidth = juce::jmax (1, static_cast<int> (std::ceil (width * ratio - 1.0e-6)));
+        const int imageHeight = juce::jmax (1, static_cast<int> (std::ceil (ratio * height - 1.0e-6)));
+        if (!cachedFrame.isValid () || cachedFrame.getWidth () != imageWidth || cachedFrame.getHeight () != imageHeight)
+        {
+            cachedFrame = juce::Image (juce::Image::RGB, imageWidth, imageHeight, true);
+            // A partial repaint would leave the rest of a fresh image black.
+            if (g.getClipBounds () != getLocalBounds ())
+                repaint ();
+        }
+        {
+            juce::Graphics frame (cachedFrame);
+            frame.addTransform (juce::AffineTransform::scale (static_cast<float> (ratio)));
+            renderScene (frame);
+        }
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (
+            cachedFrame, juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
+                                                       static_cast<float> (height) / static_cast<float> (imageHeight)));
+    }
+    else
+    {
+        renderScene (g);
+    }
+    drawOverlay (g);
+}
+} // namespace kelvo

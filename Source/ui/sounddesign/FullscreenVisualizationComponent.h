@@ -1,0 +1,52 @@
+#pragma once
+
+// Base of the full-window visualizations: the frame clock that limits the
+// animation to its frame rate, and the paint path that renders a scene at
+// most maxResolution physical pixels high and scales it up to the window.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace kelvo
+{
+struct VisualizationSettings;
+
+class FullscreenVisualizationComponent : public juce::Component
+{
+public:
+    FullscreenVisualizationComponent ();
+    ~FullscreenVisualizationComponent () override;
+
+    virtual int getNumScenes () const = 0;
+    virtual void setScene (int scene) = 0;
+    // Draws the scene in component coordinates (also into the cached frame).
+    virtual void renderScene (juce::Graphics& g) = 0;
+    // Drawn at full resolution over the scene.
+    virtual void drawOverlay (juce::Graphics& g) = 0;
+
+    void paint (juce::Graphics& g) override;
+
+    // Takes the resolution cap and the frame rate; the next frame starts at once.
+    void applySettings (const VisualizationSettings& settings);
+
+    // The high-resolution millisecond counter, or the injected clock.
+    double clockMilliseconds () const;
+
+    // One tick of the frame clock: false when this frame comes too early for
+    // the frame rate (nothing may change then).
+    bool passesFrameGate ();
+
+    const juce::Image& getCachedFrame () const noexcept { return cachedFrame; }
+
+    int maxResolution = 720;
+    int frameRate = 30;
+    double nextFrameTime = 0.0; // clock milliseconds, 0 = none yet
+    juce::Image cachedFrame;
+
+    // Test seam: replaces the high-resolution millisecond counter.
+    std::function<double ()> highResolutionClock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullscreenVisualizationComponent)
+};
+} // namespace kelvo

@@ -1,0 +1,95 @@
+// visualization-timing: how long the sound visualization takes per frame.
+//
+//   visualization-timing [--frames N]
+//
+// For every scene, window size (1280x720, 1920x1080) and resolution cap
+// (720, 1080) it plays the probe's chord sequence for N frames (300 by
+// default), timing the frame step (updateFrame) and the paint separately,
+// and prints the median and 95th percentile of each in milliseconds. The
+// budget is half the frame interval: 16.7 ms at 30 frames a second, 8.3 ms
+// at 60. The figures are recorded, not checked.
+
+#include "../ui-probe/VisualizationDemo.h"
+
+#include "ui/widgets/ProgramTypeface.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+namespace
+{
+double percentile (std::vector<double> values, double share)
+{
+    if (values.empty ())
+        return 0.0;
+    std::sort (values.begin (), values.end ());
+    const auto index = static_cast<size_t> (std::min<double> (
+        static_cast<double> (values.size () - 1), std::ceil (share * static_cast<double> (values.size ())) - 1.0));
+    return values[index];
+}
+
+double milliseconds (std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - from).count ();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    int frames = 300;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--frames" && i + 1 < argc && juce::String (argv[i + 1]).containsOnly ("0123456789"))
+            frames = juce::jlimit (1, 100000, juce::String (argv[++i]).getIntValue ());
+        else
+        {
+            std::cerr << "usage: visualization-timing [--frames N]\n";
+            return 2;
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    kelvo::ProgramTypeface::makeDefault ();
+
+    std::printf ("%-6s %-10s %-6s %12s %12s %12s %12s\n", "scene", "size", "cap", "update p50", "update p95",
+                 "paint p50", "paint p95");
+    for (const auto size : {juce::Point<int> (1280, 720), juce::Point<int> (1920, 1080)})
+        for (int cap : {720, 1080})
+            for (int scene = 1; scene <= 5; ++scene)
+            {
+                kelvo::gallery::VisualizationDemo::Options options;
+                options.scene = scene;
+                options.frames = 0;
+                options.maxResolution = cap;
+                kelvo::gallery::VisualizationDemo demo (options);
+                demo.setSize (size.x, size.y);
+                auto& v = demo.visualization;
+                juce::Image window (juce::Image::RGB, size.x, size.y, true);
+
+                std::vector<double> updates, paints;
+                for (int f = 0; f < frames; ++f)
+                {
+                    demo.playAudio ();
+                    demo.now += 1000.0 / 30.0;
+                    auto start = std::chrono::steady_clock::now ();
+                    v.updateFrame (juce::String ("Glass Bells"), juce::String ("Keys 3 / 40"));
+                    updates.push_back (milliseconds (start));
+                    ++demo.frame;
+
+                    start = std::chrono::steady_clock::now ();
+                    {
+                        juce::Graphics g (window);
+                        v.paint (g);
+                    }
+                    paints.push_back (milliseconds (start));
+                }
+                std::printf ("%-6d %4dx%-5d %-6d %12.3f %12.3f %12.3f %12.3f\n", scene, size.x, size.y, cap,
+                             percentile (updates, 0.5), percentile (updates, 0.95), percentile (paints, 0.5),
+                             percentile (paints, 0.95));
+            }
+    return 0;
+}
