@@ -1,6 +1,6 @@
 #include "ui/sounddesign/FullscreenVisualizationComponent.h"
 
-#include "ui/sounddesign/VisualizationSettings.h"
+#include "processor/UserSettingsFiles.h"
 
 #include <cmath>
 

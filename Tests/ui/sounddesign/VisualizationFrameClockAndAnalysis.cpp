@@ -3,7 +3,7 @@
 
 #include "VisualizationTestHarness.h"
 
-#include "ui/sounddesign/VisualizationSettings.h"
+#include "processor/UserSettingsFiles.h"
 
 #include <gtest/gtest.h>
 
