@@ -209,6 +209,8 @@ set(KELVO_UI_SOURCES
     ui/editor/HeaderBar.cpp
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
+    ui/effects/EffectCardKnobList.cpp
+    ui/effects/EffectCardKnobs.cpp
     ui/effects/EffectKnobTexts.cpp
     ui/effects/EffectPicker.cpp
     ui/effects/EffectSelectorControl.cpp
