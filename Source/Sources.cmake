@@ -164,6 +164,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/GlobalParameterTables.cpp
     processor/HostParameterGroupTables.cpp
     processor/HostParameterGroups.cpp
+    processor/LatencyFollower.cpp
     processor/LegacyEffectSlotMigration.cpp
     processor/LiveExportRecorder.cpp
     processor/MasterLimiter.cpp
