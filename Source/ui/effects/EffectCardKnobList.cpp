@@ -192,52 +192,52 @@ EffectCardRelabel effectCardRelabel (int type, float v)
         return r;
     r.applies = true;
     const auto u = (uint32_t)row;
-    auto set = [&r] (int first, juce::StringArray names, bool captionsOnly = false)
+    auto set = [&r] (const char* letters, juce::StringArray names, bool captionsOnly = false)
     {
-        r.firstPosition = first;
+        r.letters = letters;
         r.names = std::move (names);
         r.captionsOnly = captionsOnly;
     };
     switch (type)
     {
-    case toInt (T::Delay): set (5, toArray (delayDeviceParameterNames (u))); break;
-    case toInt (T::Reverb): set (6, {reverbCaptions[row][0], reverbCaptions[row][1]}, true); break;
-    case toInt (T::Phaser): set (7, toArray (phaserDeviceParameterNames (u))); break;
-    case toInt (T::Flanger): set (8, toArray (flangerDeviceParameterNames (u))); break;
-    case toInt (T::Chorus): set (3, toArray (chorusDeviceParameterNames (u))); break;
-    case toInt (T::Doubler): set (3, toArray (doublerDeviceParameterNames (u))); break;
-    case toInt (T::RotarySpeaker): set (3, toArray (rotarySpeakerDeviceParameterNames (u))); break;
+    case toInt (T::Delay): set (delayDeviceParameterLetters, toArray (delayDeviceParameterNames (u))); break;
+    case toInt (T::Reverb): set ("GH", {reverbCaptions[row][0], reverbCaptions[row][1]}, true); break;
+    case toInt (T::Phaser): set (phaserDeviceParameterLetters, toArray (phaserDeviceParameterNames (u))); break;
+    case toInt (T::Flanger): set (flangerDeviceParameterLetters, toArray (flangerDeviceParameterNames (u))); break;
+    case toInt (T::Chorus): set (chorusDeviceParameterLetters, toArray (chorusDeviceParameterNames (u))); break;
+    case toInt (T::Doubler): set (doublerDeviceParameterLetters, toArray (doublerDeviceParameterNames (u))); break;
+    case toInt (T::RotarySpeaker): set (rotarySpeakerDeviceParameterLetters, toArray (rotarySpeakerDeviceParameterNames (u))); break;
     case toInt (T::Tremolo):
-        set (5, toArray (tremoloDeviceParameterNames (u)));
-        r.positionFourCaption = row == 3 ? juce::String () : juce::String ("SHAPE");
+        set (tremoloDeviceParameterLetters, toArray (tremoloDeviceParameterNames (u)));
+        r.shapeCaption = row == 3 ? juce::String () : juce::String ("SHAPE");
         break;
-    case toInt (T::RingMod): set (6, toArray (ringModDeviceParameterNames (u))); break;
-    case toInt (T::PitchShift): set (3, toArray (pitchShiftDeviceParameterNames (u))); break;
-    case toInt (T::Compressor): set (1, toArray (compressorDeviceParameterNames (u))); break;
-    case toInt (T::Distortion): set (1, toArray (distortionDeviceParameterNames (u))); break;
-    case toInt (T::Filter): set (1, toArray (filterDeviceParameterNames (u))); break;
-    case toInt (T::NoiseGate): set (1, toArray (noiseGateDeviceParameterNames (u))); break;
-    case toInt (T::Limiter): set (1, toArray (limiterDeviceParameterNames (u))); break;
-    case toInt (T::Vibrato): set (6, toArray (vibratoDeviceParameterNames (u))); break;
-    case toInt (T::FrequencyShifter): set (3, toArray (frequencyShifterDeviceParameterNames (u))); break;
-    case toInt (T::Scanner): set (6, toArray (scannerDeviceParameterNames (u))); break;
-    case toInt (T::DopplerOrbit): set (5, toArray (dopplerOrbitDeviceParameterNames (u))); break;
-    case toInt (T::PhaseModulator): set (6, toArray (phaseModulatorDeviceParameterNames (u))); break;
-    case toInt (T::CombModulator): set (5, toArray (combModulatorDeviceParameterNames (u))); break;
-    case toInt (T::PitchHarmony): set (1, toArray (pitchHarmonyDeviceParameterNames (u)), true); break;
-    case toInt (T::Octaver): set (1, toArray (octaverDeviceParameterNames (u)), true); break;
-    case toInt (T::Saturation): set (1, toArray (saturationDeviceParameterNames (u))); break;
-    case toInt (T::AmpPreamp): set (1, toArray (ampDeviceParameterNames (u)), true); break;
-    case toInt (T::Exciter): set (1, toArray (exciterDeviceParameterNames (u)), true); break;
-    case toInt (T::PitchCorrection): set (1, toArray (pitchCorrectionDeviceParameterNames (u))); break;
-    case toInt (T::Creative): set (1, toArray (creativeDeviceParameterNames (u))); break;
+    case toInt (T::RingMod): set (ringModDeviceParameterLetters, toArray (ringModDeviceParameterNames (u))); break;
+    case toInt (T::PitchShift): set (pitchShiftDeviceParameterLetters, toArray (pitchShiftDeviceParameterNames (u))); break;
+    case toInt (T::Compressor): set (compressorDeviceParameterLetters, toArray (compressorDeviceParameterNames (u))); break;
+    case toInt (T::Distortion): set (distortionDeviceParameterLetters, toArray (distortionDeviceParameterNames (u))); break;
+    case toInt (T::Filter): set (filterDeviceParameterLetters, toArray (filterDeviceParameterNames (u))); break;
+    case toInt (T::NoiseGate): set (noiseGateDeviceParameterLetters, toArray (noiseGateDeviceParameterNames (u))); break;
+    case toInt (T::Limiter): set (limiterDeviceParameterLetters, toArray (limiterDeviceParameterNames (u))); break;
+    case toInt (T::Vibrato): set (vibratoDeviceParameterLetters, toArray (vibratoDeviceParameterNames (u))); break;
+    case toInt (T::FrequencyShifter): set (frequencyShifterDeviceParameterLetters, toArray (frequencyShifterDeviceParameterNames (u))); break;
+    case toInt (T::Scanner): set (scannerDeviceParameterLetters, toArray (scannerDeviceParameterNames (u))); break;
+    case toInt (T::DopplerOrbit): set (dopplerOrbitDeviceParameterLetters, toArray (dopplerOrbitDeviceParameterNames (u))); break;
+    case toInt (T::PhaseModulator): set (phaseModulatorDeviceParameterLetters, toArray (phaseModulatorDeviceParameterNames (u))); break;
+    case toInt (T::CombModulator): set (combModulatorDeviceParameterLetters, toArray (combModulatorDeviceParameterNames (u))); break;
+    case toInt (T::PitchHarmony): set (pitchHarmonyDeviceParameterLetters, toArray (pitchHarmonyDeviceParameterNames (u)), true); break;
+    case toInt (T::Octaver): set (octaverDeviceParameterLetters, toArray (octaverDeviceParameterNames (u)), true); break;
+    case toInt (T::Saturation): set (saturationDeviceParameterLetters, toArray (saturationDeviceParameterNames (u))); break;
+    case toInt (T::AmpPreamp): set (ampDeviceParameterLetters, toArray (ampDeviceParameterNames (u)), true); break;
+    case toInt (T::Exciter): set (exciterDeviceParameterLetters, toArray (exciterDeviceParameterNames (u)), true); break;
+    case toInt (T::PitchCorrection): set (pitchCorrectionDeviceParameterLetters, toArray (pitchCorrectionDeviceParameterNames (u))); break;
+    case toInt (T::Creative): set (creativeDeviceParameterLetters, toArray (creativeDeviceParameterNames (u))); break;
     default:
         if (isEqFamilyType (type))
-            set (1, toArray (eqEngineParameterNames (u)));
+            set (eqEngineParameterLetters, toArray (eqEngineParameterNames (u)));
         else if (isLoFiFamilyType (type))
-            set (1, toArray (loFiEngineParameterNames (u)));
+            set (loFiEngineParameterLetters, toArray (loFiEngineParameterNames (u)));
         else if (isUtilityFamilyType (type))
-            set (1, toArray (utilityEngineParameterNames (u)));
+            set (utilityEngineParameterLetters, toArray (utilityEngineParameterNames (u)));
         else
             r.applies = false;
         break;

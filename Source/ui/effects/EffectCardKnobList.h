@@ -39,16 +39,18 @@ juce::String effectRelabelWatchedKey (int type);
 // -1 for a type that is never relabelled.
 int effectRelabelRow (int type, float watchedValue);
 
-// What the card's relabel does for one watched value: the names of positions
-// firstPosition onwards (positions count from Mix = 0; an empty name hides the
-// knob unless captionsOnly), and the Tremolo's fixed caption at position 4.
+// What the card's relabel does for one watched value: names[i] is the new
+// caption of the knob of letters[i] (an empty name hides the knob unless
+// captionsOnly), and the Tremolo's fixed caption of its shape knob "D".
+// The names go to the knobs by letter, so a card that leaves a letter out
+// (the hidden letters) still names the right knobs.
 struct EffectCardRelabel
 {
     bool applies = false;
-    int firstPosition = 0;
+    juce::String letters;
     juce::StringArray names;
     bool captionsOnly = false;
-    std::optional<juce::String> positionFourCaption;
+    std::optional<juce::String> shapeCaption;
 };
 
 EffectCardRelabel effectCardRelabel (int type, float watchedValue);

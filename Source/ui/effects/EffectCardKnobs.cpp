@@ -182,18 +182,26 @@ void applyEffectCardRelabel (EffectGroup& card, const EffectCardRelabel& relabel
 {
     if (!relabel.applies)
         return;
-    if (relabel.positionFourCaption.has_value () && card.knobs.size () > 4 && card.knobs[4].caption != nullptr)
-        card.knobs[4].caption->setText (*relabel.positionFourCaption, juce::dontSendNotification);
-    const auto first = (size_t)juce::jmax (0, relabel.firstPosition);
-    for (size_t j = 0; j < (size_t)relabel.names.size () && first + j < card.knobs.size (); ++j)
+    const auto prefix = effectSlotParameterPrefix (card.slot);
+    auto knobOf = [&card, &prefix] (juce::juce_wchar letter) -> ParamKnob*
     {
-        auto& knob = card.knobs[first + j];
-        if (!hasCaptionAndSlider (&knob))
+        for (auto& knob : card.knobs)
+            if (knob.parameterId == prefix + juce::String::charToString (letter))
+                return &knob;
+        return nullptr;
+    };
+    if (relabel.shapeCaption.has_value ())
+        if (auto* shape = knobOf ('D'); shape != nullptr && shape->caption != nullptr)
+            shape->caption->setText (*relabel.shapeCaption, juce::dontSendNotification);
+    for (int j = 0; j < relabel.names.size () && j < relabel.letters.length (); ++j)
+    {
+        auto* knob = knobOf (relabel.letters[j]);
+        if (!hasCaptionAndSlider (knob))
             continue;
-        const auto& name = relabel.names[(int)j];
-        knob.caption->setText (name.toUpperCase (), juce::dontSendNotification);
+        const auto& name = relabel.names[j];
+        knob->caption->setText (name.toUpperCase (), juce::dontSendNotification);
         if (!relabel.captionsOnly)
-            setShown (knob, effectsPageShown && name.isNotEmpty ());
+            setShown (*knob, effectsPageShown && name.isNotEmpty ());
     }
 }
 
@@ -409,7 +417,16 @@ std::pair<juce::String, juce::String> effectKnobHelpText (const EffectGroup& car
     const auto caption = knob < card.knobs.size () && card.knobs[knob].caption != nullptr
                              ? card.knobs[knob].caption->getText ()
                              : juce::String ();
-    auto text = effectParameterHelpText ((InstrumentEffectType)card.type, caption);
+    // Captions are shown in upper case; the catalogue knows its labels in
+    // their own letter case.
+    juce::String label = caption;
+    for (const auto& known : effectParameterHelpLabels ())
+        if (known.equalsIgnoreCase (caption))
+        {
+            label = known;
+            break;
+        }
+    auto text = effectParameterHelpText ((InstrumentEffectType)card.type, label);
     if (text.isEmpty ())
         text = "A control of this " + card.name + genericHelpSuffix;
     return {caption, text};
