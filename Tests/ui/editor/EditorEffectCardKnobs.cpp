@@ -178,24 +178,35 @@ TEST_F (EditorEffectCardKnobs, RightClickOnDelayTimeSwitchesSyncAndCaption)
 
 TEST_F (EditorEffectCardKnobs, BadgeClickSwitchesSyncInOneGesture)
 {
-    auto& card = add (InstrumentEffectType::Tremolo, {{"E", 0.0f}});
-    auto& knob = card.knobs[1];
-    ASSERT_NE (knob.badge, nullptr);
-    ASSERT_TRUE (knob.badge->onBodyClick != nullptr);
-    const float modeOnBefore = plain ("effectSlot1AModeOn");
-    const bool badgeOnBefore = knob.badge->modulationOn;
+    // The Delay's time and a syncable rate; their slots are 1 and 2.
+    add (InstrumentEffectType::Delay, {{"E", 0.0f}});
+    add (InstrumentEffectType::Tremolo, {{"E", 0.0f}});
+    for (int slot : {0, 1})
+    {
+        SCOPED_TRACE (slot);
+        auto& card = cardOfSlot (slot);
+        auto& knob = card.knobs[1];
+        const auto prefix = appendSlotNumber (slot, "effectSlot");
+        ASSERT_NE (knob.badge, nullptr);
+        ASSERT_TRUE (knob.badge->onBodyClick != nullptr);
+        const float modeOnBefore = plain (prefix + "AModeOn");
+        const bool badgeOnBefore = knob.badge->modulationOn;
+        const float valueBefore = plain (prefix + "A");
 
-    ParameterRecorder recorder (parameter ("effectSlot1E"));
-    knob.badge->onBodyClick ();
-    EXPECT_EQ (recorder.events, juce::StringArray ({"begin", "value", "end"}));
-    EXPECT_EQ (plain ("effectSlot1E"), 100.0f);
-    EXPECT_EQ (plain ("effectSlot1AModeOn"), modeOnBefore);
-    EXPECT_EQ (knob.badge->modulationOn, badgeOnBefore);
-    // The rate knob now shows divisions; back off, a period in ms.
-    EXPECT_EQ (knob.knob->getTextFromValue (100.0), "1 bar");
-    knob.badge->onBodyClick ();
-    EXPECT_EQ (plain ("effectSlot1E"), 0.0f);
-    EXPECT_TRUE (knob.knob->getTextFromValue (100.0).endsWith (" ms"));
+        ParameterRecorder recorder (parameter (prefix + "E"));
+        knob.badge->onBodyClick ();
+        EXPECT_EQ (recorder.events, juce::StringArray ({"begin", "value", "end"}));
+        EXPECT_EQ (plain (prefix + "E"), 100.0f);
+        EXPECT_EQ (plain (prefix + "AModeOn"), modeOnBefore);
+        EXPECT_EQ (knob.badge->modulationOn, badgeOnBefore);
+        EXPECT_EQ (plain (prefix + "A"), valueBefore);
+        // Synced, the knob shows divisions; back off, milliseconds.
+        EXPECT_EQ (knob.knob->getTextFromValue (100.0), "1 bar");
+        knob.badge->onBodyClick ();
+        EXPECT_EQ (plain (prefix + "E"), 0.0f);
+        EXPECT_TRUE (knob.knob->getTextFromValue (100.0).endsWith (" ms"));
+    }
+    EXPECT_EQ (cardOfSlot (0).knobs[1].caption->getText (), "TIME");
 }
 
 TEST_F (EditorEffectCardKnobs, TremoloHidesItsSyncAndModeKnobs)
