@@ -34,7 +34,10 @@ LatencyFollower::LatencyFollower (std::function<void (int)> reportFunction) : re
     startTimer (pollMilliseconds);
 }
 
-LatencyFollower::~LatencyFollower () { stopTimer (); }
+LatencyFollower::~LatencyFollower ()
+{
+    stopTimer ();
+}
 
 void LatencyFollower::reportNow ()
 {

@@ -67,10 +67,16 @@ int nearestClamped (double x, int last)
     return juce::jlimit (0, juce::jmax (0, last), (int)std::nearbyint (juce::jlimit (-1.0e6, 1.0e6, x)));
 }
 
-int deviceRow (float v, int deviceCount) { return nearestClamped ((double)v, deviceCount - 1); }
+int deviceRow (float v, int deviceCount)
+{
+    return nearestClamped ((double)v, deviceCount - 1);
+}
 
 // A mode knob stores its option k of n as 100 k / (n - 1).
-int modeRow (float v, int modeCount) { return std::isfinite (v) ? effectChoiceIndex (v, modeCount) : 0; }
+int modeRow (float v, int modeCount)
+{
+    return std::isfinite (v) ? effectChoiceIndex (v, modeCount) : 0;
+}
 
 template <std::size_t n> juce::StringArray toArray (const std::array<juce::String, n>& names)
 {
@@ -81,7 +87,7 @@ template <std::size_t n> juce::StringArray toArray (const std::array<juce::Strin
 }
 
 const char* const reverbCaptions[8][2] = {
-    {"Character", "Motion"}, {"Diffusion", "Motion"}, {"Boing", "Motion"},     {"Shimmer", "Motion"},
+    {"Character", "Motion"}, {"Diffusion", "Motion"}, {"Boing", "Motion"},      {"Shimmer", "Motion"},
     {"Diffusion", "Motion"}, {"Rise", "Smear"},       {"Character", "Density"}, {"Gate Length", "Gate Shape"},
 };
 } // namespace
@@ -141,37 +147,66 @@ int effectRelabelRow (int type, float v)
     const double device = std::isfinite (v) ? (double)v : 0.0;
     switch (type)
     {
-    case toInt (T::Delay): return deviceRow (v, 8);
-    case toInt (T::Reverb): return deviceRow (v, 8);
-    case toInt (T::Phaser): return modeRow (v, 8);
-    case toInt (T::Flanger): return modeRow (v, 7);
-    case toInt (T::Chorus): return (int)chorusParameterRowForAlgorithmKnob (std::isfinite (v) ? v : 0.0f);
-    case toInt (T::Doubler): return modeRow (v, 7);
-    case toInt (T::RotarySpeaker): return modeRow (v, 7);
-    case toInt (T::Tremolo): return (int)tremoloParameterRowForAlgorithmKnob (std::isfinite (v) ? v : 0.0f);
+    case toInt (T::Delay):
+        return deviceRow (v, 8);
+    case toInt (T::Reverb):
+        return deviceRow (v, 8);
+    case toInt (T::Phaser):
+        return modeRow (v, 8);
+    case toInt (T::Flanger):
+        return modeRow (v, 7);
+    case toInt (T::Chorus):
+        return (int)chorusParameterRowForAlgorithmKnob (std::isfinite (v) ? v : 0.0f);
+    case toInt (T::Doubler):
+        return modeRow (v, 7);
+    case toInt (T::RotarySpeaker):
+        return modeRow (v, 7);
+    case toInt (T::Tremolo):
+        return (int)tremoloParameterRowForAlgorithmKnob (std::isfinite (v) ? v : 0.0f);
     // The engine selects these three types' algorithm from "F" by the
     // option rule, one table row per algorithm.
-    case toInt (T::RingMod): return modeRow (v, (int)ringModDeviceParameterRows);
-    case toInt (T::Scanner): return modeRow (v, (int)scannerDeviceParameterRows);
-    case toInt (T::PhaseModulator): return modeRow (v, (int)phaseModulatorDeviceParameterRows);
-    case toInt (T::PitchShift): return deviceRow (v, 4);
-    case toInt (T::Compressor): return modeRow (v, 5);
-    case toInt (T::Distortion): return deviceRow (v, 5);
-    case toInt (T::Filter): return deviceRow (v, 6);
-    case toInt (T::NoiseGate): return deviceRow (v, 5);
-    case toInt (T::Limiter): return deviceRow (v, 5);
-    case toInt (T::Vibrato): return modeRow (v, 7);
-    case toInt (T::FrequencyShifter): return modeRow (v, 7);
-    case toInt (T::DopplerOrbit): return modeRow (v, 7);
-    case toInt (T::CombModulator): return modeRow (v, 7);
-    case toInt (T::PitchHarmony): return deviceRow (v, 4);
-    case toInt (T::Octaver): return deviceRow (v, 4);
-    case toInt (T::Saturation): return deviceRow (v, 4);
-    case toInt (T::AmpPreamp): return deviceRow (v, 4);
-    case toInt (T::Exciter): return deviceRow (v, 3);
-    case toInt (T::PitchCorrection): return deviceRow (v, 4);
-    case toInt (T::Creative): return deviceRow (v, 6);
-    default: break;
+    case toInt (T::RingMod):
+        return modeRow (v, (int)ringModDeviceParameterRows);
+    case toInt (T::Scanner):
+        return modeRow (v, (int)scannerDeviceParameterRows);
+    case toInt (T::PhaseModulator):
+        return modeRow (v, (int)phaseModulatorDeviceParameterRows);
+    case toInt (T::PitchShift):
+        return deviceRow (v, 4);
+    case toInt (T::Compressor):
+        return modeRow (v, 5);
+    case toInt (T::Distortion):
+        return deviceRow (v, 5);
+    case toInt (T::Filter):
+        return deviceRow (v, 6);
+    case toInt (T::NoiseGate):
+        return deviceRow (v, 5);
+    case toInt (T::Limiter):
+        return deviceRow (v, 5);
+    case toInt (T::Vibrato):
+        return modeRow (v, 7);
+    case toInt (T::FrequencyShifter):
+        return modeRow (v, 7);
+    case toInt (T::DopplerOrbit):
+        return modeRow (v, 7);
+    case toInt (T::CombModulator):
+        return modeRow (v, 7);
+    case toInt (T::PitchHarmony):
+        return deviceRow (v, 4);
+    case toInt (T::Octaver):
+        return deviceRow (v, 4);
+    case toInt (T::Saturation):
+        return deviceRow (v, 4);
+    case toInt (T::AmpPreamp):
+        return deviceRow (v, 4);
+    case toInt (T::Exciter):
+        return deviceRow (v, 3);
+    case toInt (T::PitchCorrection):
+        return deviceRow (v, 4);
+    case toInt (T::Creative):
+        return deviceRow (v, 6);
+    default:
+        break;
     }
     // The family mappers clamp the device themselves.
     const int nearest = (int)std::nearbyint (juce::jlimit (-1000.0, 1000.0, device));
@@ -200,37 +235,91 @@ EffectCardRelabel effectCardRelabel (int type, float v)
     };
     switch (type)
     {
-    case toInt (T::Delay): set (delayDeviceParameterLetters, toArray (delayDeviceParameterNames (u))); break;
-    case toInt (T::Reverb): set ("GH", {reverbCaptions[row][0], reverbCaptions[row][1]}, true); break;
-    case toInt (T::Phaser): set (phaserDeviceParameterLetters, toArray (phaserDeviceParameterNames (u))); break;
-    case toInt (T::Flanger): set (flangerDeviceParameterLetters, toArray (flangerDeviceParameterNames (u))); break;
-    case toInt (T::Chorus): set (chorusDeviceParameterLetters, toArray (chorusDeviceParameterNames (u))); break;
-    case toInt (T::Doubler): set (doublerDeviceParameterLetters, toArray (doublerDeviceParameterNames (u))); break;
-    case toInt (T::RotarySpeaker): set (rotarySpeakerDeviceParameterLetters, toArray (rotarySpeakerDeviceParameterNames (u))); break;
+    case toInt (T::Delay):
+        set (delayDeviceParameterLetters, toArray (delayDeviceParameterNames (u)));
+        break;
+    case toInt (T::Reverb):
+        set ("GH", {reverbCaptions[row][0], reverbCaptions[row][1]}, true);
+        break;
+    case toInt (T::Phaser):
+        set (phaserDeviceParameterLetters, toArray (phaserDeviceParameterNames (u)));
+        break;
+    case toInt (T::Flanger):
+        set (flangerDeviceParameterLetters, toArray (flangerDeviceParameterNames (u)));
+        break;
+    case toInt (T::Chorus):
+        set (chorusDeviceParameterLetters, toArray (chorusDeviceParameterNames (u)));
+        break;
+    case toInt (T::Doubler):
+        set (doublerDeviceParameterLetters, toArray (doublerDeviceParameterNames (u)));
+        break;
+    case toInt (T::RotarySpeaker):
+        set (rotarySpeakerDeviceParameterLetters, toArray (rotarySpeakerDeviceParameterNames (u)));
+        break;
     case toInt (T::Tremolo):
         set (tremoloDeviceParameterLetters, toArray (tremoloDeviceParameterNames (u)));
         r.shapeCaption = row == 3 ? juce::String () : juce::String ("SHAPE");
         break;
-    case toInt (T::RingMod): set (ringModDeviceParameterLetters, toArray (ringModDeviceParameterNames (u))); break;
-    case toInt (T::PitchShift): set (pitchShiftDeviceParameterLetters, toArray (pitchShiftDeviceParameterNames (u))); break;
-    case toInt (T::Compressor): set (compressorDeviceParameterLetters, toArray (compressorDeviceParameterNames (u))); break;
-    case toInt (T::Distortion): set (distortionDeviceParameterLetters, toArray (distortionDeviceParameterNames (u))); break;
-    case toInt (T::Filter): set (filterDeviceParameterLetters, toArray (filterDeviceParameterNames (u))); break;
-    case toInt (T::NoiseGate): set (noiseGateDeviceParameterLetters, toArray (noiseGateDeviceParameterNames (u))); break;
-    case toInt (T::Limiter): set (limiterDeviceParameterLetters, toArray (limiterDeviceParameterNames (u))); break;
-    case toInt (T::Vibrato): set (vibratoDeviceParameterLetters, toArray (vibratoDeviceParameterNames (u))); break;
-    case toInt (T::FrequencyShifter): set (frequencyShifterDeviceParameterLetters, toArray (frequencyShifterDeviceParameterNames (u))); break;
-    case toInt (T::Scanner): set (scannerDeviceParameterLetters, toArray (scannerDeviceParameterNames (u))); break;
-    case toInt (T::DopplerOrbit): set (dopplerOrbitDeviceParameterLetters, toArray (dopplerOrbitDeviceParameterNames (u))); break;
-    case toInt (T::PhaseModulator): set (phaseModulatorDeviceParameterLetters, toArray (phaseModulatorDeviceParameterNames (u))); break;
-    case toInt (T::CombModulator): set (combModulatorDeviceParameterLetters, toArray (combModulatorDeviceParameterNames (u))); break;
-    case toInt (T::PitchHarmony): set (pitchHarmonyDeviceParameterLetters, toArray (pitchHarmonyDeviceParameterNames (u)), true); break;
-    case toInt (T::Octaver): set (octaverDeviceParameterLetters, toArray (octaverDeviceParameterNames (u)), true); break;
-    case toInt (T::Saturation): set (saturationDeviceParameterLetters, toArray (saturationDeviceParameterNames (u))); break;
-    case toInt (T::AmpPreamp): set (ampDeviceParameterLetters, toArray (ampDeviceParameterNames (u)), true); break;
-    case toInt (T::Exciter): set (exciterDeviceParameterLetters, toArray (exciterDeviceParameterNames (u)), true); break;
-    case toInt (T::PitchCorrection): set (pitchCorrectionDeviceParameterLetters, toArray (pitchCorrectionDeviceParameterNames (u))); break;
-    case toInt (T::Creative): set (creativeDeviceParameterLetters, toArray (creativeDeviceParameterNames (u))); break;
+    case toInt (T::RingMod):
+        set (ringModDeviceParameterLetters, toArray (ringModDeviceParameterNames (u)));
+        break;
+    case toInt (T::PitchShift):
+        set (pitchShiftDeviceParameterLetters, toArray (pitchShiftDeviceParameterNames (u)));
+        break;
+    case toInt (T::Compressor):
+        set (compressorDeviceParameterLetters, toArray (compressorDeviceParameterNames (u)));
+        break;
+    case toInt (T::Distortion):
+        set (distortionDeviceParameterLetters, toArray (distortionDeviceParameterNames (u)));
+        break;
+    case toInt (T::Filter):
+        set (filterDeviceParameterLetters, toArray (filterDeviceParameterNames (u)));
+        break;
+    case toInt (T::NoiseGate):
+        set (noiseGateDeviceParameterLetters, toArray (noiseGateDeviceParameterNames (u)));
+        break;
+    case toInt (T::Limiter):
+        set (limiterDeviceParameterLetters, toArray (limiterDeviceParameterNames (u)));
+        break;
+    case toInt (T::Vibrato):
+        set (vibratoDeviceParameterLetters, toArray (vibratoDeviceParameterNames (u)));
+        break;
+    case toInt (T::FrequencyShifter):
+        set (frequencyShifterDeviceParameterLetters, toArray (frequencyShifterDeviceParameterNames (u)));
+        break;
+    case toInt (T::Scanner):
+        set (scannerDeviceParameterLetters, toArray (scannerDeviceParameterNames (u)));
+        break;
+    case toInt (T::DopplerOrbit):
+        set (dopplerOrbitDeviceParameterLetters, toArray (dopplerOrbitDeviceParameterNames (u)));
+        break;
+    case toInt (T::PhaseModulator):
+        set (phaseModulatorDeviceParameterLetters, toArray (phaseModulatorDeviceParameterNames (u)));
+        break;
+    case toInt (T::CombModulator):
+        set (combModulatorDeviceParameterLetters, toArray (combModulatorDeviceParameterNames (u)));
+        break;
+    case toInt (T::PitchHarmony):
+        set (pitchHarmonyDeviceParameterLetters, toArray (pitchHarmonyDeviceParameterNames (u)), true);
+        break;
+    case toInt (T::Octaver):
+        set (octaverDeviceParameterLetters, toArray (octaverDeviceParameterNames (u)), true);
+        break;
+    case toInt (T::Saturation):
+        set (saturationDeviceParameterLetters, toArray (saturationDeviceParameterNames (u)));
+        break;
+    case toInt (T::AmpPreamp):
+        set (ampDeviceParameterLetters, toArray (ampDeviceParameterNames (u)), true);
+        break;
+    case toInt (T::Exciter):
+        set (exciterDeviceParameterLetters, toArray (exciterDeviceParameterNames (u)), true);
+        break;
+    case toInt (T::PitchCorrection):
+        set (pitchCorrectionDeviceParameterLetters, toArray (pitchCorrectionDeviceParameterNames (u)));
+        break;
+    case toInt (T::Creative):
+        set (creativeDeviceParameterLetters, toArray (creativeDeviceParameterNames (u)));
+        break;
     default:
         if (isEqFamilyType (type))
             set (eqEngineParameterLetters, toArray (eqEngineParameterNames (u)));

@@ -6,8 +6,8 @@
 #include "fm/FMSynthTraits.h"
 #include "processor/CommonSynthProcessor.h"
 #include "ui/effects/EffectKnobTexts.h"
-#include "ui/effects/EffectsPageFrame.h"
 #include "ui/effects/EffectSlotPresets.h"
+#include "ui/effects/EffectsPageFrame.h"
 #include "ui/widgets/KnobCells.h"
 
 #include <cmath>
@@ -20,7 +20,10 @@ using T = InstrumentEffectType;
 
 constexpr int parametricEqType = toInt (T::ParametricEq);
 
-bool isSyncCapable (int type) { return type == toInt (T::Delay) || effectHasSyncableRate (type); }
+bool isSyncCapable (int type)
+{
+    return type == toInt (T::Delay) || effectHasSyncableRate (type);
+}
 
 float plainValue (const juce::RangedAudioParameter& parameter)
 {
@@ -28,7 +31,10 @@ float plainValue (const juce::RangedAudioParameter& parameter)
 }
 
 // Whether the slot's "E" is on; false when the slot has none.
-bool slotSynced (const juce::RangedAudioParameter* sync) { return sync != nullptr && plainValue (*sync) >= 50.0f; }
+bool slotSynced (const juce::RangedAudioParameter* sync)
+{
+    return sync != nullptr && plainValue (*sync) >= 50.0f;
+}
 
 ParamKnob* knobAt (EffectGroup& card, size_t position)
 {
@@ -124,7 +130,8 @@ void attachRateKnobTexts (ParamKnob& record, int type, KnobProcessor& processor,
         return;
     auto* sync = processor.getParameter (prefix + "E");
     const auto t = (InstrumentEffectType)type;
-    knob->textFromValueFunction = [sync, t] (double v) { return effectRatePeriodText (t, (float)v, slotSynced (sync)); };
+    knob->textFromValueFunction = [sync, t] (double v)
+    { return effectRatePeriodText (t, (float)v, slotSynced (sync)); };
     knob->valueFromTextFunction = [sync, knob, t] (const juce::String& text)
     { return (double)effectRatePeriodValue (t, text, slotSynced (sync), (float)knob->getValue ()); };
     knob->updateText ();
@@ -220,29 +227,43 @@ void bindEqDisplayToSlot (EffectGroup& card, KnobProcessor& processor, const juc
     };
 
     // Keys in the order of eqAttachments.
-    static const char* const keys[17] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
+    static const char* const keys[17] = {"A", "B", "C", "D",         "E", "F", "G", "H", "I",
                                          "J", "K", "L", "MixModeOn", "M", "N", "O", "P"};
     auto setterFor = [display, plainOf] (int index) -> std::function<void (float)>
     {
         switch (index)
         {
-        case 0: return [display] (float v) { display->setBandGain (0, v); };
-        case 1: return [display] (float v) { display->setBandGain (1, v); };
-        case 4: return [display] (float v) { display->setBandGain (2, v); };
-        case 6: return [display] (float v) { display->setBandGain (3, v); };
-        case 2: return [display] (float v) { display->setBandFrequency (0, v); };
-        case 3: return [display] (float v) { display->setBandFrequency (1, v); };
-        case 5: return [display] (float v) { display->setBandFrequency (2, v); };
-        case 7: return [display] (float v) { display->setBandFrequency (3, v); };
+        case 0:
+            return [display] (float v) { display->setBandGain (0, v); };
+        case 1:
+            return [display] (float v) { display->setBandGain (1, v); };
+        case 4:
+            return [display] (float v) { display->setBandGain (2, v); };
+        case 6:
+            return [display] (float v) { display->setBandGain (3, v); };
+        case 2:
+            return [display] (float v) { display->setBandFrequency (0, v); };
+        case 3:
+            return [display] (float v) { display->setBandFrequency (1, v); };
+        case 5:
+            return [display] (float v) { display->setBandFrequency (2, v); };
+        case 7:
+            return [display] (float v) { display->setBandFrequency (3, v); };
         case 8:
         case 9:
         case 10:
-        case 11: return [display, band = index - 8] (float v) { display->setBandQ (band, v); };
-        case 12: return [display] (float v) { display->setBypassed (v < 0.5f); };
-        case 13: return [display, plainOf] (float v) { display->setHighPass (v, plainOf ("N") >= 50.0f); };
-        case 14: return [display, plainOf] (float v) { display->setHighPass (plainOf ("M"), v >= 50.0f); };
-        case 15: return [display, plainOf] (float v) { display->setLowPass (v, plainOf ("P") >= 50.0f); };
-        default: return [display, plainOf] (float v) { display->setLowPass (plainOf ("O"), v >= 50.0f); };
+        case 11:
+            return [display, band = index - 8] (float v) { display->setBandQ (band, v); };
+        case 12:
+            return [display] (float v) { display->setBypassed (v < 0.5f); };
+        case 13:
+            return [display, plainOf] (float v) { display->setHighPass (v, plainOf ("N") >= 50.0f); };
+        case 14:
+            return [display, plainOf] (float v) { display->setHighPass (plainOf ("M"), v >= 50.0f); };
+        case 15:
+            return [display, plainOf] (float v) { display->setLowPass (v, plainOf ("P") >= 50.0f); };
+        default:
+            return [display, plainOf] (float v) { display->setLowPass (plainOf ("O"), v >= 50.0f); };
         }
     };
     for (int i = 0; i < 17; ++i)
@@ -321,7 +342,8 @@ void buildEffectCardControls (EffectGroup& card, const EffectCardKnobContext& co
         if (spec.key == "I" && t == toInt (T::Reverb) && knob.knob != nullptr)
         {
             knob.knob->textFromValueFunction = [] (double v) { return reverbLowCutText ((float)v); };
-            knob.knob->valueFromTextFunction = [] (const juce::String& text) { return (double)reverbLowCutValue (text); };
+            knob.knob->valueFromTextFunction = [] (const juce::String& text)
+            { return (double)reverbLowCutValue (text); };
             knob.knob->updateText ();
         }
     }
@@ -357,14 +379,14 @@ void buildEffectCardControls (EffectGroup& card, const EffectCardKnobContext& co
     {
         attachSyncKnobTexts (card.knobs[1], processor, prefix);
         attachRateKnobTexts (card.knobs[1], t, processor, prefix);
-        card.syncAttachment =
-            makeRelabelAttachment (processor, prefix + "E", [cardPointer] (float v) { refreshRateKnobText (*cardPointer, v); });
+        card.syncAttachment = makeRelabelAttachment (
+            processor, prefix + "E", [cardPointer] (float v) { refreshRateKnobText (*cardPointer, v); });
     }
     if (t == toInt (T::Delay) && card.knobs.size () > 1)
     {
         attachSyncKnobTexts (card.knobs[1], processor, prefix);
-        card.syncAttachment = makeRelabelAttachment (processor, prefix + "E",
-                                                     [cardPointer] (float v) { showDelaySyncCaption (*cardPointer, v); });
+        card.syncAttachment = makeRelabelAttachment (
+            processor, prefix + "E", [cardPointer] (float v) { showDelaySyncCaption (*cardPointer, v); });
     }
     const auto watched = effectRelabelWatchedKey (t);
     if (watched.isNotEmpty ())
@@ -372,9 +394,10 @@ void buildEffectCardControls (EffectGroup& card, const EffectCardKnobContext& co
     {
         const auto colours = context.colours;
         auto effectsOn = context.effectsOn;
-        card.mixModeAttachment = makeRelabelAttachment (
-            processor, prefix + "MixModeOn", [cardPointer, colours, effectsOn] (float v)
-            { applySlotOnLook (*cardPointer, v, colours, effectsOn ? effectsOn () : true); });
+        card.mixModeAttachment =
+            makeRelabelAttachment (processor, prefix + "MixModeOn",
+                                   [cardPointer, colours, effectsOn] (float v)
+                                   { applySlotOnLook (*cardPointer, v, colours, effectsOn ? effectsOn () : true); });
     }
     // The variant's captions are read once per build.
     card.deviceAttachment.reset ();
@@ -382,7 +405,7 @@ void buildEffectCardControls (EffectGroup& card, const EffectCardKnobContext& co
     // Delay captions and value texts of its pitch knob.
     if (t == toInt (T::Delay))
     {
-        static const char* const captions[] = {"PITCH",   "PITCH MIX",   "PITCH SPREAD", "TAP MIX",
+        static const char* const captions[] = {"PITCH",       "PITCH MIX",  "PITCH SPREAD", "TAP MIX",
                                                "TAP PATTERN", "TAP SPREAD", "TAP DENSITY"};
         for (size_t j = 0; j < 7 && 5 + j < card.knobs.size (); ++j)
             if (card.knobs[5 + j].caption != nullptr)

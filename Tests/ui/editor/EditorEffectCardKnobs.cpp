@@ -135,8 +135,8 @@ TEST_F (EditorEffectCardKnobs, DelayCardKnobsAndCaptions)
     const auto c = captions (card);
     EXPECT_EQ (c[0], "DELAY");
     EXPECT_EQ (c[1], "TIME");
-    const juce::StringArray tail ({"PITCH", "PITCH MIX", "PITCH SPREAD", "TAP MIX", "TAP PATTERN", "TAP SPREAD",
-                                   "TAP DENSITY"});
+    const juce::StringArray tail (
+        {"PITCH", "PITCH MIX", "PITCH SPREAD", "TAP MIX", "TAP PATTERN", "TAP SPREAD", "TAP DENSITY"});
     for (int i = 0; i < tail.size (); ++i)
         EXPECT_EQ (c[5 + i], tail[i]);
     ASSERT_EQ (card.knobs[0].modeId, "effectSlot1MixMode");

@@ -26,16 +26,44 @@ juce::String hiddenFor (int type)
 {
     switch (type)
     {
-    case 1: case 8: case 19: case 21: case 22: case 23: return "EF";
-    case 44: return "E";
-    case 2: case 9: case 10: case 11: case 12: case 15: case 16: case 20: case 24:
-    case 25: case 26: case 27: case 28: case 29: case 45: return "F";
-    case 3: return "G";
-    case 4: return "H";
-    case 5: return "I";
-    case 6: case 7: return "C";
-    case 13: return "J";
-    default: return "";
+    case 1:
+    case 8:
+    case 19:
+    case 21:
+    case 22:
+    case 23:
+        return "EF";
+    case 44:
+        return "E";
+    case 2:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 20:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 45:
+        return "F";
+    case 3:
+        return "G";
+    case 4:
+        return "H";
+    case 5:
+        return "I";
+    case 6:
+    case 7:
+        return "C";
+    case 13:
+        return "J";
+    default:
+        return "";
     }
 }
 
@@ -89,10 +117,10 @@ TEST (EffectCardKnobList, WatchedValueOfEachType)
         int type;
         const char* key;
     };
-    const Case cases[] = {{1, "Device"}, {2, "Device"}, {3, "G"},  {4, "H"},       {5, "I"},       {6, "C"},
-                          {7, "C"},      {8, "F"},      {9, "F"},  {10, "Device"}, {11, "F"},      {12, "Device"},
-                          {14, "Device"}, {19, "F"},    {21, "F"}, {24, "F"},      {35, "Device"}, {43, "Device"},
-                          {0, ""},       {44, ""}};
+    const Case cases[] = {{1, "Device"}, {2, "Device"},  {3, "G"},       {4, "H"},  {5, "I"},
+                          {6, "C"},      {7, "C"},       {8, "F"},       {9, "F"},  {10, "Device"},
+                          {11, "F"},     {12, "Device"}, {14, "Device"}, {19, "F"}, {21, "F"},
+                          {24, "F"},     {35, "Device"}, {43, "Device"}, {0, ""},   {44, ""}};
     for (const auto& c : cases)
         EXPECT_EQ (effectRelabelWatchedKey (c.type), c.key) << c.type;
 }
@@ -107,34 +135,34 @@ TEST (EffectCardKnobList, RowRules)
     };
     const Case cases[] = {
         // Modes: nearest of value x (modes - 1) / 100.
-        {19, 33.0f, 2},   // Vibrato: 1.98
+        {19, 33.0f, 2}, // Vibrato: 1.98
         {19, 100.0f, 6},
-        {19, 8.0f, 0},    // 0.48
-        {3, 100.0f, 7},   // Phaser, eight modes
-        {3, 50.0f, 4},    // 3.5, ties to even
-        {4, 100.0f, 6},   // Flanger
-        {6, 75.0f, 4},    // Doubler "C": 4.5 to even
-        {24, 66.7f, 4},   // Comb Modulator 4.002
+        {19, 8.0f, 0},  // 0.48
+        {3, 100.0f, 7}, // Phaser, eight modes
+        {3, 50.0f, 4},  // 3.5, ties to even
+        {4, 100.0f, 6}, // Flanger
+        {6, 75.0f, 4},  // Doubler "C": 4.5 to even
+        {24, 66.7f, 4}, // Comb Modulator 4.002
         // The Tremolo and Chorus table rows are Devices of the mode.
-        {8, 83.0f, 3},    // mode 5 "Pattern"
-        {8, 16.7f, 1},    // mode 1
-        {8, 33.4f, 0},    // mode 2 shares Device 0
+        {8, 83.0f, 3}, // mode 5 "Pattern"
+        {8, 16.7f, 1}, // mode 1
+        {8, 33.4f, 0}, // mode 2 shares Device 0
         {8, -20.0f, 0},
-        {5, 50.0f, 2},    // Chorus mode 3
-        {5, 100.0f, 0},   // mode 6
+        {5, 50.0f, 2},  // Chorus mode 3
+        {5, 100.0f, 0}, // mode 6
         // Choice rule with the algorithm count for the single-Device types.
-        {9, 100.0f, 6},   // Ring Mod, seven algorithms
+        {9, 100.0f, 6}, // Ring Mod, seven algorithms
         {9, 50.0f, 3},
-        {21, 100.0f, 5},  // Scanner, six
-        {23, 60.0f, 3},   // Phase Modulator: 3.0
-        {11, 25.0f, 1},   // Compressor: five variants
-        {22, 50.0f, 3},   // Doppler Orbit: seven
+        {21, 100.0f, 5}, // Scanner, six
+        {23, 60.0f, 3},  // Phase Modulator: 3.0
+        {11, 25.0f, 1},  // Compressor: five variants
+        {22, 50.0f, 3},  // Doppler Orbit: seven
         // Devices: nearest, clamped to the device count.
         {1, 7.0f, 7},
         {1, 9.0f, 7},
         {12, -1.0f, 0},
-        {12, 2.5f, 2},    // ties to even
-        {29, 5.0f, 2},    // Exciter, three devices
+        {12, 2.5f, 2}, // ties to even
+        {29, 5.0f, 2}, // Exciter, three devices
         {46, 5.0f, 5},
     };
     for (const auto& c : cases)
@@ -170,7 +198,10 @@ TEST (EffectCardKnobList, RelabelledLettersAreKnobsOfTheCard)
     }
 }
 
-juce::StringArray asArray (const std::array<juce::String, 3>& names) { return {names[0], names[1], names[2]}; }
+juce::StringArray asArray (const std::array<juce::String, 3>& names)
+{
+    return {names[0], names[1], names[2]};
+}
 
 TEST (EffectCardKnobList, RelabelNamesAndPositions)
 {
