@@ -164,6 +164,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/GlobalParameterTables.cpp
     processor/HostParameterGroupTables.cpp
     processor/HostParameterGroups.cpp
+    processor/LatencyFollower.cpp
     processor/LegacyEffectSlotMigration.cpp
     processor/LiveExportRecorder.cpp
     processor/MasterLimiter.cpp
@@ -210,6 +211,8 @@ set(KELVO_UI_SOURCES
     ui/editor/HeaderBar.cpp
     ui/editor/MainPageControls.cpp
     ui/editor/PageNavBar.cpp
+    ui/effects/EffectCardKnobList.cpp
+    ui/effects/EffectCardKnobs.cpp
     ui/effects/EffectKnobTexts.cpp
     ui/effects/EffectPicker.cpp
     ui/effects/EffectPresetMenu.cpp

@@ -76,10 +76,18 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
 
     const auto* limiterOn = blockParameters.masterLimiterEnabled;
     masterLimiter.prepare (sampleRate, limiterOn == nullptr || limiterOn->load () >= 0.5f);
-    if (masterLimiter.lookaheadSamples != getLatencySamples ())
-        setLatencySamples (masterLimiter.lookaheadSamples);
-
     effectChain.prepare (sampleRate);
+
+    const int latency = signalPathLatencySamples ();
+    latencyFollower.publish (latency);
+    if (latency != getLatencySamples ())
+        setLatencySamples (latency);
+}
+
+template <typename Traits> int CommonSynthProcessor<Traits>::signalPathLatencySamples () const noexcept
+{
+    return masterLimiter.lookaheadSamples +
+           effectChainLatencySamples (effectChain.slotParameterPointers (), numEffectSlots);
 }
 
 template <typename Traits> void CommonSynthProcessor<Traits>::releaseResources ()
@@ -190,6 +198,7 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     renderVoicesBetweenEvents (buffer, midi);
     publishDisplayData (buffer);
     processEffects (buffer, currentTempoBpm ());
+    latencyFollower.publish (signalPathLatencySamples ());
     applyOutputGains (buffer);
     masterLimiter.process (buffer, limiterEnabledFlag);
     applyPresetFade (buffer);

@@ -15,6 +15,7 @@
 #include "processor/EngineBlock.h"
 #include "processor/EngineSnapshot.h"
 #include "processor/LiveExportRecorder.h"
+#include "processor/LatencyFollower.h"
 #include "processor/MasterLimiter.h"
 #include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
@@ -409,6 +410,13 @@ public:
     juce::SmoothedValue<float> instrumentLevelGain;
     juce::SmoothedValue<float> masterVolumeGain;
     MasterLimiter masterLimiter;
+    // The host hears of the look-ahead and the linear-phase EQ slots' delay.
+    int signalPathLatencySamples () const noexcept;
+    LatencyFollower latencyFollower{[this] (int samples)
+                                    {
+                                        if (samples != getLatencySamples ())
+                                            setLatencySamples (samples);
+                                    }};
     juce::SmoothedValue<float> presetFadeGain{1.0f};
     std::atomic<bool> presetFadeRequested{false};
     std::atomic<bool> presetFadeComplete{false};

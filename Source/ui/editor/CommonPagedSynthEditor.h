@@ -201,6 +201,7 @@ public:
     void applyEffectSlotPreset (int slot, InstrumentEffectType type, int index);
     void showEffectPresetMenu (int slot, InstrumentEffectType type, juce::Component& target);
     EffectSlotValueReader effectSlotValueReader (int slot) const;
+    void showEffectKnobHelp (EffectGroup& card, size_t knob);
     // Settings page and MPE input ([U3]).
     void setParameterPlainValue (const juce::String& parameterId, int value);
     ExpressionInputSettings readInputSettings (int presetIndex);

@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "effects/catalogue/EffectDefaultMacroValues.h"
+#include "effects/catalogue/EffectDeviceNames.h"
 #include "effects/presets/EffectPresetLookup.h"
 #include "ui/effects/editor/EffectsPageMembers.h"
 
@@ -124,7 +125,10 @@ TEST_F (EditorEffectsPageCards, AppendInsertAndReplaceWriteTheRightSlots)
     EXPECT_EQ (plain ("effectSlot2Mix"), 77.0f);
     EXPECT_EQ (plain ("effectSlot1Type"), before1);
     EXPECT_EQ (plain ("effectSlot3Type"), before3);
-    EXPECT_EQ (editor->effectGroups[1]->effectSelector->text, "REVERB");
+    // The Reverb card is named after its Device; the name plate keeps the type.
+    EXPECT_EQ (editor->effectGroups[1]->effectSelector->text,
+               (reverbDeviceNames ()[defaultEffectDevice (2)] + " Reverb").toUpperCase ());
+    EXPECT_EQ (editor->effectGroups[1]->selectorCard->text, "REVERB");
 }
 
 TEST_F (EditorEffectsPageCards, AppendWithAPresetShowsItsName)

@@ -5,6 +5,7 @@
 // pickers, and the chain actions of the card buttons.
 
 #include "ui/editor/CommonPagedSynthEditor.h"
+#include "ui/effects/EffectCardKnobs.h"
 #include "ui/effects/EffectPicker.h"
 #include "ui/effects/EffectPresetMenu.h"
 #include "ui/sounddesign/EffectFactoryPresetWriter.h"
@@ -175,8 +176,29 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffe
             };
         }
 
-        // The card's knobs, their help and attachments come with the effect
-        // card knobs; the shown preset is recognised from the slot's values.
+        {
+            auto* page = this;
+            const EffectCardKnobContext context{
+                *processor,
+                contentComponent,
+                accentColours,
+                [page] { return page->bypassButton == nullptr || page->bypassButton->getToggleState (); },
+                [page] { return page->currentPage == effectsPageIndex; },
+                // The first layout pass of the constructor lays the new cards out.
+                [page]
+                {
+                    if (page->firstLayoutDone)
+                        page->resized ();
+                },
+                [self] (EffectGroup& group, size_t knob)
+                {
+                    if (auto* editor = self.getComponent ())
+                        editor->showEffectKnobHelp (group, knob);
+                }};
+            buildEffectCardControls (*card, context);
+        }
+
+        // The shown preset is recognised from the slot's values.
         card->presetSelector->setText ("CUSTOM");
         card->presetIndex = -1;
         {
@@ -202,6 +224,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffe
                 if (editor->instrumentViewport.getViewedComponent () != nullptr)
                     editor->instrumentViewport.setViewPosition (viewPosition);
         });
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEffectKnobHelp (EffectGroup& card, size_t knob)
+{
+    const auto [title, text] = effectKnobHelpText (card, knob);
+    showToast (title, text);
 }
 
 template <typename P, typename T>
