@@ -620,8 +620,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                 take (h);
                 take (14);
             }
-            // The MPE input grid ([U3]) takes 218 units of this column.
-            take (218);
+            // The MPE input grid takes 218 units of this column.
+            {
+                const auto below = layoutInputGrid ({14, sy, cw, rest}, inputControls ());
+                sy = below.getY ();
+                rest = below.getHeight ();
+            }
             const int yp = sy - 4;
             const int bw = (cw - 6) / 2;
             const int n = static_cast<int> (inputPresetButtons.size ());
