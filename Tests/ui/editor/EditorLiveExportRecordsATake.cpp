@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <dlfcn.h>
+
 namespace kelvo
 {
 namespace
@@ -183,6 +185,105 @@ TEST_F (EditorLiveExport, WithoutARunningDeviceTheStartFailsInsteadOfPretending)
     EXPECT_EQ (title (), "Recording failed");
     EXPECT_FALSE (editor->liveExportButton->getToggleState ());
     EXPECT_FALSE (home.home.getChildFile ("take.wav").exists ());
+}
+} // namespace
+} // namespace kelvo
+
+namespace kelvo
+{
+namespace
+{
+// An alert window is a window of the desktop from its making on; on a bare
+// X server without a window manager the toolkit hands it atoms that Xlib
+// reports as fatal unless a handler is installed, as the standalone program's
+// toolkit does. This one ignores them.
+bool ignoreXErrors ()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    auto set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+    if (set == nullptr)
+        return false;
+    set ([] (void*, void*) { return 0; });
+    return true;
+}
+
+// The question about an existing file of the recorded name, asked inside
+// the editor.
+class EditorLiveExportReplace : public EditorLiveExport
+{
+protected:
+    void SetUp () override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP () << "needs a display (EditorTestsUnderXvfb)";
+        ASSERT_TRUE (ignoreXErrors ());
+        EditorLiveExport::SetUp ();
+    }
+
+    juce::AlertWindow* question ()
+    {
+        for (auto* child : editor->overlayLayer.getChildren ())
+            if (auto* dialog = dynamic_cast<juce::AlertWindow*> (child))
+                return dialog;
+        return nullptr;
+    }
+
+    void answer (int button)
+    {
+        auto* dialog = question ();
+        ASSERT_NE (dialog, nullptr);
+        dialog->exitModalState (button);
+        runMessageLoop (50);
+    }
+};
+
+TEST_F (EditorLiveExportReplace, AnExistingTakeIsAskedAboutAndCancelKeepsItByteForByte)
+{
+    const auto wav = home.home.getChildFile ("take.wav");
+    const juce::String original ("an earlier take, not to be lost");
+    ASSERT_TRUE (wav.replaceWithText (original));
+    const auto before = wav.loadFileAsString ();
+
+    confirm (home.home.getChildFile ("take.aiff"));
+    auto* dialog = question ();
+    ASSERT_NE (dialog, nullptr) << "asked inside the editor";
+    EXPECT_FALSE (dialog->isOnDesktop ());
+    EXPECT_EQ (dialog->getName (), "Replace file?");
+    EXPECT_EQ (editor->toast, nullptr) << "no count-in while the question is open";
+
+    answer (0);
+    EXPECT_EQ (question (), nullptr);
+    EXPECT_FALSE (editor->liveExportButton->getToggleState ());
+    EXPECT_EQ (editor->toast, nullptr) << "Cancel shows no toast";
+    for (int s = 0; s < 4; ++s)
+        tick (1000);
+    EXPECT_FALSE (processor->liveExportRecorder.isRecording ());
+    EXPECT_EQ (editor->recordButton->text, "RECORD (* / SPACE STOP)");
+    EXPECT_EQ (wav.loadFileAsString (), before);
+
+    // Replace goes ahead with the count-in and records over it.
+    confirm (home.home.getChildFile ("take.aiff"));
+    answer (1);
+    EXPECT_EQ (title (), "3");
+    for (int s = 0; s < 3; ++s)
+        tick (1000);
+    EXPECT_EQ (title (), "GO");
+    stop ();
+    EXPECT_NE (wav.loadFileAsString (), before);
+}
+
+TEST_F (EditorLiveExportReplace, TheChosenNameItselfIsNotAskedAboutAgain)
+{
+    // The save dialog already warned about the name it was given.
+    const auto wav = home.home.getChildFile ("again.wav");
+    ASSERT_TRUE (wav.replaceWithText ("old"));
+    confirm (wav);
+    EXPECT_EQ (question (), nullptr);
+    EXPECT_EQ (title (), "3");
 }
 } // namespace
 } // namespace kelvo
