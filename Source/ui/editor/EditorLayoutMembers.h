@@ -603,9 +603,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
 
         // 20. Settings contents in two columns.
         {
-            const int iw = juce::jmax (0, settingsContent.getWidth () - 28);
             const int ih = juce::jmax (0, settingsContent.getHeight () - 28);
-            const int cw = recordButton != nullptr ? (iw - 14) / 2 : juce::jmin (520, juce::jmax (320, iw - 334));
+            const auto columns = settingsPageColumns (settingsContent.getWidth (), recordButton != nullptr);
+            const int cw = columns.leftWidth;
             int sy = 14, rest = ih;
             auto take = [&] (int amount)
             {
@@ -643,8 +643,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                 noticesButton->getParentComponent () == &settingsContent)
                 noticesButton->setBounds (14, yp + ((n + 1) / 2) * 34, cw, 28);
 
-            const int rx = cw + 28;
-            const int rw = juce::jmax (0, iw - cw - 14);
+            const int rx = columns.rightX;
+            const int rw = columns.rightWidth;
             int ry = 14, rrest = ih;
             if (recordButton != nullptr && recordButton->getParentComponent () == &settingsContent)
             {

@@ -218,3 +218,35 @@ TEST (ExpressionInputWriteLimit, AnImmediateWriteSupersedesAKeptChange)
 }
 } // namespace
 } // namespace kelvo
+
+#include "ui/editor/EditorLayoutHelpers.h"
+
+namespace kelvo
+{
+namespace
+{
+TEST (SettingsPageColumns, ShareTheWidthWithRecordElseKeepTheLeftBetween320And520)
+{
+    struct Case
+    {
+        int width;
+        bool record;
+        int left, rightX, rightWidth;
+    };
+    // iw = width - 28; with RECORD the left is (iw - 14) / 2, else
+    // min(520, max(320, iw - 334)); the right starts 28 after it and takes
+    // the rest, less a 14 gap; nothing is narrower than 0.
+    const Case cases[] = {{728, true, 343, 371, 343}, {726, true, 342, 370, 342}, {726, false, 364, 392, 320},
+                          {1200, false, 520, 548, 638}, {600, false, 320, 348, 238}, {300, false, 320, 348, 0},
+                          {0, true, 0, 28, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + (c.record ? " with RECORD" : ""));
+        const auto columns = settingsPageColumns (c.width, c.record);
+        EXPECT_EQ (columns.leftWidth, c.left);
+        EXPECT_EQ (columns.rightX, c.rightX);
+        EXPECT_EQ (columns.rightWidth, c.rightWidth);
+    }
+}
+} // namespace
+} // namespace kelvo
