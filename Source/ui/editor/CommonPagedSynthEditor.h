@@ -211,6 +211,7 @@ public:
     void selectInputModePreset (int presetIndex);
     void showVisualizationSettingsMenu ();
     // Visualization overlay ([U3]).
+    void buildVisualizationOverlay ();
     void applyVisualizationSettings (const VisualizationSettings& settings);
     void selectVisualizationScene ();
     void updateOverlayTitle ();

@@ -112,16 +112,6 @@ void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>&
     }
 }
 
-SettingsPageColumns settingsPageColumns (int contentWidth, bool withRecordButton)
-{
-    const int iw = juce::jmax (0, contentWidth - 28);
-    SettingsPageColumns columns;
-    columns.leftWidth = withRecordButton ? juce::jmax (0, (iw - 14) / 2) : juce::jmin (520, juce::jmax (320, iw - 334));
-    columns.rightX = columns.leftWidth + 28;
-    columns.rightWidth = juce::jmax (0, iw - columns.leftWidth - 14);
-    return columns;
-}
-
 juce::Image loadLogoImage ()
 {
     return juce::ImageCache::getFromMemory (KelvoBinaryData::KelvoLogo_png, KelvoBinaryData::KelvoLogo_pngSize);

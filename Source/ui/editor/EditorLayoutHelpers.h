@@ -41,17 +41,6 @@ void applyInitialEditorSize (juce::Component& editor, const juce::Component& con
 void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards, juce::Point<int> offset,
                      juce::Colour fill);
 
-// The settings page's two columns inside a content of the given width: the
-// left one at x 14 shares the width with the right one when the page has a
-// RECORD button, and is 320 to 520 wide otherwise.
-struct SettingsPageColumns
-{
-    int leftWidth = 0;
-    int rightX = 0;
-    int rightWidth = 0;
-};
-SettingsPageColumns settingsPageColumns (int contentWidth, bool withRecordButton);
-
 // The embedded logo, decoded once and shared through the image cache.
 juce::Image loadLogoImage ();
 } // namespace kelvo

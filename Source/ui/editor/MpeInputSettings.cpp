@@ -94,6 +94,16 @@ juce::Rectangle<int> layoutInputControlGrid (juce::Rectangle<int> area, const st
     return {area.getX (), area.getY () + 218, area.getWidth (), juce::jmax (area.getHeight () - 218, 0)};
 }
 
+SettingsPageColumns settingsPageColumns (int contentWidth, bool withRecordButton)
+{
+    const int iw = juce::jmax (0, contentWidth - 28);
+    SettingsPageColumns columns;
+    columns.leftWidth = withRecordButton ? juce::jmax (0, (iw - 14) / 2) : juce::jmin (520, juce::jmax (320, iw - 334));
+    columns.rightX = columns.leftWidth + 28;
+    columns.rightWidth = juce::jmax (0, iw - columns.leftWidth - 14);
+    return columns;
+}
+
 ExpressionInputWriteLimiter::ExpressionInputWriteLimiter (Writer writer, juce::uint32 intervalMs)
     : write (std::move (writer)), interval (intervalMs)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings page's MPE input section without its widgets: the eight
-// input-mode presets, what applying one writes, and the grid that places the
-// eight input controls.
+// input-mode presets, what applying one writes, the grid that places the
+// eight input controls, and the page's two columns.
 
 #include "processor/UserSettingsFiles.h"
 #include "ui/widgets/ParamKnob.h"
@@ -54,6 +54,17 @@ const std::array<const char*, 8>& inputGridCaptions ();
 // Places the eight input controls in four columns and two rows inside area
 // and returns the part of area left below the grid (218 units lower).
 juce::Rectangle<int> layoutInputControlGrid (juce::Rectangle<int> area, const std::array<LabelledControl*, 8>& controls);
+
+// The settings page's two columns inside a content of the given width: the
+// left one at x 14 shares the width with the right one when the page has a
+// RECORD button, and is 320 to 520 wide otherwise.
+struct SettingsPageColumns
+{
+    int leftWidth = 0;
+    int rightX = 0;
+    int rightWidth = 0;
+};
+SettingsPageColumns settingsPageColumns (int contentWidth, bool withRecordButton);
 
 // Debounces the expression-input file while a control moves: a change is
 // written at once when the last write is at least interval old, otherwise

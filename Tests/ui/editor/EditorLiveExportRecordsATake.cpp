@@ -35,7 +35,8 @@ protected:
     void TearDown () override
     {
         editor.reset ();
-        processor->liveExportRecorder.stop ();
+        if (processor != nullptr)
+            processor->liveExportRecorder.stop ();
         processor.reset ();
     }
 

@@ -219,7 +219,6 @@ TEST (ExpressionInputWriteLimit, AnImmediateWriteSupersedesAKeptChange)
 } // namespace
 } // namespace kelvo
 
-#include "ui/editor/EditorLayoutHelpers.h"
 
 namespace kelvo
 {
