@@ -62,6 +62,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildInputC
         if (auto* slider = controls[i]->control.get ())
         {
             slider->setSliderStyle (juce::Slider::LinearVertical);
+            // The control is drawn as a knob: a click on it must not jump the
+            // value to where the click landed, only a drag moves it.
+            slider->setSliderSnapsToMousePosition (false);
             slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 104, 16);
         }
     }

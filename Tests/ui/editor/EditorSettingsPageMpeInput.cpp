@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "processor/UserSettingsFiles.h"
+#include "ui/widgets/KnobTestSupport.h"
 
 #include <vector>
 
@@ -237,6 +238,23 @@ TEST_F (EditorSettingsMpeInput, AStoredPresetOutsideTheRangeShowsTheLastOne)
     storeSetup (9);
     open ();
     EXPECT_EQ (selectedPreset (), 7);
+}
+
+TEST_F (EditorSettingsMpeInput, APressLeavesAnInputAloneAndAnUpwardDragRaisesIt)
+{
+    auto& e = open ();
+    e.header.settingsButton->onClick ();
+    auto& slider = *e.pitchRangeControl.control;
+    ASSERT_EQ (slider.getSliderStyle (), juce::Slider::LinearVertical);
+    ASSERT_EQ (plain ("pitchBendRange"), 2);
+    const auto centre = slider.getLocalBounds ().getCentre ().toFloat ();
+    kelvo::test::tap (slider, centre);
+    EXPECT_EQ (plain ("pitchBendRange"), 2) << "a press on the knob changes nothing";
+    EXPECT_FALSE (expressionInputSettingsFile ().existsAsFile ());
+
+    kelvo::test::pressDragRelease (slider, centre, centre - juce::Point<float> (0.0f, 30.0f));
+    EXPECT_GT (plain ("pitchBendRange"), 2);
+    EXPECT_EQ (selectedPreset (), 0);
 }
 
 TEST_F (EditorSettingsMpeInput, TheColumnsShareTheWidthOnlyWithARecordButton)
