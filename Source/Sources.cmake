@@ -188,6 +188,7 @@ set(KELVO_PROCESSOR_SOURCES
 )
 
 set(KELVO_UI_SOURCES
+    ui/widgets/CurveKnob.cpp
     ui/widgets/CurvePreview.cpp
     ui/widgets/DrawingHelpers.cpp
     ui/widgets/IconButtons.cpp
@@ -210,7 +211,10 @@ set(KELVO_UI_SOURCES
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
     ui/editor/MainPageControls.cpp
+    ui/editor/MpeInputPresetTables.cpp
+    ui/editor/MpeInputSettings.cpp
     ui/editor/PageNavBar.cpp
+    ui/editor/VisualizationSettingsMenu.cpp
     ui/effects/EffectCardKnobList.cpp
     ui/effects/EffectCardKnobs.cpp
     ui/effects/EffectKnobTexts.cpp

@@ -18,6 +18,7 @@
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HelpTutorialView.h"
 #include "ui/editor/InstrumentPageControls.h"
+#include "ui/editor/MpeInputSettings.h"
 #include "ui/editor/PageNavBar.h"
 #include "ui/effects/EffectGroup.h"
 #include "ui/effects/EffectPicker.h"
@@ -27,6 +28,7 @@
 #include "ui/performance/VirtualKeyboard.h"
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignStandIns.h"
+#include "ui/widgets/CurveKnob.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobCells.h"
 #include "ui/widgets/LfoWaveformIcon.h"
@@ -202,14 +204,20 @@ public:
     void showEffectPresetMenu (int slot, InstrumentEffectType type, juce::Component& target);
     EffectSlotValueReader effectSlotValueReader (int slot) const;
     void showEffectKnobHelp (EffectGroup& card, size_t knob);
-    // Settings page and MPE input ([U3]).
+    // Settings page and MPE input.
+    void buildInputControls ();
+    void buildSettingsButtonsAndInputPresets ();
+    std::array<LabelledControl*, 8> inputControls ();
+    juce::Rectangle<int> layoutInputGrid (juce::Rectangle<int> area, const std::array<LabelledControl*, 8>& controls);
+    void saveManualInputEdit ();
     void setParameterPlainValue (const juce::String& parameterId, int value);
     ExpressionInputSettings readInputSettings (int presetIndex);
     void applyInputModePreset (int presetIndex);
     void selectInputModePreset (int presetIndex);
     void showVisualizationSettingsMenu ();
     // Visualization overlay ([U3]).
-    void applyVisualizationSettings ();
+    void buildVisualizationOverlay ();
+    void applyVisualizationSettings (const VisualizationSettings& settings);
     void selectVisualizationScene ();
     void updateOverlayTitle ();
     int nextAutomaticScene (int current);
@@ -231,6 +239,8 @@ public:
     // Live export's start and stop (standalone program).
     void startLiveExportCountIn (const juce::File& file);
     void stopLiveExport ();
+    void startLiveExportRecorder ();
+    void askToReplaceLiveExportFile (const juce::File& file, std::function<void (bool)> answer);
 
     //==========================================================================
     // Refresh timer.
@@ -291,7 +301,7 @@ public:
     std::int64_t presetLoadSerial = 0;
     bool presetLoadPending = false;
 
-    // Settings page ([U3] builds its controls).
+    // Settings page.
     std::unique_ptr<SynthDeviceSettings> devicePanel;
     std::unique_ptr<juce::Label> hostSettingsLabel;
     std::vector<std::unique_ptr<PresetActionButton>> inputPresetButtons;
@@ -318,11 +328,17 @@ public:
     bool aspectLocked = false;
     double aspectRatio = 0.0;
     bool keysStripVisible = false;
-    // The settings controls other than Tune Lock (midiChannelControl ..) and
-    // the two CurveKnob controls (atCurveControl, wheelCurveControl) are
-    // declared with [U3], which builds them on the widget kit's knob cells.
+    // The settings page's input controls, in grid order, and the two curve
+    // controls (built, placed on no page).
     LabelledControl tuneLockControl;
+    LabelledControl midiChannelControl, inputModeControl, pitchRangeControl, mpeRangeControl, lowerMembersControl,
+        upperMembersControl, slideCcControl, slideModeControl;
     std::unique_ptr<juce::ParameterAttachment> slideModeAttachment;
+    // Manual input edits reach the per-user file at most every 250 ms while
+    // a control moves; the last one is always written.
+    ExpressionInputWriteLimiter expressionInputWrites{[] (const ExpressionInputSettings& settings)
+                                                      { saveExpressionInputSettings (settings); }};
+    CurveKnob atCurveControl, wheelCurveControl;
 
     // Instrument-area controls.
     ParamKnob volumeKnob, instrumentLevelKnob, tempoKnob, lfoRateKnob, swellKnob, playModeKnob, velocityRangeKnob,

@@ -603,9 +603,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
 
         // 20. Settings contents in two columns.
         {
-            const int iw = juce::jmax (0, settingsContent.getWidth () - 28);
             const int ih = juce::jmax (0, settingsContent.getHeight () - 28);
-            const int cw = recordButton != nullptr ? (iw - 14) / 2 : juce::jmin (520, juce::jmax (320, iw - 334));
+            const auto columns = settingsPageColumns (settingsContent.getWidth (), recordButton != nullptr);
+            const int cw = columns.leftWidth;
             int sy = 14, rest = ih;
             auto take = [&] (int amount)
             {
@@ -620,8 +620,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                 take (h);
                 take (14);
             }
-            // The MPE input grid ([U3]) takes 218 units of this column.
-            take (218);
+            // The MPE input grid takes 218 units of this column.
+            {
+                const auto below = layoutInputGrid ({14, sy, cw, rest}, inputControls ());
+                sy = below.getY ();
+                rest = below.getHeight ();
+            }
             const int yp = sy - 4;
             const int bw = (cw - 6) / 2;
             const int n = static_cast<int> (inputPresetButtons.size ());
@@ -639,8 +643,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                 noticesButton->getParentComponent () == &settingsContent)
                 noticesButton->setBounds (14, yp + ((n + 1) / 2) * 34, cw, 28);
 
-            const int rx = cw + 28;
-            const int rw = juce::jmax (0, iw - cw - 14);
+            const int rx = columns.rightX;
+            const int rw = columns.rightWidth;
             int ry = 14, rrest = ih;
             if (recordButton != nullptr && recordButton->getParentComponent () == &settingsContent)
             {

@@ -6,6 +6,8 @@
 #include "ui/editor/EditorLayoutHelpers.h"
 #include "ui/widgets/ProgramTypeface.h"
 
+#include <BinaryData.h>
+
 namespace kelvo
 {
 //==============================================================================
@@ -160,6 +162,8 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
     noticesText.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     noticesText.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     noticesText.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    pluginFormatLogo.setImage (juce::ImageCache::getFromMemory (KelvoBinaryData::PluginFormatLogo_png,
+                                                                KelvoBinaryData::PluginFormatLogo_pngSize));
     pluginFormatLogo.setTooltip ("VST is a registered trademark of Steinberg Media Technologies GmbH.");
     backToSettingsButton = std::make_unique<PresetActionButton> ("BACK TO SETTINGS", accentColours.primary);
     backToSettingsButton->onClick = [this] { toggleNoticesView (); };
@@ -229,18 +233,25 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
             { startLiveExportCountIn (file); }, [this] { stopLiveExport (); });
         liveExportButton->setName (juce::String (JucePlugin_Name) + " Live Export");
         this->addChildComponent (*liveExportButton);
+        // The recorder converts what it finished; a name the dialog never
+        // asked about is asked about inside the editor.
+        liveExportButton->onConvert = [this] (const juce::File& file)
+        { processor->liveExportRecorder.convertToMp3 (file); };
+        liveExportButton->askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer)
+        { askToReplaceLiveExportFile (file, std::move (answer)); };
         recordButton = std::make_unique<PresetActionButton> ("RECORD (* / SPACE STOP)", accentColours.primary);
         recordButton->onClick = [this] { liveExportButton->triggerClick (); };
         settingsContent.addAndMakeVisible (*recordButton);
     }
 
-    // Step 12 (the MPE input controls) comes with the Settings page.
+    // 12. The MPE input controls.
+    buildInputControls ();
 
     // 13. Tune Lock, shown on the Main page.
     tuneLockControl = makePlainKnob (*processor, contentComponent, accentColours, "tuneLock", "Tune Lock");
 
-    // Steps 14 and 15 (settings buttons, input-mode presets) come with the
-    // Settings page.
+    // 14, 15. Settings buttons, input-mode presets and the stored selection.
+    buildSettingsButtonsAndInputPresets ();
 
     // 16. Keyboard, panels, the remaining knobs, the FM page record and the
     // effects page widgets.
@@ -329,8 +340,9 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::~CommonPagedSynt
         nextPresetChevron->onClick = nullptr;
     slideModeAttachment.reset ();
 
-    // 5. No tick after this point.
+    // 5. No tick after this point; an input edit still held back is written.
     stopTimer ();
+    expressionInputWrites.flush ();
 
     // 6. Dialogs die with the editor, their callbacks unrun.
     for (auto& dialog : openAlertWindows)

@@ -305,7 +305,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildInstru
     releaseKnob =
         makeParamKnob (*processor, contentComponent, accentColours, "releaseTime", "releaseMode", "Release", true);
 
-    // 21. The AT and wheel curve controls come with the Settings page.
+    // 21. The AT and wheel curve controls.
+    atCurveControl = makeCurveKnob (*processor, contentComponent, accentColours, "atCurve", "AT Curve");
+    wheelCurveControl = makeCurveKnob (*processor, contentComponent, accentColours, "wheelCurve", "Wheel Curve");
 
     // 22. Filter and shape.
     filterShapeTitle = makeSectionLabel (contentComponent, "FILTER / SHAPE", juce::Colours::transparentBlack);
@@ -738,5 +740,25 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::stopLiveExp
     liveExportCountIn = 0;
     processor->liveExportRecorder.stop ();
     showToast ("Recording stopped", liveExportFile.getFullPathName ());
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::startLiveExportRecorder ()
+{
+    const auto result = processor->liveExportRecorder.start (liveExportFile, processor->getSampleRate ());
+    if (result.failed ())
+    {
+        // A recording that could not start must not look like one.
+        showToast ("Recording failed", result.getErrorMessage ());
+        if (liveExportButton != nullptr)
+            liveExportButton->returnToIdle ();
+        if (recordButton != nullptr)
+        {
+            recordButton->text = "RECORD (* / SPACE STOP)";
+            recordButton->selected = false;
+            recordButton->repaint ();
+        }
+        return;
+    }
+    showToast ("GO", "Recording started\n" + liveExportFile.getFullPathName ());
 }
 } // namespace kelvo

@@ -146,11 +146,11 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::toggleNotic
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showNoticesText (bool showLibraries)
 {
     noticesShowLibraries = showLibraries;
-    // The product's own terms arrive with [U3]; the typeface's licence is
-    // the notice the program already carries.
     const juce::String text =
-        showLibraries ? juce::String::fromUTF8 (KelvoBinaryData::InterOFL_txt, KelvoBinaryData::InterOFL_txtSize)
-                      : juce::String (JucePlugin_Name) + " " + JucePlugin_VersionString + "\n";
+        showLibraries ? juce::String::fromUTF8 (KelvoBinaryData::ThirdPartyNotices_txt,
+                                                KelvoBinaryData::ThirdPartyNotices_txtSize)
+                      : juce::String::fromUTF8 (KelvoBinaryData::KelvoVorrelLicense_txt,
+                                                KelvoBinaryData::KelvoVorrelLicense_txtSize);
     noticesText.setText (text, false);
     noticesText.moveCaretToTop (false);
     if (productTermsTab != nullptr)

@@ -81,11 +81,11 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::timerCallba
         if (liveExportCountIn > 0)
             showToast (juce::String (liveExportCountIn), "Recording will start");
         else
-        {
-            processor->liveExportRecorder.start (liveExportFile, processor->getSampleRate ());
-            showToast ("GO", "Recording started\n" + liveExportFile.getFullPathName ());
-        }
+            startLiveExportRecorder ();
     }
+
+    // Manual input edits held back by the write limit.
+    expressionInputWrites.tick (ms);
 
     // 8 to 11.
     stepPreset (ms);

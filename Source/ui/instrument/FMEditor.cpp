@@ -11,6 +11,7 @@
 #include "ui/editor/EditorMainPageMembers.h"
 #include "ui/editor/EditorNavigationMembers.h"
 #include "ui/editor/EditorPaintingMembers.h"
+#include "ui/editor/EditorSettingsMembers.h"
 #include "ui/editor/EditorTimerMembers.h"
 #include "ui/editor/EditorToastMembers.h"
 #include "ui/effects/editor/EffectsPageMembers.h"

@@ -445,6 +445,9 @@ TEST_F (EditorMainAndOperatorsPages, ShortcutsInTheStandaloneProgram)
 TEST_F (EditorMainAndOperatorsPages, CountInShowsThreeTwoOneGo)
 {
     auto& e = open (true);
+    // A running device: the recorder only starts at a known rate.
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
     const auto file = home.home.getChildFile ("take.wav");
     e.startLiveExportCountIn (file);
     EXPECT_EQ (e.toast->title, "3");

@@ -131,6 +131,15 @@ std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisua
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}
 
+// Stores and saves the settings; applying them to the view comes with the
+// visualization overlay.
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::applyVisualizationSettings (const VisualizationSettings& settings)
+{
+    visualizationSettings = settings;
+    saveVisualizationSettings (settings, JucePlugin_Name);
+}
+
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::layoutVisualizationControls (float) {}
 
 // The next scene of the random display; the visualization overlay's own
