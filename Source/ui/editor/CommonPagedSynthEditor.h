@@ -111,6 +111,8 @@ public:
     void showOperatorsPage (bool routing);
     void showEffectsPageOrToggleBypass ();
     void showHelp ();
+    // The tutorial opens by itself once per user: the marker is written as it opens.
+    void showHelpOnFirstRun ();
     void refreshNavigationIndicators ();
     void addShortcutSection (const juce::String& title);
     void addShortcutRow (const juce::String& key, const juce::String& description);
@@ -204,7 +206,8 @@ public:
     void selectInputModePreset (int presetIndex);
     void showVisualizationSettingsMenu ();
     // Visualization overlay ([U3]).
-    void applyVisualizationSettings ();
+    void buildVisualizationOverlay ();
+    void applyVisualizationSettings (const VisualizationSettings& settings);
     void selectVisualizationScene ();
     void updateOverlayTitle ();
     int nextAutomaticScene (int current);

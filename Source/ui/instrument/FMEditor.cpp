@@ -13,6 +13,7 @@
 #include "ui/editor/EditorPaintingMembers.h"
 #include "ui/editor/EditorTimerMembers.h"
 #include "ui/editor/EditorToastMembers.h"
+#include "ui/editor/EditorVisualizationMembers.h"
 #include "ui/effects/editor/EffectsPageMembers.h"
 #include "ui/presets/editor/PresetBrowserMembers.h"
 #include "ui/sounddesign/editor/SoundDesignMembers.h"

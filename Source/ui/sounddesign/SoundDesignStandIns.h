@@ -6,6 +6,7 @@
 #include "ui/sounddesign/FMOperatorMatrixComponent.h"
 #include "ui/widgets/ThemePalette.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -14,11 +15,14 @@ namespace kelvo
 struct CurrentPresetRecord;
 struct VisualizationSettings;
 
-// The animated sound visualization; the stand-in is never created, so the
-// editor shell runs without one. Replaced by [V1].
+// The animated sound visualization. The stand-in only fills its area; it
+// gives the editor's full-window frame something to show. Replaced by [V1].
 class FMTunnelVisualization : public juce::Component
 {
 public:
+    void restartAnimation () {}
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0b0612)); }
+
     int getNumScenes () const { return 5; }
     void setScene (int n) { scene = juce::jlimit (1, 5, n); }
     void applySettings (const VisualizationSettings&) {}
@@ -33,4 +37,10 @@ public:
 
 // n = round(length / (7 x scale)) within 62..110; the result is round(n x scale).
 int visualizationUnitSize (float length, float scale);
+
+// The title line: [0] product, [1] the previous-preset square, [2] preset
+// name, [3] the next-preset square, [4] caption.
+using TitleOverlayLayout = std::array<juce::Rectangle<int>, 5>;
+TitleOverlayLayout layoutTitleOverlay (int width, int unit, float scale, const juce::String& productName,
+                                       const juce::String& presetName);
 } // namespace kelvo

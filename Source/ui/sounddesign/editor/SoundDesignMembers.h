@@ -72,26 +72,10 @@ void CommonPagedSynthEditor<P, T>::makeRandomSound (const juce::String& category
     updatePresetNameLabels ();
 }
 
-// No visualization exists before [V1].
+// The standalone program's visualization; the stand-in until [V1].
 template <typename P, typename T>
 std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisualization (P&)
 {
-    return nullptr;
-}
-
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}
-
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::layoutVisualizationControls (float) {}
-
-// The next scene of the random display; the visualization overlay's own
-// rule comes with it.
-template <typename P, typename T> int CommonPagedSynthEditor<P, T>::nextAutomaticScene (int current)
-{
-    return current % 5 + 1;
-}
-
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::updateOverlayTitle ()
-{
-    visualizationCaption = processor->getCurrentPreset ().name.get ();
+    return std::make_unique<FMTunnelVisualization> ();
 }
 } // namespace kelvo
