@@ -216,6 +216,52 @@ TEST_F (EditorFullWindowVisualization, TheAutomaticSceneNeverRepeatsItself)
     EXPECT_EQ (seen.size (), 5u);
 }
 
+TEST_F (EditorFullWindowVisualization, TheRandomDisplayChangesSceneEvery32Beats)
+{
+    VisualizationSettings stored;
+    stored.scene = 0;
+    saveVisualizationSettings (stored, product);
+    open ();
+    double now = 1000.0;
+    editor->highResolutionClock = [&now] { return now; };
+    editor->setVisualizationFullscreen (true);
+    const int tempo = 120; // the standalone tempo's default
+    ASSERT_NEAR (processor->getParameter ("standaloneTempoBpm")->convertFrom0to1 (
+                     processor->getParameter ("standaloneTempoBpm")->getValue ()),
+                 tempo, 1e-3);
+    editor->timerCallback (); // the first tick only starts the clock
+    const int first = editor->visualization->scene;
+    EXPECT_EQ (first, editor->currentScene);
+
+    // 32 beats at 120 bpm are 16 seconds: 64 ticks of a quarter second.
+    const double tick = 250.0;
+    const int ticksPerChange = (int)(32.0 * 60.0 / tempo * 1000.0 / tick);
+    int previous = first;
+    for (int change = 0; change < 4; ++change)
+    {
+        for (int i = 1; i < ticksPerChange; ++i)
+        {
+            now += tick;
+            editor->timerCallback ();
+            ASSERT_EQ (editor->visualization->scene, previous) << "change " << change << " tick " << i;
+        }
+        now += tick;
+        editor->timerCallback ();
+        EXPECT_NE (editor->visualization->scene, previous) << "change " << change;
+        EXPECT_EQ (editor->visualization->scene, editor->currentScene);
+        previous = editor->visualization->scene;
+    }
+
+    // A chosen scene stops the rotation.
+    editor->sceneButtons[3]->onClick (); // scene 4
+    for (int i = 0; i < 2 * ticksPerChange; ++i)
+    {
+        now += tick;
+        editor->timerCallback ();
+    }
+    EXPECT_EQ (editor->visualization->scene, 4);
+}
+
 TEST_F (EditorFullWindowVisualization, ASceneButtonChoosesTheSceneAndIsSaved)
 {
     open ();
