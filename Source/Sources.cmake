@@ -210,6 +210,8 @@ set(KELVO_UI_SOURCES
     ui/editor/ControlHelpTexts.cpp
     ui/editor/EditorLayoutHelpers.cpp
     ui/editor/HeaderBar.cpp
+    ui/editor/HelpEffectCard.cpp
+    ui/editor/HelpTutorialView.cpp
     ui/editor/MainPageControls.cpp
     ui/editor/MpeInputPresetTables.cpp
     ui/editor/MpeInputSettings.cpp

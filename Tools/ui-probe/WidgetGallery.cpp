@@ -576,7 +576,7 @@ const std::vector<Entry>& entries()
                            return label;
                        } });
 
-        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, effects=T.T.T, presets=I.I.I, expanded, overlay=help|shortcuts|notices|toast)", 726, 527,
+        e.push_back ({ { "editor", "FMEditor (wrapper=sa|pi, page=0..12, routing, ops=2|4|6, effects=T.T.T, presets=I.I.I, expanded, overlay=help|shortcuts|notices|toast|visualization, helpPage=0..2, keys)", 726, 527,
                          { "wrapper=sa,page=1", "wrapper=pi,page=1", "wrapper=sa,page=0", "wrapper=pi,page=4",
                            "wrapper=sa,page=1,overlay=help", "wrapper=pi,page=12,overlay=shortcuts",
                            "wrapper=sa,page=1,overlay=toast" } },
@@ -625,8 +625,23 @@ const std::vector<Entry>& entries()
                            else if (page != editor.currentPage)
                                editor.showPage (juce::jlimit (0, 12, page));
                            const auto overlay = s.text ("overlay", "");
+                           // The tutorial opens by itself for a user's first editor;
+                           // the probe shows it only when asked.
+                           if (overlay != "help" && editor.helpVisible)
+                           {
+                               editor.helpVisible = false;
+                               editor.resized();
+                           }
+                           if (s.has ("keys") && editor.keysToggleButton != nullptr
+                               && ! editor.visualizationSettings.showVirtualKeys)
+                               editor.keysToggleButton->onClick();
                            if (overlay == "help")
+                           {
                                editor.showHelp();
+                               editor.helpView->setPage (s.integer ("helpPage", 0));
+                           }
+                           else if (overlay == "visualization")
+                               editor.setVisualizationFullscreen (true);
                            else if (overlay == "shortcuts")
                                editor.toggleShortcutList();
                            else if (overlay == "notices")

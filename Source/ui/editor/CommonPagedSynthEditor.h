@@ -114,6 +114,8 @@ public:
     void showOperatorsPage (bool routing);
     void showEffectsPageOrToggleBypass ();
     void showHelp ();
+    // The tutorial opens by itself once per user: the marker is written as it opens.
+    void showHelpOnFirstRun ();
     void refreshNavigationIndicators ();
     void addShortcutSection (const juce::String& title);
     void addShortcutRow (const juce::String& key, const juce::String& description);

@@ -10,6 +10,19 @@
 
 namespace kelvo
 {
+// One generator per thread, seeded at random on first use: the preset dice
+// and the visualization's scene rotation draw from it.
+inline juce::Random& editorThreadRandom ()
+{
+    thread_local juce::Random random = []
+    {
+        juce::Random r;
+        r.setSeedRandomly ();
+        return r;
+    }();
+    return random;
+}
+
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::togglePower ()
 {
     auto* power = processor->getMainTree ().getParameter ("power");
@@ -114,13 +127,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::loadRandomL
     if (kept.empty ())
         return;
 
-    // One generator per thread, seeded at random on first use.
-    thread_local juce::Random random = []
-    {
-        juce::Random r;
-        r.setSeedRandomly ();
-        return r;
-    }();
+    auto& random = editorThreadRandom ();
 
     if (auto* dice = header.randomLibraryButton.get ())
     {

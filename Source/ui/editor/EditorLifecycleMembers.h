@@ -287,7 +287,16 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
     this->setResizable (standalone, standalone);
     this->setResizeLimits (600, 400, 4096, 2160);
 
-    // Steps 21 (visualization overlay) and 22 (first-run help) come with [U3].
+    // 21. The visualization overlay (standalone program only).
+    if (standalone)
+    {
+        visualization = createVisualization (*processor);
+        if (visualization != nullptr)
+            buildVisualizationOverlay ();
+    }
+
+    // 22. The tutorial on the user's first opening.
+    showHelpOnFirstRun ();
 
     // 23. First layout, keyboard focus, refresh timer.
     resized ();

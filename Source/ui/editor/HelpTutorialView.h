@@ -1,10 +1,21 @@
 #pragma once
 
-// A minimal help overlay with the interface the editor uses: the logo, a
-// title and the page buttons' icons. The tutorial itself comes with [U3].
+// The editor's built-in guide: three pages that explain the knobs and their
+// badges, the header and navigation buttons with the pins and dice, and the
+// controls of an effect card, each beside copies of the real widgets. The
+// knob and the effect card are live; the other copies only show.
 
+#include "ui/editor/HelpEffectCard.h"
+#include "ui/effects/EffectSelectorControl.h"
+#include "ui/widgets/IconButtons.h"
+#include "ui/widgets/PageNavButton.h"
+#include "ui/widgets/ParamKnob.h"
+#include "ui/widgets/PresetActionButton.h"
+#include "ui/widgets/PresetAndVisualizationButtons.h"
+#include "ui/widgets/RangeArcKnob.h"
 #include "ui/widgets/ThemePalette.h"
 
+#include <memory>
 #include <vector>
 
 namespace kelvo
@@ -12,40 +23,73 @@ namespace kelvo
 class HelpTutorialView : public juce::Component
 {
 public:
-    HelpTutorialView (const AccentColours& colours, std::vector<int> navigationIcons)
-        : accent (colours), icons (std::move (navigationIcons))
-    {
-    }
+    static constexpr int numPages = 3;
 
-    void setLogoImage (juce::Image image)
-    {
-        logo = std::move (image);
-        repaint ();
-    }
-    void setPage (int newPage) { page = newPage; }
+    HelpTutorialView (const AccentColours& colours, std::vector<int> pageButtonKinds);
+    ~HelpTutorialView () override;
+
+    void paint (juce::Graphics& g) override;
+    void resized () override;
+
+    // Clamps to 0..2; an arrow that leads nowhere is disabled and faded.
+    void setPage (int index);
     int getPage () const noexcept { return page; }
-    void setVisualizationAvailable (bool available) { visualizationAvailable = available; }
+    void setVisualizationAvailable (bool available);
+    void setLogoImage (juce::Image image);
 
-    void paint (juce::Graphics& g) override
-    {
-        const auto area = getLocalBounds ().reduced (14).toFloat ();
-        g.setColour (themePalette ().cardFill);
-        g.fillRoundedRectangle (area, 10.0f);
-        g.setColour (accent.shades.dark);
-        g.drawRoundedRectangle (area, 10.0f, 1.3f);
-        auto inner = area.reduced (20.0f);
-        if (logo.isValid ())
-            g.drawImage (logo, inner.removeFromTop (64.0f).withSizeKeepingCentre (64.0f, 64.0f),
-                         juce::RectanglePlacement::centred);
-        g.setColour (accent.shades.light);
-        g.setFont (juce::Font (18.0f, juce::Font::bold));
-        g.drawText ("HELP", inner.removeFromTop (32.0f), juce::Justification::centred);
-    }
+    // The help texts are written for touch screens; the view shows them for
+    // the mouse: tap, taps, tapped, tapping (and capitalised) become click …
+    static juce::String toMouseWording (const juce::String& text);
 
-    AccentColours accent;
-    std::vector<int> icons;
-    juce::Image logo;
+    // The per-user marker whose existence means the tutorial was shown once.
+    static juce::File helpSeenFile ();
+
+    // "1 / 3" .. "3 / 3".
+    juce::String pageIndicatorText () const;
+    juce::String pageTitle () const;
+    // The text beside a page button of the given icon kind (empty for kinds
+    // without one).
+    static juce::String pageButtonText (int iconKind);
+
+    juce::Colour accent;
     int page = 0;
-    bool visualizationAvailable = false;
+    PresetActionButton previousButton, nextButton;
+    ParamKnob knobDemo;
+    std::vector<juce::Rectangle<int>> knobCards;
+    std::vector<std::unique_ptr<PageNavButton>> pageButtons;
+    MinimalSettingsButton settingsDemo;
+    ScopeFullscreenButton scopeDemo;
+    bool showsVisualizationButton = false;
+    MinimalPowerButton logoDemo;
+    PageNavButton effectsPinDemo, sequencerPinDemo;
+    MinimalDiceButton randomSoundDemo, randomPresetDemo;
+    HelpEffectCard effectCard;
+    EffectSelectorControl effectNameDemo, presetNameDemo;
+    MinimalCaretButton expandDemo, moveEarlierDemo, moveLaterDemo;
+    MinimalAddButton insertBeforeDemo, insertAfterDemo;
+    MinimalCloseButton removeDemo;
+    std::unique_ptr<RangeArcKnob> mixKnobDemo;
+
+    // Where resized put the texts of the current page, read by paint.
+    struct Geometry
+    {
+        int W = 0, H = 0, T = 0, Y = 0, U = 0, arrowSize = 0;
+        juce::Rectangle<int> knobCell;
+        int listRowHeight = 0;
+        std::vector<juce::Rectangle<int>> listTextAreas; // logo, page buttons, settings, visualization
+        std::vector<juce::String> listTexts;
+        std::array<juce::Rectangle<int>, 4> pinAndDiceTextAreas;
+        int effectRowHeight = 0;
+        std::array<juce::Rectangle<int>, 7> effectTextAreas;
+    };
+    Geometry geometry;
+
+private:
+    void computeGeometry ();
+    void paintKnobsPage (juce::Graphics& g);
+    void paintButtonsPage (juce::Graphics& g);
+    void paintEffectsPage (juce::Graphics& g);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpTutorialView)
 };
 } // namespace kelvo

@@ -14,6 +14,7 @@
 #include "ui/editor/EditorSettingsMembers.h"
 #include "ui/editor/EditorTimerMembers.h"
 #include "ui/editor/EditorToastMembers.h"
+#include "ui/editor/EditorVisualizationMembers.h"
 #include "ui/effects/editor/EffectsPageMembers.h"
 #include "ui/presets/editor/PresetBrowserMembers.h"
 #include "ui/sounddesign/editor/SoundDesignMembers.h"

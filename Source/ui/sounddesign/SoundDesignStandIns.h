@@ -6,5 +6,6 @@
 #include "ui/sounddesign/FMTunnelVisualization.h"
 #include "ui/widgets/ThemePalette.h"
 
+#include <array>
 #include <functional>
 #include <vector>

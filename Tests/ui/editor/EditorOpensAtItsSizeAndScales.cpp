@@ -5,6 +5,8 @@
 
 #include "ui/editor/EditorLayoutHelpers.h"
 
+#include <vector>
+
 namespace kelvo
 {
 namespace
@@ -152,8 +154,11 @@ TEST_F (EditorShell, HeaderAndNavigationRowsInDesignUnits)
         EXPECT_TRUE (h.versionLabel->isVisible ());
         EXPECT_EQ (h.cpuLabel->isVisible (), standalone);
 
-        // Without the visualization's two buttons both rows close up at 708.
-        EXPECT_TRUE (boundsAre (designBounds (e, *h.presetNameLabel), 132, 16, 390, 28));
+        // The standalone rows hold the visualization's eye and keys toggle;
+        // without them (plug-in) both rows close up at 708. The name label
+        // ends 7 units before row 1.
+        const int x1 = standalone ? 492 : 529;
+        EXPECT_TRUE (boundsAre (designBounds (e, *h.presetNameLabel), 132, 16, x1 - 139, 28));
         EXPECT_EQ (h.presetNameLabel->getText (), "Init");
         EXPECT_EQ (designBounds (e, *h.categoryLabel).getY (), 45);
         EXPECT_EQ (designBounds (e, *h.categoryLabel).getX (), 132);
@@ -164,18 +169,33 @@ TEST_F (EditorShell, HeaderAndNavigationRowsInDesignUnits)
             juce::Component* c;
             int x, y, w;
         };
-        const Row rows[] = {
-            {b.browseButton.get (), 529, 13, 31},    {b.mainButton.get (), 566, 13, 31},
-            {b.operatorsButton.get (), 603, 13, 31}, {b.routingButton.get (), 640, 13, 31},
-            {b.effectsButton.get (), 677, 13, 46},   {b.helpButton.get (), 529, 48, 31},
-            {h.settingsButton.get (), 566, 48, 31},  {b.keyboardButton.get (), 603, 48, 31},
-            {b.arpButton.get (), 640, 48, 31},       {b.sequencerButton.get (), 677, 48, 46},
-        };
+        // Each button is 31 wide and 6 from its neighbour; the pinned
+        // Effects and Sequencer buttons are 46 wide and reach 708 + 15.
+        std::vector<Row> rows;
+        if (standalone)
+            rows = {
+                {b.browseButton.get (), 492, 13, 31},    {b.mainButton.get (), 529, 13, 31},
+                {b.operatorsButton.get (), 566, 13, 31}, {b.routingButton.get (), 603, 13, 31},
+                {e.fullscreenButton.get (), 640, 13, 31}, {b.effectsButton.get (), 677, 13, 46},
+                {b.helpButton.get (), 492, 48, 31},      {h.settingsButton.get (), 529, 48, 31},
+                {b.keyboardButton.get (), 566, 48, 31},  {e.keysToggleButton.get (), 603, 48, 31},
+                {b.arpButton.get (), 640, 48, 31},       {b.sequencerButton.get (), 677, 48, 46},
+            };
+        else
+            rows = {
+                {b.browseButton.get (), 529, 13, 31},    {b.mainButton.get (), 566, 13, 31},
+                {b.operatorsButton.get (), 603, 13, 31}, {b.routingButton.get (), 640, 13, 31},
+                {b.effectsButton.get (), 677, 13, 46},   {b.helpButton.get (), 529, 48, 31},
+                {h.settingsButton.get (), 566, 48, 31},  {b.keyboardButton.get (), 603, 48, 31},
+                {b.arpButton.get (), 640, 48, 31},       {b.sequencerButton.get (), 677, 48, 46},
+            };
         for (const auto& r : rows)
         {
             ASSERT_NE (r.c, nullptr);
             EXPECT_TRUE (boundsAre (designBounds (e, *r.c), r.x, r.y, r.w, 31));
         }
+        EXPECT_EQ (e.fullscreenButton != nullptr, standalone);
+        EXPECT_EQ (e.keysToggleButton != nullptr, standalone);
         // This editor has nine page buttons: no Instrument, Sample, Kit or Layer 2.
         EXPECT_EQ (b.instrumentButton, nullptr);
         EXPECT_EQ (b.sampleButton, nullptr);

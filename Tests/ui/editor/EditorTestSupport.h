@@ -5,6 +5,8 @@
 // start empty.
 
 #include "processor/FMProcessor.h"
+#include "processor/UserSettingsFiles.h"
+#include "ui/editor/HelpTutorialView.h"
 #include "ui/instrument/FMEditor.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +48,12 @@ inline std::unique_ptr<FMProcessor> makeProcessor (bool standalone)
     return processor;
 }
 
-// The editor as the processor hands it out.
-inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor)
+// The editor as the processor hands it out, to a user who has seen the
+// tutorial before unless the test is about the very first opening.
+inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor, bool firstOpening = false)
 {
+    if (!firstOpening && !HelpTutorialView::helpSeenFile ().existsAsFile ())
+        writeSettingsFileAtomically (HelpTutorialView::helpSeenFile (), "1");
     useFMEditorForEveryProcessor ();
     auto* editor = processor.createEditor ();
     auto* fm = dynamic_cast<FMEditor*> (editor);

@@ -128,29 +128,4 @@ std::unique_ptr<FMTunnelVisualization> CommonPagedSynthEditor<P, T>::createVisua
     return std::make_unique<FMTunnelVisualization> (owner.scopeBuffer.get (), owner.getRawParameterValue ("standaloneTempoBpm"),
                                                     juce::Colour (0xff349aba), "Kelvo Vorrel");
 }
-
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::setVisualizationFullscreen (bool) {}
-
-// Stores and saves the settings; applying them to the view comes with the
-// visualization overlay.
-template <typename P, typename T>
-void CommonPagedSynthEditor<P, T>::applyVisualizationSettings (const VisualizationSettings& settings)
-{
-    visualizationSettings = settings;
-    saveVisualizationSettings (settings, JucePlugin_Name);
-}
-
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::layoutVisualizationControls (float) {}
-
-// The next scene of the random display; the visualization overlay's own
-// rule comes with it.
-template <typename P, typename T> int CommonPagedSynthEditor<P, T>::nextAutomaticScene (int current)
-{
-    return current % 5 + 1;
-}
-
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::updateOverlayTitle ()
-{
-    visualizationCaption = processor->getCurrentPreset ().name.get ();
-}
 } // namespace kelvo
