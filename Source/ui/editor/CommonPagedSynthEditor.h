@@ -24,10 +24,10 @@
 #include "ui/effects/EffectPicker.h"
 #include "ui/effects/EffectSlotPresets.h"
 #include "ui/effects/EffectsPageFrame.h"
-#include "ui/performance/PerformanceStandIns.h"
+#include "ui/performance/PerformanceComponents.h"
 #include "ui/performance/VirtualKeyboard.h"
 #include "ui/presets/PresetDetailCard.h"
-#include "ui/sounddesign/SoundDesignStandIns.h"
+#include "ui/sounddesign/SoundDesignComponents.h"
 #include "ui/widgets/CurveKnob.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobCells.h"
@@ -141,7 +141,7 @@ public:
     void updateScopeFeed ();
 
     //==========================================================================
-    // Preset system ([B1], [B2]; stand-ins until then).
+    // Preset system.
     void completePresetLoad (const PresetInfo& preset, std::int64_t serial);
     void rebuildPresetList ();
     void refreshPresetList ();
@@ -155,14 +155,14 @@ public:
     void launchImportChooser ();
 
     //==========================================================================
-    // Effect chain page ([C1]; stand-ins until then).
+    // Effect chain page.
     void rebuildEffectCards ();
     void rebuildEffectsBypassBinding ();
     void updateEffectsBypassView ();
     void refreshPlayModeControls ();
 
     //==========================================================================
-    // Sound design ([M1], [G1], [V1]; stand-ins until then).
+    // Sound design: operators, the random sound and the visualization.
     void refreshOperatorControls (Processor& owner, typename Traits::PageControls& controls);
     void makeRandomSound (std::int64_t serial);
     std::unique_ptr<FMTunnelVisualization> createVisualization (Processor& owner);
@@ -172,7 +172,7 @@ public:
     //==========================================================================
     // Members that later work defines, each in its own folder; declared here
     // so that the class has one shape throughout.
-    // Preset browser, save, edit and delete ([B1]).
+    // Preset browser, save, edit and delete.
     void addBankButton (const juce::String& bankId, const juce::String& title);
     void saveCurrentSoundAsUserPreset (const juce::String& name, const juce::String& category, bool confirmed,
                                        const juce::String& description, const juce::String& bankTitle,
@@ -181,14 +181,14 @@ public:
                           const juce::String& presetId, const juce::String& bankId, int result);
     void deleteUserPresetConfirmed (const juce::String& name, const juce::String& category,
                                     const juce::String& presetId, const juce::String& bankId, int result);
-    // Import and export ([B2]).
+    // Import and export.
     void copyExportToChosenFile (juce::FileChooser& chooser);
     juce::Result checkImportChoices (const juce::XmlElement& preset);
     void applyImportChoice (int result, PendingPresetImport& pending);
     // What the choosers call with their file; an empty file does nothing.
     void importPresetFile (const juce::File& chosen);
     void exportUserPresetsTo (const juce::File& chosen);
-    // Effect chain page ([C1], [C2]).
+    // Effect chain page: cards, presets and knob help.
     void showAddEffectPicker (std::function<bool (InstrumentEffectType)> filter,
                               std::function<void (InstrumentEffectType)> choose,
                               std::function<void (InstrumentEffectType, const EffectFactoryPreset&)> chooseWithPreset);
@@ -217,7 +217,7 @@ public:
     void applyInputModePreset (int presetIndex);
     void selectInputModePreset (int presetIndex);
     void showVisualizationSettingsMenu ();
-    // Visualization overlay ([U3]).
+    // Visualization overlay.
     void buildVisualizationOverlay ();
     void applyVisualizationSettings (const VisualizationSettings& settings);
     void selectVisualizationScene ();
@@ -363,7 +363,7 @@ public:
     bool routingView = false; // the Operators page shows ROUTING
     juce::Rectangle<int> glideDimmedCard; // Glide's card while Poly dims it
 
-    // Visualization overlay (standalone program only; [U3], [V1]).
+    // Visualization overlay (standalone program only).
     std::unique_ptr<FMTunnelVisualization> visualization;
     std::unique_ptr<ScopeFullscreenButton> fullscreenButton;
     std::unique_ptr<MinimalPowerButton> visualizationPowerButton;
@@ -384,7 +384,7 @@ public:
     juce::Rectangle<int> sizeBeforeFullscreen;
     float scaleBeforeFullscreen = 1.0f;
 
-    // Section titles and labels ([U2] makes the section titles).
+    // Section titles and labels.
     std::unique_ptr<juce::Label> inOutTitle, performanceTitle, envelopeTitle, filterShapeTitle, controlTitle,
         instrumentTitle;
     std::unique_ptr<juce::Label> hostTempoLabel;
@@ -393,7 +393,7 @@ public:
     // Main, Instrument, Operators, Effects, Keyboard, Sample, Kit, Layer 2.
     std::array<std::vector<juce::Component*>, 8> pageComponents;
 
-    // Effects page ([C1]).
+    // Effects page.
     std::unique_ptr<MinimalPowerButton> bypassButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassButtonAttachment;
     std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;

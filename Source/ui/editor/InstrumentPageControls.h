@@ -4,7 +4,7 @@
 // count display, the algorithm knob, the operator-1 feedback knob, the
 // routing matrix and the ten help badges of their cards.
 
-#include "ui/sounddesign/SoundDesignStandIns.h"
+#include "ui/sounddesign/SoundDesignComponents.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/ParamKnob.h"
 

@@ -4,7 +4,7 @@
 // occupied slot; the effects page frame shows, colours, lays out and outlines
 // them. Widgets are owned here and added to a parent by their users.
 
-#include "ui/effects/EffectCardStandIns.h"
+#include "ui/effects/EffectCardWidgets.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/ParamKnob.h"
 

@@ -3,7 +3,7 @@
 // panel's extra rows.
 
 #include "ui/presets/PresetCategoryLists.h"
-#include "ui/sounddesign/SoundDesignStandIns.h"
+#include "ui/sounddesign/SoundDesignComponents.h"
 
 #include <gtest/gtest.h>
 
