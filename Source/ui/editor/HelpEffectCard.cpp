@@ -103,14 +103,7 @@ HelpEffectCard::HelpEffectCard (const AccentColours& accentColours) : colours (a
         if (i == 0)
             badge->onBodyClick = [this] { toggleEnabled (); };
 
-        auto* slider = knob.get ();
-        auto* b = badge.get ();
-        slider->onValueChange = [slider, b]
-        {
-            const auto range = slider->getRange ();
-            const double span = range.getLength () > 0.0 ? range.getLength () : 1.0;
-            b->setLiveModulation (b->minAmount, static_cast<float> ((slider->getValue () - range.getStart ()) / span));
-        };
+        showKnobPositionOnBadge (*knob, *badge);
 
         record.knob = std::move (knob);
         record.badge = std::move (badge);

@@ -124,13 +124,7 @@ HelpTutorialView::HelpTutorialView (const AccentColours& colours, std::vector<in
         badge->setLiveModulation (0.25f, 0.7f);
 
         auto* slider = knob.get ();
-        auto* b = badge.get ();
-        slider->onValueChange = [slider, b]
-        {
-            const auto range = slider->getRange ();
-            const double span = range.getLength () > 0.0 ? range.getLength () : 1.0;
-            b->setLiveModulation (b->minAmount, static_cast<float> ((slider->getValue () - range.getStart ()) / span));
-        };
+        showKnobPositionOnBadge (*slider, *badge);
         slider->setColour (juce::Slider::thumbColourId, colours.primary);
         slider->setColour (juce::Slider::rotarySliderFillColourId, colours.secondary);
         slider->setColour (juce::Slider::rotarySliderOutlineColourId, colours.tertiary);

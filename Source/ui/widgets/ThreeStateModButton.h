@@ -173,4 +173,16 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreeStateModButton)
 };
+
+// A knob bound to nothing (the help pages' demonstrations) shows its own
+// position as the badge's live value, so the range display moves with it.
+inline void showKnobPositionOnBadge (juce::Slider& slider, ThreeStateModButton& badge)
+{
+    slider.onValueChange = [&slider, &badge]
+    {
+        const auto range = slider.getRange ();
+        const double span = range.getLength () > 0.0 ? range.getLength () : 1.0;
+        badge.setLiveModulation (badge.minAmount, static_cast<float> ((slider.getValue () - range.getStart ()) / span));
+    };
+}
 } // namespace kelvo

@@ -37,35 +37,15 @@ juce::MouseEvent rightButtonEventOn (juce::Component& c)
                              juce::MouseInputSource::defaultTiltY, &c, &c, now, centre, now, 1, false);
 }
 
-class EditorEffectCardKnobs : public ::testing::Test
+class EditorEffectCardKnobs : public EffectsPageEditorTest
 {
 protected:
-    void SetUp () override
-    {
-        processor = makeProcessor (true);
-        editor = openEditor (*processor);
-        ASSERT_NE (editor, nullptr);
-        editor->setSize (726, 527);
-        editor->showEffectsPageOrToggleBypass ();
-    }
-    void TearDown () override
-    {
-        editor.reset ();
-        runMessageLoop (20);
-    }
-
     juce::RangedAudioParameter& parameter (const juce::String& id)
     {
         auto* p = processor->getParameter (id);
         EXPECT_NE (p, nullptr) << id;
         return *p;
     }
-    void setPlain (const juce::String& id, float value)
-    {
-        auto& p = parameter (id);
-        p.setValueNotifyingHost (p.convertTo0to1 (value));
-    }
-    float plain (const juce::String& id) { return processor->getRawParameterValue (id)->load (); }
     // The effect with its defaults, behind the occupied slots; its card.
     EffectGroup& add (InstrumentEffectType type, std::initializer_list<std::pair<const char*, float>> values = {})
     {
@@ -121,8 +101,6 @@ protected:
     }
 
     FreshHome home;
-    std::unique_ptr<FMProcessor> processor;
-    std::unique_ptr<FMEditor> editor;
 };
 
 TEST_F (EditorEffectCardKnobs, DelayCardKnobsAndCaptions)

@@ -16,30 +16,10 @@ namespace
 {
 using namespace kelvo::test;
 
-class EditorEffectPresetSelector : public ::testing::Test
+class EditorEffectPresetSelector : public EffectsPageEditorTest
 {
 protected:
-    void SetUp () override
-    {
-        processor = makeProcessor (true);
-        editor = openEditor (*processor);
-        ASSERT_NE (editor, nullptr);
-        editor->setSize (726, 527);
-        editor->showEffectsPageOrToggleBypass ();
-    }
-    void TearDown () override
-    {
-        editor.reset ();
-        runMessageLoop (20);
-    }
 
-    void setPlain (const juce::String& id, float value)
-    {
-        auto* parameter = processor->getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-    float plain (const juce::String& id) { return processor->getRawParameterValue (id)->load (); }
     void occupy (int slot, InstrumentEffectType type) { ASSERT_TRUE (processor->setEffectSlotType (slot, type)); }
     EffectGroup* cardOf (int slot)
     {
@@ -63,8 +43,6 @@ protected:
     }
 
     FreshHome home;
-    std::unique_ptr<FMProcessor> processor;
-    std::unique_ptr<FMEditor> editor;
 };
 
 TEST_F (EditorEffectPresetSelector, ArrowsFromCustomAndPastEitherEnd)

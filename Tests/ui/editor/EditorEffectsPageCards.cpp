@@ -15,30 +15,10 @@ namespace
 {
 using namespace kelvo::test;
 
-class EditorEffectsPageCards : public ::testing::Test
+class EditorEffectsPageCards : public EffectsPageEditorTest
 {
 protected:
-    void SetUp () override
-    {
-        processor = makeProcessor (true);
-        editor = openEditor (*processor);
-        ASSERT_NE (editor, nullptr);
-        editor->setSize (726, 527);
-        editor->showEffectsPageOrToggleBypass ();
-    }
-    void TearDown () override
-    {
-        editor.reset ();
-        runMessageLoop (20);
-    }
 
-    void setPlain (const juce::String& id, float value)
-    {
-        auto* parameter = processor->getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-    float plain (const juce::String& id) { return processor->getRawParameterValue (id)->load (); }
     void setSlotType (int slot, int type) { setPlain (appendSlotNumber (slot, "effectSlot") + "Type", (float)type); }
     std::vector<int> cardSlots ()
     {
@@ -49,8 +29,6 @@ protected:
     }
 
     FreshHome home;
-    std::unique_ptr<FMProcessor> processor;
-    std::unique_ptr<FMEditor> editor;
 };
 
 TEST_F (EditorEffectsPageCards, CardsFollowTheOccupiedSlots)

@@ -81,4 +81,34 @@ inline ::testing::AssertionResult boundsAre (juce::Rectangle<int> actual, int x,
     return ::testing::AssertionFailure ()
            << "bounds are " << actual.toString () << ", expected " << x << " " << y << " " << w << " " << h;
 }
+// A standalone editor of 726 x 527 opened on the Effects page, and the plain
+// value of a parameter read and written as a host would.
+class EffectsPageEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp () override
+    {
+        processor = makeProcessor (true);
+        editor = openEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (726, 527);
+        editor->showEffectsPageOrToggleBypass ();
+    }
+    void TearDown () override
+    {
+        editor.reset ();
+        runMessageLoop (20);
+    }
+
+    void setPlain (const juce::String& id, float value)
+    {
+        auto* parameter = processor->getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    float plain (const juce::String& id) { return processor->getRawParameterValue (id)->load (); }
+
+    std::unique_ptr<FMProcessor> processor;
+    std::unique_ptr<FMEditor> editor;
+};
 } // namespace kelvo::test
