@@ -9,6 +9,8 @@
 #include "processor/ChannelExpressionState.h"
 #include "ui/editor/VisualizationSettingsMenu.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -46,6 +48,25 @@ std::vector<int> pitchBend (int channel, int value)
 bool containsInOrder (const Bytes& messages, const Bytes& expected)
 {
     return std::search (messages.begin (), messages.end (), expected.begin (), expected.end ()) != messages.end ();
+}
+
+// A bare X server lacks atoms that the toolkit hands to a new window, which
+// Xlib reports as fatal unless a handler is installed, as the standalone
+// program's toolkit does; this one ignores them.
+bool ignoreXErrors ()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return false;
+    auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
+    if (set == nullptr)
+        return false;
+    set ([] (void*, void*) { return 0; });
+    return true;
 }
 
 void setPlainValue (FMProcessor& processor, const char* id, float value)
@@ -197,6 +218,53 @@ TEST_F (EditorPerformanceKeys, ClosingTheEditorReleasesTheHeldNoteAndAnActiveBen
     // The note on its member channel, then the strip back to its centre.
     const Bytes expected = {{0x81, 72, 0}, pitchBend (2, 8192), pitchBend (1, 8192)};
     EXPECT_TRUE (containsInOrder (closing, expected)) << ::testing::PrintToString (closing);
+}
+
+// The whole loop on screen: a press on the strip reaches the engine through
+// the queue, and the refresh timer hands the sounding voice back to the strip.
+TEST_F (EditorPerformanceKeys, ANoteItPlaysIsShownBackAsASoundingVoice)
+{
+    open ();
+    setPlainValue (*processor, "expressionMode", (float)standardExpressionMode);
+    showKeys ();
+    ASSERT_TRUE (ignoreXErrors ());
+    editor->setName ("Kelvo Vorrel");
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    processor->setRateAndBufferSizeDetails (48000.0, 256);
+    processor->prepareToPlay (48000.0, 256);
+    // The first tick asks the engine to publish its voices.
+    editor->timerCallback ();
+    ASSERT_TRUE (processor->scopeBuffer->visualizationActive.load ());
+
+    auto& keys = *editor->performanceKeys;
+    keys.pointerDown (0, onKey (60, 0.5f));
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    keys.lastNote = -1;
+    editor->timerCallback ();
+
+    int sounding = 0;
+    for (const auto& voice : keys.voiceView.voices)
+        if (voice.level > 0.001f)
+        {
+            ++sounding;
+            EXPECT_EQ (std::lround (voice.note), 60);
+            // A press half-way down the key plays velocity 81.
+            EXPECT_NEAR (voice.intensity, 81.0f / 127.0f, 1.0e-3f);
+        }
+    EXPECT_EQ (sounding, 1);
+    // A voice that starts sounding becomes the shown note.
+    EXPECT_EQ (keys.lastNote, 60);
+
+    // Released, the voice fades: it no longer sounds at full level.
+    keys.pointerUp (0);
+    processor->processBlock (buffer, midi);
+    editor->timerCallback ();
+    for (const auto& voice : keys.voiceView.voices)
+        EXPECT_LT (voice.level, 0.5f * 81.0f / 127.0f);
+    editor->removeFromDesktop ();
 }
 
 TEST_F (EditorPerformanceKeys, TheStripsOctaveAndRangeButtonsAreRememberedByTheNextEditor)
