@@ -641,7 +641,13 @@ const std::vector<Entry>& entries()
                                editor.helpView->setPage (s.integer ("helpPage", 0));
                            }
                            else if (overlay == "visualization")
+                           {
+                               // The probe's editor is never on screen; without this the
+                               // visualization skips its frames and keeps an empty title.
+                               if (editor.visualization != nullptr)
+                                   editor.visualization->showingCheck = [] { return true; };
                                editor.setVisualizationFullscreen (true);
+                           }
                            else if (overlay == "shortcuts")
                                editor.toggleShortcutList();
                            else if (overlay == "notices")
