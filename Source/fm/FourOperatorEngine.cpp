@@ -2,6 +2,7 @@
 
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
+#include "fm/FourOperatorEnvelopeRamp.h"
 #include "fm/OperatorPlanBuilder.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -598,15 +599,13 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
 
         // The envelope and pitch values are read only on the samples that compute
         // a new control step from them.
-        if (fourOperatorEnvelopesDue (voice, frame))
-            readFourOperatorEnvelopeParameters (settings, frame, p);
         // An operator at level 0 is silent whatever its envelope; operator 1's
         // envelope also shapes the pulse.
         uint8_t heard = 1;
         for (int i = 1; i < 4; ++i)
             if (step.level[i] != 0.0)
                 heard = static_cast<uint8_t> (heard | (1u << i));
-        advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, heard);
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;

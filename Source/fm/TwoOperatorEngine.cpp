@@ -3,6 +3,7 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/FastSine.h"
+#include "fm/FourOperatorEnvelopeRamp.h"
 #include "fm/OperatorAlgorithms.h"
 #include "fm/TwoOperatorPairs.h"
 #include "fm/VoiceOutputStage.h"
@@ -181,10 +182,14 @@ void beginTwoOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoi
     step.output = voiceOutputControls (settings, voice, frame, sampleRate);
 
     // The sub-voices' pitch factors and detunes at the first and the last
-    // sample of the step. The wander is followed without moving the voice's
-    // own state, which moves on sample by sample.
+    // sample of the step. The wander follows its target by a constant factor
+    // per sample; it is moved on to its value after the step here, at once (a
+    // step cut short by a new note leaves it those few samples ahead).
     const double k350 = voice.caches.smoothing350ms.get (
         {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
+    double decay = 1.0;
+    for (int n = 1; n < length; ++n)
+        decay *= 1.0 - k350;
     const double lastSeconds = (std::round (seconds * sampleRate) + (length - 1)) / sampleRate;
     const double last = static_cast<double> (length - 1);
     for (int k = 0; k < 8; ++k)
@@ -204,11 +209,10 @@ void beginTwoOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoi
         auto factorOf = [&] (double w) {
             return centsToFactor (36.0 * step.spread * pitchPositions[k] + (0.35 + 1.65 * step.spread) * w);
         };
-        double wander = voice.twoOperatorWander[k];
-        wander += (target - wander) * k350;
-        step.pitchFactorStart[k] = factorOf (wander);
-        for (int n = 1; n < length; ++n)
-            wander += (target - wander) * k350;
+        double& wander = voice.twoOperatorWander[k];
+        const double first = wander + (target - wander) * k350;
+        step.pitchFactorStart[k] = factorOf (first);
+        wander = length > 1 ? target + (first - target) * decay : first;
         step.pitchFactorSlope[k] = length > 1 ? (factorOf (wander) - step.pitchFactorStart[k]) / last : 0.0;
 
         const uint32_t driftSeed = (static_cast<uint32_t> (k) * 0x9E3779B9u) ^ voice.seed;
@@ -294,10 +298,8 @@ bool advanceTwoOperatorControls (const EngineSettings& settings, FMVoice& voice,
         voice.smoothedModulationState = state;
     }
 
-    if (fourOperatorEnvelopesDue (voice, frame))
-        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
     // Only operators 1 and 2 sound in this engine.
-    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, 0x03);
+    advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, 0x03);
 
     // Whether the next samples of the step get the same controls: nothing that
     // this sample smoothed moved, the routing sits on its target and no vibrato
@@ -323,9 +325,7 @@ void advanceTwoOperatorEnvelopesOnly (const EngineSettings& settings, FMVoice& v
 {
     frame.envelopeTime = seconds;
     frame.releaseTime = releasedSamples / sampleRate;
-    if (fourOperatorEnvelopesDue (voice, frame))
-        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
-    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, 0x03);
+    advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, 0x03);
 }
 
 // The routing amounts of one sample, [from][to], from the smoothed routing.
@@ -363,10 +363,7 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
     constexpr bool builtInPrevious[2][2] = {{true, true}, {true, false}};
     constexpr bool builtInSelf[2][2] = {{false, true}, {true, false}};
 
-    const DoublePair turn = DoublePair::both (twoPi);
-    const DoublePair twoTurns = DoublePair::both (2.0 * twoPi);
-    const DoublePair minusTurn = DoublePair::both (-twoPi);
-    const DoublePair lowestHz = DoublePair::both (0.1);
+    const PairConstants& k = pairConstants;
     const DoublePair perHz = DoublePair::both (phasePerHz);
     const DoublePair carrierScale = DoublePair::both (step.carrierScale);
     const bool carrier[2] = {(step.carrierMask & 1u) != 0, (step.carrierMask & 2u) != 0};
@@ -423,9 +420,9 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
                 const int i = builtIn ? builtInOrder[s] : step.order[s];
                 const DoublePair detuneNow =
                     (drifting && stepPosition > 0) ? detuneStart[i] + detuneSlope[i] * position : detuneStart[i];
-                const DoublePair frequency = maxOf (detuneNow * pitch * ratio[i] + offset[i], lowestHz);
+                const DoublePair frequency = maxOf (detuneNow * pitch * ratio[i] + offset[i], k.lowestHz);
                 DoublePair next = phase[i] + frequency * perHz;
-                if (anyAtOrAbove (next, twoTurns))
+                if (anyAtOrAbove (next, k.fourPi))
                 {
                     double lane[2] = {next.lane0 (), next.lane1 ()};
                     for (double& x : lane)
@@ -434,7 +431,7 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
                 }
                 else
                 {
-                    next = addWhereAbove (next, turn, minusTurn);
+                    next = addWhereAbove (next, k.twoPi, k.minusTwoPi);
                 }
                 phase[i] = next;
                 const double base = segment.baseLevel[i][n];
@@ -493,16 +490,6 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
 {
     const double phasePerHz = 2.0 * pi / sampleRate;
     const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
-    const double k350 = voice.caches.smoothing350ms.get (
-        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
-    for (int k = 0; k < subVoices; ++k)
-    {
-        double& wander = voice.twoOperatorWander[k];
-        const double target = voice.twoOperatorWanderTarget[k];
-        for (int n = 0; n < length; ++n)
-            wander += (target - wander) * k350;
-    }
-
     for (int n = 0; n < length; ++n)
         segment.left[n] = segment.right[n] = 0.0;
     if (step.custom)

@@ -44,45 +44,7 @@ inline bool anyAtOrAbove (DoublePair x, DoublePair limit) noexcept
     return _mm_movemask_pd (_mm_cmpge_pd (x.v, limit.v)) != 0;
 }
 
-// Two equal lanes kept in memory, so that the arithmetic reads them as one
-// operand instead of building them in a register.
-struct alignas (16) PairConstant
-{
-    double lanes[2];
-    operator __m128d () const noexcept { return _mm_load_pd (lanes); }
-};
 
-// fastSine on both lanes with the same result. The fold of the outer quarter
-// turns is written without branches: with r = |t|, the folded turn is
-// min (r, 1/2 - r) with the sign of t, which is exactly what the scalar fold
-// computes (1/2 - r is exact for r in [1/4, 1/2]).
-inline DoublePair fastSinePair (DoublePair x) noexcept
-{
-    static constexpr PairConstant inverseTwoPi {{0.15915494309189533576888376337251, 0.15915494309189533576888376337251}};
-    static constexpr PairConstant twoPi {{6.283185307179586476925286766559, 6.283185307179586476925286766559}};
-    static constexpr PairConstant roundingShift {{6755399441055744.0, 6755399441055744.0}};
-    static constexpr PairConstant signBit {{-0.0, -0.0}};
-    static constexpr PairConstant half {{0.5, 0.5}};
-    static constexpr PairConstant c[8] = {{{1.0 / 355687428096000.0, 1.0 / 355687428096000.0}},
-                                          {{-1.0 / 1307674368000.0, -1.0 / 1307674368000.0}},
-                                          {{1.0 / 6227020800.0, 1.0 / 6227020800.0}},
-                                          {{-1.0 / 39916800.0, -1.0 / 39916800.0}},
-                                          {{1.0 / 362880.0, 1.0 / 362880.0}},
-                                          {{-1.0 / 5040.0, -1.0 / 5040.0}},
-                                          {{1.0 / 120.0, 1.0 / 120.0}},
-                                          {{-1.0 / 6.0, -1.0 / 6.0}}};
-    __m128d t = _mm_mul_pd (x.v, inverseTwoPi);
-    t = _mm_sub_pd (t, _mm_sub_pd (_mm_add_pd (t, roundingShift), roundingShift));
-    const __m128d sign = _mm_and_pd (t, signBit);
-    const __m128d r = _mm_andnot_pd (signBit, t);
-    const __m128d a = _mm_xor_pd (_mm_min_pd (r, _mm_sub_pd (half, r)), sign);
-    const __m128d y = _mm_mul_pd (a, twoPi);
-    const __m128d y2 = _mm_mul_pd (y, y);
-    __m128d p = c[0];
-    for (int k = 1; k < 8; ++k)
-        p = _mm_add_pd (c[k], _mm_mul_pd (y2, p));
-    return {_mm_add_pd (y, _mm_mul_pd (_mm_mul_pd (y, y2), p))};
-}
 #else
 struct DoublePair
 {
@@ -106,6 +68,65 @@ inline DoublePair addWhereAbove (DoublePair x, DoublePair limit, DoublePair step
     return {x.a > limit.a ? x.a + step.a : x.a, x.b > limit.b ? x.b + step.b : x.b};
 }
 inline bool anyAtOrAbove (DoublePair x, DoublePair limit) noexcept { return x.a >= limit.a || x.b >= limit.b; }
+#endif
+
+// Constants of the pair code with both lanes equal. They are data that is
+// never written but not const: the compiler then reads each one as a memory
+// operand of the instruction that uses it, instead of building it in a register
+// (two instructions) at every use in loops that have no register to spare.
+struct alignas (16) PairConstant
+{
+    double lanes[2];
+#if defined(__SSE2__)
+    operator __m128d () const noexcept { return _mm_load_pd (lanes); }
+    operator DoublePair () const noexcept { return {_mm_load_pd (lanes)}; }
+#else
+    operator DoublePair () const noexcept { return {lanes[0], lanes[1]}; }
+#endif
+};
+
+struct PairConstants
+{
+    PairConstant inverseTwoPi {{0.15915494309189533576888376337251, 0.15915494309189533576888376337251}};
+    PairConstant twoPi {{6.283185307179586476925286766559, 6.283185307179586476925286766559}};
+    PairConstant minusTwoPi {{-6.283185307179586476925286766559, -6.283185307179586476925286766559}};
+    PairConstant fourPi {{12.566370614359172953850573533118, 12.566370614359172953850573533118}};
+    PairConstant roundingShift {{6755399441055744.0, 6755399441055744.0}};
+    PairConstant signBit {{-0.0, -0.0}};
+    PairConstant half {{0.5, 0.5}};
+    PairConstant lowestHz {{0.1, 0.1}};
+    PairConstant c[8] = {{{1.0 / 355687428096000.0, 1.0 / 355687428096000.0}},
+                         {{-1.0 / 1307674368000.0, -1.0 / 1307674368000.0}},
+                         {{1.0 / 6227020800.0, 1.0 / 6227020800.0}},
+                         {{-1.0 / 39916800.0, -1.0 / 39916800.0}},
+                         {{1.0 / 362880.0, 1.0 / 362880.0}},
+                         {{-1.0 / 5040.0, -1.0 / 5040.0}},
+                         {{1.0 / 120.0, 1.0 / 120.0}},
+                         {{-1.0 / 6.0, -1.0 / 6.0}}};
+};
+inline PairConstants pairConstants;
+
+#if defined(__SSE2__)
+// fastSine on both lanes with the same result. The fold of the outer quarter
+// turns is written without branches: with r = |t|, the folded turn is
+// min (r, 1/2 - r) with the sign of t, which is exactly what the scalar fold
+// computes (1/2 - r is exact for r in [1/4, 1/2]).
+inline DoublePair fastSinePair (DoublePair x) noexcept
+{
+    const PairConstants& k = pairConstants;
+    __m128d t = _mm_mul_pd (x.v, k.inverseTwoPi);
+    t = _mm_sub_pd (t, _mm_sub_pd (_mm_add_pd (t, k.roundingShift), k.roundingShift));
+    const __m128d sign = _mm_and_pd (t, k.signBit);
+    const __m128d r = _mm_andnot_pd (k.signBit, t);
+    const __m128d a = _mm_xor_pd (_mm_min_pd (r, _mm_sub_pd (k.half, r)), sign);
+    const __m128d y = _mm_mul_pd (a, k.twoPi);
+    const __m128d y2 = _mm_mul_pd (y, y);
+    __m128d p = k.c[0];
+    for (int n = 1; n < 8; ++n)
+        p = _mm_add_pd (k.c[n], _mm_mul_pd (y2, p));
+    return {_mm_add_pd (y, _mm_mul_pd (_mm_mul_pd (y, y2), p))};
+}
+#else
 inline DoublePair fastSinePair (DoublePair x) noexcept { return {fastSine (x.a), fastSine (x.b)}; }
 #endif
 } // namespace kelvo
