@@ -182,9 +182,10 @@ void beginTwoOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoi
     step.output = voiceOutputControls (settings, voice, frame, sampleRate);
 
     // The sub-voices' pitch factors and detunes at the first and the last
-    // sample of the step. The wander follows its target by a constant factor
-    // per sample; it is moved on to its value after the step here, at once (a
-    // step cut short by a new note leaves it those few samples ahead).
+    // sample of the step. The wander approaches its target by a constant factor
+    // per sample, so its value at the step's last sample is worked out in closed
+    // form; the voice's own wander moves on sample by sample with the
+    // sub-voices (rounded as it always was), whichever samples the step gets.
     const double k350 = voice.caches.smoothing350ms.get (
         {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
     double decay = 1.0;
@@ -209,11 +210,11 @@ void beginTwoOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoi
         auto factorOf = [&] (double w) {
             return centsToFactor (36.0 * step.spread * pitchPositions[k] + (0.35 + 1.65 * step.spread) * w);
         };
-        double& wander = voice.twoOperatorWander[k];
+        const double wander = voice.twoOperatorWander[k];
         const double first = wander + (target - wander) * k350;
         step.pitchFactorStart[k] = factorOf (first);
-        wander = length > 1 ? target + (first - target) * decay : first;
-        step.pitchFactorSlope[k] = length > 1 ? (factorOf (wander) - step.pitchFactorStart[k]) / last : 0.0;
+        const double end = length > 1 ? target + (first - target) * decay : first;
+        step.pitchFactorSlope[k] = length > 1 ? (factorOf (end) - step.pitchFactorStart[k]) / last : 0.0;
 
         const uint32_t driftSeed = (static_cast<uint32_t> (k) * 0x9E3779B9u) ^ voice.seed;
         for (int i = 0; i < 2; ++i)
@@ -490,6 +491,15 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
 {
     const double phasePerHz = 2.0 * pi / sampleRate;
     const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
+    const double k350 = voice.caches.smoothing350ms.get (
+        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
+    for (int k = 0; k < subVoices; ++k)
+    {
+        double& wander = voice.twoOperatorWander[k];
+        const double target = voice.twoOperatorWanderTarget[k];
+        for (int n = 0; n < length; ++n)
+            wander += (target - wander) * k350;
+    }
     for (int n = 0; n < length; ++n)
         segment.left[n] = segment.right[n] = 0.0;
     if (step.custom)
