@@ -203,37 +203,47 @@ void EffectSlotEngine::processBlock (const EffectSlotSettings& rawSettings, floa
         later.activity = &laterActivity;
     }
 
+    // Per sample: the gain's smoothing and the silence detector; whether the
+    // engine runs on the sample.
+    auto sampleRuns = [&] (int i) noexcept {
+        mixGain += (target - mixGain) * mixCoefficient;
+        if (mixGain <= quietLevel)
+            return false;
+        if (std::abs (left[i]) > quietLevel || std::abs (right[i]) > quietLevel)
+        {
+            silentSamples = 0;
+            asleep = false;
+        }
+        else
+        {
+            if (asleep)
+                return false;
+            ++silentSamples;
+            if (silentSamples > tailSamples)
+            {
+                fallAsleep (sampleRate);
+                return false;
+            }
+        }
+        return runs;
+    };
+
+    // Types without an engine (outside the catalogue) pass through.
+    if (!runs)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            sampleRuns (i);
+        return;
+    }
+
     // The group is chosen once for the block; the per-sample loop runs inside it.
     withGroup (row.group, [&] (auto& engines) {
         for (int i = 0; i < numSamples; ++i)
         {
-            mixGain += (target - mixGain) * mixCoefficient;
-            if (mixGain <= quietLevel)
-                continue;
-
-            float& l = left[i];
-            float& r = right[i];
-            if (std::abs (l) > quietLevel || std::abs (r) > quietLevel)
-            {
-                silentSamples = 0;
-                asleep = false;
-            }
-            else
-            {
-                if (asleep)
-                    continue;
-                ++silentSamples;
-                if (silentSamples > tailSamples)
-                {
-                    fallAsleep (sampleRate);
-                    continue;
-                }
-            }
-
-            if (!runs)
+            if (!sampleRuns (i))
                 continue;
             groupsRunSincePrepare |= bit (static_cast<int> (row.group));
-            engines.process (engine, l, r, settings, mixGain, i == 0 ? first : later);
+            engines.process (engine, left[i], right[i], settings, mixGain, i == 0 ? first : later);
         }
     });
 }

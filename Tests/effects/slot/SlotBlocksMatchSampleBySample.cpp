@@ -149,3 +149,41 @@ TEST (SlotBlocks, AnEmptySlotPassesTheBlockThrough)
     slot->processBlock (s, left.data (), right.data (), 0, rate, 120.0f, 0.0f, nullptr);
     EXPECT_EQ (slot->mixGain, gain);
 }
+
+// A type outside the catalogue has no engine: the block passes through, and
+// the slot still counts silence and falls asleep as it does sample by sample.
+TEST (SlotBlocks, ATypeWithoutEngineStillFallsAsleep)
+{
+    auto blockSlot = std::make_unique<EffectSlotEngine> ();
+    auto sampleSlot = std::make_unique<EffectSlotEngine> ();
+    blockSlot->prepare (rate);
+    sampleSlot->prepare (rate);
+    EffectSlotSettings s;
+    s.type = 4000u;
+    s.mix = 100.0f;
+    std::vector<float> blockLeft (512, 0.25f), blockRight (512, -0.25f);
+    std::vector<float> sampleLeft = blockLeft, sampleRight = blockRight;
+    blockSlot->processBlock (s, blockLeft.data (), blockRight.data (), 512, rate, 120.0f, 0.0f, nullptr);
+    for (int i = 0; i < 512; ++i)
+        sampleSlot->processSample (s, sampleLeft[(size_t)i], sampleRight[(size_t)i], rate, 120.0f, 0.0f, nullptr);
+    EXPECT_EQ (blockLeft, std::vector<float> (512, 0.25f));
+    EXPECT_EQ (blockLeft, sampleLeft);
+    EXPECT_EQ (blockRight, sampleRight);
+    EXPECT_EQ (blockSlot->mixGain, sampleSlot->mixGain);
+    EXPECT_GT (blockSlot->mixGain, 0.0f);
+
+    std::vector<float> silence (512, 0.0f);
+    for (int b = 0; b < 2000 && !sampleSlot->isAsleep (); ++b)
+        for (int i = 0; i < 512; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            sampleSlot->processSample (s, l, r, rate, 120.0f, 0.0f, nullptr);
+        }
+    for (int b = 0; b < 2000 && !blockSlot->isAsleep (); ++b)
+    {
+        std::vector<float> l = silence, r = silence;
+        blockSlot->processBlock (s, l.data (), r.data (), 512, rate, 120.0f, 0.0f, nullptr);
+    }
+    EXPECT_TRUE (sampleSlot->isAsleep ());
+    EXPECT_TRUE (blockSlot->isAsleep ());
+}
