@@ -123,6 +123,29 @@ void EffectSlotEngine::fallAsleep (double sampleRate) noexcept
     asleep = true;
 }
 
+inline bool EffectSlotEngine::gainAndSilenceLetSampleThrough (float left, float right, float target,
+                                                             int32_t tailSamples, double sampleRate) noexcept
+{
+    mixGain += (target - mixGain) * mixCoefficient;
+    if (mixGain <= quietLevel)
+        return false;
+    if (std::abs (left) > quietLevel || std::abs (right) > quietLevel)
+    {
+        silentSamples = 0;
+        asleep = false;
+        return true;
+    }
+    if (asleep)
+        return false;
+    ++silentSamples;
+    if (silentSamples > tailSamples)
+    {
+        fallAsleep (sampleRate);
+        return false;
+    }
+    return true;
+}
+
 void EffectSlotEngine::processSample (const EffectSlotSettings& settings, float& left, float& right,
                                       double sampleRate, float bpm, float lastNoteOnHz,
                                       const VoiceActivitySnapshot* activity) noexcept
@@ -203,36 +226,11 @@ void EffectSlotEngine::processBlock (const EffectSlotSettings& rawSettings, floa
         later.activity = &laterActivity;
     }
 
-    // Per sample: the gain's smoothing and the silence detector; whether the
-    // engine runs on the sample.
-    auto sampleRuns = [&] (int i) noexcept {
-        mixGain += (target - mixGain) * mixCoefficient;
-        if (mixGain <= quietLevel)
-            return false;
-        if (std::abs (left[i]) > quietLevel || std::abs (right[i]) > quietLevel)
-        {
-            silentSamples = 0;
-            asleep = false;
-        }
-        else
-        {
-            if (asleep)
-                return false;
-            ++silentSamples;
-            if (silentSamples > tailSamples)
-            {
-                fallAsleep (sampleRate);
-                return false;
-            }
-        }
-        return runs;
-    };
-
     // Types without an engine (outside the catalogue) pass through.
     if (!runs)
     {
         for (int i = 0; i < numSamples; ++i)
-            sampleRuns (i);
+            gainAndSilenceLetSampleThrough (left[i], right[i], target, tailSamples, sampleRate);
         return;
     }
 
@@ -240,7 +238,7 @@ void EffectSlotEngine::processBlock (const EffectSlotSettings& rawSettings, floa
     withGroup (row.group, [&] (auto& engines) {
         for (int i = 0; i < numSamples; ++i)
         {
-            if (!sampleRuns (i))
+            if (!gainAndSilenceLetSampleThrough (left[i], right[i], target, tailSamples, sampleRate))
                 continue;
             groupsRunSincePrepare |= bit (static_cast<int> (row.group));
             engines.process (engine, left[i], right[i], settings, mixGain, i == 0 ? first : later);

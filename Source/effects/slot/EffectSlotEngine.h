@@ -137,6 +137,10 @@ private:
     std::array<double, effectEngineGroupCount> groupPreparedRate{};
 
     void fallAsleep (double sampleRate) noexcept;
+    // One sample of the mix gain's smoothing and the silence detector: whether
+    // the engine runs on the sample.
+    bool gainAndSilenceLetSampleThrough (float left, float right, float target, int32_t tailSamples,
+                                         double sampleRate) noexcept;
 
     template <typename Function> void withGroup (EffectEngineGroup group, Function&& f)
     {
