@@ -76,6 +76,7 @@ void FMVoice::resetForNoteStart (FMVoice& voice) noexcept
     voice.ratioInitialised = false;
     voice.envelopeBlock = FourOperatorEnvelopeBlock{};
     voice.fourOperatorStep = FourOperatorControlStep{};
+    voice.twoOperatorStep = TwoOperatorControlStep{};
     voice.unisonRamp = 0.0;
 
     // Patch-change declick.
@@ -121,25 +122,15 @@ void FMVoice::renderBlock (const EngineSettings& settings, FMVoice& voice, doubl
         renderSixOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
                                 numSamples);
     }
-    else if (settings.engineOperatorCount != 2)
+    else if (settings.engineOperatorCount == 2)
     {
-        renderFourOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
-                                 numSamples);
+        renderTwoOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
+                                numSamples);
     }
     else
     {
-        // These engines read the clocks themselves: they run as the voice loop
-        // advances them, and are put back afterwards.
-        const double start = voice.samplesSinceStart;
-        const double release = voice.samplesSinceRelease;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            voice.samplesSinceStart = start + i;
-            voice.samplesSinceRelease = voice.released ? release + i : release;
-            renderSample (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left[i], right[i]);
-        }
-        voice.samplesSinceStart = start;
-        voice.samplesSinceRelease = release;
+        renderFourOperatorBlock (settings, voice, voice.samplesSinceStart / sampleRate, sampleRate, left, right,
+                                 numSamples);
     }
     // Without a routing change and with no crossfade running, the crossfade only
     // remembers the last output and its slope.

@@ -135,6 +135,54 @@ struct FourOperatorControlStep
     VoiceOutputControls output;
 };
 
+// What the two-operator engine works out once per control step (32 samples,
+// one while the note's pressure or slide still moves a per-note control): the
+// operator values, the routing's connections, and the values that hold for the
+// step.
+struct TwoOperatorControlStep
+{
+    static constexpr int longLength = 32;
+
+    double ratio[2] = {};
+    double offsetHz[2] = {};
+    double level[2] = {};
+    double detuneCents[2] = {};
+    double drift[2] = {};
+    double keyTrack[2] = {};
+    double detuneFactor[2] = {1.0, 1.0};
+    double soloFactor[2] = {1.0, 1.0};
+    // The routing's target (the four-operator matrix for the built-in
+    // algorithms, the two-operator plan for a custom routing).
+    double modulationTarget[4][4] = {};
+    // Per operator in computing order, from which operators its terms come, and
+    // whether a term reads the previous sample or runs through tanh.
+    int8_t order[2] = {1, 0};
+    bool termPrevious[2][2] = {};
+    bool termSelf[2][2] = {};
+    uint8_t carrierMask = 0;
+    double carrierScale = 1.0;
+    // Per sub-voice (an eighth, silent one fills the last pair): the pitch
+    // factor of its unison place and wander, and its operators' detune with
+    // drift, exact at the step's first and last sample and linear in between.
+    double pitchFactorStart[8] = {};
+    double pitchFactorSlope[8] = {};
+    double detuneStart[2][8] = {};
+    double detuneSlope[2][8] = {};
+    int32_t samplesDone = 0;
+    double depthTarget = 0.0;
+    double spread = 0.0;
+    double pwm = 0.0;
+    int32_t countdown = 0;
+    // A new note value, velocity or routing starts a new step at once.
+    int32_t noteSeen = -1;
+    double velocitySeen = -1.0;
+    uint64_t routingSeen = 0;
+    bool custom = false;
+    bool operator2ModulatesOperator1 = false;
+    bool routingSettled = false; // the smoothed routing sits on its target
+    VoiceOutputControls output;
+};
+
 // Last results of the per-sample functions whose inputs mostly stay put: the
 // smoothing coefficients of the sample rate, transposes and bends, the tone and
 // filter coefficients, detune factors and envelope gains. Each entry serves one
@@ -230,6 +278,7 @@ struct FMVoice
     double twoOperatorGainWidth = -1.0;
     uint32_t twoOperatorRandomState = 1;
     int32_t twoOperatorWanderCountdown = 0;
+    TwoOperatorControlStep twoOperatorStep;
 
     // Four-operator ratio and key-scale interpolation (control rate 32).
     double ratioCurrent[unisonSubVoices][4] = {};

@@ -2,12 +2,14 @@
 
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
+#include "fm/FourOperatorEnvelopeRamp.h"
 #include "fm/OperatorPlanBuilder.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace kelvo
 {
@@ -366,6 +368,16 @@ bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice
 
 namespace
 {
+// Whether the vibrato leaves the pitch alone on every sample (no depth).
+bool vibratoStandsStill (const EngineSettings& settings, const FMVoiceControlFrame& frame, double seconds) noexcept
+{
+    const int vibrato = EngineSettings::vibratoSlot;
+    if (!settings.slotHasPerNoteFlag (vibrato) && !settings.slotActive[vibrato])
+        return true;
+    return modulationSlotVoiceValue (settings, frame, vibrato) == 0.0 && std::isfinite (seconds) &&
+           std::isfinite (settings.vibratoRateHz);
+}
+
 // Works out a new four-operator control step from the frame of the current sample.
 void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
                             double sampleRate, int length) noexcept
@@ -504,23 +516,33 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     for (int i = 0; i < 4; ++i)
         p.ratio[i] = step.ratio[i];
 
+    // While the expression, glide, bends, velocity and modulation depth stand
+    // still (a sample that smoothed them changed none of them, and no vibrato
+    // moves the pitch), the next samples keep the frame's values.
+    bool steady = false;
     for (int n = 0; n < numSamples; ++n)
     {
         const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
         const double releasedSamples = voice.samplesSinceRelease + (voice.released ? n : 0);
 
         // The control frame, as buildControlFrame makes it.
-        FMVoice::updateExpressionInto (settings, voice, t, sampleRate, frame);
+        const bool wasSteady = steady;
+        const double before[] = {voice.pressure,  voice.slide,    voice.pan,
+                                 voice.frequency, voice.noteBend, voice.smoothedVelocity};
+        if (!steady)
+        {
+            FMVoice::updateExpressionInto (settings, voice, t, sampleRate, frame);
+            frame.releaseScale = settings.releaseScale;
+            const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
+            voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
+            voice.noteBend += (voice.noteBendTarget - voice.noteBend) * 0.0015;
+            frame.pitch = voice.frequency * frame.pitchMultiplier * noteBendFactor (voice);
+            voice.smoothedVelocity += k8 * (voice.velocity - voice.smoothedVelocity);
+            frame.smoothedVelocity = voice.smoothedVelocity;
+            frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
+        }
         frame.envelopeTime = t;
         frame.releaseTime = releasedSamples / sampleRate;
-        frame.releaseScale = settings.releaseScale;
-        const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
-        voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
-        voice.noteBend += (voice.noteBendTarget - voice.noteBend) * 0.0015;
-        frame.pitch = voice.frequency * frame.pitchMultiplier * noteBendFactor (voice);
-        voice.smoothedVelocity += k8 * (voice.velocity - voice.smoothedVelocity);
-        frame.smoothedVelocity = voice.smoothedVelocity;
-        frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
 
         if (step.countdown <= 0 || voice.note != step.noteSeen || voice.velocity != step.velocitySeen ||
             settings.routingSignature != step.routingSeen)
@@ -532,15 +554,30 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             beginFourOperatorStep (settings, voice, frame, sampleRate, length);
             for (int i = 0; i < 4; ++i)
                 p.ratio[i] = step.ratio[i];
+            // The new step may move the modulation depth or the routing.
+            steady = false;
         }
         step.countdown -= 1;
         frame.harmonicSolo = step.harmonicSolo;
         double& modulationScale = voice.modulationScaleState;
-        if (modulationScale < 0.0)
-            modulationScale = step.depthTarget;
-        else
-            modulationScale += k3 * (step.depthTarget - modulationScale);
-        frame.modulationScale = modulationScale;
+        if (!steady)
+        {
+            const double depthBefore = modulationScale;
+            if (modulationScale < 0.0)
+                modulationScale = step.depthTarget;
+            else
+                modulationScale += k3 * (step.depthTarget - modulationScale);
+            frame.modulationScale = modulationScale;
+
+            if (!wasSteady)
+            {
+                const double after[] = {voice.pressure,  voice.slide,    voice.pan,
+                                        voice.frequency, voice.noteBend, voice.smoothedVelocity};
+                steady = step.routingSettled && depthBefore == modulationScale && vibratoStandsStill (settings, frame, t);
+                for (std::size_t k = 0; k < std::size (before) && steady; ++k)
+                    steady = before[k] == after[k];
+            }
+        }
 
         if (!step.routingSettled)
         {
@@ -562,15 +599,13 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
 
         // The envelope and pitch values are read only on the samples that compute
         // a new control step from them.
-        if (fourOperatorEnvelopesDue (voice, frame))
-            readFourOperatorEnvelopeParameters (settings, frame, p);
         // An operator at level 0 is silent whatever its envelope; operator 1's
         // envelope also shapes the pulse.
         uint8_t heard = 1;
         for (int i = 1; i < 4; ++i)
             if (step.level[i] != 0.0)
                 heard = static_cast<uint8_t> (heard | (1u << i));
-        advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, heard);
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;

@@ -3,11 +3,15 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/FastSine.h"
+#include "fm/FourOperatorEnvelopeRamp.h"
 #include "fm/OperatorAlgorithms.h"
+#include "fm/TwoOperatorPairs.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace kelvo
 {
@@ -55,239 +59,541 @@ void updatePanGains (FMVoice& voice, double width) noexcept
     voice.twoOperatorGainWidth = width;
 }
 
-// The routing of the two-operator algorithms, built from the (smoothed) values of
-// the four-operator routing parameters of operators 1 and 2.
-TwoOperatorPlan builtInPlan (const EngineSettings& settings, const FMVoiceControlFrame& frame) noexcept
+// The per-sample values of one segment of a control step, worked out before the
+// sub-voices run over it.
+struct TwoOperatorSegment
 {
-    const TwoOperatorAlgorithm& algorithm = twoOperatorAlgorithm (settings.twoOperatorAlgorithmNumber);
-    const auto& m = frame.fourOperator.modulation;
+    static constexpr int maxLength = TwoOperatorControlStep::longLength;
 
-    TwoOperatorPlan plan;
-    plan.order[0] = 1;
-    plan.order[1] = 0;
-    plan.carrierMask = algorithm.carrierMask;
-    plan.modulation[1][0] = algorithm.operator2ModulatesOperator1 ? m[1][0] : 0.0;
-    plan.modulation[0][0] = m[0][0] * pi;
-    plan.modulation[1][1] = m[1][1] * pi;
-    plan.selfModulation[0] = plan.selfModulation[1] = true;
-    plan.feedbackEdge[0][0] = plan.feedbackEdge[1][1] = true;
-    // Operator 1 can still feed operator 2, from the previous sample.
-    if (m[0][1] > 0.000001)
+    double seconds[maxLength];
+    double pitch[maxLength];
+    double modulationScale[maxLength];
+    double baseLevel[2][maxLength];
+    double amount[2][2][maxLength]; // [from][to]
+    double envelope0[maxLength];
+    double velocity[maxLength];
+    double pan[maxLength];
+    double left[maxLength];
+    double right[maxLength];
+    double centrePhase[maxLength];
+};
+
+// Works out a new two-operator control step from the frame of the current sample.
+void beginTwoOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                           double seconds, double sampleRate, int length) noexcept
+{
+    TwoOperatorControlStep& step = voice.twoOperatorStep;
+    auto& p = frame.fourOperator;
+    readFourOperatorSampleParameters (settings, frame, voice, p);
+    readFourOperatorPitchParameters (settings, frame, p);
+    for (int i = 0; i < 2; ++i)
     {
-        plan.modulation[0][1] = m[0][1];
-        plan.feedbackEdge[0][1] = true;
+        step.ratio[i] = p.ratio[i];
+        step.offsetHz[i] = p.offsetHz[i];
+        step.level[i] = p.level[i];
+        step.detuneCents[i] = p.detuneCents[i];
+        step.drift[i] = p.drift[i];
+        step.keyTrack[i] = p.keyTrack[i];
+        const double cents = p.detuneCents[i];
+        step.detuneFactor[i] =
+            cents != 0.0 ? voice.caches.detune[i].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
     }
-    return plan;
-}
 
-// The custom routing of the two-operator parameters, evaluated per note when a
-// routing entry is modulated, and smoothed over 3 ms.
-TwoOperatorPlan customPlan (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
-                            double sampleRate) noexcept
-{
-    TwoOperatorPlan plan = settings.twoOperatorPlan;
-    if (settings.twoOperatorRoutingModulated)
-        for (int n = 0; n < 2; ++n)
-            for (int m = 0; m < 2; ++m)
-                plan.modulation[n][m] = operatorParameterVoiceValue (settings.twoOperatorRoutingValues[n][m], frame) *
-                                        0.01 * (n == m ? pi : 1.0);
-
-    constexpr int twoOperatorSmoothed = 2;
-    if (voice.smoothedModulationState != twoOperatorSmoothed)
+    step.custom = settings.twoOperatorCustom || settings.twoOperatorRoutingModulated;
+    if (step.custom)
     {
+        // The custom routing of the two-operator parameters, per note when a
+        // routing entry is modulated.
+        const TwoOperatorPlan& plan = settings.twoOperatorPlan;
         for (int n = 0; n < 2; ++n)
             for (int m = 0; m < 2; ++m)
-                voice.smoothedModulation[n][m] = plan.modulation[n][m];
+                step.modulationTarget[n][m] =
+                    settings.twoOperatorRoutingModulated
+                        ? operatorParameterVoiceValue (settings.twoOperatorRoutingValues[n][m], frame) * 0.01 *
+                              (n == m ? pi : 1.0)
+                        : plan.modulation[n][m];
+        for (int s = 0; s < 2; ++s)
+        {
+            const int i = plan.order[s] == 0 ? 0 : 1;
+            step.order[s] = static_cast<int8_t> (i);
+            for (int j = 0; j < 2; ++j)
+            {
+                step.termPrevious[s][j] = plan.feedbackEdge[j][i];
+                step.termSelf[s][j] = j == i && plan.selfModulation[i];
+            }
+        }
+        step.carrierMask = plan.carrierMask;
     }
     else
     {
-        const double k3 = voice.caches.smoothing3ms.get (
-            {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
-        for (int n = 0; n < 2; ++n)
-            for (int m = 0; m < 2; ++m)
-                voice.smoothedModulation[n][m] += k3 * (plan.modulation[n][m] - voice.smoothedModulation[n][m]);
+        // The built-in algorithms, from the (smoothed) four-operator routing
+        // values of operators 1 and 2: operator 2 first, each operator feeds
+        // itself from the previous sample, operator 1 feeds operator 2 from the
+        // previous sample, operator 2 modulates operator 1 when the algorithm
+        // says so.
+        for (int n = 0; n < 4; ++n)
+            for (int m = 0; m < 4; ++m)
+                step.modulationTarget[n][m] = p.modulation[n][m];
+        step.order[0] = 1;
+        step.order[1] = 0;
+        step.termPrevious[0][0] = true;
+        step.termPrevious[0][1] = true;
+        step.termSelf[0][0] = false;
+        step.termSelf[0][1] = true;
+        step.termPrevious[1][0] = true;
+        step.termPrevious[1][1] = false;
+        step.termSelf[1][0] = true;
+        step.termSelf[1][1] = false;
+        const TwoOperatorAlgorithm& algorithm = twoOperatorAlgorithm (settings.twoOperatorAlgorithmNumber);
+        step.carrierMask = algorithm.carrierMask;
+        step.operator2ModulatesOperator1 = algorithm.operator2ModulatesOperator1;
     }
-    for (int n = 0; n < 2; ++n)
-        for (int m = 0; m < 2; ++m)
-            plan.modulation[n][m] = voice.smoothedModulation[n][m];
-    voice.smoothedModulationState = twoOperatorSmoothed;
-    return plan;
-}
-// The plan of one sample as lists: per operator in computing order, the
-// connections whose factor is above the threshold the generic core applies.
-struct TwoOperatorLists
-{
-    int order[2] = {};
-    int count[2] = {};
-    int source[2][2] = {};
-    bool previous[2][2] = {};
-    bool self[2][2] = {};
-    double amount[2][2] = {};
-    uint8_t carrierMask = 0;
-};
+    int carriers = 0;
+    for (int i = 0; i < 4; ++i)
+        carriers += (step.carrierMask >> i) & 1;
+    step.carrierScale = 1.0 / std::sqrt (static_cast<double> (std::max (carriers, 1)));
 
-TwoOperatorLists listsOf (const TwoOperatorPlan& plan) noexcept
-{
-    TwoOperatorLists lists;
-    lists.carrierMask = plan.carrierMask;
-    for (int step = 0; step < 2; ++step)
-    {
-        const int i = plan.order[step] == 0 ? 0 : 1;
-        lists.order[step] = i;
-        for (int j = 0; j < 2; ++j)
+    // The routing smoothing has nothing left to do once another step of it
+    // changes no entry.
+    const double k3 =
+        voice.caches.smoothing3ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
+    const int size = step.custom ? 2 : 4;
+    bool settled = voice.smoothedModulationState == (step.custom ? 2 : 4);
+    for (int n = 0; n < size && settled; ++n)
+        for (int m = 0; m < size && settled; ++m)
         {
-            const double amount = plan.modulation[j][i];
-            if (std::abs (amount) <= 0.000001)
-                continue;
-            const int c = lists.count[step]++;
-            lists.source[step][c] = j;
-            lists.previous[step][c] = plan.feedbackEdge[j][i];
-            lists.self[step][c] = j == i && plan.selfModulation[i];
-            lists.amount[step][c] = amount;
+            const double x = voice.smoothedModulation[n][m];
+            settled = x + k3 * (step.modulationTarget[n][m] - x) == x;
+        }
+    step.routingSettled = settled && length > 1;
+
+    double depth = static_cast<double> (settings.modAmount) * 100.0;
+    if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
+        depth = settings.voiceModulatedValue (EngineSettings::modSlot, frame,
+                                              settings.slotBase[EngineSettings::modSlot], depth);
+    step.depthTarget = std::clamp (depth * 0.01, 0.0, 1.0) * 6.0;
+
+    step.spread = modulationSlotVoiceValue (settings, frame, EngineSettings::detuneSpreadSlot) * 0.01;
+    updatePanGains (voice, modulationSlotVoiceValue (settings, frame, EngineSettings::stereoWidthSlot) * 0.01);
+    const double solo = modulationSlotVoiceValue (settings, frame, EngineSettings::harmonicSoloSlot) * 0.01;
+    step.soloFactor[0] = 1.0 + solo * 0.3;
+    step.soloFactor[1] = 1.0 + solo * 1.5;
+    step.pwm = modulationSlotVoiceValue (settings, frame, EngineSettings::pwmSlot) * 0.01;
+    step.output = voiceOutputControls (settings, voice, frame, sampleRate);
+
+    // The sub-voices' pitch factors and detunes at the first and the last
+    // sample of the step. The wander approaches its target by a constant factor
+    // per sample, so its value at the step's last sample is worked out in closed
+    // form; the voice's own wander moves on sample by sample with the
+    // sub-voices (rounded as it always was), whichever samples the step gets.
+    const double k350 = voice.caches.smoothing350ms.get (
+        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
+    double decay = 1.0;
+    for (int n = 1; n < length; ++n)
+        decay *= 1.0 - k350;
+    const double lastSeconds = (std::round (seconds * sampleRate) + (length - 1)) / sampleRate;
+    const double last = static_cast<double> (length - 1);
+    for (int k = 0; k < 8; ++k)
+    {
+        if (k >= subVoices)
+        {
+            step.pitchFactorStart[k] = 1.0;
+            step.pitchFactorSlope[k] = 0.0;
+            for (int i = 0; i < 2; ++i)
+            {
+                step.detuneStart[i][k] = 1.0;
+                step.detuneSlope[i][k] = 0.0;
+            }
+            continue;
+        }
+        const double target = voice.twoOperatorWanderTarget[k];
+        auto factorOf = [&] (double w) {
+            return centsToFactor (36.0 * step.spread * pitchPositions[k] + (0.35 + 1.65 * step.spread) * w);
+        };
+        const double wander = voice.twoOperatorWander[k];
+        const double first = wander + (target - wander) * k350;
+        step.pitchFactorStart[k] = factorOf (first);
+        const double end = length > 1 ? target + (first - target) * decay : first;
+        step.pitchFactorSlope[k] = length > 1 ? (factorOf (end) - step.pitchFactorStart[k]) / last : 0.0;
+
+        const uint32_t driftSeed = (static_cast<uint32_t> (k) * 0x9E3779B9u) ^ voice.seed;
+        for (int i = 0; i < 2; ++i)
+        {
+            if (step.drift[i] > 0.0)
+            {
+                auto detuneAt = [&] (double t) {
+                    return centsToFactor (operatorDrift (t, step.drift[i], i, driftSeed) + step.detuneCents[i]);
+                };
+                step.detuneStart[i][k] = detuneAt (seconds);
+                step.detuneSlope[i][k] = length > 1 ? (detuneAt (lastSeconds) - step.detuneStart[i][k]) / last : 0.0;
+            }
+            else
+            {
+                step.detuneStart[i][k] = step.detuneFactor[i];
+                step.detuneSlope[i][k] = 0.0;
+            }
         }
     }
-    return lists;
+    step.samplesDone = 0;
+    step.countdown = length;
 }
 
-// One sample of two operators on the lists; the sum of the carriers, as
-// twoOperatorCore gives it for the plan.
-inline double twoOperatorSample (const TwoOperatorLists& lists, double (&phases)[2], double (&previousOutputs)[2],
-                                 const double (&frequencies)[2], const double (&levels)[2], double phasePerHz,
-                                 double modulationScale) noexcept
+// The controls of one sample of the two-operator engine (expression, glide,
+// bends, velocity, modulation depth, routing smoothing and envelopes), as the
+// control frame gives them; the step starts on this sample when it is due.
+bool advanceTwoOperatorControls (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                                 double seconds, double releasedSamples, double sampleRate, bool mayBeginStep) noexcept
+{
+    TwoOperatorControlStep& step = voice.twoOperatorStep;
+    const double before[] = {voice.pressure,  voice.slide,           voice.pan,
+                             voice.frequency, voice.noteBend,        voice.smoothedVelocity,
+                             voice.modulationScaleState};
+    FMVoice::updateExpressionInto (settings, voice, seconds, sampleRate, frame);
+    frame.envelopeTime = seconds;
+    frame.releaseTime = releasedSamples / sampleRate;
+    frame.releaseScale = settings.releaseScale;
+    const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
+    voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
+    voice.noteBend += (voice.noteBendTarget - voice.noteBend) * 0.0015;
+    frame.pitch = voice.frequency * frame.pitchMultiplier * noteBendFactor (voice);
+    const double k8 =
+        voice.caches.smoothing8ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.008 * sampleRate)); });
+    voice.smoothedVelocity += k8 * (voice.velocity - voice.smoothedVelocity);
+    frame.smoothedVelocity = voice.smoothedVelocity;
+    frame.modulatorLevelScale = 1.0 + 0.6 * (voice.smoothedVelocity - 0.7);
+
+    if (mayBeginStep && (step.countdown <= 0 || voice.note != step.noteSeen || voice.velocity != step.velocitySeen ||
+                         settings.routingSignature != step.routingSeen))
+    {
+        step.noteSeen = voice.note;
+        step.velocitySeen = voice.velocity;
+        step.routingSeen = settings.routingSignature;
+        // A step ends where the wander takes new targets.
+        const int length = perNoteControlsMoving (settings, voice)
+                               ? 1
+                               : std::min (TwoOperatorControlStep::longLength,
+                                           static_cast<int> (std::max (voice.twoOperatorWanderCountdown, 1)));
+        beginTwoOperatorStep (settings, voice, frame, seconds, sampleRate, length);
+    }
+
+    const double k3 =
+        voice.caches.smoothing3ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
+    double& modulationScale = voice.modulationScaleState;
+    if (modulationScale < 0.0)
+        modulationScale = step.depthTarget;
+    else
+        modulationScale += k3 * (step.depthTarget - modulationScale);
+    frame.modulationScale = modulationScale;
+
+    if (!step.routingSettled)
+    {
+        const int size = step.custom ? 2 : 4;
+        const int32_t state = step.custom ? 2 : 4;
+        for (int a = 0; a < size; ++a)
+            for (int b = 0; b < size; ++b)
+            {
+                double& x = voice.smoothedModulation[a][b];
+                x = voice.smoothedModulationState != state ? step.modulationTarget[a][b]
+                                                           : x + k3 * (step.modulationTarget[a][b] - x);
+            }
+        voice.smoothedModulationState = state;
+    }
+
+    // Only operators 1 and 2 sound in this engine.
+    advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, 0x03);
+
+    // Whether the next samples of the step get the same controls: nothing that
+    // this sample smoothed moved, the routing sits on its target and no vibrato
+    // moves the pitch. Then only the envelopes and the clocks move on.
+    const double after[] = {voice.pressure,  voice.slide,           voice.pan,
+                            voice.frequency, voice.noteBend,        voice.smoothedVelocity,
+                            voice.modulationScaleState};
+    for (std::size_t k = 0; k < std::size (before); ++k)
+        if (!(before[k] == after[k]))
+            return false;
+    if (!step.routingSettled)
+        return false;
+    const int vibrato = EngineSettings::vibratoSlot;
+    if (settings.slotHasPerNoteFlag (vibrato) || settings.slotActive[vibrato])
+        return modulationSlotVoiceValue (settings, frame, vibrato) == 0.0 && std::isfinite (seconds) &&
+               std::isfinite (settings.vibratoRateHz);
+    return true;
+}
+
+// A sample of a step whose controls stand still: the clocks and envelopes.
+void advanceTwoOperatorEnvelopesOnly (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                                      double seconds, double releasedSamples, double sampleRate) noexcept
+{
+    frame.envelopeTime = seconds;
+    frame.releaseTime = releasedSamples / sampleRate;
+    advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, 0x03);
+}
+
+// The routing amounts of one sample, [from][to], from the smoothed routing.
+void routingAmounts (const TwoOperatorControlStep& step, const FMVoice& voice, double (&amounts)[2][2]) noexcept
+{
+    const auto& m = voice.smoothedModulation;
+    if (step.custom)
+    {
+        for (int n = 0; n < 2; ++n)
+            for (int k = 0; k < 2; ++k)
+                amounts[n][k] = m[n][k];
+        return;
+    }
+    amounts[0][0] = m[0][0] * pi;
+    amounts[1][1] = m[1][1] * pi;
+    amounts[1][0] = step.operator2ModulatesOperator1 ? m[1][0] : 0.0;
+    amounts[0][1] = m[0][1] > 0.000001 ? m[0][1] : 0.0;
+}
+
+DoublePair tanhPair (DoublePair x) noexcept
+{
+    return DoublePair::of (std::tanh (x.lane0 ()), std::tanh (x.lane1 ()));
+}
+
+// The sub-voices two by two over a segment; with the built-in routing, its
+// order and connections are known here, so that the operators' values stay in
+// registers.
+template <bool builtIn>
+void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
+                             int length, double phasePerHz, bool keyTracking, bool keepCentrePhase) noexcept
 {
     constexpr double twoPi = 2.0 * pi;
-    double out[2] = {};
-    for (int step = 0; step < 2; ++step)
-    {
-        const int i = lists.order[step];
-        double phase = phases[i] + frequencies[i] * phasePerHz;
-        if (phase >= 2.0 * twoPi)
-            phase = std::fmod (phase, twoPi);
-        else if (phase > twoPi)
-            phase -= twoPi;
-        phases[i] = phase;
-        if (levels[i] == 0.0)
-            continue;
+    constexpr int lanes = 8;
+    constexpr int8_t builtInOrder[2] = {1, 0};
+    constexpr bool builtInPrevious[2][2] = {{true, true}, {true, false}};
+    constexpr bool builtInSelf[2][2] = {{false, true}, {true, false}};
 
-        double x = 0.0;
-        for (int c = 0; c < lists.count[step]; ++c)
+    const PairConstants& k = pairConstants;
+    const DoublePair perHz = DoublePair::both (phasePerHz);
+    const DoublePair carrierScale = DoublePair::both (step.carrierScale);
+    const bool carrier[2] = {(step.carrierMask & 1u) != 0, (step.carrierMask & 2u) != 0};
+    const DoublePair ratio[2] = {DoublePair::both (step.ratio[0]), DoublePair::both (step.ratio[1])};
+    const DoublePair offset[2] = {DoublePair::both (step.offsetHz[0]), DoublePair::both (step.offsetHz[1])};
+    const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
+
+    for (int q = 0; q < lanes / 2; ++q)
+    {
+        const int a = 2 * q, b = 2 * q + 1;
+        auto pairOf = [&] (const double* values) { return DoublePair::of (values[a], values[b]); };
+        auto stateOf = [&] (double (&state)[subVoices][2], int i) {
+            return DoublePair::of (state[a][i], b < subVoices ? state[b][i] : 0.0);
+        };
+        DoublePair phase[2] = {stateOf (voice.twoOperatorPhases, 0), stateOf (voice.twoOperatorPhases, 1)};
+        DoublePair previous[2] = {stateOf (voice.twoOperatorPreviousOutputs, 0),
+                                  stateOf (voice.twoOperatorPreviousOutputs, 1)};
+        const DoublePair factorStart = pairOf (step.pitchFactorStart), factorSlope = pairOf (step.pitchFactorSlope);
+        const DoublePair detuneStart[2] = {pairOf (step.detuneStart[0]), pairOf (step.detuneStart[1])};
+        const DoublePair detuneSlope[2] = {pairOf (step.detuneSlope[0]), pairOf (step.detuneSlope[1])};
+        const DoublePair gainLeft = DoublePair::of (voice.twoOperatorLeftGains[a],
+                                                    b < subVoices ? voice.twoOperatorLeftGains[b] : 0.0);
+        const DoublePair gainRight = DoublePair::of (voice.twoOperatorRightGains[a],
+                                                     b < subVoices ? voice.twoOperatorRightGains[b] : 0.0);
+
+        for (int n = 0; n < length; ++n)
         {
-            const int j = lists.source[step][c];
-            const double y = lists.previous[step][c] ? previousOutputs[j] : out[j];
-            if (lists.self[step][c])
-                x += std::tanh (y * lists.amount[step][c]);
-            else
-                x += y * lists.amount[step][c] * modulationScale;
+            const int stepPosition = step.samplesDone + n;
+            const DoublePair position = DoublePair::both (static_cast<double> (stepPosition));
+            const DoublePair factor = stepPosition == 0 ? factorStart : factorStart + factorSlope * position;
+            const DoublePair pitch = DoublePair::both (segment.pitch[n]) * factor;
+            // Key tracking lowers an operator's level above middle C, by the
+            // sub-voice's own pitch.
+            DoublePair keyScale[2] = {DoublePair::both (1.0), DoublePair::both (1.0)};
+            if (keyTracking)
+            {
+                const double lanePitch[2] = {pitch.lane0 (), pitch.lane1 ()};
+                double scales[2][2];
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    const double octaves = std::max (std::log2 (std::max (lanePitch[lane], 1.0) / middleCHz), 0.0);
+                    for (int i = 0; i < 2; ++i)
+                        scales[i][lane] = (octaves > 0.0 && step.keyTrack[i] != 0.0)
+                                              ? std::pow (2.0, -octaves * step.keyTrack[i])
+                                              : 1.0;
+                }
+                for (int i = 0; i < 2; ++i)
+                    keyScale[i] = DoublePair::of (scales[i][0], scales[i][1]);
+            }
+            DoublePair out[2] = {DoublePair::both (0.0), DoublePair::both (0.0)};
+#pragma GCC unroll 2
+            for (int s = 0; s < 2; ++s)
+            {
+                const int i = builtIn ? builtInOrder[s] : step.order[s];
+                const DoublePair detuneNow =
+                    (drifting && stepPosition > 0) ? detuneStart[i] + detuneSlope[i] * position : detuneStart[i];
+                const DoublePair frequency = maxOf (detuneNow * pitch * ratio[i] + offset[i], k.lowestHz);
+                DoublePair next = phase[i] + frequency * perHz;
+                if (anyAtOrAbove (next, k.fourPi))
+                {
+                    double lane[2] = {next.lane0 (), next.lane1 ()};
+                    for (double& x : lane)
+                        x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
+                    next = DoublePair::of (lane[0], lane[1]);
+                }
+                else
+                {
+                    next = addWhereAbove (next, k.twoPi, k.minusTwoPi);
+                }
+                phase[i] = next;
+                const double base = segment.baseLevel[i][n];
+                if (base == 0.0)
+                    continue;
+
+                DoublePair x = DoublePair::both (0.0);
+#pragma GCC unroll 2
+                for (int j = 0; j < 2; ++j)
+                {
+                    const double amount = segment.amount[j][i][n];
+                    if (std::abs (amount) <= 0.000001)
+                        continue;
+                    const DoublePair y = (builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j]) ? previous[j] : out[j];
+                    if (builtIn ? builtInSelf[s][j] : step.termSelf[s][j])
+                        x = x + tanhPair (y * DoublePair::both (amount));
+                    else
+                        x = x + y * DoublePair::both (amount) * DoublePair::both (segment.modulationScale[n]);
+                }
+                DoublePair level = DoublePair::both (base);
+                if (keyTracking)
+                    level = keyScale[i] * level;
+                out[i] = fastSinePair (phase[i] + x) * level;
+            }
+            previous[0] = out[0];
+            previous[1] = out[1];
+            DoublePair sum = DoublePair::both (0.0);
+            for (int i = 0; i < 2; ++i)
+                if (carrier[i])
+                    sum = sum + out[i];
+            sum = sum * carrierScale;
+            const DoublePair l = sum * gainLeft;
+            const DoublePair r = sum * gainRight;
+            segment.left[n] += l.lane0 () + l.lane1 ();
+            segment.right[n] += r.lane0 () + r.lane1 ();
+            if (keepCentrePhase && q == centreSubVoice / 2)
+                segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0].lane0 () : phase[0].lane1 ();
         }
-        out[i] = fastSine (phase + x) * levels[i];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            voice.twoOperatorPhases[a][i] = phase[i].lane0 ();
+            voice.twoOperatorPreviousOutputs[a][i] = previous[i].lane0 ();
+            if (b < subVoices)
+            {
+                voice.twoOperatorPhases[b][i] = phase[i].lane1 ();
+                voice.twoOperatorPreviousOutputs[b][i] = previous[i].lane1 ();
+            }
+        }
     }
-    previousOutputs[0] = out[0];
-    previousOutputs[1] = out[1];
-    double sum = 0.0;
-    for (int i = 0; i < 2; ++i)
-        if ((lists.carrierMask >> i) & 1u)
-            sum += out[i];
-    return sum;
+}
+
+// The seven sub-voices over a segment, two at a time (the eighth lane is silent).
+void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
+                                 int length, double sampleRate, bool keepCentrePhase) noexcept
+{
+    const double phasePerHz = 2.0 * pi / sampleRate;
+    const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
+    const double k350 = voice.caches.smoothing350ms.get (
+        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
+    for (int k = 0; k < subVoices; ++k)
+    {
+        double& wander = voice.twoOperatorWander[k];
+        const double target = voice.twoOperatorWanderTarget[k];
+        for (int n = 0; n < length; ++n)
+            wander += (target - wander) * k350;
+    }
+    for (int n = 0; n < length; ++n)
+        segment.left[n] = segment.right[n] = 0.0;
+    if (step.custom)
+        renderTwoOperatorPairs<false> (step, voice, segment, length, phasePerHz, keyTracking, keepCentrePhase);
+    else
+        renderTwoOperatorPairs<true> (step, voice, segment, length, phasePerHz, keyTracking, keepCentrePhase);
 }
 } // namespace
 
 void renderTwoOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                               double sampleRate, float& left, float& right) noexcept
 {
-    FMVoiceControlFrame frame = FMVoice::buildControlFrame (settings, voice, secondsSinceStart, sampleRate, false);
-    // The sub-voices read the pitch values every sample; the envelope values are
-    // read only on the samples that compute a new envelope step.
-    readFourOperatorPitchParameters (settings, frame, frame.fourOperator);
-    if (fourOperatorEnvelopesDue (voice, frame))
-        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
-    // Only operators 1 and 2 sound in this engine.
-    advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, 0x03);
-    const auto& p = frame.fourOperator;
+    renderTwoOperatorBlock (settings, voice, secondsSinceStart, sampleRate, &left, &right, 1);
+}
 
-    if (voice.twoOperatorWanderCountdown <= 0)
+void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
+                             double sampleRate, float* left, float* right, int numSamples) noexcept
+{
+    TwoOperatorControlStep& step = voice.twoOperatorStep;
+    FMVoiceControlFrame frame;
+    TwoOperatorSegment segment;
+    int done = 0;
+    while (done < numSamples)
     {
-        for (int k = 0; k < subVoices; ++k)
-            voice.twoOperatorWanderTarget[k] =
-                2.0 * static_cast<double> (xorshift32 (voice.twoOperatorRandomState)) / 4294967295.0 - 1.0;
-        voice.twoOperatorWanderCountdown =
-            static_cast<int32_t> (std::max (std::lround (wanderIntervalSeconds * sampleRate), 1L));
-    }
-    voice.twoOperatorWanderCountdown -= 1;
-
-    const double spread = modulationSlotVoiceValue (settings, frame, EngineSettings::detuneSpreadSlot) * 0.01;
-    const double width = modulationSlotVoiceValue (settings, frame, EngineSettings::stereoWidthSlot) * 0.01;
-    const double solo = modulationSlotVoiceValue (settings, frame, EngineSettings::harmonicSoloSlot) * 0.01;
-    const double k350 = voice.caches.smoothing350ms.get (
-        {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
-
-    updatePanGains (voice, width);
-
-    const TwoOperatorPlan plan = (settings.twoOperatorCustom || settings.twoOperatorRoutingModulated)
-                                     ? customPlan (settings, frame, voice, sampleRate)
-                                     : builtInPlan (settings, frame);
-    int carriers = 0;
-    for (int i = 0; i < 4; ++i)
-        carriers += (plan.carrierMask >> i) & 1;
-    const double carrierScale = 1.0 / std::sqrt (static_cast<double> (std::max (carriers, 1)));
-
-    // Parts of the operator values that every sub-voice shares.
-    double baseLevels[2], detuneFactors[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        baseLevels[i] = frame.envelopeValues[i] * p.level[i] * (1.0 + solo * (i == 0 ? 0.3 : 1.5)) *
-                        (i == 0 ? 1.0 : frame.modulatorLevelScale);
-        const double cents = p.detuneCents[i];
-        detuneFactors[i] =
-            cents != 0.0 ? voice.caches.detune[i].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); }) : 1.0;
-    }
-
-    const bool keyTracking = p.keyTrack[0] != 0.0 || p.keyTrack[1] != 0.0;
-    const TwoOperatorLists lists = listsOf (plan);
-    const double phasePerHz = 2.0 * pi / sampleRate;
-    double l = 0.0, r = 0.0;
-    for (int k = 0; k < subVoices; ++k)
-    {
-        double& wander = voice.twoOperatorWander[k];
-        wander += (voice.twoOperatorWanderTarget[k] - wander) * k350;
-
-        const double cents = 36.0 * spread * pitchPositions[k] + (0.35 + 1.65 * spread) * wander;
-        const double pitch = frame.pitch * centsToFactor (cents);
-        // Octaves above middle C, needed only when an operator tracks the key.
-        const double octaves = keyTracking ? std::max (std::log2 (std::max (pitch, 1.0) / middleCHz), 0.0) : 0.0;
-        const uint32_t driftSeed = (static_cast<uint32_t> (k) * 0x9E3779B9u) ^ voice.seed;
-
-        double frequencies[2], levels[2];
-        for (int i = 0; i < 2; ++i)
+        if (voice.twoOperatorWanderCountdown <= 0)
         {
-            const double detune =
-                p.drift[i] > 0.0
-                    ? centsToFactor (operatorDrift (secondsSinceStart, p.drift[i], i, driftSeed) + p.detuneCents[i])
-                    : detuneFactors[i];
-            frequencies[i] = std::max (detune * pitch * p.ratio[i] + p.offsetHz[i], 0.1);
-            // Key tracking lowers the operator's level above middle C.
-            const double keyScale =
-                (octaves > 0.0 && p.keyTrack[i] != 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
-            levels[i] = keyScale * baseLevels[i];
+            for (int k = 0; k < subVoices; ++k)
+                voice.twoOperatorWanderTarget[k] =
+                    2.0 * static_cast<double> (xorshift32 (voice.twoOperatorRandomState)) / 4294967295.0 - 1.0;
+            voice.twoOperatorWanderCountdown =
+                static_cast<int32_t> (std::max (std::lround (wanderIntervalSeconds * sampleRate), 1L));
         }
 
-        const double sum = twoOperatorSample (lists, voice.twoOperatorPhases[k], voice.twoOperatorPreviousOutputs[k],
-                                              frequencies, levels, phasePerHz, frame.modulationScale) *
-                           carrierScale;
-        l += sum * voice.twoOperatorLeftGains[k];
-        r += sum * voice.twoOperatorRightGains[k];
-    }
+        // The controls sample by sample; the segment ends with the step, the
+        // block or the wander's interval.
+        int length = 0;
+        int limit = 1;
+        bool steady = false;
+        double amounts[2][2] = {};
+        for (int n = 0; n < limit; ++n)
+        {
+            const int at = done + n;
+            const double seconds = at == 0 ? secondsSinceStart : (voice.samplesSinceStart + at) / sampleRate;
+            const double releasedSamples = voice.samplesSinceRelease + (voice.released ? at : 0);
+            if (steady)
+            {
+                advanceTwoOperatorEnvelopesOnly (settings, voice, frame, seconds, releasedSamples, sampleRate);
+            }
+            else
+            {
+                steady = advanceTwoOperatorControls (settings, voice, frame, seconds, releasedSamples, sampleRate,
+                                                     n == 0);
+                routingAmounts (step, voice, amounts);
+            }
+            if (n == 0)
+                limit = std::min ({step.countdown, numSamples - done, static_cast<int> (voice.twoOperatorWanderCountdown),
+                                   TwoOperatorSegment::maxLength});
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i)
+                    segment.amount[j][i][n] = amounts[j][i];
+            segment.seconds[n] = seconds;
+            segment.pitch[n] = frame.pitch;
+            segment.modulationScale[n] = frame.modulationScale;
+            for (int i = 0; i < 2; ++i)
+                segment.baseLevel[i][n] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
+                                          (i == 0 ? 1.0 : frame.modulatorLevelScale);
+            segment.envelope0[n] = frame.envelopeValues[0];
+            segment.velocity[n] = voice.smoothedVelocity;
+            segment.pan[n] = voice.pan;
+            length = n + 1;
+        }
+        step.countdown -= length;
+        voice.twoOperatorWanderCountdown -= length;
 
-    const double pwm = modulationSlotVoiceValue (settings, frame, EngineSettings::pwmSlot) * 0.01;
-    if (pwm > 0.0)
-    {
-        const double dt = p.ratio[0] * frame.pitch / sampleRate;
-        const double pulse = polyBlepPulse (voice.twoOperatorPhases[centreSubVoice][0], dt, 0.5 - 0.3 * pwm) * pwm *
-                             0.15 * frame.envelopeValues[0];
-        l += pulse;
-        r += pulse;
-    }
+        renderTwoOperatorSubVoices (step, voice, segment, length, sampleRate, step.pwm > 0.0);
+        step.samplesDone += length;
 
-    renderVoiceOutput (settings, voice, frame, secondsSinceStart, sampleRate, l * voice.smoothedVelocity * 0.375,
-                       r * voice.smoothedVelocity * 0.375, left, right);
+        for (int n = 0; n < length; ++n)
+        {
+            double l = segment.left[n];
+            double r = segment.right[n];
+            if (step.pwm > 0.0)
+            {
+                const double dt = step.ratio[0] * segment.pitch[n] / sampleRate;
+                const double pulse = polyBlepPulse (segment.centrePhase[n], dt, 0.5 - 0.3 * step.pwm) * step.pwm *
+                                     0.15 * segment.envelope0[n];
+                l += pulse;
+                r += pulse;
+            }
+            voice.pan = segment.pan[n];
+            renderVoiceOutputSample (step.output, voice, segment.seconds[n], l * segment.velocity[n] * 0.375,
+                                     r * segment.velocity[n] * 0.375, left[done + n], right[done + n]);
+        }
+        done += length;
+    }
 }
 } // namespace kelvo

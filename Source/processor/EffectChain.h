@@ -111,22 +111,17 @@ void EffectChain::process (juce::AudioBuffer<float>& buffer, const EngineSetting
         if (s.reverbOn && reverbReady)
             reverb.process (left, right, s.reverbSize, s.reverbDecay, s.reverbMix * 0.01f);
 
-        if (enabled)
-        {
-            for (int slot = 0; slot < numEffectSlots; ++slot)
-            {
-                // Every slot sees the block's note events once, at its first sample.
-                VoiceActivitySnapshot slotActivity = activity;
-                if (i > 0)
-                    slotActivity.noteOnThisBlock = slotActivity.allReleasedThisBlock = false;
-                engines[(size_t)slot].processSample (settings[(size_t)slot], left, right, sampleRate, tempoBpm,
-                                                     lastNoteHz, &slotActivity);
-            }
-        }
-
         outLeft[i] = left;
         outRight[i] = right;
     }
+
+    // The slots one after the other over the whole block: each runs its own
+    // states only, so the order of the work does not change what they give.
+    // Every slot sees the block's note events once, at its first sample.
+    if (enabled)
+        for (int slot = 0; slot < numEffectSlots; ++slot)
+            engines[(size_t)slot].processBlock (settings[(size_t)slot], outLeft, outRight, n, sampleRate, tempoBpm,
+                                                lastNoteHz, &activity);
 
     clearBlockEvents ();
 }

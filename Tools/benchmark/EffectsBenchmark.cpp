@@ -187,11 +187,19 @@ __attribute__ ((noinline)) float runMeasuredEffectSamples (EffectSlotEngine& slo
 {
     Noise noise;
     float acc = 0.0f;
-    for (long n = 0; n < samples; ++n)
+    constexpr long block = 512;
+    float left[block], right[block];
+    for (long done = 0; done < samples; done += block)
     {
-        float l = noise.next (), r = noise.next ();
-        slot.processSample (settings, l, r, rate, 120.0f, 220.0f, nullptr);
-        acc += l + r;
+        const long count = std::min (block, samples - done);
+        for (long n = 0; n < count; ++n)
+        {
+            left[n] = noise.next ();
+            right[n] = noise.next ();
+        }
+        slot.processBlock (settings, left, right, (int)count, rate, 120.0f, 220.0f, nullptr);
+        for (long n = 0; n < count; ++n)
+            acc += left[n] + right[n];
     }
     return acc;
 }

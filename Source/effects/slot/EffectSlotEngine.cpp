@@ -2,6 +2,7 @@
 
 #include "effects/catalogue/EffectDeviceNames.h"
 #include "effects/catalogue/TempoSyncDivisions.h"
+#include "engine/VoiceActivitySnapshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,10 +123,42 @@ void EffectSlotEngine::fallAsleep (double sampleRate) noexcept
     asleep = true;
 }
 
-void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, float& left, float& right,
+inline bool EffectSlotEngine::gainAndSilenceLetSampleThrough (float left, float right, float target,
+                                                             int32_t tailSamples, double sampleRate) noexcept
+{
+    mixGain += (target - mixGain) * mixCoefficient;
+    if (mixGain <= quietLevel)
+        return false;
+    if (std::abs (left) > quietLevel || std::abs (right) > quietLevel)
+    {
+        silentSamples = 0;
+        asleep = false;
+        return true;
+    }
+    if (asleep)
+        return false;
+    ++silentSamples;
+    if (silentSamples > tailSamples)
+    {
+        fallAsleep (sampleRate);
+        return false;
+    }
+    return true;
+}
+
+void EffectSlotEngine::processSample (const EffectSlotSettings& settings, float& left, float& right,
                                       double sampleRate, float bpm, float lastNoteOnHz,
                                       const VoiceActivitySnapshot* activity) noexcept
 {
+    processBlock (settings, &left, &right, 1, sampleRate, bpm, lastNoteOnHz, activity);
+}
+
+void EffectSlotEngine::processBlock (const EffectSlotSettings& rawSettings, float* left, float* right,
+                                     int numSamples, double sampleRate, float bpm, float lastNoteOnHz,
+                                     const VoiceActivitySnapshot* activity) noexcept
+{
+    if (numSamples <= 0)
+        return;
     const bool finite = allFinite (rawSettings);
     EffectSlotSettings finiteCopy;
     if (!finite)
@@ -146,47 +179,24 @@ void EffectSlotEngine::processSample (const EffectSlotSettings& rawSettings, flo
         lastSampleRate = sampleRate;
         mixCoefficient = 1.0f - std::exp (-1.0f / (0.02f * (float)sampleRate));
     }
-    mixGain += (target - mixGain) * mixCoefficient;
 
-    if (mixGain <= quietLevel || type == (uint32_t)toInt (InstrumentEffectType::None))
+    // An empty slot only moves its gain.
+    if (type == (uint32_t)toInt (InstrumentEffectType::None))
+    {
+        for (int i = 0; i < numSamples; ++i)
+            mixGain += (target - mixGain) * mixCoefficient;
         return;
-
-    if (std::abs (left) > quietLevel || std::abs (right) > quietLevel)
-    {
-        silentSamples = 0;
-        asleep = false;
-    }
-    else
-    {
-        if (asleep)
-            return;
-        ++silentSamples;
-        if (silentSamples > (int32_t)(rowOf (type).tailSeconds * sampleRate))
-        {
-            fallAsleep (sampleRate);
-            return;
-        }
     }
 
-    EffectProcessContext context;
-    context.sampleRate = sampleRate;
-    context.bpm = std::isfinite (bpm) ? bpm : 120.0f;
-    context.lastNoteOnHz = lastNoteOnHz;
-    context.activity = activity;
-    dispatch (settings, left, right, context);
-}
-
-void EffectSlotEngine::dispatch (const EffectSlotSettings& settings, float& left, float& right,
-                                 const EffectProcessContext& context) noexcept
-{
-    const auto& row = rowOf (settings.type);
+    const auto& row = rowOf (type);
     const int32_t device = settings.device;
-
     int engine = 0;
+    bool runs = true;
     switch (row.engineChoice)
     {
     case EffectEngineChoice::none:
-        return; // None and unknown types pass through
+        runs = false; // unknown types pass through
+        break;
     case EffectEngineChoice::single:
         break;
     case EffectEngineChoice::byDevice:
@@ -199,10 +209,40 @@ void EffectSlotEngine::dispatch (const EffectSlotSettings& settings, float& left
         engine = familyEngine (row.family, toInt (row.type), device);
         break;
     }
+    const auto tailSamples = (int32_t)(row.tailSeconds * sampleRate);
 
-    // Runs the group with the slot's choice of engine and notes that it ran.
-    groupsRunSincePrepare |= bit (static_cast<int> (row.group));
-    const float g = mixGain;
-    withGroup (row.group, [&] (auto& engines) { engines.process (engine, left, right, settings, g, context); });
+    // The block's note events reach the engine with its first sample only.
+    EffectProcessContext first;
+    first.sampleRate = sampleRate;
+    first.bpm = std::isfinite (bpm) ? bpm : 120.0f;
+    first.lastNoteOnHz = lastNoteOnHz;
+    first.activity = activity;
+    VoiceActivitySnapshot laterActivity;
+    EffectProcessContext later = first;
+    if (activity != nullptr && numSamples > 1)
+    {
+        laterActivity = *activity;
+        laterActivity.noteOnThisBlock = laterActivity.allReleasedThisBlock = false;
+        later.activity = &laterActivity;
+    }
+
+    // Types without an engine (outside the catalogue) pass through.
+    if (!runs)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            gainAndSilenceLetSampleThrough (left[i], right[i], target, tailSamples, sampleRate);
+        return;
+    }
+
+    // The group is chosen once for the block; the per-sample loop runs inside it.
+    withGroup (row.group, [&] (auto& engines) {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (!gainAndSilenceLetSampleThrough (left[i], right[i], target, tailSamples, sampleRate))
+                continue;
+            groupsRunSincePrepare |= bit (static_cast<int> (row.group));
+            engines.process (engine, left[i], right[i], settings, mixGain, i == 0 ? first : later);
+        }
+    });
 }
 } // namespace kelvo

@@ -60,6 +60,13 @@ struct EffectSlotEngine
     void processSample (const EffectSlotSettings& settings, float& left, float& right, double sampleRate, float bpm,
                         float lastNoteOnHz, const VoiceActivitySnapshot* activity) noexcept;
 
+    // numSamples stereo samples in place, the same as processSample on each of
+    // them in turn, except that the block's note events in `activity` reach only
+    // its first sample.
+    void processBlock (const EffectSlotSettings& settings, float* left, float* right, int numSamples,
+                       double sampleRate, float bpm, float lastNoteOnHz,
+                       const VoiceActivitySnapshot* activity) noexcept;
+
     // Silence tail of a type in seconds (the type table's).
     static double tailSeconds (uint32_t type) noexcept;
 
@@ -130,8 +137,10 @@ private:
     std::array<double, effectEngineGroupCount> groupPreparedRate{};
 
     void fallAsleep (double sampleRate) noexcept;
-    void dispatch (const EffectSlotSettings& settings, float& left, float& right,
-                   const EffectProcessContext& context) noexcept;
+    // One sample of the mix gain's smoothing and the silence detector: whether
+    // the engine runs on the sample.
+    bool gainAndSilenceLetSampleThrough (float left, float right, float target, int32_t tailSamples,
+                                         double sampleRate) noexcept;
 
     template <typename Function> void withGroup (EffectEngineGroup group, Function&& f)
     {

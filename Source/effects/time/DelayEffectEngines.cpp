@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace kelvo
 {
@@ -68,7 +69,13 @@ float DelayEngine::pitchShiftSample (float x, double semitones, std::vector<floa
     buffer[(size_t)position] = x;
 
     const double window = std::min (0.075 * sampleRate, (double)(n - 4));
-    const double ratio = std::pow (2.0, semitones / 12.0);
+    const int head = &buffer == &pitchBufferLeft ? 0 : 1;
+    if (!(semitonesSeen[head] == semitones))
+    {
+        semitonesSeen[head] = semitones;
+        ratioOfSemitones[head] = std::pow (2.0, semitones / 12.0);
+    }
+    const double ratio = ratioOfSemitones[head];
     phase = fractionalPart (phase + (1.0 - ratio) / window);
 
     float sum = 0.0f;
@@ -90,9 +97,16 @@ void DelayEngine::process (float& left, float& right, const EffectSlotSettings& 
 {
     const float feedback = (float)(knob01 (s, 'B') * 0.91);
     // Limited to 20 Hz .. 0.45 x rate; at rates below 44 Hz the upper limit wins.
-    const float cutoff =
-        std::min (std::max ((float)(20000.0 * std::pow (0.075, knob01 (s, 'C'))), 20.0f), (float)(0.45 * sr));
-    const float e = std::exp (-6.2831855f * cutoff / (float)sr);
+    const double cutoffKnob = knob01 (s, 'C');
+    if (!(cutoffKnob == cutoffKnobSeen && sr == cutoffRateSeen))
+    {
+        const float cutoff =
+            std::min (std::max ((float)(20000.0 * std::pow (0.075, cutoffKnob)), 20.0f), (float)(0.45 * sr));
+        cutoffFactor = std::exp (-6.2831855f * cutoff / (float)sr);
+        cutoffKnobSeen = cutoffKnob;
+        cutoffRateSeen = sr;
+    }
+    const float e = cutoffFactor;
     const double pitch = knob01 (s, 'G') * 24.0 - 12.0;
     const double pitchSpread = knob01 (s, 'I') * 1.5;
     const float pitchMix = (float)knob01 (s, 'H');
@@ -177,8 +191,14 @@ void DelayEffectEngines::reset () noexcept
 void DelayEffectEngines::process (int, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                   const EffectProcessContext& context) noexcept
 {
-    const EffectSlotSettings current = normalizeEffectSlotSettings (settings);
+    // Normalising is pure: a record seen before gives the same result.
+    if (!normalisedValid || std::memcmp (&settings, &settingsSeen, sizeof settings) != 0)
+    {
+        std::memcpy (&settingsSeen, &settings, sizeof settings);
+        normalisedSettings = normalizeEffectSlotSettings (settings);
+        normalisedValid = true;
+    }
     const float time = delayTimeSeconds (settings, context.bpm);
-    delay.process (left, right, current, mixGain, context.sampleRate, (double)time);
+    delay.process (left, right, normalisedSettings, mixGain, context.sampleRate, (double)time);
 }
 } // namespace kelvo

@@ -27,6 +27,15 @@ struct DelayEngine
     std::vector<float> pitchBufferLeft, pitchBufferRight;
     int pitchWriteLeft = 0, pitchWriteRight = 0;
 
+    // Last results of the per-sample pow and exp of knob values, which change
+    // once a block at most: the feedback filter's factor for knob C and the
+    // rate, and each pitch head's ratio for its interval.
+    double cutoffKnobSeen = -1.0;
+    double cutoffRateSeen = 0.0;
+    float cutoffFactor = 0.0f;
+    mutable double semitonesSeen[2] = {1.0e300, 1.0e300};
+    mutable double ratioOfSemitones[2] = {1.0, 1.0};
+
     void prepare (double sampleRate);
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
@@ -41,6 +50,10 @@ struct DelayEngine
 struct DelayEffectEngines
 {
     DelayEngine delay;
+    // The slot's settings as last seen and brought to the current layout.
+    EffectSlotSettings settingsSeen{};
+    EffectSlotSettings normalisedSettings{};
+    bool normalisedValid = false;
 
     void prepare (double sampleRate);
     void reset () noexcept;

@@ -1,0 +1,223 @@
+// The voice engines work in control steps that run across the voice loop's
+// chunks: however the loop splits a note into chunks, the note sounds the same,
+// sample for sample, as when it is rendered one sample at a time. The pair sine
+// of the two-operator sub-voices gives the scalar sine's results.
+#include "VoiceTestSupport.h"
+#include "fm/FastSine.h"
+#include "fm/TwoOperatorPairs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace kelvo;
+using namespace kelvo::test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+uint64_t bitsOf (double x)
+{
+    uint64_t b = 0;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+PerNoteValue fixedValue (float v)
+{
+    PerNoteValue p;
+    p.value = p.base = v;
+    return p;
+}
+
+void useSlot (EngineSettings& s, int slot, float target)
+{
+    s.slotActive[slot] = true;
+    s.slotTarget[slot] = target;
+}
+
+struct Sound
+{
+    const char* name;
+    int operators;
+    void (*shape) (EngineSettings&);
+};
+
+// Two-operator sounds: operator 2 heard as a modulator with feedback.
+void twoOperatorBase (EngineSettings& s)
+{
+    s.engineOperatorCount = 2;
+    s.fourOperator.level[1] = fixedValue (80.0f);
+    s.fourOperator.sustain[1] = fixedValue (60.0f);
+    s.fourOperatorRoutingValues[1][1] = fixedValue (25.0f);
+}
+
+const Sound sounds[] = {
+    {"two operators, default sound", 2, [] (EngineSettings& s) { s.engineOperatorCount = 2; }},
+    {"two operators, modulator with feedback", 2, twoOperatorBase},
+    {"two operators, spread, width, drift", 2,
+     [] (EngineSettings& s) {
+         twoOperatorBase (s);
+         useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
+         useSlot (s, EngineSettings::stereoWidthSlot, 70.0f);
+         s.fourOperator.drift[0] = fixedValue (60.0f);
+         s.fourOperator.drift[1] = fixedValue (35.0f);
+         s.fourOperator.detune[1] = fixedValue (7.0f);
+     }},
+    {"two operators, key tracking, pulse, vibrato", 2,
+     [] (EngineSettings& s) {
+         twoOperatorBase (s);
+         s.fourOperator.keyTrack[0] = fixedValue (50.0f);
+         s.fourOperator.keyTrack[1] = fixedValue (80.0f);
+         useSlot (s, EngineSettings::pwmSlot, 30.0f);
+         useSlot (s, EngineSettings::vibratoSlot, 60.0f);
+     }},
+    {"two operators, custom routing", 2,
+     [] (EngineSettings& s) {
+         twoOperatorBase (s);
+         s.twoOperatorCustom = true;
+         TwoOperatorPlan plan;
+         plan.order[0] = 0;
+         plan.order[1] = 1;
+         plan.modulation[0][1] = 1.2;  // operator 1 into operator 2
+         plan.modulation[1][0] = 0.7;  // operator 2 back into operator 1, a sample late
+         plan.modulation[1][1] = 0.5;  // operator 2 feeds itself
+         plan.feedbackEdge[1][0] = plan.feedbackEdge[1][1] = true;
+         plan.selfModulation[1] = true;
+         plan.carrierMask = 0x03;
+         s.twoOperatorPlan = plan;
+     }},
+    {"four operators, default sound", 4, [] (EngineSettings&) {}},
+    {"four operators, vibrato and spread", 4,
+     [] (EngineSettings& s) {
+         useSlot (s, EngineSettings::vibratoSlot, 60.0f);
+         useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
+     }},
+};
+
+class VoiceBlocksMatchSampleBySample : public ::testing::TestWithParam<Sound>
+{
+};
+} // namespace
+
+// Pressure moves for a while and settles, the pitch glides to a new note and a
+// release comes in the middle of a chunk; past 0.75 s the two-operator wander
+// takes new targets.
+TEST_P (VoiceBlocksMatchSampleBySample, WhateverTheChunks)
+{
+    const Sound& sound = GetParam ();
+    EngineSettings settings = defaultPatchSettings ();
+    sound.shape (settings);
+    settings.glideEnabled = true;
+    settings.glideSeconds = 0.05f;
+
+    constexpr int total = 48000;
+    auto events = [] (FMVoice& v, int sample) {
+        if (sample == 3000)
+            v.pressureTarget = 0.8;
+        if (sample == 9000)
+            v.targetFrequency = 660.0;
+        if (sample == 40000 - 13)
+            v.released = true;
+    };
+
+    FMVoice single;
+    startNote (single, 69, 100, 1.0, 12345u);
+    std::vector<float> expectedLeft (total), expectedRight (total);
+    for (int i = 0; i < total; ++i)
+    {
+        events (single, i);
+        renderOne (settings, single, rate, expectedLeft[(size_t)i], expectedRight[(size_t)i]);
+    }
+
+    FMVoice chunked;
+    startNote (chunked, 69, 100, 1.0, 12345u);
+    const int sizes[] = {1, 5, 64, 32, 17, 3, 64, 2, 31};
+    std::vector<float> left (total), right (total);
+    int done = 0;
+    for (int k = 0; done < total; ++k)
+    {
+        int size = std::min (sizes[k % (int)std::size (sizes)], total - done);
+        // Chunks end where an event comes, as the voice loop splits them.
+        for (int e : {3000, 9000, 40000 - 13})
+            if (done < e && done + size > e)
+                size = e - done;
+        events (chunked, done);
+        FMVoice::renderBlock (settings, chunked, rate, left.data () + done, right.data () + done, size);
+        chunked.samplesSinceStart += size;
+        if (chunked.released)
+            chunked.samplesSinceRelease += size;
+        done += size;
+    }
+
+    double peak = 0.0;
+    for (int i = 0; i < total; ++i)
+    {
+        ASSERT_EQ (bitsOf (left[(size_t)i]), bitsOf (expectedLeft[(size_t)i])) << sound.name << " sample " << i;
+        ASSERT_EQ (bitsOf (right[(size_t)i]), bitsOf (expectedRight[(size_t)i])) << sound.name << " sample " << i;
+        peak = std::max (peak, (double)std::abs (left[(size_t)i]));
+    }
+    // The comparison is about a sounding note.
+    EXPECT_GT (peak, 0.01) << sound.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sounds, VoiceBlocksMatchSampleBySample, ::testing::ValuesIn (sounds),
+                          [] (const ::testing::TestParamInfo<Sound>& info) {
+                              std::string name;
+                              for (const char* c = info.param.name; *c != 0; ++c)
+                                  if (std::isalnum ((unsigned char)*c))
+                                      name += *c;
+                              return name;
+                          });
+
+TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
+{
+    const double quarterTurn = 1.5707963267948966;
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    const double inf = std::numeric_limits<double>::infinity ();
+    const double arguments[] = {0.0,
+                                -0.0,
+                                1.0e-300,
+                                0.3,
+                                -0.3,
+                                quarterTurn,
+                                std::nextafter (quarterTurn, 0.0),
+                                std::nextafter (quarterTurn, 4.0),
+                                -quarterTurn,
+                                3.141592653589793,
+                                -3.141592653589793,
+                                4.71238898038469,
+                                6.283185307179586,
+                                12.9,
+                                -40.25,
+                                1.0e6 + 0.123,
+                                -7.5e12,
+                                nan,
+                                inf,
+                                -inf};
+    for (double a : arguments)
+        for (double b : {0.5, -2.0, 100.0, nan})
+        {
+            const DoublePair y = fastSinePair (DoublePair::of (a, b));
+            if (std::isnan (fastSine (a)))
+                EXPECT_TRUE (std::isnan (y.lane0 ())) << a;
+            else
+                EXPECT_EQ (bitsOf (y.lane0 ()), bitsOf (fastSine (a))) << a;
+            if (std::isnan (fastSine (b)))
+                EXPECT_TRUE (std::isnan (y.lane1 ())) << b;
+            else
+                EXPECT_EQ (bitsOf (y.lane1 ()), bitsOf (fastSine (b))) << b;
+        }
+    // And the sine it stands for.
+    for (double a : {0.0, 0.3, -1.1, 2.5, 5.9, -100.7})
+        EXPECT_NEAR (fastSinePair (DoublePair::both (a)).lane1 (), std::sin (a), 1.0e-12) << a;
+}
