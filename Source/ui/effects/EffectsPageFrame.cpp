@@ -37,12 +37,7 @@ void styleSelector (EffectSelectorControl* selector, juce::Colour colour)
     if (selector == nullptr)
         return;
     selector->colour = colour;
-    for (auto* arrow : {selector->previousButton.get (), selector->nextButton.get ()})
-        if (arrow != nullptr)
-        {
-            arrow->colour = colour;
-            arrow->repaint ();
-        }
+    selector->refreshArrowInk ();
 }
 } // namespace
 
@@ -151,6 +146,7 @@ void applyEffectCardState (EffectGroup& card, bool enabled, const AccentColours&
     if (card.presetSelector != nullptr)
     {
         card.presetSelector->labelTextColour = c2;
+        card.presetSelector->refreshArrowInk ();
         card.presetSelector->repaint ();
     }
 
