@@ -183,6 +183,26 @@ TEST_F (EditorParametricEqCard, NarrowDisplayTakesPressesAndDragsWithoutWriting)
     EXPECT_EQ (display->getActiveHandle (), -1);
 }
 
+TEST_F (EditorParametricEqCard, DisplayStaysClearOfTheScrollBar)
+{
+    // Enough full cards below the EQ for the page to scroll.
+    for (auto type : {InstrumentEffectType::Delay, InstrumentEffectType::Reverb, InstrumentEffectType::Phaser})
+        ASSERT_TRUE (processor->insertEffect (7, type));
+    editor->rebuildEffectCards ();
+    for (auto& card : editor->effectGroups)
+        card->expanded = true;
+    editor->resized ();
+    display = editor->effectGroups.front ()->eqDisplay.get ();
+    ASSERT_NE (display, nullptr);
+    auto* viewport = display->findParentComponentOfClass<juce::Viewport> ();
+    ASSERT_NE (viewport, nullptr);
+    ASSERT_TRUE (viewport->getVerticalScrollBar ().isVisible ());
+    const int visibleRight = viewport->getViewPositionX () + viewport->getMaximumVisibleWidth ();
+    EXPECT_LE (display->getRight (), visibleRight);
+    // Its right edge lines up with the page's other panels rather than the window edge.
+    EXPECT_EQ (designBounds (*editor, *display).getRight (), 14 + 698);
+}
+
 // The large copy is a desktop window: these need a display with a window
 // manager (EqWindowTestsUnderXvfb).
 class GraphicEqPopupWindowOnTheEditorCard : public EditorParametricEqCard
