@@ -153,6 +153,17 @@ TEST (EffectSelectorControl, ArrowsStandOutFromTheFill)
             }
         EXPECT_GT (contrasting, 3) << (arrow == control.previousButton.get () ? "<" : ">");
     }
+
+    // In a label's style there is no fill: the arrows take the label's text
+    // colour, as the text does, also when it changes later.
+    juce::Label label;
+    label.setColour (juce::Label::textColourId, juce::Colour (0xffd08040));
+    control.useLabelStyle (label);
+    EXPECT_EQ (control.previousButton->colour, juce::Colour (0xffd08040));
+    EXPECT_EQ (control.nextButton->colour, juce::Colour (0xffd08040));
+    control.labelTextColour = juce::Colour (0xff40a0d0);
+    control.refreshArrowInk ();
+    EXPECT_EQ (control.nextButton->colour, juce::Colour (0xff40a0d0));
 }
 
 TEST (EffectSelectorControl, ArrowsAndTextAreaFollowTheWidth)
