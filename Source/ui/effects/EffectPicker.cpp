@@ -113,6 +113,28 @@ void EffectPickerPanel::presetMenuResult (InstrumentEffectType type, const std::
         choose (type, row);
 }
 
+namespace
+{
+// Long type names ("FREQUENCY SHIFTER") would lose their end to the ellipsis
+// at the button's usual text height: such a name gets a smaller font that
+// fits the button with a small margin on both sides, down to a readable floor.
+void fitTypeButtonText (PresetActionButton& button)
+{
+    button.fontHeight = 0.0f;
+    const float usual = button.textFont ().getHeight ();
+    const float room = (float)button.getWidth () - 2.0f * pickerTextMargin;
+    const float needed = button.textFont ().getStringWidthFloat (button.text);
+    if (room <= 0.0f || needed <= room)
+        return;
+    float height = usual * room / needed;
+    // Widths do not scale exactly with the height: step down until it fits.
+    while (height > pickerMinimumTextHeight
+           && juce::Font (height, juce::Font::bold).getStringWidthFloat (button.text) > room)
+        height -= 0.25f;
+    button.fontHeight = juce::jmax (height, pickerMinimumTextHeight);
+}
+} // namespace
+
 void EffectPickerPanel::resized ()
 {
     const int w = juce::jmax (getWidth () - 16, 0);
@@ -128,6 +150,7 @@ void EffectPickerPanel::resized ()
         const int y = y0 + (int)(i / 3) * 36;
         typeButtons[i]->setBounds (x, y, c - 30, 30);
         presetButtons[i]->setBounds (x + c - 28, y, 24, 30);
+        fitTypeButtonText (*typeButtons[i]);
     }
 }
 

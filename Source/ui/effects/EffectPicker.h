@@ -29,6 +29,11 @@ juce::String effectTypeSelectorText (int type);
 // What a card's help adds after the effect's category.
 const juce::String& effectCardHelpSuffix ();
 
+// A type button's name keeps this much room on each side; a name too long for
+// the usual text height is drawn smaller, but never below the minimum.
+constexpr float pickerTextMargin = 4.0f;
+constexpr float pickerMinimumTextHeight = 9.0f;
+
 class EffectPickerPanel : public juce::Component
 {
 public:

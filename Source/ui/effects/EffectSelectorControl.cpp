@@ -20,8 +20,10 @@ void EffectSelectorControl::createArrowButtons ()
 {
     previousButton.reset ();
     nextButton.reset ();
-    previousButton = std::make_unique<PresetActionButton> ("<", colour);
-    nextButton = std::make_unique<PresetActionButton> (">", colour);
+    // The flat chevrons take the ink of the text: in the control's own colour
+    // they would vanish into its fill.
+    previousButton = std::make_unique<PresetActionButton> ("<", arrowInk ());
+    nextButton = std::make_unique<PresetActionButton> (">", arrowInk ());
     previousButton->arrowDirection = -1;
     nextButton->arrowDirection = 1;
     previousButton->flat = true;
@@ -49,7 +51,23 @@ void EffectSelectorControl::useLabelStyle (const juce::Label& label)
     labelFont = label.getFont ();
     labelTextColour = label.findColour (juce::Label::textColourId);
     labelBorder = label.getBorderSize ();
+    refreshArrowInk ();
     repaint ();
+}
+
+juce::Colour EffectSelectorControl::arrowInk () const
+{
+    return labelStyle ? labelTextColour : themePalette ()[5];
+}
+
+void EffectSelectorControl::refreshArrowInk ()
+{
+    for (auto* arrow : {previousButton.get (), nextButton.get ()})
+        if (arrow != nullptr && arrow->colour != arrowInk ())
+        {
+            arrow->colour = arrowInk ();
+            arrow->repaint ();
+        }
 }
 
 void EffectSelectorControl::setText (juce::String newText)
@@ -97,7 +115,7 @@ void EffectSelectorControl::paint (juce::Graphics& g)
         g.setColour (currentFillColour ());
         g.fillRoundedRectangle (getLocalBounds ().toFloat (), 0.3f * (float)getHeight ());
     }
-    g.setColour (labelStyle ? labelTextColour : themePalette ()[5]);
+    g.setColour (arrowInk ());
     if (arrows)
         g.setFont (juce::Font (10.0f, juce::Font::bold));
     else if (labelStyle)

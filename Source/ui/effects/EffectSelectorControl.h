@@ -29,6 +29,10 @@ public:
     juce::Colour currentFillColour () const;
     // Where the text is drawn.
     juce::Rectangle<int> textArea () const;
+    // The colour of the text, which the arrow buttons share.
+    juce::Colour arrowInk () const;
+    // Gives the arrow buttons the text colour again after a change of style.
+    void refreshArrowInk ();
 
     void paint (juce::Graphics& g) override;
     void resized () override;

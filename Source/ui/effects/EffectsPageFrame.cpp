@@ -9,6 +9,8 @@ namespace kelvo
 namespace
 {
 constexpr int parametricEqType = 14;
+// How far the cards stand in from the left edge of the page's width.
+constexpr int effectCardIndent = 16;
 
 bool isShownKnob (const ParamKnob& k)
 {
@@ -37,12 +39,7 @@ void styleSelector (EffectSelectorControl* selector, juce::Colour colour)
     if (selector == nullptr)
         return;
     selector->colour = colour;
-    for (auto* arrow : {selector->previousButton.get (), selector->nextButton.get ()})
-        if (arrow != nullptr)
-        {
-            arrow->colour = colour;
-            arrow->repaint ();
-        }
+    selector->refreshArrowInk ();
 }
 } // namespace
 
@@ -151,6 +148,7 @@ void applyEffectCardState (EffectGroup& card, bool enabled, const AccentColours&
     if (card.presetSelector != nullptr)
     {
         card.presetSelector->labelTextColour = c2;
+        card.presetSelector->refreshArrowInk ();
         card.presetSelector->repaint ();
     }
 
@@ -296,8 +294,11 @@ int layoutEffectCard (EffectGroup& card, int x, int y, int width, KnobCardList& 
         toFrontIfPresent (c);
     if (card.type == parametricEqType)
     {
+        // The cards stand 16 in from the page's left edge, so a display as
+        // wide as the page would run past its right edge (and under the
+        // scroll bar): it ends where the page does.
         if (card.eqDisplay != nullptr)
-            card.eqDisplay->setBounds (x + W - 8, y, width - (W - 8), 260);
+            card.eqDisplay->setBounds (x + W - 8, y, std::max (width - (W - 8) - effectCardIndent, 0), 260);
         return y + H + 24;
     }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace kelvo
@@ -90,6 +91,79 @@ TEST (EffectPicker, SelectorTextsAndOfferedTypes)
         offered += isOfferedEffectType (static_cast<InstrumentEffectType> (t)) ? 1 : 0;
     EXPECT_EQ (offered, 13);
     EXPECT_FALSE (isOfferedEffectType (InstrumentEffectType::None));
+}
+
+TEST (EffectPicker, EveryTypeNameFitsItsButtonWhole)
+{
+    for (const bool offeredOnly : {true, false})
+    {
+        auto panel = makePanel (offeredOnly);
+        panel.setBounds (0, 0, 470, panel.getHeight ());
+        for (auto& button : panel.typeButtons)
+        {
+            const auto font = button->textFont ();
+            const float room = (float)button->getWidth () - 2.0f * pickerTextMargin;
+            EXPECT_GE (font.getHeight (), pickerMinimumTextHeight) << button->text;
+            // Every name the editor's pickers offer fits; of the others only
+            // those too long even at the smallest text are left to the ellipsis.
+            const juce::Font smallest (pickerMinimumTextHeight, juce::Font::bold);
+            if (offeredOnly || smallest.getStringWidthFloat (button->text) <= room)
+                EXPECT_LE (font.getStringWidthFloat (button->text), room) << button->text;
+            else
+                EXPECT_FLOAT_EQ (font.getHeight (), pickerMinimumTextHeight) << button->text;
+            // Names that fit at the usual half-height text keep it.
+            const juce::Font usual ((float)button->getHeight () * 0.5f, juce::Font::bold);
+            if (usual.getStringWidthFloat (button->text) <= room)
+                EXPECT_FLOAT_EQ (font.getHeight (), usual.getHeight ()) << button->text;
+            else
+                EXPECT_LT (font.getHeight (), usual.getHeight ()) << button->text;
+        }
+    }
+    // The longest offered name is one that needs the smaller text.
+    auto panel = makePanel (true);
+    panel.setBounds (0, 0, 470, 222);
+    const juce::Font usual (15.0f, juce::Font::bold);
+    EXPECT_GT (usual.getStringWidthFloat ("FREQUENCY SHIFTER"), 121.0f - 2.0f * pickerTextMargin);
+}
+
+TEST (EffectSelectorControl, ArrowsStandOutFromTheFill)
+{
+    const juce::Colour fill (52, 154, 186);
+    EffectSelectorControl control ("PRESET", fill);
+    control.createArrowButtons ();
+    control.setBounds (0, 0, 200, 13);
+    juce::Image image (juce::Image::ARGB, 200, 13, true);
+    {
+        juce::Graphics g (image);
+        control.paintEntireComponent (g, true);
+    }
+    // Some pixel of each chevron differs clearly from the fill behind it.
+    for (auto* arrow : {control.previousButton.get (), control.nextButton.get ()})
+    {
+        int contrasting = 0;
+        const auto area = arrow->getBounds ();
+        for (int y = area.getY (); y < area.getBottom (); ++y)
+            for (int x = area.getX (); x < area.getRight (); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const int d = std::abs (p.getRed () - fill.getRed ()) + std::abs (p.getGreen () - fill.getGreen ())
+                              + std::abs (p.getBlue () - fill.getBlue ());
+                if (d > 150)
+                    ++contrasting;
+            }
+        EXPECT_GT (contrasting, 3) << (arrow == control.previousButton.get () ? "<" : ">");
+    }
+
+    // In a label's style there is no fill: the arrows take the label's text
+    // colour, as the text does, also when it changes later.
+    juce::Label label;
+    label.setColour (juce::Label::textColourId, juce::Colour (0xffd08040));
+    control.useLabelStyle (label);
+    EXPECT_EQ (control.previousButton->colour, juce::Colour (0xffd08040));
+    EXPECT_EQ (control.nextButton->colour, juce::Colour (0xffd08040));
+    control.labelTextColour = juce::Colour (0xff40a0d0);
+    control.refreshArrowInk ();
+    EXPECT_EQ (control.nextButton->colour, juce::Colour (0xff40a0d0));
 }
 
 TEST (EffectSelectorControl, ArrowsAndTextAreaFollowTheWidth)

@@ -153,8 +153,9 @@ TEST_F (EffectsPageFrame, ParametricEqCardPutsItsDisplayBesideTheSelectors)
     auto card = makeCard (5, false, 14);
     reparentEffectCard (*card, parent);
     EXPECT_EQ (layoutEffectCard (*card, 30, 16, 698, cards), 16 + 284);
-    // Column width 698 / 6 = 116.
-    EXPECT_TRUE (at (card->eqDisplay.get (), 30 + 108, 16, 590, 260));
+    // Column width 698 / 6 = 116; the display ends where the 698 wide page
+    // that starts 16 left of the card ends: at 14 + 698.
+    EXPECT_TRUE (at (card->eqDisplay.get (), 30 + 108, 16, 14 + 698 - (30 + 108), 260));
     EXPECT_TRUE (at (card->selectorCard.get (), 26, 6, 116, 115));
     EXPECT_TRUE (at (card->categorySelector.get (), 30, 35, 108, 13));
     EXPECT_TRUE (at (card->presetSelector.get (), 30, 35 + 45, 108, 13));
