@@ -42,12 +42,6 @@ void applyInitialEditorSize (juce::Component& editor, const juce::Component& con
 void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards, juce::Point<int> offset,
                      juce::Colour fill);
 
-// A knob cell drawn at any size: its 114 x 119 design box is scaled to fit
-// the area (the smaller of the two ratios) and moved to the area's corner.
-// Appends the card, rounded out to whole pixels, and returns it; a cell
-// without caption or knob, or an empty area, is left alone.
-juce::Rectangle<int> layoutScaledKnobCell (ParamKnob& cell, juce::Rectangle<int> area, KnobCardList& cards);
-
 // The embedded logo, decoded once and shared through the image cache.
 juce::Image loadLogoImage ();
 } // namespace kelvo
