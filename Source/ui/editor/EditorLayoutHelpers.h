@@ -4,6 +4,7 @@
 #include "ui/widgets/PresetActionButton.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kelvo
@@ -41,6 +42,36 @@ void applyInitialEditorSize (juce::Component& editor, const juce::Component& con
 // Knob cards behind the controls: shadow, shaded body and rim, moved by offset.
 void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards, juce::Point<int> offset,
                      juce::Colour fill);
+
+// Calls back whenever a child is added to or removed from the watched
+// component; detach () ends the watch early (an owner that is going away).
+class ChildListWatcher : private juce::ComponentListener
+{
+public:
+    ChildListWatcher (juce::Component& watchedComponent, std::function<void ()> callback)
+        : watched (&watchedComponent), onChange (std::move (callback))
+    {
+        watched->addComponentListener (this);
+    }
+    ~ChildListWatcher () override { detach (); }
+    void detach ()
+    {
+        if (watched != nullptr)
+            watched->removeComponentListener (this);
+        watched = nullptr;
+        onChange = nullptr;
+    }
+
+private:
+    void componentChildrenChanged (juce::Component&) override
+    {
+        if (onChange)
+            onChange ();
+    }
+    juce::Component* watched;
+    std::function<void ()> onChange;
+    JUCE_DECLARE_NON_COPYABLE (ChildListWatcher)
+};
 
 // The embedded logo, decoded once and shared through the image cache.
 juce::Image loadLogoImage ();
