@@ -15,6 +15,7 @@
 #include "presets/PresetInfo.h"
 #include "presets/PresetTransfer.h"
 #include "processor/UserSettingsFiles.h"
+#include "ui/editor/EditorLayoutHelpers.h"
 #include "ui/editor/HeaderBar.h"
 #include "ui/editor/HelpTutorialView.h"
 #include "ui/editor/InstrumentPageControls.h"
@@ -412,6 +413,10 @@ public:
     // The top child of rootComponent over the whole design area: parent of
     // the toast, the dialogs and the save-as overlay.
     juce::Component overlayLayer;
+    // The visualization and keys buttons sit on the editor itself, above the
+    // root; while a dialog or the save-as overlay is open they go under it.
+    void keepBarButtonsUnderOverlays ();
+    ChildListWatcher overlayLayerWatcher{overlayLayer, [this] { keepBarButtonsUnderOverlays (); }};
     float uiScale = 1.0f;
     std::vector<juce::Rectangle<int>> cardList;
     std::vector<juce::Rectangle<int>> dimmedCardList;

@@ -112,33 +112,6 @@ void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>&
     }
 }
 
-juce::Rectangle<int> layoutScaledKnobCell (ParamKnob& cell, juce::Rectangle<int> area, KnobCardList& cards)
-{
-    if (cell.caption == nullptr || cell.knob == nullptr || area.getWidth () <= 0 || area.getHeight () <= 0)
-        return {};
-    const float s = juce::jmin (static_cast<float> (area.getWidth ()) / 114.0f,
-                                static_cast<float> (area.getHeight ()) / 119.0f);
-    const auto t = juce::AffineTransform::scale (s).translated (static_cast<float> (area.getX ()),
-                                                                static_cast<float> (area.getY ()));
-    const juce::Rectangle<int> card (0, 0, 114, 115);
-    cell.caption->setTransform ({});
-    cell.knob->setTransform ({});
-    cell.caption->setBounds (4, 12, 106, 16);
-    cell.knob->setBounds (4, 28, 106, 61);
-    cell.caption->setTransform (t);
-    cell.knob->setTransform (t);
-    if (cell.badge != nullptr)
-    {
-        cell.badge->setTransform ({});
-        cell.badge->setBounds (card);
-        cell.badge->setTransform (t);
-    }
-    const auto mapped = card.toFloat ().transformedBy (t).getSmallestIntegerContainer ();
-    cell.card = mapped;
-    cards.add (mapped);
-    return mapped;
-}
-
 juce::Image loadLogoImage ()
 {
     return juce::ImageCache::getFromMemory (KelvoBinaryData::KelvoLogo_png, KelvoBinaryData::KelvoLogo_pngSize);

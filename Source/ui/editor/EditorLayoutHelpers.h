@@ -4,6 +4,7 @@
 #include "ui/widgets/PresetActionButton.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kelvo
@@ -42,11 +43,35 @@ void applyInitialEditorSize (juce::Component& editor, const juce::Component& con
 void paintKnobCards (juce::Graphics& g, const std::vector<juce::Rectangle<int>>& cards, juce::Point<int> offset,
                      juce::Colour fill);
 
-// A knob cell drawn at any size: its 114 x 119 design box is scaled to fit
-// the area (the smaller of the two ratios) and moved to the area's corner.
-// Appends the card, rounded out to whole pixels, and returns it; a cell
-// without caption or knob, or an empty area, is left alone.
-juce::Rectangle<int> layoutScaledKnobCell (ParamKnob& cell, juce::Rectangle<int> area, KnobCardList& cards);
+// Calls back whenever a child is added to or removed from the watched
+// component; detach () ends the watch early (an owner that is going away).
+class ChildListWatcher : private juce::ComponentListener
+{
+public:
+    ChildListWatcher (juce::Component& watchedComponent, std::function<void ()> callback)
+        : watched (&watchedComponent), onChange (std::move (callback))
+    {
+        watched->addComponentListener (this);
+    }
+    ~ChildListWatcher () override { detach (); }
+    void detach ()
+    {
+        if (watched != nullptr)
+            watched->removeComponentListener (this);
+        watched = nullptr;
+        onChange = nullptr;
+    }
+
+private:
+    void componentChildrenChanged (juce::Component&) override
+    {
+        if (onChange)
+            onChange ();
+    }
+    juce::Component* watched;
+    std::function<void ()> onChange;
+    JUCE_DECLARE_NON_COPYABLE (ChildListWatcher)
+};
 
 // The embedded logo, decoded once and shared through the image cache.
 juce::Image loadLogoImage ();

@@ -685,12 +685,33 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                 button->toFront (false);
         overlayLayer.toFront (false);
         layoutVisualizationControls (uiScale);
+        keepBarButtonsUnderOverlays ();
     }
 
     if (relayoutAfterPass)
     {
         relayoutAfterPass = false;
         resized ();
+    }
+}
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::keepBarButtonsUnderOverlays ()
+{
+    // The full-window visualization keeps its own order.
+    if (visualizationFullscreen || rootComponent.getParentComponent () != this)
+        return;
+    bool covered = false;
+    for (auto* child : overlayLayer.getChildren ())
+        if (child->isVisible () && dynamic_cast<ToastNotification*> (child) == nullptr)
+            covered = true;
+    for (juce::Component* button : {static_cast<juce::Component*> (keysToggleButton.get ()),
+                                    static_cast<juce::Component*> (fullscreenButton.get ())})
+    {
+        if (button == nullptr || button->getParentComponent () != this)
+            continue;
+        if (covered)
+            button->toBehind (&rootComponent);
+        else
+            button->toFront (false);
     }
 }
 } // namespace kelvo

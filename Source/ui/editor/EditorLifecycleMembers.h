@@ -307,6 +307,9 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
 
 template <typename P, typename T> CommonPagedSynthEditor<P, T>::~CommonPagedSynthEditor ()
 {
+    // Overlays that go with the editor reorder nothing.
+    overlayLayerWatcher.detach ();
+
     // 1. The audio thread stops feeding the scope at once.
     if (processor->scopeBuffer != nullptr)
         processor->scopeBuffer->visualizationActive.store (false);

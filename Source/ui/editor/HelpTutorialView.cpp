@@ -505,46 +505,74 @@ void HelpTutorialView::paintKnobsPage (juce::Graphics& g)
                       juce::Justification::topLeft, 4, 0.9f);
 
     // 2. and 3.
-    const int gap = juce::jmin (8, U - I);
-    const int Y2 = Y + I + gap;
-    const int L2 = U - I - gap;
     paintKnobCards (g, knobCards, {}, themePalette ().insetFill);
 
-    // 4. The table right of the knob.
-    const int leftWidth = juce::jmin (W, m.knobCell.getWidth () + 16);
-    const float x0 = static_cast<float> (16 + leftWidth);
-    const float w0 = static_cast<float> (W - leftWidth);
-
-    // 5. and 6. Nine rows of chip, name and description.
-    const float r = static_cast<float> (L2) / 9.0f;
-    const float c = clampTo (r * 0.62f, 12.0f, 20.0f);
-    const float n = clampTo (w0 * 0.2f, 70.0f, 110.0f);
-    const float a = clampTo (r * 0.42f, 11.0f, 15.0f);
+    // 4. to 6. Nine rows of chip, name and description right of the knob.
+    const auto t = badgeTable ();
     const auto nameColour = accent.brighter (0.45f).brighter (0.2f);
-    const float right = x0 + w0;
     for (size_t index = 0; index < badgeRows ().size (); ++index)
     {
         const auto& row = badgeRows ()[index];
-        const float y = static_cast<float> (Y2) + static_cast<float> (index) * r;
-        const juce::Rectangle<float> chip (x0, y + r / 2.0f - c / 2.0f, 2.3f * c, c);
+        const float y = t.top + static_cast<float> (index) * t.rowHeight;
+        const juce::Rectangle<float> chip (t.x0, y + t.rowHeight / 2.0f - t.chipHeight / 2.0f, 2.3f * t.chipHeight,
+                                           t.chipHeight);
         g.setColour (accent);
-        g.fillRoundedRectangle (chip, 0.3f * c);
+        g.fillRoundedRectangle (chip, 0.3f * t.chipHeight);
         g.setColour (themePalette ().iconInk);
-        g.setFont (juce::Font (0.62f * c, juce::Font::bold));
+        g.setFont (juce::Font (0.62f * t.chipHeight, juce::Font::bold));
         g.drawText (row.tag, chip, juce::Justification::centred, true);
 
         g.setColour (nameColour);
-        g.setFont (juce::Font (a, juce::Font::bold));
-        g.drawText (row.name, juce::Rectangle<float> (x0 + 2.3f * c + 10.0f, y, n, r),
+        g.setFont (juce::Font (t.textHeight, juce::Font::bold));
+        g.drawText (row.name, juce::Rectangle<float> (t.x0 + 2.3f * t.chipHeight + 10.0f, y, t.nameWidth, t.rowHeight),
                     juce::Justification::centredLeft, true);
 
         g.setColour (light);
-        g.setFont (juce::Font (a));
-        const float dx = x0 + 2.3f * c + 10.0f + n;
-        g.drawFittedText (toMouseWording (row.description),
-                          juce::Rectangle<float> (dx, y, juce::jmax (0.0f, right - dx), r).toNearestInt (),
-                          juce::Justification::centredLeft, 2, 0.85f);
+        badgeDescriptionLayout (index).draw (g);
     }
+}
+
+HelpTutorialView::BadgeTable HelpTutorialView::badgeTable () const
+{
+    const auto& m = geometry;
+    const int W = m.W, Y = m.Y, U = m.U;
+    const int I = juce::jmin (U, clampTo (U / 7, 44, 64));
+    const int gap = juce::jmin (8, U - I);
+    const int L2 = U - I - gap;
+    const int leftWidth = juce::jmin (W, m.knobCell.getWidth () + 16);
+    BadgeTable t;
+    t.top = static_cast<float> (Y + I + gap);
+    t.x0 = static_cast<float> (16 + leftWidth);
+    t.width = static_cast<float> (W - leftWidth);
+    t.rowHeight = static_cast<float> (L2) / 9.0f;
+    t.chipHeight = clampTo (t.rowHeight * 0.62f, 12.0f, 20.0f);
+    t.nameWidth = clampTo (t.width * 0.2f, 70.0f, 110.0f);
+    t.textHeight = clampTo (t.rowHeight * 0.42f, 11.0f, 15.0f);
+    return t;
+}
+
+juce::String HelpTutorialView::badgeDescription (size_t row)
+{
+    return row < badgeRows ().size () ? toMouseWording (badgeRows ()[row].description) : juce::String ();
+}
+
+juce::GlyphArrangement HelpTutorialView::badgeDescriptionLayout (size_t row) const
+{
+    juce::GlyphArrangement lines;
+    if (row >= badgeRows ().size ())
+        return lines;
+    const auto t = badgeTable ();
+    const float y = t.top + static_cast<float> (row) * t.rowHeight;
+    const float dx = t.x0 + 2.3f * t.chipHeight + 10.0f + t.nameWidth;
+    const auto area = juce::Rectangle<float> (dx, y, juce::jmax (0.0f, t.x0 + t.width - dx), t.rowHeight).toNearestInt ();
+    if (area.isEmpty ())
+        return lines;
+    // The longest description (MIDI learn) needs a third line at the
+    // editor's own size; shorter ones keep one or two lines as before.
+    lines.addFittedText (juce::Font (t.textHeight), badgeDescription (row), static_cast<float> (area.getX ()),
+                         static_cast<float> (area.getY ()), static_cast<float> (area.getWidth ()),
+                         static_cast<float> (area.getHeight ()), juce::Justification::centredLeft, 3, 0.85f);
+    return lines;
 }
 
 void HelpTutorialView::paintButtonsPage (juce::Graphics& g)
@@ -557,7 +585,7 @@ void HelpTutorialView::paintButtonsPage (juce::Graphics& g)
                           0.85f);
     for (size_t k = 0; k < m.pinAndDiceTextAreas.size (); ++k)
         g.drawFittedText (toMouseWording (pinAndDiceTexts[k]), m.pinAndDiceTextAreas[k],
-                          juce::Justification::centredLeft, 2, 0.85f);
+                          juce::Justification::centredLeft, 3, 0.85f);
 }
 
 void HelpTutorialView::paintEffectsPage (juce::Graphics& g)

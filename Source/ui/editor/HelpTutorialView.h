@@ -84,7 +84,18 @@ public:
     };
     Geometry geometry;
 
+    // The descriptions of the badge table on the first page, in mouse
+    // wording, and their lines as painted.
+    static constexpr size_t numBadgeRows = 9;
+    static juce::String badgeDescription (size_t row);
+    juce::GlyphArrangement badgeDescriptionLayout (size_t row) const;
+
 private:
+    struct BadgeTable
+    {
+        float top = 0, x0 = 0, width = 0, rowHeight = 0, chipHeight = 0, nameWidth = 0, textHeight = 0;
+    };
+    BadgeTable badgeTable () const;
     void computeGeometry ();
     void paintKnobsPage (juce::Graphics& g);
     void paintButtonsPage (juce::Graphics& g);

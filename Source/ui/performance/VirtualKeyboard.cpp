@@ -131,6 +131,11 @@ VirtualKeyboard::VirtualKeyboard (juce::Colour accentColour)
     upperVelocityMinus.onClick = [this] { setUpperVelocity (upperVelocity - 4); };
     lowerVelocityPlus.onClick = [this] { setLowerVelocity (lowerVelocity + 4); };
     lowerVelocityMinus.onClick = [this] { setLowerVelocity (lowerVelocity - 4); };
+    // The stacks give these buttons only a few pixels of height; a sign at
+    // half that height would read as a dot, so it keeps the labels' size.
+    for (auto* sign : { &upperOctavePlus, &upperOctaveMinus, &lowerOctavePlus, &lowerOctaveMinus, &upperVelocityPlus,
+                        &upperVelocityMinus, &lowerVelocityPlus, &lowerVelocityMinus })
+        sign->fontHeight = signFontHeight;
 
     const auto defaultFont = [] (float height, bool bold)
     { return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain); };

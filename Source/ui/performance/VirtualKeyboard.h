@@ -130,6 +130,8 @@ public:
     juce::Rectangle<int> keyboardArea;
 
     MinimalPowerButton powerButton;
+    // Text height of the eight "+" and "-" buttons, whatever their height.
+    static constexpr float signFontHeight = 12.0f;
     PresetActionButton upperOctavePlus, upperOctaveMinus, lowerOctavePlus, lowerOctaveMinus;
     juce::Label upperOctaveLabel, lowerOctaveLabel, upperLastNoteLabel, lowerLastNoteLabel;
     PresetActionButton upperVelocityPlus, upperVelocityMinus, lowerVelocityPlus, lowerVelocityMinus;

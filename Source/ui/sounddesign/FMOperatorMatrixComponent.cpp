@@ -1,6 +1,7 @@
 #include "ui/sounddesign/FMOperatorMatrixComponent.h"
 
 #include "processor/CommonSynthProcessor.h"
+#include "ui/widgets/KnobCells.h"
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
 #include <cmath>
@@ -381,31 +382,18 @@ int FMOperatorMatrixComponent::getPreferredHeight() const
     return height;
 }
 
-// The knob cell scaled from the 114 x 119 design cell: caption on top, the
-// knob with its value below, the badge over the whole card.
+// The knob cell scaled from the 114 x 119 design cell, as everywhere else:
+// caption on top, the knob with its value below, the badge over the whole
+// card, all drawn at the cell's scale so the value stays inside the card.
 juce::Rectangle<int> FMOperatorMatrixComponent::placeKnob (OperatorCardKnob& k, juce::Rectangle<int> cell)
 {
-    auto* caption = k.caption();
-    auto* slider = k.slider();
-    if (caption == nullptr || slider == nullptr)
-        return {};
-    const float scale = static_cast<float> (cell.getHeight()) / 119.0f;
-    const int captionTop = roundHalfEven (6.0f * scale);
-    const int captionHeight = std::max (10, roundHalfEven (16.0f * scale));
-    caption->setBounds (cell.getX() + 2, cell.getY() + captionTop, std::max (cell.getWidth() - 4, 0), captionHeight);
-    const int knobTop = captionTop + captionHeight;
-    slider->setBounds (cell.getX() + 2, cell.getY() + knobTop, std::max (cell.getWidth() - 4, 0),
-                       std::max (cell.getHeight() - knobTop - roundHalfEven (6.0f * scale), 0));
-    if (k.knob != nullptr)
-    {
-        k.knob->card = cell;
-        if (k.knob->badge != nullptr)
-            k.knob->badge->setBounds (cell);
-    }
-    else
-        k.control->card = cell;
-    knobCards.push_back (cell);
-    return cell;
+    KnobCardList placed;
+    const auto card = k.knob != nullptr ? layoutScaledKnobCell (*k.knob, cell, placed)
+                                        : k.control != nullptr ? layoutScaledPlainKnobCell (*k.control, cell, placed)
+                                                               : juce::Rectangle<int>();
+    for (const auto& r : placed)
+        knobCards.push_back (r);
+    return card;
 }
 
 void FMOperatorMatrixComponent::resized()

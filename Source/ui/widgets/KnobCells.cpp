@@ -60,6 +60,50 @@ void layoutParamKnobCell (ParamKnob& record, int x, int y, KnobCardList& cards)
         record.badge->setBounds (record.card);
 }
 
+namespace
+{
+// Places caption, control and (when there is one) badge in the cell's 114 x 119
+// design box and draws them scaled into the area.
+juce::Rectangle<int> layoutScaledCell (juce::Label* caption, juce::Slider* control, juce::Component* badge,
+                                       int controlHeight, juce::Rectangle<int>& storedCard,
+                                       juce::Rectangle<int> area, KnobCardList& cards)
+{
+    if (caption == nullptr || control == nullptr || area.getWidth() <= 0 || area.getHeight() <= 0)
+        return {};
+    const float s = juce::jmin (static_cast<float> (area.getWidth()) / 114.0f,
+                                static_cast<float> (area.getHeight()) / 119.0f);
+    const auto t = juce::AffineTransform::scale (s).translated (static_cast<float> (area.getX()),
+                                                                static_cast<float> (area.getY()));
+    const juce::Rectangle<int> card (0, 0, 114, 115);
+    caption->setTransform ({});
+    control->setTransform ({});
+    caption->setBounds (4, 12, 106, 16);
+    control->setBounds (4, 28, 106, controlHeight);
+    caption->setTransform (t);
+    control->setTransform (t);
+    if (badge != nullptr)
+    {
+        badge->setTransform ({});
+        badge->setBounds (card);
+        badge->setTransform (t);
+    }
+    const auto mapped = card.toFloat().transformedBy (t).getSmallestIntegerContainer();
+    storedCard = mapped;
+    cards.add (mapped);
+    return mapped;
+}
+} // namespace
+
+juce::Rectangle<int> layoutScaledKnobCell (ParamKnob& cell, juce::Rectangle<int> area, KnobCardList& cards)
+{
+    return layoutScaledCell (cell.caption.get(), cell.knob.get(), cell.badge.get(), 61, cell.card, area, cards);
+}
+
+juce::Rectangle<int> layoutScaledPlainKnobCell (LabelledControl& cell, juce::Rectangle<int> area, KnobCardList& cards)
+{
+    return layoutScaledCell (cell.caption.get(), cell.control.get(), nullptr, 77, cell.card, area, cards);
+}
+
 void attachTempoDivisionText (juce::Slider& slider)
 {
     slider.textFromValueFunction = [] (double value) {

@@ -20,6 +20,15 @@ void layoutKnobCell (ParamKnob& record, int x, int y, int width, int trim, KnobC
 // The standard 106-wide cell; the badge covers the whole card.
 void layoutParamKnobCell (ParamKnob& record, int x, int y, KnobCardList& cards);
 
+// A knob cell drawn at any size: its 114 x 119 design box is scaled to fit
+// the area (the smaller of the two ratios) and moved to the area's corner,
+// so caption, knob and the badge's value numbers keep their places inside
+// the card. Appends the card, rounded out to whole pixels, and returns it; a
+// cell without caption or knob, or an empty area, is left alone.
+juce::Rectangle<int> layoutScaledKnobCell (ParamKnob& cell, juce::Rectangle<int> area, KnobCardList& cards);
+// The same for a knob without badge, whose own text box sits under it.
+juce::Rectangle<int> layoutScaledPlainKnobCell (LabelledControl& cell, juce::Rectangle<int> area, KnobCardList& cards);
+
 // A 0..100 rate knob that shows and accepts the tempo-sync division names
 // and stops on the eleven divisions. Install after the parameter attachment.
 void attachTempoDivisionText (juce::Slider& slider);

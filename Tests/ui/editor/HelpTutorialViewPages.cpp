@@ -195,6 +195,37 @@ TEST (HelpTutorialView, TheKnobCellScalesItsDesignBox)
     EXPECT_EQ (h.view.knobCards.front (), expected);
 }
 
+// The badge table of the first page is read in full at the sizes the editor
+// gives the view (standalone and plug-in, and a larger window): no
+// description loses its end to an ellipsis.
+TEST (HelpTutorialView, EveryBadgeDescriptionIsShownInFull)
+{
+    auto visibleCharacters = [] (const juce::String& text) {
+        return text.removeCharacters (" \t\r\n");
+    };
+    const std::pair<int, int> sizes[] = {{726, 432}, {726, 428}, {1089, 648}};
+    for (const auto& size : sizes)
+    {
+        HelpView h (size.first, size.second);
+        h.view.setPage (0);
+        for (size_t row = 0; row < HelpTutorialView::numBadgeRows; ++row)
+        {
+            auto lines = h.view.badgeDescriptionLayout (row);
+            juce::String shown;
+            for (int i = 0; i < lines.getNumGlyphs (); ++i)
+                shown += juce::String::charToString (lines.getGlyph (i).getCharacter ());
+            const auto text = HelpTutorialView::badgeDescription (row);
+            ASSERT_TRUE (text.isNotEmpty ()) << row;
+            EXPECT_EQ (visibleCharacters (shown), visibleCharacters (text)) << size.first << " x " << size.second
+                                                                             << ", row " << row;
+            // Each line stays inside the row.
+            const auto box = lines.getBoundingBox (0, -1, true);
+            const float rowHeight = static_cast<float> (h.view.geometry.U) / 9.0f;
+            EXPECT_LE (box.getHeight (), rowHeight + 1.0f) << size.first << " x " << size.second << ", row " << row;
+        }
+    }
+}
+
 TEST (HelpTutorialView, TurningTheDemoKnobMovesTheBadgesSecondValue)
 {
     HelpView h;

@@ -313,6 +313,26 @@ TEST_F (Keyboard, NormalLayoutPlacesEveryControl)
     EXPECT_EQ (at (keyboard.lowerVelocityMinus), juce::Rectangle<int> (644, 124, 30, 8));
 }
 
+// The octave and velocity stacks leave the "+" and "-" buttons only a few
+// pixels of height; their signs are still drawn at a readable size (a
+// button's text is half its height unless it has a text height of its own).
+TEST_F (Keyboard, SignButtonsKeepAReadableTextHeight)
+{
+    const std::pair<int, int> sizes[] = {{698, 201}, {698, 300}, {1000, 420}};
+    for (const auto& size : sizes)
+    {
+        keyboard.setSize (size.first, size.second);
+        for (auto* sign : {&keyboard.upperOctavePlus, &keyboard.upperOctaveMinus, &keyboard.lowerOctavePlus,
+                           &keyboard.lowerOctaveMinus, &keyboard.upperVelocityPlus, &keyboard.upperVelocityMinus,
+                           &keyboard.lowerVelocityPlus, &keyboard.lowerVelocityMinus})
+        {
+            const float textHeight =
+                sign->fontHeight > 0.0f ? sign->fontHeight : static_cast<float> (sign->getHeight ()) * 0.5f;
+            EXPECT_GE (textHeight, 11.0f) << size.first << " x " << size.second << " " << sign->text;
+        }
+    }
+}
+
 TEST_F (Keyboard, FullscreenGivesTheKeysTheWholeHeight)
 {
     std::vector<bool> reported;

@@ -405,6 +405,44 @@ TEST_F (OperatorRoutingRules, CardLayoutForEachCount)
     }
 }
 
+// Whatever the cell size, a card holds its whole cell: the caption, the knob
+// and the number under it (the badge's value, or a plain knob's own text box)
+// are drawn inside the card, not cut off by its edge or by the next row.
+TEST_F (OperatorRoutingRules, EveryCardHoldsItsCaptionKnobAndValue)
+{
+    for (const int operators : { 2, 4, 6 })
+    {
+        auto matrix = makeMatrix (operators);
+        int checked = 0;
+        for (int op = 0; op < operators; ++op)
+            for (auto* k : matrix->knobsOfOperator (op))
+            {
+                if (! k->slider()->isVisible())
+                    continue;
+                const auto card = k->bounds;
+                ASSERT_FALSE (card.isEmpty()) << k->parameterId;
+                auto inMatrix = [&] (juce::Component& c) { return matrix->getLocalArea (&c, c.getLocalBounds()); };
+                const auto caption = inMatrix (*k->caption());
+                const auto knob = inMatrix (*k->slider());
+                EXPECT_TRUE (card.contains (caption)) << operators << " " << k->parameterId;
+                EXPECT_TRUE (card.contains (knob)) << operators << " " << k->parameterId;
+                // Areas are rounded out to whole pixels, so neighbours may share one.
+                EXPECT_LE (caption.getBottom(), knob.getY() + 1) << operators << " " << k->parameterId;
+                if (k->knob != nullptr)
+                {
+                    auto& value = k->knob->badge->valueLabel;
+                    ASSERT_TRUE (value.isVisible()) << k->parameterId;
+                    const auto number = inMatrix (value);
+                    EXPECT_TRUE (card.contains (number)) << operators << " " << k->parameterId << " " << number.toString()
+                                                         << " in " << card.toString();
+                    EXPECT_GE (number.getY(), knob.getBottom() - 1) << operators << " " << k->parameterId;
+                }
+                ++checked;
+            }
+        EXPECT_GT (checked, 0) << operators;
+    }
+}
+
 TEST_F (OperatorRoutingRules, PagingAndSwitchingCountsStartsAtTheFirstPage)
 {
     auto matrix = makeMatrix (4);
