@@ -52,18 +52,20 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     const char gainKnobs[4] = {'A', 'B', 'E', 'G'};
     const char frequencyKnobs[4] = {'C', 'D', 'F', 'H'};
     const char qKnobs[4] = {'I', 'J', 'K', 'L'};
+    // Knobs outside 0..100 (a damaged record) act as their nearest end.
+    auto percent = [&settings] (char letter) { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
     double gainDb[4], centre[4], bandwidth[4];
     for (int i = 0; i < 4; ++i)
     {
-        gainDb[i] = ((double)settings.macro (gainKnobs[i]) - 50.0) * 0.24;
-        centre[i] = eqFrequencyHz (settings.macro (frequencyKnobs[i]));
+        gainDb[i] = ((double)percent (gainKnobs[i]) - 50.0) * 0.24;
+        centre[i] = eqFrequencyHz (percent (frequencyKnobs[i]));
         const double q = std::min (std::max ((double)settings.macro (qKnobs[i]), 0.0), 100.0) * 0.0475 + 0.25;
         bandwidth[i] = std::min (std::max (1.35 / std::sqrt (q), 0.12), 2.2);
     }
 
     // The knobs are floats: "HP Freq" 0.05 and "LP Freq" 99.95 as set still count as off.
-    const float m = settings.macro ('M');
-    const float o = settings.macro ('O');
+    const float m = percent ('M');
+    const float o = percent ('O');
     const bool highPassOn = m > 0.05f;
     const bool lowPassOn = o < 99.95f;
     const double highPassHz = eqFrequencyHz (m);

@@ -94,14 +94,17 @@ void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotS
     const char gainKnobs[4] = {'A', 'B', 'E', 'G'};
     const char frequencyKnobs[4] = {'C', 'D', 'F', 'H'};
     const char qKnobs[4] = {'I', 'J', 'K', 'L'};
+    // Knobs outside 0..100 (a damaged record) act as their nearest end: a band
+    // gain of 992 % would otherwise be +226 dB.
+    auto percent = [&settings] (char letter) { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
     for (size_t i = 0; i < 4; ++i)
     {
-        glide (smoothedGains[i], settings.macro (gainKnobs[i]));
-        glide (smoothedFrequencies[i], settings.macro (frequencyKnobs[i]));
-        glide (smoothedQs[i], settings.macro (qKnobs[i]));
+        glide (smoothedGains[i], percent (gainKnobs[i]));
+        glide (smoothedFrequencies[i], percent (frequencyKnobs[i]));
+        glide (smoothedQs[i], percent (qKnobs[i]));
     }
-    glide (smoothedHighPass, settings.macro ('M'));
-    glide (smoothedLowPass, settings.macro ('O'));
+    glide (smoothedHighPass, percent ('M'));
+    glide (smoothedLowPass, percent ('O'));
 
     if (moved (smoothedGains, designedGains) || moved (smoothedFrequencies, designedFrequencies) ||
         moved (smoothedQs, designedQs))

@@ -320,3 +320,30 @@ TEST (MinimumPhaseEqEngine, BandFrequencyIsLimitedToTheStableRange)
     EXPECT_NEAR (eq->minimumPhase.bands[0].a1, expected.a1, 1e-12);
     EXPECT_NEAR (eq->minimumPhase.bands[0].a2, expected.a2, 1e-12);
 }
+
+// A record with knobs outside 0..100 (the fuzzer found 992 % on a band gain,
+// +226 dB) plays as the nearest end of each knob, in both engines.
+TEST (ParametricEqEngines, KnobsOutsideTheirRangeActAsTheNearestEnd)
+{
+    const double rate = 48000.0;
+    struct Case
+    {
+        char gain, frequency;
+        float beyond, end;
+    };
+    for (int engine : {0, 1})
+        for (const Case& c : {Case{'A', 'C', 992.0f, 100.0f}, Case{'G', 'H', -640.0f, 0.0f}})
+        {
+            auto atEnd = flatParametric ();
+            atEnd.macro (c.gain) = c.end;
+            atEnd.macro (c.frequency) = eqPercent (1000.0);
+            auto beyond = atEnd;
+            beyond.macro (c.gain) = c.beyond;
+            auto eqEnd = preparedEq (rate);
+            auto eqBeyond = preparedEq (rate);
+            const double expected = toDb (engineGain (*eqEnd, engine, atEnd, 1000.0, rate));
+            EXPECT_NEAR (std::abs (expected), 12.0, 0.5) << "engine " << engine << " knob " << c.gain;
+            EXPECT_NEAR (toDb (engineGain (*eqBeyond, engine, beyond, 1000.0, rate)), expected, 0.01)
+                << "engine " << engine << " knob " << c.gain << " at " << c.beyond;
+        }
+}
