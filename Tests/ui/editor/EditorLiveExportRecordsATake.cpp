@@ -7,7 +7,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <dlfcn.h>
 
 namespace kelvo
 {
@@ -194,24 +193,6 @@ namespace kelvo
 {
 namespace
 {
-// An alert window is a window of the desktop from its making on; on a bare
-// X server without a window manager the toolkit hands it atoms that Xlib
-// reports as fatal unless a handler is installed, as the standalone program's
-// toolkit does. This one ignores them.
-bool ignoreXErrors ()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-    auto set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-    if (set == nullptr)
-        return false;
-    set ([] (void*, void*) { return 0; });
-    return true;
-}
-
 // The question about an existing file of the recorded name, asked inside
 // the editor.
 class EditorLiveExportReplace : public EditorLiveExport

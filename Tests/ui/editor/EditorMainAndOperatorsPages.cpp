@@ -8,33 +8,12 @@
 #include "presets/PresetLibrary.h"
 #include "ui/editor/ControlHelpTexts.h"
 
-#include <dlfcn.h>
 
 namespace kelvo
 {
 namespace
 {
 using namespace kelvo::test;
-
-// A bare X server without a window manager lacks some atoms that the
-// toolkit hands to a new window, which Xlib reports as a fatal error unless a
-// handler is installed, as the standalone program's toolkit does. The test
-// installs one that ignores them.
-bool ignoreXErrors ()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-    if (x11 == nullptr)
-        return false;
-    auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
-    if (set == nullptr)
-        return false;
-    set ([] (void*, void*) { return 0; });
-    return true;
-}
 
 class EditorMainAndOperatorsPages : public ::testing::Test
 {

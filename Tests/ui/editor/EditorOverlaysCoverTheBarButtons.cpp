@@ -7,27 +7,11 @@
 
 #include "ui/presets/PresetSaveAsOverlay.h"
 
-#include <dlfcn.h>
-
 namespace kelvo
 {
 namespace
 {
-// A window of the test's own on Xvfb: the window manager's atoms that Xvfb
-// lacks would otherwise end the program.
-bool quietXErrors ()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-    auto set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
-    if (set == nullptr)
-        return false;
-    set ([] (void*, void*) { return 0; });
-    return true;
-}
+using namespace kelvo::test;
 
 // The component that a click at the centre of the button would reach.
 bool buttonTakesItsClick (FMEditor& editor, juce::Component& button)
@@ -53,7 +37,7 @@ TEST (EditorOverlaysCoverTheBarButtons, SaveAsOverlayLiesOverTheEyeAndTheKeysTog
     ASSERT_NE (editor, nullptr);
     // On screen, as in a window: only a showing overlay tells its parent
     // that it went away.
-    ASSERT_TRUE (quietXErrors ());
+    ASSERT_TRUE (ignoreXErrors ());
     editor->setName ("Kelvo Vorrel");
     editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     editor->setVisible (true);

@@ -9,7 +9,6 @@
 #include "processor/ChannelExpressionState.h"
 #include "ui/editor/VisualizationSettingsMenu.h"
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,25 +47,6 @@ std::vector<int> pitchBend (int channel, int value)
 bool containsInOrder (const Bytes& messages, const Bytes& expected)
 {
     return std::search (messages.begin (), messages.end (), expected.begin (), expected.end ()) != messages.end ();
-}
-
-// A bare X server lacks atoms that the toolkit hands to a new window, which
-// Xlib reports as fatal unless a handler is installed, as the standalone
-// program's toolkit does; this one ignores them.
-bool ignoreXErrors ()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (x11 == nullptr)
-        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
-    if (x11 == nullptr)
-        return false;
-    auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
-    if (set == nullptr)
-        return false;
-    set ([] (void*, void*) { return 0; });
-    return true;
 }
 
 void setPlainValue (FMProcessor& processor, const char* id, float value)

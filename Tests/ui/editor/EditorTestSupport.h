@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 
 namespace kelvo::test
@@ -60,6 +61,26 @@ inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor, bool firstO
     if (fm == nullptr)
         delete editor;
     return std::unique_ptr<FMEditor> (fm);
+}
+
+// A bare X server without a window manager lacks some atoms that the toolkit
+// hands to a new window, which Xlib reports as a fatal error unless a handler
+// is installed, as the standalone program's toolkit does. Tests that put an
+// editor or a dialog on the desktop install one that ignores them.
+inline bool ignoreXErrors ()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr)
+        x11 = dlopen ("libX11.so.6", RTLD_LAZY);
+    if (x11 == nullptr)
+        return false;
+    auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler"));
+    if (set == nullptr)
+        return false;
+    set ([] (void*, void*) { return 0; });
+    return true;
 }
 
 inline void runMessageLoop (int milliseconds)
