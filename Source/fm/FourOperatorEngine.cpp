@@ -366,9 +366,6 @@ bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice
     return false;
 }
 
-namespace
-{
-// Whether the vibrato leaves the pitch alone on every sample (no depth).
 bool vibratoStandsStill (const EngineSettings& settings, const FMVoiceControlFrame& frame, double seconds) noexcept
 {
     const int vibrato = EngineSettings::vibratoSlot;
@@ -377,6 +374,9 @@ bool vibratoStandsStill (const EngineSettings& settings, const FMVoiceControlFra
     return modulationSlotVoiceValue (settings, frame, vibrato) == 0.0 && std::isfinite (seconds) &&
            std::isfinite (settings.vibratoRateHz);
 }
+
+namespace
+{
 
 // Works out a new four-operator control step from the frame of the current sample.
 void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
