@@ -296,6 +296,9 @@ double renderFourOperatorSubVoice (const EngineSettings& settings, const FMVoice
 
 double unisonRampStep (double& ramp, bool on, double sampleRate) noexcept
 {
+    // At either end the ramp stays where it is.
+    if (on ? ramp == 1.0 : ramp == 0.0)
+        return ramp;
     const double step = 1.0 / std::max (0.002 * sampleRate, 1.0);
     ramp = std::clamp (on ? ramp + step : ramp - step, 0.0, 1.0);
     return ramp;
@@ -366,9 +369,6 @@ bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice
     return false;
 }
 
-namespace
-{
-// Whether the vibrato leaves the pitch alone on every sample (no depth).
 bool vibratoStandsStill (const EngineSettings& settings, const FMVoiceControlFrame& frame, double seconds) noexcept
 {
     const int vibrato = EngineSettings::vibratoSlot;
@@ -377,6 +377,9 @@ bool vibratoStandsStill (const EngineSettings& settings, const FMVoiceControlFra
     return modulationSlotVoiceValue (settings, frame, vibrato) == 0.0 && std::isfinite (seconds) &&
            std::isfinite (settings.vibratoRateHz);
 }
+
+namespace
+{
 
 // Works out a new four-operator control step from the frame of the current sample.
 void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
@@ -520,6 +523,16 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     // still (a sample that smoothed them changed none of them, and no vibrato
     // moves the pitch), the next samples keep the frame's values.
     bool steady = false;
+    // While every sub-voice's ratio and key scale increment is zero, moving them
+    // changes nothing (they are positive, and adding zero keeps them).
+    auto ratiosStandStill = [&voice] {
+        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+            for (int i = 0; i < 4; ++i)
+                if (voice.ratioIncrement[s][i] != 0.0 || voice.keyScaleIncrement[s][i] != 0.0)
+                    return false;
+        return true;
+    };
+    bool ratiosStill = ratiosStandStill ();
     for (int n = 0; n < numSamples; ++n)
     {
         const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
@@ -626,6 +639,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
                     voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
                 }
             voice.ratioCountdown += 1;
+            ratiosStill = ratiosStandStill ();
         }
 
         double levels[4];
@@ -667,12 +681,13 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             rr = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp;
         }
         // The ratio interpolation moves on after the sample, as in updateSubVoiceRatios.
-        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-            for (int i = 0; i < 4; ++i)
-            {
-                voice.ratioCurrent[s][i] += voice.ratioIncrement[s][i];
-                voice.keyScaleCurrent[s][i] += voice.keyScaleIncrement[s][i];
-            }
+        if (!ratiosStill)
+            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+                for (int i = 0; i < 4; ++i)
+                {
+                    voice.ratioCurrent[s][i] += voice.ratioIncrement[s][i];
+                    voice.keyScaleCurrent[s][i] += voice.keyScaleIncrement[s][i];
+                }
         voice.ratioCountdown -= 1;
 
         if (step.pwm > 0.0)

@@ -27,6 +27,9 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
 // source (within 1e-7 of their targets they count as settled).
 bool perNoteControlsMoving (const EngineSettings& settings, const FMVoice& voice) noexcept;
 
+// Whether the vibrato leaves the pitch alone on every sample (no depth).
+bool vibratoStandsStill (const EngineSettings& settings, const FMVoiceControlFrame& frame, double seconds) noexcept;
+
 FourOperatorParameters readFourOperatorParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
                                                    FMVoice& voice) noexcept;
 

@@ -4,9 +4,11 @@
 #include "fm/FMSixOperatorRecipes.h"
 #include "fm/FMVoice.h"
 #include "fm/FastSine.h"
+#include "fm/FourOperatorEngine.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <cmath>
 
@@ -370,7 +372,12 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
     SixOperatorControlStep& step = voice.sixOperatorStep;
     const double phasePerHz = twoPi / sampleRate;
     FMVoiceControlFrame expression;
+    double pitch = 1.0;
 
+    // While the expression, glide and bends stand still (a sample that smoothed
+    // them changed none of them, and no vibrato moves the pitch), the next
+    // samples keep that sample's expression and pitch.
+    bool steady = false;
     for (int n = 0; n < numSamples; ++n)
     {
         const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
@@ -385,15 +392,22 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             firstSample = true;
         }
         voice.lastSecondsSinceStart = t;
+        if (firstSample)
+            steady = false;
 
-        FMVoice::updateExpressionInto (settings, voice, t, sampleRate, expression);
+        const bool wasSteady = steady;
+        const double before[] = {voice.pressure, voice.slide, voice.pan, voice.frequency, voice.noteBend};
+        if (!steady)
+        {
+            FMVoice::updateExpressionInto (settings, voice, t, sampleRate, expression);
 
-        // Glide and per-note bend, as the control frame of the other engines does them.
-        const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
-        voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
-        voice.noteBend += (voice.noteBendTarget - voice.noteBend) * bendSmoothing;
-        const double pitch = std::max (voice.frequency * expression.pitchMultiplier * noteBendFactor (voice), 1.0);
-        expression.pitch = pitch;
+            // Glide and per-note bend, as the control frame of the other engines does them.
+            const double glide = settings.glideEnabled ? glideCoefficient (settings, voice, sampleRate) : 0.0;
+            voice.frequency = (voice.frequency - voice.targetFrequency) * glide + voice.targetFrequency;
+            voice.noteBend += (voice.noteBendTarget - voice.noteBend) * bendSmoothing;
+            pitch = std::max (voice.frequency * expression.pitchMultiplier * noteBendFactor (voice), 1.0);
+            expression.pitch = pitch;
+        }
 
         if (firstSample || step.countdown <= 0 || voice.released != step.releasedSeen ||
             voice.note != step.noteSeen || voice.velocity != step.velocitySeen ||
@@ -403,6 +417,14 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             step.velocitySeen = voice.velocity;
             step.routingSeen = settings.routingSignature;
             beginStep (settings, voice, expression, pitch, firstSample, sampleRate);
+            steady = false;
+        }
+        else if (!steady && !wasSteady)
+        {
+            const double after[] = {voice.pressure, voice.slide, voice.pan, voice.frequency, voice.noteBend};
+            steady = vibratoStandsStill (settings, expression, t);
+            for (std::size_t k = 0; k < std::size (before) && steady; ++k)
+                steady = before[k] == after[k];
         }
         step.countdown -= 1;
         step.samplesDone += 1;

@@ -102,6 +102,14 @@ const Sound sounds[] = {
          useSlot (s, EngineSettings::vibratoSlot, 60.0f);
          useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
      }},
+    // The sub-voices' ratios and key scales move along their ramps here.
+    {"four operators, drift, key tracking and spread", 4,
+     [] (EngineSettings& s) {
+         s.fourOperator.drift[0] = fixedValue (60.0f);
+         s.fourOperator.drift[1] = fixedValue (35.0f);
+         s.fourOperator.keyTrack[1] = fixedValue (80.0f);
+         useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
+     }},
 };
 
 class VoiceBlocksMatchSampleBySample : public ::testing::TestWithParam<Sound>
