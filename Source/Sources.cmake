@@ -253,6 +253,7 @@ set(KELVO_UI_SOURCES
     ui/performance/ArpPatternTables.cpp
     ui/performance/ArpPatterns.cpp
     ui/performance/PerformanceKeysOverlay.cpp
+    ui/performance/PerformancePanelLayout.cpp
     ui/performance/SequencerPanel.cpp
     ui/performance/VirtualKeyboard.cpp
     ui/standalone/SynthDeviceSettings.cpp

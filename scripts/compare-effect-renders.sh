@@ -22,41 +22,16 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
     echo "usage: compare-effect-renders.sh BASE [BAR_DB]" >&2
     exit 2
 fi
-# The argument only ever reaches git as a revision to verify, never as an option.
-if ! base="$(git -C "$root" rev-parse --verify --quiet --end-of-options "$1^{commit}")"; then
-    echo "compare-effect-renders.sh: '$1' is not a commit of this repository" >&2
-    exit 2
-fi
+source "$root/scripts/compare-common.sh"
+compare_resolve_base compare-effect-renders.sh "$1"
 bar="${2:--60}"
 if ! [[ "$bar" =~ ^-?[0-9]+([.][0-9]+)?$ ]]; then
     echo "compare-effect-renders.sh: BAR_DB must be a plain number, not '$bar'" >&2
     exit 2
 fi
 
-if [ -n "${KELVO_COMPARE_DIR:-}" ]; then
-    work="$KELVO_COMPARE_DIR"
-    mkdir -p -- "$work"
-else
-    work="$(mktemp -d)"
-    trap 'rm -rf -- "$work"' EXIT
-fi
-src="$work/base-src"
-rm -rf -- "$src" "$work/base-out" "$work/new-out"
-mkdir -p -- "$src" "$work/base-out" "$work/new-out"
-
-echo "building $base in $work ..." >&2
-git -C "$root" archive --format=tar "$base" | tar -x -C "$src"
-cp -- "$root/Tools/effect-render/main.cpp" "$src/Tools/effect-render/main.cpp"
-(
-    export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=true
-    cmake -S "$src" -B "$work/base-build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$work/base-build" --target effect-render --parallel "$jobs" >/dev/null
-)
-(
-    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" --target effect-render benchmark --parallel "$jobs" >/dev/null
-)
+compare_prepare_work
+compare_build_tool effect-render benchmark
 
 echo "rendering ..." >&2
 "$build/Tools/benchmark" --effects-list >"$work/rows"

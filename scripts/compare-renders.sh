@@ -19,36 +19,11 @@ if [ $# -ne 1 ]; then
     echo "usage: compare-renders.sh BASE" >&2
     exit 2
 fi
-# The argument only ever reaches git as a revision to verify, never as an option.
-if ! base="$(git -C "$root" rev-parse --verify --quiet --end-of-options "$1^{commit}")"; then
-    echo "compare-renders.sh: '$1' is not a commit of this repository" >&2
-    exit 2
-fi
+source "$root/scripts/compare-common.sh"
+compare_resolve_base compare-renders.sh "$1"
 
-if [ -n "${KELVO_COMPARE_DIR:-}" ]; then
-    work="$KELVO_COMPARE_DIR"
-    mkdir -p -- "$work"
-else
-    work="$(mktemp -d)"
-    trap 'rm -rf -- "$work"' EXIT
-fi
-src="$work/base-src"
-rm -rf -- "$src" "$work/base-out" "$work/new-out"
-mkdir -p -- "$src" "$work/base-out" "$work/new-out"
-
-echo "building $base in $work ..." >&2
-git -C "$root" archive --format=tar "$base" | tar -x -C "$src"
-cp -- "$root/Tools/golden-render/main.cpp" "$src/Tools/golden-render/main.cpp"
-(
-    export CCACHE_BASEDIR="$src" CCACHE_NOHASHDIR=true
-    cmake -S "$src" -B "$work/base-build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$work/base-build" --target golden-render --parallel "$jobs" >/dev/null
-)
-(
-    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" --target golden-render --parallel "$jobs" >/dev/null
-)
+compare_prepare_work
+compare_build_tool golden-render
 
 echo "rendering ..." >&2
 "$work/base-build/Tools/golden-render" --write "$work/base-out" >/dev/null &

@@ -137,43 +137,10 @@ TEST_P (VoiceBlocksMatchSampleBySample, WhateverTheChunks)
         if (sample == 40000 - 13)
             v.released = true;
     };
-
-    FMVoice single;
-    startNote (single, 69, 100, 1.0, 12345u);
-    std::vector<float> expectedLeft (total), expectedRight (total);
-    for (int i = 0; i < total; ++i)
-    {
-        events (single, i);
-        renderOne (settings, single, rate, expectedLeft[(size_t)i], expectedRight[(size_t)i]);
-    }
-
-    FMVoice chunked;
-    startNote (chunked, 69, 100, 1.0, 12345u);
-    const int sizes[] = {1, 5, 64, 32, 17, 3, 64, 2, 31};
-    std::vector<float> left (total), right (total);
-    int done = 0;
-    for (int k = 0; done < total; ++k)
-    {
-        int size = std::min (sizes[k % (int)std::size (sizes)], total - done);
-        // Chunks end where an event comes, as the voice loop splits them.
-        for (int e : {3000, 9000, 40000 - 13})
-            if (done < e && done + size > e)
-                size = e - done;
-        events (chunked, done);
-        FMVoice::renderBlock (settings, chunked, rate, left.data () + done, right.data () + done, size);
-        chunked.samplesSinceStart += size;
-        if (chunked.released)
-            chunked.samplesSinceRelease += size;
-        done += size;
-    }
-
-    double peak = 0.0;
-    for (int i = 0; i < total; ++i)
-    {
-        ASSERT_EQ (bitsOf (left[(size_t)i]), bitsOf (expectedLeft[(size_t)i])) << sound.name << " sample " << i;
-        ASSERT_EQ (bitsOf (right[(size_t)i]), bitsOf (expectedRight[(size_t)i])) << sound.name << " sample " << i;
-        peak = std::max (peak, (double)std::abs (left[(size_t)i]));
-    }
+    const auto [single, chunked] =
+        renderSingleAndChunked (settings, rate, total, {3000, 9000, 40000 - 13}, {1, 5, 64, 32, 17, 3, 64, 2, 31}, events);
+    EXPECT_EQ (firstDifferentSample (chunked, single), -1) << sound.name;
+    const double peak = peakOf (chunked.left);
     // The comparison is about a sounding note.
     EXPECT_GT (peak, 0.01) << sound.name;
 }

@@ -5,8 +5,11 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <complex>
+#include <utility>
 #include <vector>
 
 namespace kelvo::test
@@ -115,6 +118,69 @@ inline StereoRender render (const EngineSettings& settings, FMVoice& voice, doub
         renderOne (settings, voice, sampleRate, out.left[(size_t)i], out.right[(size_t)i]);
     }
     return out;
+}
+
+// A note (69 at velocity 100) rendered one sample at a time and again in
+// uneven chunks of the given sizes, as the voice loop renders it: a chunk also
+// ends where an event comes. events (voice, sample) runs before that sample.
+template <typename Events>
+std::pair<StereoRender, StereoRender> renderSingleAndChunked (const EngineSettings& settings, double sampleRate,
+                                                             int total, const std::vector<int>& eventAt,
+                                                             const std::vector<int>& sizes, Events events)
+{
+    std::pair<StereoRender, StereoRender> out;
+    auto& [single, chunked] = out;
+    for (auto* r : {&single, &chunked})
+    {
+        r->left.resize ((size_t)total);
+        r->right.resize ((size_t)total);
+    }
+
+    FMVoice one;
+    startNote (one, 69, 100, 1.0, 12345u);
+    for (int i = 0; i < total; ++i)
+    {
+        events (one, i);
+        renderOne (settings, one, sampleRate, single.left[(size_t)i], single.right[(size_t)i]);
+    }
+
+    FMVoice voice;
+    startNote (voice, 69, 100, 1.0, 12345u);
+    int done = 0;
+    for (size_t k = 0; done < total; ++k)
+    {
+        int size = std::min (sizes[k % sizes.size ()], total - done);
+        for (int e : eventAt)
+            if (done < e && done + size > e)
+                size = e - done;
+        events (voice, done);
+        FMVoice::renderBlock (settings, voice, sampleRate, chunked.left.data () + done, chunked.right.data () + done,
+                              size);
+        voice.samplesSinceStart += size;
+        if (voice.released)
+            voice.samplesSinceRelease += size;
+        done += size;
+    }
+    return out;
+}
+
+// The first sample where two renders differ in any bit, on either channel; -1
+// when they are identical.
+inline int firstDifferentSample (const StereoRender& a, const StereoRender& b)
+{
+    for (size_t i = 0; i < a.left.size () && i < b.left.size (); ++i)
+        if (std::memcmp (&a.left[i], &b.left[i], sizeof (float)) != 0
+            || std::memcmp (&a.right[i], &b.right[i], sizeof (float)) != 0)
+            return (int)i;
+    return a.left.size () == b.left.size () ? -1 : (int)std::min (a.left.size (), b.left.size ());
+}
+
+inline double peakOf (const std::vector<float>& x)
+{
+    double peak = 0.0;
+    for (float v : x)
+        peak = std::max (peak, (double)std::abs (v));
+    return peak;
 }
 
 // Amplitude of the component at frequency hz over count samples from start

@@ -305,35 +305,9 @@ template <typename Processor>
 void ArpPanel<Processor>::resized()
 {
     const auto area = layoutPanelHeaderRow (getLocalBounds(), powerButton, titleLabel);
-    const int tr = titleLabel.getRight(), ty = titleLabel.getY();
-    patternButton->setBounds (tr + 10, ty + 18, 124, 32);
-    for (int i = 0; i < 3; ++i)
-    {
-        const int x = tr + 144 + 114 * i;
-        auto& cell = knobCells[(size_t) i];
-        if (cell.caption != nullptr)
-            cell.caption->setBounds (x, ty, 106, 18);
-        if (cell.control != nullptr)
-            cell.control->setBounds (x, ty + 18, 106, 77);
-    }
-    int y = area.getY(), left = area.getHeight();
-    auto take = [&] (int amount)
-    {
-        const int taken = juce::jmin (amount, juce::jmax (left, 0));
-        y += taken;
-        left -= taken;
-        return taken;
-    };
-    take (63);
-    take (4);
-    const int buttonsY = y;
-    const int bh = take (28);
-    take (4);
-    const int aw = area.getWidth(), ax = area.getX();
-    const int w1 = juce::jmin (34, aw), r = aw - w1;
-    pageButtons[0]->setBounds (ax, buttonsY, w1, bh);
-    pageButtons[1]->setBounds (ax + w1 + juce::jmin (4, r), buttonsY, juce::jmin (34, r - juce::jmin (4, r)), bh);
-    patternRow.setBounds (ax, y, aw, juce::jmin (42, juce::jmax (left, 0)));
+    patternButton->setBounds (titleLabel.getRight() + 10, titleLabel.getY() + 18, 124, 32);
+    const auto below = layoutPerformancePanelBody (area, titleLabel, knobCells, pageButtons);
+    patternRow.setBounds (below.withHeight (juce::jmin (42, below.getHeight())));
 }
 
 template <typename Processor>

@@ -4,6 +4,7 @@
 // 32-step pattern row.
 
 #include "ui/performance/ArpPatterns.h"
+#include "ui/performance/PerformancePanelLayout.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/ParamKnob.h"
 #include "ui/widgets/PresetActionButton.h"

@@ -3,6 +3,7 @@
 // The Sequencer page: power, rate, length and tempo, the PRESET menu of
 // factory patterns and the piano-roll grid of the 32 steps.
 
+#include "ui/performance/PerformancePanelLayout.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/ParamKnob.h"
 #include "ui/widgets/PresetActionButton.h"
