@@ -10,7 +10,8 @@
 # `Tools/benchmark --effects`, one slot fed stereo noise with knobs at 50,
 # counting only the measured samples after the slot has settled, and prints
 # the instructions per stereo sample of each row and their median. Rows run
-# KELVO_JOBS at a time.
+# KELVO_JOBS at a time; KELVO_ROWS, an extended regular expression, keeps only
+# the rows whose label it matches (e.g. KELVO_ROWS='^(5 Chorus|4 Flanger),').
 #
 # Installs valgrind from Debian when it is missing; builds the benchmark first.
 # KELVO_BUILD_DIR picks another build folder, KELVO_JOBS the number of jobs.
@@ -61,7 +62,12 @@ if [ "$mode" = effects ]; then
             'BEGIN { printf "%d\t%s\t%.0f\n", k, n, i / s }' >"$work/row.$index"
     }
     export -f countRow
-    rows="$("$build/Tools/benchmark" --effects-list | cut -d' ' -f1)"
+    rows="$("$build/Tools/benchmark" --effects-list |
+        awk -v pattern="${KELVO_ROWS:-}" '{ index_ = $1; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, ""); if (pattern == "" || $0 ~ pattern) print index_ }')"
+    if [ -z "$rows" ]; then
+        echo "instructions.sh: no effect row matches KELVO_ROWS='${KELVO_ROWS:-}'" >&2
+        exit 2
+    fi
     echo "$rows" | xargs -P "${KELVO_JOBS:-$(nproc)}" -I{} bash -c 'countRow "$@"' _ {}
     printf '| %s | %s |\n|---|---:|\n' "type, device" "instr / stereo sample"
     for index in $rows; do
