@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/QuadratureOscillator.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,9 @@ struct SampleAndHoldEngine
     float postLeft = 0.0f, postRight = 0.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct ClockedResamplerEngine
@@ -38,6 +42,9 @@ struct ClockedResamplerEngine
     uint32_t random = 0x9152B7C3u;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct CompandedCodecEngine
@@ -47,6 +54,9 @@ struct CompandedCodecEngine
     uint32_t randomLeft = 0x82C13571u, randomRight = 0x51B942DDu;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct AdpcmChannelState
@@ -64,6 +74,8 @@ struct AdpcmCodecEngine
 
     void process (float& leftSample, float& rightSample, const EffectSlotSettings& settings, float mixGain,
                   double rate) noexcept;
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct LowBitrateCodecEngine
@@ -75,6 +87,9 @@ struct LowBitrateCodecEngine
     float frameScale = 0.25f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct TapeNoiseEngine
@@ -88,8 +103,16 @@ struct TapeNoiseEngine
     double humPhase = 0.0; // radians
     double wowPhase = 0.0; // radians
     float envelope = 0.0f;
+    // The hum's and the wow's sines by rotation, set from the exact phases
+    // every control step; the increments they turn by are the phases' steps.
+    QuadratureOscillator humSine, wowSine;
+    double humStep = 0.0, wowStep = 0.0;
+    int32_t sinesUntilSync = 0; // 0: the next sample sets both from their phases
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct VinylCrackleEngine
@@ -104,6 +127,9 @@ struct VinylCrackleEngine
     float pop = 0.0f; // shared by both channels
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct TapeDropoutEngine
@@ -118,6 +144,9 @@ struct TapeDropoutEngine
     float gain = 1.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct GlitchHoldEngine
@@ -137,6 +166,9 @@ struct GlitchHoldEngine
     // and none when the size is unchanged.
     void prepare (double rate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
     void startHold (const EffectSlotSettings& settings, double rate) noexcept;
 };
 
@@ -172,5 +204,9 @@ struct LoFiEffectEngines
     void reset () noexcept; // as prepare at the rate last prepared; no allocation
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples of one engine in place, sample j at mix gain mixGains[j]:
+    // the same as process on each in turn, the knobs read once.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo
