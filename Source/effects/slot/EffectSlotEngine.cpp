@@ -180,6 +180,10 @@ void EffectSlotEngine::runGroupBlock (Group& engines, EffectEngineGroup group, c
 {
     float gains[segmentLength];
     int pending = 0, pendingStart = 0;
+    // The gain and the silence count live in registers between the engine's runs.
+    float gain = mixGain;
+    int32_t silent = silentSamples;
+    bool sleeping = asleep;
     const auto flush = [&] {
         if (pending == 0)
             return;
@@ -189,42 +193,49 @@ void EffectSlotEngine::runGroupBlock (Group& engines, EffectEngineGroup group, c
         pending = 0;
     };
 
-    const float target = plan.target;
+    const float target = plan.target, coefficient = mixCoefficient;
     const int32_t tailSamples = plan.tailSamples;
     for (int i = 0; i < numSamples; ++i)
     {
         // The same steps as gainAndSilenceLetSampleThrough, except that the
         // samples before a fall asleep reach the engine before it is cleared.
-        mixGain += (target - mixGain) * mixCoefficient;
-        bool runs = true;
-        if (mixGain <= quietLevel)
-            runs = false;
-        else if (std::abs (left[i]) > quietLevel || std::abs (right[i]) > quietLevel)
-        {
-            silentSamples = 0;
-            asleep = false;
-        }
-        else if (asleep)
-            runs = false;
-        else if (++silentSamples > tailSamples)
-        {
-            flush ();
-            fallAsleep (plan.sampleRate);
-            runs = false;
-        }
-
-        if (!runs)
+        gain += (target - gain) * coefficient;
+        if (gain <= quietLevel)
         {
             flush ();
             continue;
         }
+        if (std::abs (left[i]) > quietLevel || std::abs (right[i]) > quietLevel)
+        {
+            silent = 0;
+            sleeping = false;
+        }
+        else if (sleeping)
+        {
+            flush ();
+            continue;
+        }
+        else if (++silent > tailSamples)
+        {
+            flush ();
+            silentSamples = silent;
+            fallAsleep (plan.sampleRate);
+            gain = mixGain;
+            silent = silentSamples;
+            sleeping = asleep;
+            continue;
+        }
+
         if (pending == 0)
             pendingStart = i;
-        gains[pending++] = mixGain;
+        gains[pending++] = gain;
         if (pending == segmentLength || (i == 0 && plan.firstAlone))
             flush ();
     }
     flush ();
+    mixGain = gain;
+    silentSamples = silent;
+    asleep = sleeping;
 }
 
 void EffectSlotEngine::processSample (const EffectSlotSettings& settings, float& left, float& right,
