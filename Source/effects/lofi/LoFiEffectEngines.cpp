@@ -45,6 +45,15 @@ long roundAway (double v) noexcept
     return std::lround (v);
 }
 
+// std::lround for a float inside the int32 range, without the library call:
+// |v| + 1/2 is exact in double precision, and its truncation is the rounding
+// of |v| half away from zero.
+long roundHalfAway (float v) noexcept
+{
+    const long k = (long)(std::abs ((double)v) + 0.5);
+    return v < 0.0f ? -k : k;
+}
+
 float sign (float v) noexcept
 {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
@@ -112,6 +121,27 @@ float companderQuantiseWith (float x, float steps, float mu, float drive, float 
     return sign (q) * std::expm1 (std::abs (q) * logRange) / mu;
 }
 
+// companderQuantiseWith, the expansion of each code magnitude worked out once
+// per curve and kept in `levels` (stamped with the curve's number).
+float companderQuantiseCached (float x, float steps, float mu, float drive, float logRange,
+                               CompandedCodecEngine& codec) noexcept
+{
+    const float v = std::clamp (x * drive, -1.0f, 1.0f);
+    const float c = sign (v) * std::log1p (mu * std::abs (v)) / logRange;
+    const float q = std::clamp (floorOf (steps * c + 0.5f) / steps, -1.0f, 1.0f);
+    const float magnitude = std::abs (q);
+    // |q| is a whole number of steps (a power of two apart), so the index is exact.
+    const auto index = (size_t)(magnitude * steps);
+    if (!(magnitude <= 1.0f) || index >= codec.levels.size ())
+        return sign (q) * std::expm1 (magnitude * logRange) / mu;
+    if (codec.levelStamps[index] != codec.levelStamp)
+    {
+        codec.levels[index] = std::expm1 (magnitude * logRange) / mu;
+        codec.levelStamps[index] = codec.levelStamp;
+    }
+    return sign (q) * codec.levels[index];
+}
+
 float frameQuantiseWith (float scale, float x, float steps) noexcept
 {
     const float v = std::clamp (x / scale, -1.0f, 1.0f);
@@ -137,7 +167,7 @@ float adpcmCodeSample (float x, AdpcmChannelState& state, int bits, float adapta
     long code = 0;
     if (std::isfinite (quotient) && quotient >= (float)std::numeric_limits<int32_t>::min () &&
         quotient < (float)std::numeric_limits<int32_t>::max ())
-        code = std::lround (quotient);
+        code = roundHalfAway (quotient);
     code = std::clamp (code, (long)-levels, (long)levels);
 
     const float recon = (float)code * state.step + prediction;
@@ -252,6 +282,30 @@ void ClockedResamplerEngine::processSegment (float* left, float* right, const fl
     }
 }
 
+void CompandedCodecEngine::prepareLevels ()
+{
+    if (levels.size () != levelCount || levelStamps.size () != levelCount)
+    {
+        levels.assign (levelCount, 0.0f);
+        levelStamps.assign (levelCount, 0u);
+        levelStamp = 0;
+    }
+    // No curve matches: the next run starts a new stamp.
+    levelMu = levelSteps = 0.0f;
+}
+
+void CompandedCodecEngine::startLevels (float mu, float steps) noexcept
+{
+    levelMu = mu;
+    levelSteps = steps;
+    // A new stamp makes every kept level stale; on the (distant) wrap the stamps start over.
+    if (++levelStamp == 0u)
+    {
+        std::fill (levelStamps.begin (), levelStamps.end (), 0u);
+        levelStamp = 1u;
+    }
+}
+
 void CompandedCodecEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                     double rate) noexcept
 {
@@ -268,6 +322,8 @@ void CompandedCodecEngine::processSegment (float* left, float* right, const floa
     const float drive = std::pow (10.0f, 0.05f * (float)driveDb);
     const float steps = quantiserSteps (bits);
     const float logRange = std::log1p (mu);
+    if (mu != levelMu || steps != levelSteps)
+        startLevels (mu, steps);
     const float link = (float)(pct (s, 'G') * 0.12);
     const float band = lowpassCoefficient (2600.0 * std::pow (7.5, pct (s, 'D')), rate);
     const float noise = levelGain (48.0 * pct (s, 'E') - 90.0);
@@ -277,8 +333,8 @@ void CompandedCodecEngine::processSegment (float* left, float* right, const floa
     {
         float inLeft, inRight;
         linkChannels (left[j], right[j], link, inLeft, inRight);
-        const float codedLeft = companderQuantiseWith (inLeft, steps, mu, drive, logRange);
-        const float codedRight = companderQuantiseWith (inRight, steps, mu, drive, logRange);
+        const float codedLeft = companderQuantiseCached (inLeft, steps, mu, drive, logRange, *this);
+        const float codedRight = companderQuantiseCached (inRight, steps, mu, drive, logRange, *this);
         singlePole::step (bandLeft, codedLeft, band);
         singlePole::step (bandRight, codedRight, band);
 
@@ -698,7 +754,17 @@ void LoFiEffectEngines::prepare (double rate)
     sampleRate = rate;
     sampleAndHold = SampleAndHoldEngine ();
     clockedResampler = ClockedResamplerEngine ();
-    compandedCodec = CompandedCodecEngine ();
+    {
+        // The codec's level table keeps its storage: a reset allocates nothing.
+        auto levels = std::move (compandedCodec.levels);
+        auto stamps = std::move (compandedCodec.levelStamps);
+        const uint32_t stamp = compandedCodec.levelStamp;
+        compandedCodec = CompandedCodecEngine ();
+        compandedCodec.levels = std::move (levels);
+        compandedCodec.levelStamps = std::move (stamps);
+        compandedCodec.levelStamp = stamp;
+        compandedCodec.prepareLevels ();
+    }
     adpcmCodec = AdpcmCodecEngine ();
     lowBitrateCodec = LowBitrateCodecEngine ();
     tapeNoise = TapeNoiseEngine ();

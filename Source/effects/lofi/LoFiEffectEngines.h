@@ -53,6 +53,19 @@ struct CompandedCodecEngine
     float bandLeft = 0.0f, bandRight = 0.0f;
     uint32_t randomLeft = 0x82C13571u, randomRight = 0x51B942DDu;
 
+    // The expanded level of each code magnitude 0 .. 2^13 for the curve
+    // (mu, steps) in use, worked out the first time a code needs it: a level
+    // is current when its stamp is levelStamp. Empty until prepareLevels.
+    static constexpr size_t levelCount = 8193;
+    std::vector<float> levels;
+    std::vector<uint32_t> levelStamps;
+    uint32_t levelStamp = 0;
+    float levelMu = 0.0f, levelSteps = 0.0f;
+
+    // Sizes the table (allocating only the first time) and marks it stale.
+    void prepareLevels ();
+    void startLevels (float mu, float steps) noexcept;
+
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
     // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
     void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,

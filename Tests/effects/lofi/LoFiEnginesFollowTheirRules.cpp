@@ -420,3 +420,48 @@ TEST (TapeNoise, TheOutputLevelScalesTheInputWithTheNoise)
         ASSERT_NEAR (l, x * gain, 1e-4f) << n;
     }
 }
+
+// The prepared codec keeps the expanded levels of its curve; whenever the
+// curve changes (bits from knob A, the law from knob B), comes back to an
+// earlier one, or the family is reset, it must code exactly as the plain
+// quantiser does, which an unprepared codec uses.
+TEST (CompandedCodec, KeptLevelsFollowEveryChangeOfCurve)
+{
+    auto family = preparedLoFi ();
+    CompandedCodecEngine plain;
+    ASSERT_FALSE (family->compandedCodec.levels.empty ());
+    ASSERT_TRUE (plain.levels.empty ());
+
+    struct Curve
+    {
+        float a, b;
+        bool resetFirst;
+    };
+    const Curve curves[] = {{0.0f, 0.0f, false},   {100.0f, 100.0f, false}, {0.0f, 0.0f, false},
+                            {50.0f, 30.0f, false}, {50.0f, 30.0f, true},    {100.0f, 0.0f, false}};
+    Noise noise;
+    std::vector<float> left (300), right (300), gains (300, 1.0f);
+    for (const auto& curve : curves)
+    {
+        if (curve.resetFirst)
+        {
+            family->reset ();
+            plain = CompandedCodecEngine ();
+        }
+        const auto s = knobs ({{'A', curve.a}, {'B', curve.b}, {'C', 80.0f}, {'E', 0.0f}, {'G', 0.0f}});
+        for (size_t n = 0; n < left.size (); ++n)
+        {
+            left[n] = 1.1f * noise.next ();
+            right[n] = 0.4f * noise.next ();
+        }
+        std::vector<float> plainLeft = left, plainRight = right;
+        family->compandedCodec.processSegment (left.data (), right.data (), gains.data (), (int)left.size (), s, rate);
+        for (size_t n = 0; n < left.size (); ++n)
+            plain.process (plainLeft[n], plainRight[n], s, 1.0f, rate);
+        for (size_t n = 0; n < left.size (); ++n)
+        {
+            ASSERT_EQ (left[n], plainLeft[n]) << "A " << curve.a << " B " << curve.b << " sample " << n;
+            ASSERT_EQ (right[n], plainRight[n]) << "A " << curve.a << " B " << curve.b << " sample " << n;
+        }
+    }
+}
