@@ -465,3 +465,31 @@ TEST (CompandedCodec, KeptLevelsFollowEveryChangeOfCurve)
         }
     }
 }
+
+// The tape noise's hum and wow come from rotations: after every block, for
+// minutes of audio and with the wow rate (knob E) and the sample rate changing
+// between blocks, each must still be the sine of its exact phase.
+TEST (TapeNoise, HumAndWowSinesStayOnTheirPhasesForMinutes)
+{
+    TapeNoiseEngine e;
+    Noise noise;
+    std::vector<float> left (512), right (512), gains (512, 1.0f);
+    const double rates[] = {44100.0, 48000.0, 96000.0};
+    const int blocks = (int)(150.0 * 48000.0 / 512.0);
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double sampleRate = rates[(b / 1000) % 3];
+        const auto s = knobs ({{'E', (float)((b * 37) % 101)}, {'B', 100.0f}});
+        for (size_t n = 0; n < left.size (); ++n)
+        {
+            left[n] = 0.5f * noise.next ();
+            right[n] = 0.5f * noise.next ();
+        }
+        const int count = 1 + (b * 131) % 512;
+        e.processSegment (left.data (), right.data (), gains.data (), count, s, sampleRate);
+        ASSERT_NEAR (e.humSine.sine, std::sin (e.humPhase), 1e-12) << "block " << b;
+        ASSERT_NEAR (e.humSine.cosine, std::cos (e.humPhase), 1e-12) << "block " << b;
+        ASSERT_NEAR (e.wowSine.sine, std::sin (e.wowPhase), 1e-12) << "block " << b;
+        ASSERT_NEAR (e.wowSine.cosine, std::cos (e.wowPhase), 1e-12) << "block " << b;
+    }
+}
