@@ -5,6 +5,7 @@
 #include "fm/FMVoice.h"
 #include "fm/FastSine.h"
 #include "fm/FourOperatorEngine.h"
+#include "fm/SixOperatorOutputRun.h"
 #include "fm/TwoOperatorPairs.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -594,14 +595,21 @@ void renderSixOperatorRun (const EngineSettings& settings, FMVoice& voice, const
         const double relative = step.relativeLevel[i];
         const double solo = step.soloFactor[i];
         const double* gains = step.envelopeGains[i] + index;
-        bool silent = true;
-        for (int k = 0; k < length; ++k)
-        {
-            const double a = relative * gains[k] * solo;
-            in.amplitudes[i][k] = a;
-            silent = silent && a == 0.0;
-        }
+        // Silent when every gain of the run is 0 and the factors keep it 0.
+        bool silent = relative * 0.0 * solo == 0.0;
+        int k = 0;
+#if defined(__SSE2__)
+        __m128d sounding = _mm_setzero_pd ();
+        for (; k + 1 < length && silent; k += 2)
+            sounding = _mm_or_pd (sounding, _mm_cmpneq_pd (_mm_loadu_pd (gains + k), _mm_setzero_pd ()));
+        silent = silent && _mm_movemask_pd (sounding) == 0;
+#endif
+        for (; k < length && silent; ++k)
+            silent = gains[k] == 0.0;
         in.silent[i] = silent;
+        if (!silent)
+            for (k = 0; k < length; ++k)
+                in.amplitudes[i][k] = relative * gains[k] * solo;
     }
 
     SixOperatorFrequencies frequencies;
@@ -650,30 +658,36 @@ void renderSixOperatorRun (const EngineSettings& settings, FMVoice& voice, const
         f1 = !step.perNoteFrequencies
                  ? (step.fixed[0] ? step.fixedHz[0] : pitch * step.ratio[0] * step.detuneFactor[0])
                  : (step.fixed[0] ? frequencies.fixedHz[0] : pitch * frequencies.ratios[0] * frequencies.detunes[0]);
-    double t = 0.0;
-    for (int k = 0; k < length; ++k)
+    if (step.pwm > 0.0)
+        for (int k = 0; k < length; ++k)
+            firstPhases[k] = polyBlepPulse (firstPhases[k], f1 / sampleRate, 0.5 - 0.3 * step.pwm) * step.pwm * 0.15 *
+                             step.envelopeGains[0][index + k];
+    if (extraOn)
     {
-        const int n = first + k;
-        t = (voice.samplesSinceStart + n) / sampleRate;
-        const double out0 = sums[0][k];
-        double l = out0;
-        double r = out0;
-        if (extraOn)
+        const double a = step.widthA, b = step.widthB, c = step.widthC;
+        for (int k = 0; k < length; ++k)
         {
-            const double a = step.widthA, b = step.widthB, c = step.widthC;
+            const int n = first + k;
+            const double out0 = sums[0][k];
             const double out1 = sums[1][k];
             const double out2 = sums[2][k];
-            l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp[k];
-            r = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp[k];
+            const double l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp[k];
+            const double r = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp[k];
+            const double pulse = step.pwm > 0.0 ? firstPhases[k] : 0.0;
+            renderVoiceOutputSample (step.output, voice, (voice.samplesSinceStart + n) / sampleRate,
+                                     (l + pulse) * step.gain, (r + pulse) * step.gain, left[n], right[n]);
         }
-        double pulse = 0.0;
-        if (step.pwm > 0.0)
-            pulse = polyBlepPulse (firstPhases[k], f1 / sampleRate, 0.5 - 0.3 * step.pwm) * step.pwm * 0.15 *
-                    step.envelopeGains[0][index + k];
-        renderVoiceOutputSample (step.output, voice, t, (l + pulse) * step.gain, (r + pulse) * step.gain, left[n],
-                                 right[n]);
     }
-    voice.lastSecondsSinceStart = t;
+    else
+    {
+        // Without the spread both channels carry sub-voice 0.
+        double* inputs = sums[1];
+        for (int k = 0; k < length; ++k)
+            inputs[k] = (sums[0][k] + (step.pwm > 0.0 ? firstPhases[k] : 0.0)) * step.gain;
+        renderVoiceOutputMonoRun (step.output, voice, voice.samplesSinceStart + first, sampleRate, inputs, length,
+                                  left + first, right + first);
+    }
+    voice.lastSecondsSinceStart = (voice.samplesSinceStart + (first + length - 1)) / sampleRate;
 }
 } // namespace
 
