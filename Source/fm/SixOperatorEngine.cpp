@@ -768,6 +768,16 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             steady = vibratoStandsStill (settings, expression, t);
             for (std::size_t k = 0; k < std::size (before) && steady; ++k)
                 steady = before[k] == after[k];
+            // The samples from this one to the step's end keep this sample's
+            // controls: they can run operator by operator from here.
+            if (steady && step.operatorsInRuns && step.countdown > 0 &&
+                (step.unisonOn || voice.unisonRamp == 0.0))
+            {
+                const int length = std::min (numSamples - n, static_cast<int> (step.countdown));
+                renderSixOperatorRun (settings, voice, expression, pitch, sampleRate, left, right, n, length);
+                n += length - 1;
+                continue;
+            }
         }
         step.countdown -= 1;
         step.samplesDone += 1;
