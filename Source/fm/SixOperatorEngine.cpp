@@ -237,26 +237,61 @@ void renderSubVoiceRun (const SixOperatorControlStep& step, double (&phases)[6],
 {
     const int length = in.length;
     alignas (16) double out[6][runLimit];
-    alignas (16) double phase[runLimit];
+    alignas (16) double allPhases[6][runLimit];
     alignas (16) double x[runLimit];
     const int f = step.feedbackOperator;
+
+    // The phases of every operator first. While every increment lies in
+    // (0, 2 pi] and every phase is at most 2 pi, a phase never needs more than
+    // one turn taken off, and two operators move side by side.
+    bool oneTurn = true;
+    for (int i = 0; i < 6; ++i)
+        oneTurn = oneTurn && increments[i] > 0.0 && increments[i] <= twoPi && phases[i] <= twoPi;
+#if defined(__SSE2__)
+    if (oneTurn)
+    {
+        const PairConstants& c = pairConstants;
+        for (int i = 0; i < 6; i += 2)
+        {
+            __m128d p = _mm_set_pd (phases[i + 1], phases[i]);
+            const __m128d increment = _mm_set_pd (increments[i + 1], increments[i]);
+            for (int k = 0; k < length; ++k)
+            {
+                p = _mm_add_pd (p, increment);
+                p = _mm_add_pd (p, _mm_and_pd (_mm_cmpgt_pd (p, c.twoPi), c.minusTwoPi));
+                _mm_storel_pd (allPhases[i] + k, p);
+                _mm_storeh_pd (allPhases[i + 1] + k, p);
+            }
+            phases[i] = _mm_cvtsd_f64 (p);
+            phases[i + 1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p));
+        }
+    }
+    else
+#endif
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            double p = phases[i];
+            const double increment = increments[i];
+            for (int k = 0; k < length; ++k)
+            {
+                p += increment;
+                if (p >= 2.0 * fourPi)
+                    p = std::fmod (p, twoPi);
+                else if (p > twoPi)
+                    p -= twoPi;
+                allPhases[i][k] = p;
+            }
+            phases[i] = p;
+        }
+    }
+    if (phasesOfFirst != nullptr)
+        std::copy (allPhases[0], allPhases[0] + length, phasesOfFirst);
+
     for (int s = 0; s < 6; ++s)
     {
         const int i = step.order[s];
-        double p = phases[i];
-        const double increment = increments[i];
-        for (int k = 0; k < length; ++k)
-        {
-            p += increment;
-            if (p >= 2.0 * fourPi)
-                p = std::fmod (p, twoPi);
-            else if (p > twoPi)
-                p -= twoPi;
-            phase[k] = p;
-        }
-        phases[i] = p;
-        if (i == 0 && phasesOfFirst != nullptr)
-            std::copy (phase, phase + length, phasesOfFirst);
+        const double* phase = allPhases[i];
 
         double* o = out[i];
         if (in.silent[i])
