@@ -171,21 +171,36 @@ void PitchShiftEngine::processSpectral (std::array<PitchShiftVocoder, 4>& vocode
     right = wetR / (float)n * trim * m + (1.0f - m) * dryR;
 }
 
+namespace
+{
+// The shifters read their controls only on the call that completes a hop.
+bool anyFrameDue (const std::array<PitchShiftVocoder, 4>& vocoders) noexcept
+{
+    for (const auto& v : vocoders)
+        if (v.frameDueNext ())
+            return true;
+    return false;
+}
+} // namespace
+
 void PitchShiftEngine::processPhaseVocoder (float& left, float& right, const EffectSlotSettings& settings,
                                             float mixGain) noexcept
 {
+    const bool due = anyFrameDue (vocodersPhase);
     processSpectral (vocodersPhase, left, right, 0.12f * percent (settings, 'A'), -0.12f * percent (settings, 'B'),
-                     fraction (settings, 'C'), fraction (settings, 'D'), fraction (settings, 'E'), 0.0f, 8,
-                     0.65f + 0.7f * fraction (settings, 'G'), mixGain);
+                     due ? fraction (settings, 'C') : 0.0f, due ? fraction (settings, 'D') : 0.0f,
+                     due ? fraction (settings, 'E') : 0.0f, 0.0f, 8, 0.65f + 0.7f * fraction (settings, 'G'), mixGain);
 }
 
 void PitchShiftEngine::processFormantPreserving (float& left, float& right, const EffectSlotSettings& settings,
                                                  float mixGain) noexcept
 {
-    const int envelopeWidth = (int)std::lround (21.0f * fraction (settings, 'D')) + 3;
+    const bool due = anyFrameDue (vocodersFormant);
+    const int envelopeWidth = due ? (int)std::lround (21.0f * fraction (settings, 'D')) + 3 : 8;
     processSpectral (vocodersFormant, left, right, 0.12f * percent (settings, 'A'), -0.12f * percent (settings, 'B'),
-                     fraction (settings, 'E'), 0.45f * fraction (settings, 'H'), fraction (settings, 'G'),
-                     fraction (settings, 'C'), envelopeWidth, 0.65f + 0.7f * fraction (settings, 'I'), mixGain);
+                     due ? fraction (settings, 'E') : 0.0f, due ? 0.45f * fraction (settings, 'H') : 0.0f,
+                     due ? fraction (settings, 'G') : 0.0f, due ? fraction (settings, 'C') : 0.0f, envelopeWidth,
+                     0.65f + 0.7f * fraction (settings, 'I'), mixGain);
 }
 
 //==============================================================================
