@@ -1,6 +1,7 @@
 #include "effects/pitch/PitchHarmonyEffectEngines.h"
 
 #include "effects/pitch/SpectralMath.h"
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/FractionalDelayLine.h"
 #include "effects/primitives/PhaseMath.h"
 
@@ -252,8 +253,8 @@ void HarmonyVoices::shiftVoiceWithStep (float semitones, double step, double& ph
 {
     if (std::abs (semitones) < 0.001f)
     {
-        outLeft = readRingCubic (ringLeft, writePosition, 1.0);
-        outRight = readRingCubic (ringRight, writePosition, 1.0);
+        stereoCubicRead (ringLeft.data (), ringRight.data (), (int)ringLeft.size (), writePosition, 1.0, outLeft,
+                         outRight);
         return;
     }
     const double w = std::min ((double)windowMs * 0.001 * sampleRate, (double)ringLeft.size () - 4.0);
@@ -265,11 +266,17 @@ void HarmonyVoices::shiftVoiceWithStep (float semitones, double step, double& ph
     const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine), (float)(0.5 + 0.5 * cosine),
                               (float)(0.5 - 0.5 * sine)};
     float sumL = 0.0f, sumR = 0.0f;
+    const int size = (int)ringLeft.size ();
     for (int k = 0; k < 4; ++k)
     {
-        const double p = phaseMath::fraction (phase + 0.25 * k);
-        sumL += weights[k] * readRingCubic (ringLeft, writePosition, p * w);
-        sumR += weights[k] * readRingCubic (ringRight, writePosition, p * w);
+        // phase is in 0 .. 1, so this is phaseMath::fraction without the floor.
+        const double x = phase + 0.25 * k;
+        const double f = x >= 1.0 ? x - 1.0 : x;
+        const double p = f < 1.0 ? f : 0.0;
+        float l = 0.0f, r = 0.0f;
+        stereoCubicRead (ringLeft.data (), ringRight.data (), size, writePosition, p * w, l, r);
+        sumL += weights[k] * l;
+        sumR += weights[k] * r;
     }
     // Four Hann windows a quarter apart add up to 2.
     outLeft = 0.5f * sumL;
