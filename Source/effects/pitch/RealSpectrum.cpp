@@ -123,7 +123,25 @@ void RealSpectrum::forward (const float* input, float* re, float* im) noexcept
     im[0] = 0.0f;
     re[half] = zr[0] - zi[0];
     im[half] = 0.0f;
-    for (int k = 1; k < half; ++k)
+    int k = 1;
+#if defined(__SSE2__)
+    // Four bins at once, with the same operations as the scalar loop below.
+    const __m128 halfOf = _mm_set1_ps (0.5f);
+    for (; k + 3 < half; k += 4)
+    {
+        const __m128 ar = _mm_loadu_ps (zr + k), ai = _mm_loadu_ps (zi + k);
+        const __m128 br = _mm_shuffle_ps (_mm_loadu_ps (zr + half - k - 3), _mm_loadu_ps (zr + half - k - 3),
+                                          _MM_SHUFFLE (0, 1, 2, 3));
+        const __m128 bi = _mm_shuffle_ps (_mm_loadu_ps (zi + half - k - 3), _mm_loadu_ps (zi + half - k - 3),
+                                          _MM_SHUFFLE (0, 1, 2, 3));
+        const __m128 er = _mm_mul_ps (halfOf, _mm_add_ps (ar, br)), ei = _mm_mul_ps (halfOf, _mm_sub_ps (ai, bi));
+        const __m128 orr = _mm_mul_ps (halfOf, _mm_add_ps (ai, bi)), oi = _mm_mul_ps (halfOf, _mm_sub_ps (br, ar));
+        const __m128 c = _mm_loadu_ps (splitCos.data () + k), s = _mm_loadu_ps (splitSin.data () + k);
+        _mm_storeu_ps (re + k, _mm_add_ps (er, _mm_sub_ps (_mm_mul_ps (orr, c), _mm_mul_ps (oi, s))));
+        _mm_storeu_ps (im + k, _mm_add_ps (ei, _mm_add_ps (_mm_mul_ps (orr, s), _mm_mul_ps (oi, c))));
+    }
+#endif
+    for (; k < half; ++k)
     {
         const float ar = zr[k], ai = zi[k];
         const float br = zr[half - k], bi = zi[half - k];
@@ -143,7 +161,7 @@ void RealSpectrum::inverse (const float* re, const float* im, float* output) noe
     // transform on the swapped parts, whose outputs come back swapped.
     float* kr = workRe.data (); // holds the imaginary parts
     float* ki = workIm.data (); // holds the real parts
-    for (int k = 0; k < half; ++k)
+    auto unpackBin = [&] (int k)
     {
         const float ar = re[k], ai = k == 0 ? 0.0f : im[k];
         const float br = re[half - k], bi = k == 0 ? 0.0f : im[half - k];
@@ -154,7 +172,37 @@ void RealSpectrum::inverse (const float* re, const float* im, float* output) noe
         const auto r = (size_t)reversed[(size_t)k];
         ki[r] = er - oi;
         kr[r] = ei + orr;
+    };
+    unpackBin (0);
+    int k = 1;
+#if defined(__SSE2__)
+    // Four bins at once, with the same operations as unpackBin.
+    for (; k + 3 < half; k += 4)
+    {
+        const __m128 ar = _mm_loadu_ps (re + k), ai = _mm_loadu_ps (im + k);
+        const __m128 br =
+            _mm_shuffle_ps (_mm_loadu_ps (re + half - k - 3), _mm_loadu_ps (re + half - k - 3), _MM_SHUFFLE (0, 1, 2, 3));
+        const __m128 bi =
+            _mm_shuffle_ps (_mm_loadu_ps (im + half - k - 3), _mm_loadu_ps (im + half - k - 3), _MM_SHUFFLE (0, 1, 2, 3));
+        const __m128 er = _mm_add_ps (ar, br), ei = _mm_sub_ps (ai, bi);
+        const __m128 dr = _mm_sub_ps (ar, br), di = _mm_add_ps (ai, bi);
+        const __m128 c = _mm_loadu_ps (splitCos.data () + k);
+        const __m128 s = _mm_xor_ps (_mm_set1_ps (-0.0f), _mm_loadu_ps (splitSin.data () + k)); // negated
+        const __m128 orr = _mm_sub_ps (_mm_mul_ps (dr, c), _mm_mul_ps (di, s));
+        const __m128 oi = _mm_add_ps (_mm_mul_ps (dr, s), _mm_mul_ps (di, c));
+        alignas (16) float realParts[4], imaginaryParts[4];
+        _mm_store_ps (realParts, _mm_sub_ps (er, oi));
+        _mm_store_ps (imaginaryParts, _mm_add_ps (ei, orr));
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto r = (size_t)reversed[(size_t)(k + j)];
+            ki[r] = realParts[j];
+            kr[r] = imaginaryParts[j];
+        }
     }
+#endif
+    for (; k < half; ++k)
+        unpackBin (k);
     transformInPlace (kr, ki);
     const float scale = 1.0f / (float)frameSize; // a power of two: exact
     for (int n = 0; n < half; ++n)
