@@ -30,10 +30,23 @@ inline void stereoCubicRead (const float* left, const float* right, int size, in
     const int a = n, b = a == 0 ? size - 1 : a - 1, c = b == 0 ? size - 1 : b - 1, d = c == 0 ? size - 1 : c - 1;
 #if defined(__SSE2__)
     // Left in the low lane, right in the high one: the same double operations on both.
-    const __m128d p0 = _mm_set_pd ((double)right[a], (double)left[a]);
-    const __m128d y0 = _mm_set_pd ((double)right[b], (double)left[b]);
-    const __m128d y1 = _mm_set_pd ((double)right[c], (double)left[c]);
-    const __m128d y2 = _mm_set_pd ((double)right[d], (double)left[d]);
+    __m128d p0, y0, y1, y2;
+    if (a >= 3) // the four samples side by side: y2, y1, y0, p0 at a - 3 .. a
+    {
+        const __m128 l = _mm_loadu_ps (left + a - 3), r = _mm_loadu_ps (right + a - 3);
+        const __m128 older = _mm_unpacklo_ps (l, r), newer = _mm_unpackhi_ps (l, r);
+        y2 = _mm_cvtps_pd (older);
+        y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
+        y0 = _mm_cvtps_pd (newer);
+        p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
+    }
+    else
+    {
+        p0 = _mm_set_pd ((double)right[a], (double)left[a]);
+        y0 = _mm_set_pd ((double)right[b], (double)left[b]);
+        y1 = _mm_set_pd ((double)right[c], (double)left[c]);
+        y2 = _mm_set_pd ((double)right[d], (double)left[d]);
+    }
     const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
     const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
     const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
