@@ -1,5 +1,7 @@
 #include "effects/pitch/PitchShiftEffectEngines.h"
 
+#include "effects/pitch/SpectralMath.h"
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
@@ -118,7 +120,7 @@ void PitchShiftEngine::process (float& left, float& right, const EffectSlotSetti
 }
 
 void PitchShiftEngine::granularShiftVoice (float semitones, double& phase, float windowMs, float& sumLeft,
-                                           float& sumRight, int& voices) const noexcept
+                                           float& sumRight, int& voices) noexcept
 {
     if (std::abs (semitones) < inactiveShift)
         return;
@@ -126,17 +128,32 @@ void PitchShiftEngine::granularShiftVoice (float semitones, double& phase, float
     const double w = std::min ((double)windowMs * sampleRate * 0.001, (double)(size - 4));
     if (w <= 4.0)
         return;
-    const double ratio = std::pow (2.0, (double)semitones / 12.0);
-    phase = phaseMath::fraction (phase + (1.0 - ratio) / w);
+    const int v = semitones > 0.0f ? 0 : 1; // the up and the down voice keep their own step
+    if (semitones != granularStepSemitones[v] || granularStep[v] == 0.0)
+    {
+        granularStepSemitones[v] = semitones;
+        granularStep[v] = 1.0 - std::pow (2.0, (double)semitones / 12.0);
+    }
+    phase = phaseMath::fraction (phase + granularStep[v] / w);
 
+    // The taps sit a quarter cycle apart, so their Hann weights come from one
+    // sine and cosine: 0.5 - 0.5 cos, 0.5 + 0.5 sin, 0.5 + 0.5 cos, 0.5 - 0.5 sin.
+    double sine = 0.0, cosine = 0.0;
+    spectralMath::sinCos (twoPi * phase, sine, cosine);
+    const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine), (float)(0.5 + 0.5 * cosine),
+                              (float)(0.5 - 0.5 * sine)};
     float voiceL = 0.0f, voiceR = 0.0f;
     for (int j = 0; j < 4; ++j)
     {
-        const double q = phaseMath::fraction (phase + 0.25 * j);
-        const auto weight = (float)(0.5 - 0.5 * std::cos (twoPi * q));
+        // phase is in 0 .. 1, so this is phaseMath::fraction without the floor.
+        const double x = phase + 0.25 * j;
+        const double f = x >= 1.0 ? x - 1.0 : x;
+        const double q = f < 1.0 ? f : 0.0;
         const double d = q * w;
-        voiceL += weight * catmullRomRead (bufferLeft.data (), size, writeIndex, d);
-        voiceR += weight * catmullRomRead (bufferRight.data (), size, writeIndex, d);
+        float l = 0.0f, r = 0.0f;
+        stereoCubicRead (bufferLeft.data (), bufferRight.data (), size, writeIndex, d, l, r);
+        voiceL += weights[j] * l;
+        voiceR += weights[j] * r;
     }
     // Four Hann windows a quarter apart add up to 2.
     sumLeft += 0.5f * voiceL;
