@@ -75,6 +75,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/pitch/PitchHarmonyEffectEngines.cpp
     effects/pitch/PitchShiftEffectEngines.cpp
     effects/pitch/PitchShiftVocoder.cpp
+    effects/pitch/RealSpectrum.cpp
     effects/dynamics/AmpEffectEngines.cpp
     effects/dynamics/CompressorEffectEngines.cpp
     effects/dynamics/DistortionEffectEngines.cpp
