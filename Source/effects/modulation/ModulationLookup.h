@@ -1,0 +1,234 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <algorithm>
+#include <vector>
+
+// Cheap per-sample replacements for the libm calls of the vibrato, frequency
+// shifter and comb modulator engines: cubic Hermite tables built from exact
+// values and slopes at their nodes (errors a few parts in 10^10, far below a
+// float's rounding), a delay ring with a power-of-two mask, and a record of
+// the inputs a cached coefficient was computed from.
+namespace kelvo
+{
+namespace modulationLookup
+{
+// One cubic per table interval: value = ((c3 * t + c2) * t + c1) * t + c0 for
+// t in 0..1 across the interval.
+struct Cubic
+{
+    double c0, c1, c2, c3;
+};
+
+inline double evaluate (const Cubic& c, double t) noexcept
+{
+    return ((c.c3 * t + c.c2) * t + c.c1) * t + c.c0;
+}
+
+// The Hermite cubic through (0, y0) and (1, y1) with slopes m0, m1 per unit t.
+inline Cubic hermite (double y0, double y1, double m0, double m1) noexcept
+{
+    const double d = y1 - y0;
+    return {y0, m0, 3.0 * d - 2.0 * m0 - m1, m0 + m1 - 2.0 * d};
+}
+
+// sin over one turn in `sineIntervals` pieces; cos reads a quarter turn on.
+constexpr int sineIntervals = 1024;
+extern const std::array<Cubic, sineIntervals> sineCubics;
+
+// Soft square tanh(2.8 sin p) / tanh(2.8) over one turn.
+constexpr int squareIntervals = 1024;
+extern const std::array<Cubic, squareIntervals> squareCubics;
+
+// Rounded saw tanh(1.7 (2 u - 1)) / tanh(1.7) over one cycle u in 0..1.
+constexpr int sawIntervals = 512;
+extern const std::array<Cubic, sawIntervals> sawCubics;
+
+// tanh over 0..tanhLimit (odd: negative inputs mirror).
+constexpr double tanhLimit = 8.0;
+constexpr int tanhIntervals = 512;
+extern const std::array<Cubic, tanhIntervals> tanhCubics;
+
+// 2^x over -1..1.
+constexpr int exp2Intervals = 256;
+extern const std::array<Cubic, exp2Intervals> exp2Cubics;
+
+constexpr double twoPi = 6.283185307179586;
+constexpr double sineScale = (double)sineIntervals / twoPi;
+
+// sin of any phase 0 <= p < 2^21 radians.
+inline double sine (double p) noexcept
+{
+    const double x = p * sineScale;
+    const int k = (int)x;
+    return evaluate (sineCubics[(size_t)(k & (sineIntervals - 1))], x - (double)k);
+}
+
+// sin and cos of any phase 0 <= p < 2^21 radians.
+inline void sineCosine (double p, double& s, double& c) noexcept
+{
+    const double x = p * sineScale;
+    const int k = (int)x;
+    const double t = x - (double)k;
+    s = evaluate (sineCubics[(size_t)(k & (sineIntervals - 1))], t);
+    c = evaluate (sineCubics[(size_t)((k + sineIntervals / 4) & (sineIntervals - 1))], t);
+}
+
+// The soft square of a phase 0 <= p < 2^21 radians.
+inline double softSquare (double p) noexcept
+{
+    const double x = p * ((double)squareIntervals / twoPi);
+    const int k = (int)x;
+    return evaluate (squareCubics[(size_t)(k & (squareIntervals - 1))], x - (double)k);
+}
+
+// The rounded saw at a cycle position 0 <= u < 1.
+inline double roundedSaw (double u) noexcept
+{
+    const double x = u * (double)sawIntervals;
+    int k = (int)x;
+    k = k < 0 ? 0 : (k > sawIntervals - 1 ? sawIntervals - 1 : k);
+    return evaluate (sawCubics[(size_t)k], x - (double)k);
+}
+
+// tanh of any finite or infinite x; beyond the table it asks libm.
+inline double hyperbolicTangent (double x) noexcept
+{
+    const double a = std::fabs (x);
+    if (!(a < tanhLimit))
+        return std::tanh (x);
+    const double u = a * ((double)tanhIntervals / tanhLimit);
+    const int k = (int)u;
+    const double v = evaluate (tanhCubics[(size_t)k], u - (double)k);
+    return x < 0.0 ? -v : v;
+}
+
+// 2^x for -1 <= x <= 1; outside that range it asks libm.
+inline double powerOfTwo (double x) noexcept
+{
+    if (!(x >= -1.0 && x < 1.0))
+        return std::exp2 (x);
+    const double u = (x + 1.0) * (0.5 * (double)exp2Intervals);
+    const int k = (int)u;
+    return evaluate (exp2Cubics[(size_t)k], u - (double)k);
+}
+
+// lround for |x| < 2^31, without the libm call: halves away from zero.
+inline double roundHalfAway (double x) noexcept
+{
+    double r = (double)(int32_t)x;
+    const double rest = x - r;
+    if (rest >= 0.5)
+        r += 1.0;
+    else if (rest <= -0.5)
+        r -= 1.0;
+    return r;
+}
+
+// The bits of the inputs (knobs, tempo) and the sample rate a cached result
+// was computed from: equal bits give the same result, so inputs that have not
+// moved cost one comparison each.
+template <std::size_t count> struct InputRecord
+{
+    uint32_t bits[count]{};
+    uint64_t rateBits = 0;
+    bool valid = false;
+
+    // True (and remembers them) when the inputs differ from the last ones.
+    bool changed (const float (&values)[count], double rate) noexcept
+    {
+        uint32_t now[count];
+        std::memcpy (now, values, sizeof (now));
+        uint64_t nowRate;
+        std::memcpy (&nowRate, &rate, sizeof (nowRate));
+        bool same = valid && nowRate == rateBits;
+        for (std::size_t i = 0; i < count; ++i)
+            same = same && now[i] == bits[i];
+        if (same)
+            return false;
+        std::memcpy (bits, now, sizeof (now));
+        rateBits = nowRate;
+        valid = true;
+        return true;
+    }
+
+    // The next call counts as a change.
+    void forget () noexcept { valid = false; }
+};
+
+// A delay ring read with the same Catmull-Rom cubic and limits as a
+// FractionalDelayLine of `size` samples, stored in a power-of-two buffer so
+// that wrapping is a mask. Delay 1 returns the previous write; shorter delays
+// read 1 sample and longer ones size - 4 samples.
+struct MaskedDelayRing
+{
+    std::vector<float> samples;
+    int mask = 0;
+    int size = 0; // the length of the line it stands for
+    int writeIndex = 0;
+    double sampleRate = 44100.0;
+
+    void prepare (double rate, int lineSize)
+    {
+        sampleRate = rate;
+        size = lineSize > 0 ? lineSize : 0;
+        int buffer = 1;
+        while (buffer < size + 1)
+            buffer *= 2;
+        samples.assign (size > 0 ? (size_t)buffer : 0u, 0.0f);
+        mask = size > 0 ? buffer - 1 : 0;
+        writeIndex = 0;
+    }
+
+    void clear () noexcept
+    {
+        std::fill (samples.begin (), samples.end (), 0.0f);
+        writeIndex = 0;
+    }
+
+    float readSamples (double d) const noexcept
+    {
+        if (size == 0)
+            return 0.0f;
+        const double original = d;
+        if (d < 1.0)
+            d = 1.0;
+        if (original > (double)(size - 4))
+            d = (double)(size - 4);
+        const int i = (int)d;
+        const double t = d - (double)i;
+        const float* ring = samples.data ();
+        const auto at = [ring, this] (int index) noexcept { return (double)ring[(size_t)(index & mask)]; };
+        // A line of `size` samples holds in the slot about to be written the
+        // sample written `size` writes ago: that is the newer neighbour of a
+        // delay of 1 to 2 samples.
+        const int newer = i == 1 ? writeIndex - size : writeIndex - i + 1;
+        const double p0 = at (newer);
+        const double y0 = at (writeIndex - i);
+        const double y1 = at (writeIndex - i - 1);
+        const double y2 = at (writeIndex - i - 2);
+        const double c1 = 0.5 * (y1 - p0);
+        const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+        const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
+        return (float)(((c3 * t + c2) * t + c1) * t + y0);
+    }
+
+    float readMilliseconds (double milliseconds) const noexcept
+    {
+        return readSamples (milliseconds * 0.001 * sampleRate);
+    }
+
+    void write (float x) noexcept
+    {
+        if (size == 0)
+            return;
+        samples[(size_t)writeIndex] = x;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+};
+} // namespace modulationLookup
+} // namespace kelvo
