@@ -51,9 +51,7 @@ void CombModulatorEngine::reset () noexcept
 void CombModulatorEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate) noexcept
 {
     const float dryL = l, dryR = r;
-    if (inputs.changed ({s.macro ('A'), s.macro ('B'), s.macro ('C'), s.macro ('D'), s.macro ('G'), s.macro ('H'),
-                         s.macro ('I')},
-                        rate))
+    if (inputs.changed (s.macros.data (), 0.0f, rate))
     {
         glide = glideStep ((float)(0.001 + 0.08 * knobUnit (s, 'I')), rate);
         target = (float)(0.5 * std::pow (80.0, knobUnit (s, 'A')));
@@ -95,9 +93,7 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
                                     float lastNoteOnHz) noexcept
 {
     const float dryL = l, dryR = r;
-    if (inputs.changed ({s.macro ('A'), s.macro ('B'), s.macro ('C'), s.macro ('D'), s.macro ('G'), s.macro ('H'),
-                         s.macro ('I'), lastNoteOnHz},
-                        rate))
+    if (inputs.changed (s.macros.data (), lastNoteOnHz, rate))
     {
         const double f0 = lastNoteOnHz > 0.0f && std::isfinite (lastNoteOnHz) ? (double)lastNoteOnHz : 110.0;
         const int n = std::clamp ((int)std::lround (knobUnit (s, 'A') * 11.0), 0, 11);

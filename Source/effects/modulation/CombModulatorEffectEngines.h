@@ -44,8 +44,8 @@ struct CombModulatorEngine
     float smoothedDelayMs = 5.0f;
     MaskedCombLine left, right;
 
-    // Worked out when knobs A..D, G..I or the rate change.
-    modulationLookup::InputRecord<7> inputs;
+    // Worked out when the knobs or the rate change.
+    modulationLookup::KnobRecord inputs;
     float glide = 1.0f, target = 5.0f, feedback = 0.0f, damping = 1.0f, level = 1.0f;
     double leftScale = 1.0, rightScale = 1.0;
 
@@ -66,8 +66,8 @@ struct TunedResonatorEngine
     float frequency = 0.0f; // Hz; 0 until the first sample after preparation
     MaskedCombLine left, right;
 
-    // Worked out when knobs A..D, G..I, the last note or the rate change.
-    modulationLookup::InputRecord<8> inputs;
+    // Worked out when the knobs, the last note or the rate change.
+    modulationLookup::KnobRecord inputs;
     float target = 110.0f, glide = 1.0f, feedback = 0.0f, drive = 1.0f, norm = 1.0f, damping = 1.0f;
     double leftScale = 1.0, rightScale = 1.0;
 

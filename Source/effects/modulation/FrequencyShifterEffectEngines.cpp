@@ -116,9 +116,7 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
     const auto l = hilbertLeft.process (dryL);
     const auto r = hilbertRight.process (dryR);
 
-    if (inputs.changed ({settings.macro ('A'), settings.macro ('B'), settings.macro ('G'), settings.macro ('H'),
-                         settings.macro ('I')},
-                        sampleRate))
+    if (inputs.changed (settings.macros.data (), 0.0f, sampleRate))
     {
         base = frequencyShiftHz (settings);
         range = 50.0 + 3500.0 * knob (settings, 'H') * 0.01;
@@ -133,9 +131,7 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
         advanceSweep (sweepPosition[v], increment);
         const double u = sign > 0.0 ? sweepPosition[v] : 1.0 - sweepPosition[v];
         const double f = (u - 0.5) * 2.0 * range + base;
-        double unusedSine, weightCosine;
-        modulationLookup::sineCosine (twoPi * sweepPosition[v], unusedSine, weightCosine);
-        const double w = 0.5 - 0.5 * weightCosine;
+        const double w = 0.5 - 0.5 * modulationLookup::cosine (twoPi * sweepPosition[v]);
 
         double sL, cL, sR, cR;
         modulationLookup::sineCosine (phaseLeft[v], sL, cL);
@@ -182,10 +178,11 @@ void FrequencyShifterEffectEngines::process (int engine, float& left, float& rig
     }
 
     auto& c = classic;
-    if (c.inputs.changed ({settings.macro ('A'), settings.macro ('B')}, context.sampleRate))
+    if (c.inputs.changed (settings.macros.data (), 0.0f, context.sampleRate))
+    {
         c.step = frequencyShiftHz (settings) * twoPi / context.sampleRate;
-    if (levelInput.changed ({settings.macro ('G')}, 0.0))
-        level = 0.5 + knob (settings, 'G') * 0.01;
+        c.level = 0.5 + knob (settings, 'G') * 0.01;
+    }
 
     const float dryL = left, dryR = right;
     const auto l = c.left.process (dryL);
@@ -203,7 +200,7 @@ void FrequencyShifterEffectEngines::process (int engine, float& left, float& rig
     advanceShifterPhase (c.rightPhase, c.step);
 
     const double g = std::clamp (mixGain, 0.0f, 1.0f);
-    left = (float)(g * level * shiftedL + (1.0 - g) * dryL);
-    right = (float)(g * level * shiftedR + (1.0 - g) * dryR);
+    left = (float)(g * c.level * shiftedL + (1.0 - g) * dryL);
+    right = (float)(g * c.level * shiftedR + (1.0 - g) * dryR);
 }
 } // namespace kelvo

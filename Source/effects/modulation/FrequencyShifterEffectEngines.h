@@ -44,9 +44,9 @@ struct FrequencyShifterState
     QuadratureSplitter right;
     double rightPhase = 0.0;
 
-    // The shift and the phase step, worked out when knobs A, B or the rate change.
-    modulationLookup::InputRecord<2> inputs;
-    double step = 0.0;
+    // The phase step and the output level, worked out when the knobs or the rate change.
+    modulationLookup::KnobRecord inputs;
+    double step = 0.0, level = 1.0;
 
     void prepare () noexcept;
 };
@@ -67,8 +67,8 @@ struct SweepShifterEngine
     double phaseLeft[voiceCount]{0.0, 0.0, 0.0};
     double phaseRight[voiceCount]{startPhaseRight[0], startPhaseRight[1], startPhaseRight[2]};
 
-    // Worked out when knobs A, B, G, H, I or the rate change.
-    modulationLookup::InputRecord<5> inputs;
+    // Worked out when the knobs or the rate change.
+    modulationLookup::KnobRecord inputs;
     double base = 0.0, range = 0.0, sign = 1.0, increment = 0.0, radiansPerHz = 0.0;
 
     void prepare () noexcept;
@@ -89,9 +89,6 @@ struct FrequencyShifterEffectEngines
 
     int mode = 0; // the mode that ran last
     FrequencyShifterState classic;
-    // The output level of the classic path, worked out when knob G changes.
-    modulationLookup::InputRecord<1> levelInput;
-    double level = 1.0;
     SweepShifterEngine sweep;
 
     void prepare (double sampleRate);

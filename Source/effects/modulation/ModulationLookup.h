@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <algorithm>
 #include <vector>
 
@@ -78,6 +79,33 @@ inline void sineCosine (double p, double& s, double& c) noexcept
     c = evaluate (sineCubics[(size_t)((k + sineIntervals / 4) & (sineIntervals - 1))], t);
 }
 
+// cos of any phase 0 <= p < 2^21 radians.
+inline double cosine (double p) noexcept
+{
+    const double x = p * sineScale;
+    const int k = (int)x;
+    return evaluate (sineCubics[(size_t)((k + sineIntervals / 4) & (sineIntervals - 1))], x - (double)k);
+}
+
+// phaseMath::advanceRadians for a step known to be finite and shorter than a
+// turn (checked once where the step is worked out): the same additions and
+// wraps without the checks that such a step never needs.
+inline void advanceByShortStep (double& phase, double step) noexcept
+{
+    phase += step;
+    while (phase >= twoPi)
+        phase -= twoPi;
+    while (phase < 0.0)
+        phase += twoPi;
+}
+
+// True when advanceByShortStep gives what phaseMath::advanceRadians gives for
+// this step from any phase in -2 pi .. 4 pi.
+inline bool isShortStep (double step) noexcept
+{
+    return std::isfinite (step) && std::fabs (step) < twoPi;
+}
+
 // The soft square of a phase 0 <= p < 2^21 radians.
 inline double softSquare (double p) noexcept
 {
@@ -129,28 +157,34 @@ inline double roundHalfAway (double x) noexcept
     return r;
 }
 
-// The bits of the inputs (knobs, tempo) and the sample rate a cached result
-// was computed from: equal bits give the same result, so inputs that have not
-// moved cost one comparison each.
-template <std::size_t count> struct InputRecord
+// The bits of knobs A..I, one more input (the tempo or the last note) and the
+// sample rate that cached results were computed from, compared four knobs at
+// a time: a block whose knobs stand still costs a handful of instructions.
+struct KnobRecord
 {
-    uint32_t bits[count]{};
+    static constexpr int knobCount = 9; // A..I
+    alignas (16) uint32_t bits[12]{};
     uint64_t rateBits = 0;
     bool valid = false;
 
     // True (and remembers them) when the inputs differ from the last ones.
-    bool changed (const float (&values)[count], double rate) noexcept
+    bool changed (const float* knobsFromA, float extra, double rate) noexcept
     {
-        uint32_t now[count];
-        std::memcpy (now, values, sizeof (now));
+        const __m128i first = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (knobsFromA));
+        const __m128i second = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (knobsFromA + 4));
+        uint32_t tail[2];
+        std::memcpy (&tail[0], knobsFromA + 8, sizeof (uint32_t));
+        std::memcpy (&tail[1], &extra, sizeof (uint32_t));
         uint64_t nowRate;
         std::memcpy (&nowRate, &rate, sizeof (nowRate));
-        bool same = valid && nowRate == rateBits;
-        for (std::size_t i = 0; i < count; ++i)
-            same = same && now[i] == bits[i];
-        if (same)
+        const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (first, _mm_load_si128 (reinterpret_cast<const __m128i*> (bits))),
+                                            _mm_cmpeq_epi32 (second, _mm_load_si128 (reinterpret_cast<const __m128i*> (bits + 4))));
+        if (valid && _mm_movemask_epi8 (same) == 0xffff && tail[0] == bits[8] && tail[1] == bits[9] && nowRate == rateBits)
             return false;
-        std::memcpy (bits, now, sizeof (now));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (bits), first);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (bits + 4), second);
+        bits[8] = tail[0];
+        bits[9] = tail[1];
         rateBits = nowRate;
         valid = true;
         return true;

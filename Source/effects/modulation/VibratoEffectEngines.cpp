@@ -46,28 +46,67 @@ Sweep classicSweep (const EffectSlotSettings& s) noexcept
 // lfoShapeValue without libm for a phase 0 <= p < 4 pi (an LFO phase plus an
 // offset of at most half a turn): the same shapes from exact formulas and
 // lookup tables that agree with libm to far below a float's rounding.
-float shapeAt (int shape, double p) noexcept
+inline float triangleAt (double p) noexcept
+{
+    // asin(sin p): the phase itself folded back at a quarter and three quarters of a turn.
+    const double q = p >= twoPi ? p - twoPi : p;
+    const double folded = q <= 0.5 * pi ? q : (q <= 1.5 * pi ? pi - q : q - twoPi);
+    return (float)(folded * 0.6366197723675814);
+}
+
+inline float sawAt (double p) noexcept
+{
+    const double cycles = p / twoPi;
+    const double u = cycles >= 1.0 ? cycles - 1.0 : cycles;
+    return (float)modulationLookup::roundedSaw (u);
+}
+
+inline float shapeAt (int shape, double p) noexcept
 {
     switch (shape)
     {
     case 1:
-    {
-        // asin(sin p): the phase itself folded back at a quarter and three quarters of a turn.
-        const double q = p >= twoPi ? p - twoPi : p;
-        const double folded = q <= 0.5 * pi ? q : (q <= 1.5 * pi ? pi - q : q - twoPi);
-        return (float)(folded * 0.6366197723675814);
-    }
+        return triangleAt (p);
     case 2:
         return (float)modulationLookup::softSquare (p);
     case 3:
-    {
-        const double cycles = p / twoPi;
-        const double u = cycles >= 1.0 ? cycles - 1.0 : cycles;
-        return (float)modulationLookup::roundedSaw (u);
-    }
+        return sawAt (p);
     default:
         return (float)modulationLookup::sine (p);
     }
+}
+
+// The shape at two phases, picked once.
+inline void shapePair (int shape, double p, double q, float& a, float& b) noexcept
+{
+    switch (shape)
+    {
+    case 1:
+        a = triangleAt (p);
+        b = triangleAt (q);
+        return;
+    case 2:
+        a = (float)modulationLookup::softSquare (p);
+        b = (float)modulationLookup::softSquare (q);
+        return;
+    case 3:
+        a = sawAt (p);
+        b = sawAt (q);
+        return;
+    default:
+        a = (float)modulationLookup::sine (p);
+        b = (float)modulationLookup::sine (q);
+        return;
+    }
+}
+
+// Moves an LFO phase on: the short form when the step allows it.
+inline void advance (double& phase, double step, bool shortStep) noexcept
+{
+    if (shortStep)
+        modulationLookup::advanceByShortStep (phase, step);
+    else
+        phaseMath::advanceRadians (phase, step);
 }
 
 double rateOf (const EffectSlotSettings& s, float bpm) noexcept
@@ -138,8 +177,7 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
                                     float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    if (inputs.changed ({s.macro ('A'), s.macro ('B'), s.macro ('C'), s.macro ('D'), s.macro ('E'), s.macro ('G'), bpm},
-                        rate))
+    if (inputs.changed (s.macros.data (), bpm, rate))
     {
         step = rateOf (s, bpm) * twoPi / rate;
         const auto sweep = classicSweep (s);
@@ -147,11 +185,12 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
         depth = sweep.depth;
         shape = lfoShapeIndex (s.macro ('D'));
         offset = knobUnit (s, 'G') * pi;
+        shortSteps = modulationLookup::isShortStep (step);
     }
-    phaseMath::advanceRadians (phase, step);
+    advance (phase, step, shortSteps);
 
-    const float vL = shapeAt (shape, phase);
-    const float vR = shapeAt (shape, phase + offset);
+    float vL, vR;
+    shapePair (shape, phase, phase + offset, vL, vR);
 
     const float wetL = left.readMilliseconds (base + vL * depth);
     const float wetR = right.readMilliseconds (base + vR * depth);
@@ -185,9 +224,7 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
                                  float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    if (inputs.changed ({s.macro ('A'), s.macro ('B'), s.macro ('C'), s.macro ('D'), s.macro ('E'), s.macro ('G'),
-                         s.macro ('H'), s.macro ('I'), bpm},
-                        rate))
+    if (inputs.changed (s.macros.data (), bpm, rate))
     {
         g = knobUnit (s, 'G');
         h = knobUnit (s, 'H');
@@ -204,11 +241,13 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
         saturates = g > 0.0001;
         drive = (float)(1.0 + g);
         norm = std::tanh (drive);
+        shortSteps = modulationLookup::isShortStep (mainStep) && modulationLookup::isShortStep (wowStep) &&
+                     modulationLookup::isShortStep (flutterStep);
     }
 
-    phaseMath::advanceRadians (mainPhase, mainStep);
-    phaseMath::advanceRadians (wowPhase, wowStep);
-    phaseMath::advanceRadians (flutterPhase, flutterStep);
+    advance (mainPhase, mainStep, shortSteps);
+    advance (wowPhase, wowStep, shortSteps);
+    advance (flutterPhase, flutterStep, shortSteps);
 
     const float v = shapeAt (shape, mainPhase);
     const double delayL = base + v * depth + modulationLookup::sine (wowPhase) * h * 1.2 +
@@ -257,9 +296,7 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
                                 float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    if (inputs.changed ({s.macro ('A'), s.macro ('B'), s.macro ('C'), s.macro ('D'), s.macro ('E'), s.macro ('G'),
-                         s.macro ('H'), s.macro ('I'), bpm},
-                        rate))
+    if (inputs.changed (s.macros.data (), bpm, rate))
     {
         step = rateOf (s, bpm) * twoPi / rate;
         const auto sweep = classicSweep (s);
@@ -269,9 +306,10 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
         steps = 8.0 + 120.0 * knobUnit (s, 'G');
         tone = lowpassCoefficient (11500.0 * std::pow (0.19, knobUnit (s, 'H')), rate);
         noise = (float)(knobUnit (s, 'I') * 0.012);
+        shortSteps = modulationLookup::isShortStep (step);
     }
 
-    phaseMath::advanceRadians (phase, step);
+    advance (phase, step, shortSteps);
     const float v = shapeAt (shape, phase);
 
     // The clocked line moves in whole steps of the sweep.
@@ -321,9 +359,7 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
                                    float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    if (inputs.changed ({s.macro ('A'), s.macro ('B'), s.macro ('C'), s.macro ('D'), s.macro ('E'), s.macro ('G'),
-                         s.macro ('H'), s.macro ('I'), bpm},
-                        rate))
+    if (inputs.changed (s.macros.data (), bpm, rate))
     {
         const double w = knobUnit (s, 'G'), rm = knobUnit (s, 'H'), ch = knobUnit (s, 'I');
         lfoRate = rateOf (s, bpm);
@@ -343,10 +379,11 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
         rightOffset = ch * pi / 2.0;
         kR = 1.0 + 2.0 * w;
         tanhKR = std::tanh (kR);
+        shortSteps = modulationLookup::isShortStep (warpStep);
     }
 
     // A slow warp LFO bends the main rate by up to 0.85 octave either way.
-    phaseMath::advanceRadians (warpPhase, warpStep);
+    advance (warpPhase, warpStep, shortSteps);
     phaseMath::advanceRadians (mainPhase, modulationLookup::powerOfTwo (modulationLookup::sine (warpPhase) * bend * 0.85) *
                                               lfoRate * twoPi / rate);
 

@@ -30,10 +30,11 @@ struct ClassicVibratoEngine
     double sampleRate = 44100.0;
     double phase = 0.0;
 
-    // Worked out from knobs A..E, G, the tempo and the rate when they change.
-    modulationLookup::InputRecord<7> inputs;
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
     double step = 0.0, base = 0.0, depth = 0.0, offset = 0.0;
     int shape = 0;
+    bool shortSteps = true;
     modulationLookup::MaskedDelayRing left, right;
 
     void prepare (double rate);
@@ -50,12 +51,12 @@ struct TapeVibratoEngine
     modulationLookup::MaskedDelayRing left, right;
     float lowLeft = 0.0f, lowRight = 0.0f;
 
-    // Worked out from knobs A..E, G..I, the tempo and the rate when they change.
-    modulationLookup::InputRecord<9> inputs;
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
     double mainStep = 0.0, wowStep = 0.0, flutterStep = 0.0, base = 0.0, depth = 0.0, g = 0.0, h = 0.0, i = 0.0;
     int shape = 0;
     float tone = 1.0f, drive = 1.0f, norm = 1.0f;
-    bool saturates = false;
+    bool saturates = false, shortSteps = true;
 
     void prepare (double rate);
     void reset () noexcept;
@@ -75,11 +76,12 @@ struct BbdVibratoEngine
     modulationLookup::MaskedDelayRing left, right;
     float lowLeft = 0.0f, lowRight = 0.0f;
 
-    // Worked out from knobs A..E, G..I, the tempo and the rate when they change.
-    modulationLookup::InputRecord<9> inputs;
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
     double step = 0.0, base = 0.0, depth = 0.0, steps = 8.0;
     int shape = 0;
     float tone = 1.0f, noise = 0.0f;
+    bool shortSteps = true;
 
     void prepare (double rate);
     void reset () noexcept;
@@ -95,13 +97,14 @@ struct WarpedVibratoEngine
     float smoothedLeftMs = 8.0f, smoothedRightMs = 8.0f;
     modulationLookup::MaskedDelayRing left, right;
 
-    // Worked out from knobs A..E, G..I, the tempo and the rate when they change.
-    modulationLookup::InputRecord<9> inputs;
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
     double lfoRate = 0.0, warpStep = 0.0, base = 0.0, depth = 0.0, bend = 0.0;
     double second = 0.0, third = 0.0, kL = 1.0, tanhKL = 1.0, rightBend = 0.0, rightMultiple = 2.0,
            rightOffset = 0.0, kR = 1.0, tanhKR = 1.0;
     int shape = 0;
     float glide = 1.0f;
+    bool shortSteps = true;
 
     void prepare (double rate);
     void reset () noexcept;

@@ -166,18 +166,28 @@ TEST (ModulationLookup, QuadratureSplitterMatchesTheHilbertFilter)
     EXPECT_EQ (afterClear.re, 0.0f);
 }
 
-TEST (ModulationLookup, InputRecordSeesEveryChange)
+TEST (ModulationLookup, KnobRecordSeesEveryChange)
 {
-    lookup::InputRecord<3> record;
-    EXPECT_TRUE (record.changed ({1.0f, 2.0f, 3.0f}, 48000.0)); // nothing seen yet
-    EXPECT_FALSE (record.changed ({1.0f, 2.0f, 3.0f}, 48000.0));
-    EXPECT_TRUE (record.changed ({1.0f, 2.0f, 3.5f}, 48000.0));
-    EXPECT_FALSE (record.changed ({1.0f, 2.0f, 3.5f}, 48000.0));
-    EXPECT_TRUE (record.changed ({1.0f, 2.0f, 3.5f}, 44100.0));
-    EXPECT_TRUE (record.changed ({-0.0f, 2.0f, 3.5f}, 44100.0)); // another bit pattern
+    lookup::KnobRecord record;
+    float knobs[16]{};
+    EXPECT_TRUE (record.changed (knobs, 120.0f, 48000.0)); // nothing seen yet
+    EXPECT_FALSE (record.changed (knobs, 120.0f, 48000.0));
+    // Every one of knobs A..I, the extra input and the rate counts; knobs past I do not.
+    for (int k = 0; k < lookup::KnobRecord::knobCount; ++k)
+    {
+        knobs[k] = 25.0f;
+        EXPECT_TRUE (record.changed (knobs, 120.0f, 48000.0)) << k;
+        EXPECT_FALSE (record.changed (knobs, 120.0f, 48000.0)) << k;
+    }
+    knobs[9] = 70.0f;
+    EXPECT_FALSE (record.changed (knobs, 120.0f, 48000.0));
+    EXPECT_TRUE (record.changed (knobs, 121.0f, 48000.0));
+    EXPECT_TRUE (record.changed (knobs, 121.0f, 44100.0));
+    knobs[0] = -0.0f; // another bit pattern than 25
+    EXPECT_TRUE (record.changed (knobs, 121.0f, 44100.0));
     record.forget ();
-    EXPECT_TRUE (record.changed ({-0.0f, 2.0f, 3.5f}, 44100.0));
+    EXPECT_TRUE (record.changed (knobs, 121.0f, 44100.0));
     const float nan = std::numeric_limits<float>::quiet_NaN ();
-    EXPECT_TRUE (record.changed ({nan, 2.0f, 3.5f}, 44100.0));
-    EXPECT_FALSE (record.changed ({nan, 2.0f, 3.5f}, 44100.0)); // the same bits give the same result
+    EXPECT_TRUE (record.changed (knobs, nan, 44100.0));
+    EXPECT_FALSE (record.changed (knobs, nan, 44100.0)); // the same bits give the same result
 }
