@@ -65,8 +65,9 @@ void CombModulatorEngine::process (float& l, float& r, const EffectSlotSettings&
     }
     smoothedDelayMs += (target - smoothedDelayMs) * glide;
 
-    const float vL = left.process (dryL, smoothedDelayMs * leftScale, feedback, damping);
-    const float vR = right.process (dryR, smoothedDelayMs * rightScale, feedback, damping);
+    float vL, vR;
+    processCombPair (left, right, dryL, dryR, smoothedDelayMs * leftScale, smoothedDelayMs * rightScale, feedback,
+                     damping, vL, vR);
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
     l = m * level * vL + (1.0f - m) * dryL;
@@ -124,8 +125,9 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
     const double delayR = std::max (1000.0 / std::max (rightScale * frequency, 20.0), shortestMs);
 
     using modulationLookup::hyperbolicTangent;
-    const float vL = left.process ((float)hyperbolicTangent (drive * dryL) / norm, delayL, feedback, damping);
-    const float vR = right.process ((float)hyperbolicTangent (drive * dryR) / norm, delayR, feedback, damping);
+    float vL, vR;
+    processCombPair (left, right, (float)hyperbolicTangent (drive * dryL) / norm,
+                     (float)hyperbolicTangent (drive * dryR) / norm, delayL, delayR, feedback, damping, vL, vR);
 
     const float wetL = (float)hyperbolicTangent (1.05f * vL);
     const float wetR = (float)hyperbolicTangent (1.05f * vR);

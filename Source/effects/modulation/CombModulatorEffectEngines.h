@@ -32,6 +32,27 @@ struct MaskedCombLine
     }
 };
 
+// Two combs at once: their reads share the arithmetic (readPair), then each
+// damps and writes its own loop as process does.
+[[gnu::always_inline]] inline void processCombPair (MaskedCombLine& a, MaskedCombLine& b, float inputA, float inputB, double delayMsA,
+                             double delayMsB, float feedback, float damping, float& outA, float& outB) noexcept
+{
+    if (a.line.size == 0 || b.line.size == 0)
+    {
+        outA = a.process (inputA, delayMsA, feedback, damping);
+        outB = b.process (inputB, delayMsB, feedback, damping);
+        return;
+    }
+    float va, vb;
+    modulationLookup::readPairMilliseconds (a.line, b.line, delayMsA, delayMsB, va, vb);
+    a.lowpass += damping * (va - a.lowpass);
+    a.line.write (a.lowpass * feedback + inputA);
+    b.lowpass += damping * (vb - b.lowpass);
+    b.line.write (b.lowpass * feedback + inputB);
+    outA = va;
+    outB = vb;
+}
+
 // The loop filter's factor of CombLine for a damping knob in percent: a
 // low-pass at 18000 * 0.075^(damping / 100) Hz.
 float combDampingFactor (float dampingPercent, double rate) noexcept;

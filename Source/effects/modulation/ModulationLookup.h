@@ -203,6 +203,7 @@ struct MaskedDelayRing
     std::vector<float> samples;
     int mask = 0;
     int size = 0; // the length of the line it stands for
+    double longest = -4.0; // size - 4, the longest delay read
     int writeIndex = 0;
     double sampleRate = 44100.0;
 
@@ -210,6 +211,7 @@ struct MaskedDelayRing
     {
         sampleRate = rate;
         size = lineSize > 0 ? lineSize : 0;
+        longest = (double)(size - 4);
         int buffer = 1;
         while (buffer < size + 1)
             buffer *= 2;
@@ -264,5 +266,62 @@ struct MaskedDelayRing
         writeIndex = (writeIndex + 1) & mask;
     }
 };
+// Two rings read at once, a in the low lane and b in the high lane of SSE2
+// doubles: the same operations in the same order as two readSamples calls, so
+// the same samples bit for bit, with half the arithmetic instructions.
+[[gnu::always_inline]] inline void readPair (const MaskedDelayRing& a, const MaskedDelayRing& b, double delayA,
+                                             double delayB, float& outA, float& outB) noexcept
+{
+    if (a.size == 0 || b.size == 0)
+    {
+        outA = a.readSamples (delayA);
+        outB = b.readSamples (delayB);
+        return;
+    }
+    const __m128d original = _mm_set_pd (delayB, delayA);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d longest = _mm_set_pd (b.longest, a.longest);
+    const __m128d below = _mm_cmplt_pd (original, one);
+    __m128d d = _mm_or_pd (_mm_and_pd (below, one), _mm_andnot_pd (below, original));
+    const __m128d beyond = _mm_cmpgt_pd (original, longest);
+    d = _mm_or_pd (_mm_and_pd (beyond, longest), _mm_andnot_pd (beyond, d));
+    const __m128i whole = _mm_cvttpd_epi32 (d);
+    const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
+    const int ia = _mm_cvtsi128_si32 (whole);
+    const int ib = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+
+    const float* ra = a.samples.data ();
+    const float* rb = b.samples.data ();
+    const int wa = a.writeIndex, wb = b.writeIndex;
+    const auto pair = [ra, rb, &a, &b] (int indexA, int indexB) noexcept {
+        return _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (ra + (indexA & a.mask)), _mm_load_ss (rb + (indexB & b.mask))));
+    };
+    const __m128d p0 = pair (ia == 1 ? wa - a.size : wa - ia + 1, ib == 1 ? wb - b.size : wb - ib + 1);
+    const __m128d y0 = pair (wa - ia, wb - ib);
+    const __m128d y1 = pair (wa - ia - 1, wb - ib - 1);
+    const __m128d y2 = pair (wa - ia - 2, wb - ib - 2);
+
+    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c3 = _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)),
+                                               _mm_mul_pd (oneAndHalf, y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d value =
+        _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, t), c2), t), c1), t), y0);
+    const __m128 narrow = _mm_cvtpd_ps (value);
+    outA = _mm_cvtss_f32 (narrow);
+    outB = _mm_cvtss_f32 (_mm_shuffle_ps (narrow, narrow, 1));
+}
+
+// readPair with the delays in milliseconds, as readMilliseconds takes them.
+[[gnu::always_inline]] inline void readPairMilliseconds (const MaskedDelayRing& a, const MaskedDelayRing& b, double msA, double msB,
+                                  float& outA, float& outB) noexcept
+{
+    readPair (a, b, msA * 0.001 * a.sampleRate, msB * 0.001 * b.sampleRate, outA, outB);
+}
+
 } // namespace modulationLookup
 } // namespace kelvo

@@ -192,8 +192,8 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
     float vL, vR;
     shapePair (shape, phase, phase + offset, vL, vR);
 
-    const float wetL = left.readMilliseconds (base + vL * depth);
-    const float wetR = right.readMilliseconds (base + vR * depth);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, base + vL * depth, base + vR * depth, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 
@@ -254,8 +254,8 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
                           modulationLookup::sine (flutterPhase) * i * 0.22;
     const double delayR = delayL + modulationLookup::sine (1.07 * wowPhase + 1.3) * h * 0.18;
 
-    const float wetL = left.readMilliseconds (delayL);
-    const float wetR = right.readMilliseconds (delayR);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 
@@ -317,8 +317,8 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
     const double delayL = base + (q / steps) * depth;
     const double delayR = delayL + modulationLookup::sine (phase + 0.23) * depth * 0.08;
 
-    const float wetL = left.readMilliseconds (delayL);
-    const float wetR = right.readMilliseconds (delayR);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 
@@ -398,8 +398,8 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
     const float targetR = (float)(base + depth * modulationLookup::hyperbolicTangent (xR * kR) / tanhKR);
     smoothedRightMs += (targetR - smoothedRightMs) * glide;
 
-    const float wetL = left.readMilliseconds (smoothedLeftMs);
-    const float wetR = right.readMilliseconds (smoothedRightMs);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, smoothedLeftMs, smoothedRightMs, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 

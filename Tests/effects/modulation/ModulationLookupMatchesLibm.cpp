@@ -114,36 +114,61 @@ TEST (ModulationLookup, RoundingMatchesLround)
 // The masked ring must read exactly what a FractionalDelayLine of the same
 // length reads, including its limits (under 1 sample, 1 to 2 samples where the
 // newer neighbour is the line's oldest sample, beyond the end) and after the
-// write position has wrapped many times.
+// write position has wrapped many times; so must two rings read as a pair.
 TEST (ModulationLookup, MaskedRingReadsLikeTheDelayLine)
 {
     for (int size : {37, 64, 2416})
     {
-        FractionalDelayLine line;
-        lookup::MaskedDelayRing ring;
-        line.prepare (48000.0, size);
-        ring.prepare (48000.0, size);
+        FractionalDelayLine lineA, lineB;
+        lookup::MaskedDelayRing ringA, ringB;
+        lineA.prepare (48000.0, size);
+        lineB.prepare (48000.0, size);
+        ringA.prepare (48000.0, size);
+        ringB.prepare (48000.0, size);
         Uniform random;
         const double fixed[] = {-3.0, 0.2, 1.0, 1.25, 1.999, 2.0, 2.5, size - 4.0, size - 3.5, size + 10.0};
+        const auto expectPair = [&] (double dA, double dB, int n) {
+            float a = 0.0f, b = 0.0f;
+            lookup::readPair (ringA, ringB, dA, dB, a, b);
+            ASSERT_EQ (a, lineA.readSamples (dA)) << size << " " << n << " " << dA;
+            ASSERT_EQ (b, lineB.readSamples (dB)) << size << " " << n << " " << dB;
+            lookup::readPairMilliseconds (ringA, ringB, dA * 0.01, dB * 0.01, a, b);
+            ASSERT_EQ (a, lineA.readMilliseconds (dA * 0.01)) << size << " " << n;
+            ASSERT_EQ (b, lineB.readMilliseconds (dB * 0.01)) << size << " " << n;
+        };
         for (int n = 0; n < 20 * size; ++n)
         {
-            for (double d : fixed)
-                ASSERT_EQ (ring.readSamples (d), line.readSamples (d)) << size << " " << n << " " << d;
-            const double d = random.next (0.0, size);
-            ASSERT_EQ (ring.readSamples (d), line.readSamples (d)) << size << " " << n << " " << d;
-            ASSERT_EQ (ring.readMilliseconds (d * 0.01), line.readMilliseconds (d * 0.01)) << size << " " << n;
-            const float x = (float)random.next (-1.0, 1.0);
-            ring.write (x);
-            line.write (x);
+            for (int k = 0; k < 10; ++k)
+            {
+                const double d = fixed[k];
+                ASSERT_EQ (ringA.readSamples (d), lineA.readSamples (d)) << size << " " << n << " " << d;
+                expectPair (d, fixed[(n + k) % 10], n);
+            }
+            const double dA = random.next (0.0, size), dB = random.next (0.0, size);
+            ASSERT_EQ (ringA.readSamples (dA), lineA.readSamples (dA)) << size << " " << n << " " << dA;
+            ASSERT_EQ (ringA.readMilliseconds (dA * 0.01), lineA.readMilliseconds (dA * 0.01)) << size << " " << n;
+            expectPair (dA, dB, n);
+            const float x = (float)random.next (-1.0, 1.0), y = (float)random.next (-1.0, 1.0);
+            ringA.write (x);
+            lineA.write (x);
+            ringB.write (y);
+            lineB.write (y);
         }
-        ring.clear ();
-        line.clear ();
-        EXPECT_EQ (ring.readSamples (3.5), 0.0f);
-        EXPECT_EQ (ring.readSamples (1.5), line.readSamples (1.5));
+        ringA.clear ();
+        lineA.clear ();
+        EXPECT_EQ (ringA.readSamples (3.5), 0.0f);
+        EXPECT_EQ (ringA.readSamples (1.5), lineA.readSamples (1.5));
     }
-    lookup::MaskedDelayRing empty;
+    // An empty ring reads nothing, alone or in a pair.
+    lookup::MaskedDelayRing empty, full;
+    full.prepare (48000.0, 64);
+    full.write (1.0f);
     empty.write (1.0f);
     EXPECT_EQ (empty.readSamples (2.0), 0.0f);
+    float a = -1.0f, b = -1.0f;
+    lookup::readPair (empty, full, 1.0, 1.0, a, b);
+    EXPECT_EQ (a, 0.0f);
+    EXPECT_EQ (b, 1.0f);
 }
 
 TEST (ModulationLookup, QuadratureSplitterMatchesTheHilbertFilter)
