@@ -61,6 +61,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/modulation/DoublerEffectEngines.cpp
     effects/modulation/FlangerEffectEngines.cpp
     effects/modulation/FrequencyShifterEffectEngines.cpp
+    effects/modulation/ModulationLookup.cpp
     effects/modulation/PannerEffectEngines.cpp
     effects/modulation/PhaseModulatorEffectEngines.cpp
     effects/modulation/PhaserEffectEngines.cpp
