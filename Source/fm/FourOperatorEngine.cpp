@@ -3,6 +3,7 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/FourOperatorEnvelopeRamp.h"
+#include "fm/FourOperatorSines.h"
 #include "fm/OperatorPlanBuilder.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -503,6 +504,173 @@ inline double renderFourOperatorSubVoiceOnLists (const FourOperatorControlStep& 
         return 0.0;
     return carrierSum * step.carrierGain;
 }
+
+// Whether a run of samples can be rendered operator by operator: every
+// modulator an operator reads on the current sample was computed before it
+// (a cycle other than an operator's own feedback needs the sample-by-sample
+// order).
+bool fourOperatorListsRunOperatorByOperator (const FourOperatorControlStep& step) noexcept
+{
+    for (int s = 0; s < 4; ++s)
+    {
+        const int i = step.order[s];
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            if (j != i && step.feedbackEdge[j][i])
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr int longestRun = FourOperatorControlStep::longLength;
+
+// A run of samples in which sub-voice 0 alone sounds and the expression,
+// pitch, ratios, routing and modulation depth stand still: the envelopes first,
+// then each operator over the whole run in computing order, then the carriers
+// and the output stage. Every value is computed by the same operations as on
+// the sample-by-sample path, so the output is the same.
+void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                            double secondsSinceStart, double sampleRate, double phasePerHz, uint8_t heard,
+                            float* left, float* right, int first, int length) noexcept
+{
+    FourOperatorControlStep& step = voice.fourOperatorStep;
+    alignas (16) double envelope[4][longestRun];
+    alignas (16) double seconds[longestRun];
+    for (int k = 0; k < length; ++k)
+    {
+        const int n = first + k;
+        const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
+        seconds[k] = t;
+        if (fourOperatorEnvelopesDue (voice, frame))
+        {
+            frame.envelopeTime = t;
+            frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? n : 0)) / sampleRate;
+        }
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+        for (int op = 0; op < 4; ++op)
+            envelope[op][k] = frame.envelopeValues[op];
+    }
+    step.countdown -= length;
+    voice.ratioCountdown -= length;
+    frame.harmonicSolo = step.harmonicSolo;
+
+    alignas (16) double out[4][longestRun];
+    alignas (16) static const double silence[longestRun] = {};
+    bool computed[4] = {};
+    bool silent[4] = {};
+    const double* keyScales = voice.keyScaleCurrent[0];
+    const int pairs = length & ~1;
+    for (int s = 0; s < 4; ++s)
+    {
+        const int i = step.order[s];
+        const double soloBoost = 1.0 + frame.harmonicSolo * (i == 3 ? 1.5 : 0.3);
+        const double scale = settings.fourOperatorOutputs[i] ? 1.0 : frame.modulatorLevelScale;
+        const double frequency = std::max (frame.pitch * voice.ratioCurrent[0][i] + step.offsetHz[i], 0.1);
+        const double increment = frequency * phasePerHz;
+        alignas (16) double phase[longestRun];
+        double ph = voice.operatorPhases[0][i];
+        for (int k = 0; k < length; ++k)
+        {
+            ph += increment;
+            if (ph >= 2.0 * twoPi)
+                ph = std::fmod (ph, twoPi);
+            else if (ph > twoPi)
+                ph -= twoPi;
+            phase[k] = ph;
+        }
+        voice.operatorPhases[0][i] = ph;
+        // An operator at level 0 is silent on every sample of the run.
+        if (step.level[i] == 0.0)
+        {
+            voice.previousOutputs[0][i] = 0.0;
+            silent[i] = true;
+            continue;
+        }
+        alignas (16) double level[longestRun];
+        for (int k = 0; k < length; ++k)
+            level[k] = step.level[i] * envelope[i][k] * soloBoost * scale;
+
+        // The terms that act, in list order; the own feedback reads the
+        // previous sample's output through tanh.
+        const double* source[4];
+        double amount[4];
+        bool self[4];
+        bool anySelf = false;
+        int terms = 0;
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            const double m = voice.smoothedModulation[j][i];
+            const double a = j == i ? keyScales[j] * m * pi : keyScales[j] * m * frame.modulationScale;
+            if (std::abs (a) <= 0.000001)
+                continue;
+            source[terms] = computed[j] && !silent[j] ? out[j] : silence;
+            amount[terms] = a;
+            self[terms] = j == i;
+            anySelf = anySelf || j == i;
+            ++terms;
+        }
+
+        double* o = out[i];
+        if (anySelf)
+        {
+            double previous = voice.previousOutputs[0][i];
+            for (int k = 0; k < length; ++k)
+            {
+                if (level[k] == 0.0)
+                {
+                    o[k] = 0.0;
+                    previous = 0.0;
+                    continue;
+                }
+                double x = 0.0;
+                for (int t = 0; t < terms; ++t)
+                    x += self[t] ? std::tanh (previous * amount[t]) : source[t][k] * amount[t];
+                o[k] = fastSine (phase[k] + x) * level[k];
+                previous = o[k];
+            }
+        }
+        else
+        {
+            const __m128d zero = _mm_setzero_pd ();
+            int k = 0;
+            for (; k < pairs; k += 2)
+            {
+                __m128d x = zero;
+                for (int t = 0; t < terms; ++t)
+                    x = _mm_add_pd (x, _mm_mul_pd (_mm_load_pd (source[t] + k), _mm_set1_pd (amount[t])));
+                const __m128d l = _mm_load_pd (level + k);
+                const __m128d y = _mm_mul_pd (fastSineOfBoth (_mm_add_pd (_mm_load_pd (phase + k), x)), l);
+                _mm_store_pd (o + k, _mm_andnot_pd (_mm_cmpeq_pd (l, zero), y));
+            }
+            for (; k < length; ++k)
+            {
+                double x = 0.0;
+                for (int t = 0; t < terms; ++t)
+                    x += source[t][k] * amount[t];
+                o[k] = level[k] == 0.0 ? 0.0 : fastSine (phase[k] + x) * level[k];
+            }
+        }
+        voice.previousOutputs[0][i] = o[length - 1];
+        computed[i] = true;
+    }
+
+    const double gain = step.carrierGain;
+    const double velocityGain = voice.smoothedVelocity;
+    for (int k = 0; k < length; ++k)
+    {
+        double carrierSum = 0.0;
+        for (int i = 0; i < 4; ++i)
+            if ((step.carrierMask >> i) & 1u)
+                carrierSum += silent[i] ? 0.0 : out[i][k];
+        const double sum = step.carrierMask == 0 ? 0.0 : carrierSum * gain;
+        const double in = sum * velocityGain * 0.5;
+        renderVoiceOutputSample (step.output, voice, seconds[k], in, in, left[first + k], right[first + k]);
+    }
+    step.subVoicesFollow = true;
+}
 } // namespace
 
 void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
@@ -535,6 +703,27 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     bool ratiosStill = ratiosStandStill ();
     for (int n = 0; n < numSamples; ++n)
     {
+        // A run of still samples goes operator by operator.
+        if (steady && step.routingSettled && ratiosStill && !step.unisonOn && voice.unisonRamp == 0.0 &&
+            !(step.pwm > 0.0) && voice.note == step.noteSeen && voice.velocity == step.velocitySeen &&
+            settings.routingSignature == step.routingSeen)
+        {
+            const int length =
+                std::min ({numSamples - n, static_cast<int> (step.countdown), static_cast<int> (voice.ratioCountdown),
+                           longestRun});
+            if (length >= 2 && fourOperatorListsRunOperatorByOperator (step))
+            {
+                uint8_t heard = 1;
+                for (int i = 1; i < 4; ++i)
+                    if (step.level[i] != 0.0)
+                        heard = static_cast<uint8_t> (heard | (1u << i));
+                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, left,
+                                       right, n, length);
+                n += length - 1;
+                continue;
+            }
+        }
+
         const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
         const double releasedSamples = voice.samplesSinceRelease + (voice.released ? n : 0);
 

@@ -61,6 +61,15 @@ void twoOperatorBase (EngineSettings& s)
     s.fourOperatorRoutingValues[1][1] = fixedValue (25.0f);
 }
 
+// The default four-operator sound hears operator 1 alone: these sounds give
+// the modulators levels.
+void fourOperatorModulatorsHeard (EngineSettings& s)
+{
+    s.fourOperator.level[1] = fixedValue (70.0f);
+    s.fourOperator.level[2] = fixedValue (45.0f);
+    s.fourOperator.level[3] = fixedValue (30.0f);
+}
+
 const Sound sounds[] = {
     {"two operators, default sound", 2, [] (EngineSettings& s) { s.engineOperatorCount = 2; }},
     {"two operators, modulator with feedback", 2, twoOperatorBase},
@@ -110,6 +119,42 @@ const Sound sounds[] = {
          s.fourOperator.keyTrack[1] = fixedValue (80.0f);
          useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
      }},
+    // Operator 1 feeds itself through tanh; the voice sits off centre through
+    // drive and a resonant filter.
+    {"four operators, feedback, off centre, drive and filter", 4,
+     [] (EngineSettings& s) {
+         fourOperatorModulatorsHeard (s);
+         s.fourOperatorRoutingValues[0][0] = fixedValue (35.0f);
+         s.fourOperatorConnections[0][0] = true;
+         useSlot (s, EngineSettings::panSpreadSlot, 60.0f);
+         s.filterCutoff = 40.0f;
+         s.filterResonance = 50.0f;
+         s.drive = 30.0f;
+     }},
+    // Operator 1 also modulates operator 2, which modulates it: one of them
+    // hears the other a sample late.
+    {"four operators, a cycle and two carriers", 4,
+     [] (EngineSettings& s) {
+         fourOperatorModulatorsHeard (s);
+         s.fourOperatorRoutingValues[0][1] = fixedValue (60.0f);
+         s.fourOperatorConnections[0][1] = true;
+         s.fourOperatorOutputs[1] = true;
+     }},
+    // No modulation: four carriers side by side, one of them silent, with the
+    // harmonic solo lifting the levels.
+    {"four operators, carriers side by side, one silent, solo", 4,
+     [] (EngineSettings& s) {
+         fourOperatorModulatorsHeard (s);
+         for (int m = 0; m < 3; ++m)
+         {
+             s.fourOperatorRoutingValues[m + 1][m] = fixedValue (0.0f);
+             s.fourOperatorConnections[m + 1][m] = false;
+         }
+         for (bool& output : s.fourOperatorOutputs)
+             output = true;
+         s.fourOperator.level[2] = fixedValue (0.0f);
+         useSlot (s, EngineSettings::harmonicSoloSlot, 50.0f);
+     }},
 };
 
 class VoiceBlocksMatchSampleBySample : public ::testing::TestWithParam<Sound>
@@ -145,14 +190,37 @@ TEST_P (VoiceBlocksMatchSampleBySample, WhateverTheChunks)
     EXPECT_GT (peak, 0.01) << sound.name;
 }
 
-INSTANTIATE_TEST_SUITE_P (Sounds, VoiceBlocksMatchSampleBySample, ::testing::ValuesIn (sounds),
-                          [] (const ::testing::TestParamInfo<Sound>& info) {
-                              std::string name;
-                              for (const char* c = info.param.name; *c != 0; ++c)
-                                  if (std::isalnum ((unsigned char)*c))
-                                      name += *c;
-                              return name;
-                          });
+// A held note that nothing moves: the engine renders most chunks in long runs
+// of still samples, which must sound as the samples one at a time do, up to a
+// release in the middle of a chunk.
+TEST_P (VoiceBlocksMatchSampleBySample, WhileTheNoteIsHeldStill)
+{
+    const Sound& sound = GetParam ();
+    EngineSettings settings = defaultPatchSettings ();
+    sound.shape (settings);
+
+    constexpr int total = 24000;
+    constexpr int release = 20000 - 13;
+    auto events = [] (FMVoice& v, int sample) {
+        if (sample == release)
+            v.released = true;
+    };
+    const auto [single, chunked] =
+        renderSingleAndChunked (settings, rate, total, {release}, {64, 7, 64, 32, 33, 2, 64}, events);
+    EXPECT_EQ (firstDifferentSample (chunked, single), -1) << sound.name;
+    EXPECT_GT (peakOf (chunked.left), 0.01) << sound.name;
+}
+
+static std::string soundTestName (const ::testing::TestParamInfo<Sound>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c != 0; ++c)
+        if (std::isalnum ((unsigned char)*c))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sounds, VoiceBlocksMatchSampleBySample, ::testing::ValuesIn (sounds), soundTestName);
 
 TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
 {
