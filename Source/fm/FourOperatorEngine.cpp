@@ -541,16 +541,40 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
     for (int k = 0; k < length; ++k)
     {
         const int n = first + k;
-        const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
-        seconds[k] = t;
+        seconds[k] = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
+    }
+    // The envelopes: a new control step where one is due, and between them the
+    // ramps, each gain its own chain of additions as on the sample path.
+    auto& block = voice.envelopeBlock;
+    for (int k = 0; k < length;)
+    {
         if (fourOperatorEnvelopesDue (voice, frame))
         {
-            frame.envelopeTime = t;
-            frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? n : 0)) / sampleRate;
+            frame.envelopeTime = seconds[k];
+            frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? first + k : 0)) / sampleRate;
+            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+            for (int op = 0; op < 4; ++op)
+                envelope[op][k] = frame.envelopeValues[op];
+            ++k;
+            continue;
         }
-        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+        const int end = std::min (length, k + static_cast<int> (block.countdown));
         for (int op = 0; op < 4; ++op)
-            envelope[op][k] = frame.envelopeValues[op];
+        {
+            double current = block.current[op];
+            const double increment = block.increment[op];
+            double* e = envelope[op];
+            for (int j = k; j < end; ++j)
+            {
+                e[j] = current;
+                current += increment;
+            }
+            frame.envelopeValues[op] = e[end - 1];
+            block.current[op] = current;
+        }
+        block.countdown -= end - k;
+        block.releasedSeen = frame.released;
+        k = end;
     }
     step.countdown -= length;
     voice.ratioCountdown -= length;
@@ -659,16 +683,30 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
 
     const double gain = step.carrierGain;
     const double velocityGain = voice.smoothedVelocity;
-    for (int k = 0; k < length; ++k)
+    alignas (16) double input[longestRun];
+    if (step.carrierMask == 0)
+        std::fill (input, input + length, 0.0 * velocityGain * 0.5);
+    else
     {
-        double carrierSum = 0.0;
+        const double* carriers[4];
+        int carrierCount = 0;
         for (int i = 0; i < 4; ++i)
             if ((step.carrierMask >> i) & 1u)
-                carrierSum += silent[i] ? 0.0 : out[i][k];
-        const double sum = step.carrierMask == 0 ? 0.0 : carrierSum * gain;
-        const double in = sum * velocityGain * 0.5;
-        renderVoiceOutputSample (step.output, voice, seconds[k], in, in, left[first + k], right[first + k]);
+                carriers[carrierCount++] = silent[i] ? silence : out[i];
+        for (int k = 0; k < length; ++k)
+        {
+            double carrierSum = 0.0;
+            for (int c = 0; c < carrierCount; ++c)
+                carrierSum += carriers[c][k];
+            input[k] = carrierSum * gain * velocityGain * 0.5;
+        }
     }
+    if (voiceOutputStatesMono (voice))
+        renderVoiceOutputMonoRun (step.output, voice, seconds, input, left + first, right + first, length);
+    else
+        for (int k = 0; k < length; ++k)
+            renderVoiceOutputSample (step.output, voice, seconds[k], input[k], input[k], left[first + k],
+                                     right[first + k]);
     step.subVoicesFollow = true;
 }
 } // namespace
