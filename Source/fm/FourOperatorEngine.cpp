@@ -563,6 +563,13 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         {
             double current = block.current[op];
             const double increment = block.increment[op];
+            // An operator that is not heard is silent in the run: its gain is
+            // not read, and a resting one keeps its value.
+            if (((heard >> op) & 1u) == 0 && increment == 0.0)
+            {
+                frame.envelopeValues[op] = current;
+                continue;
+            }
             double* e = envelope[op];
             for (int j = k; j < end; ++j)
             {
@@ -576,7 +583,8 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         block.releasedSeen = frame.released;
         k = end;
     }
-    step.countdown -= length;
+    // The control step has counted the run's first sample already.
+    step.countdown -= length - 1;
     voice.ratioCountdown -= length;
     frame.harmonicSolo = step.harmonicSolo;
 
@@ -741,27 +749,6 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     bool ratiosStill = ratiosStandStill ();
     for (int n = 0; n < numSamples; ++n)
     {
-        // A run of still samples goes operator by operator.
-        if (steady && step.routingSettled && ratiosStill && !step.unisonOn && voice.unisonRamp == 0.0 &&
-            !(step.pwm > 0.0) && voice.note == step.noteSeen && voice.velocity == step.velocitySeen &&
-            settings.routingSignature == step.routingSeen)
-        {
-            const int length =
-                std::min ({numSamples - n, static_cast<int> (step.countdown), static_cast<int> (voice.ratioCountdown),
-                           longestRun});
-            if (length >= 2 && fourOperatorListsRunOperatorByOperator (step))
-            {
-                uint8_t heard = 1;
-                for (int i = 1; i < 4; ++i)
-                    if (step.level[i] != 0.0)
-                        heard = static_cast<uint8_t> (heard | (1u << i));
-                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, left,
-                                       right, n, length);
-                n += length - 1;
-                continue;
-            }
-        }
-
         const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
         const double releasedSamples = voice.samplesSinceRelease + (voice.released ? n : 0);
 
@@ -794,8 +781,10 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             beginFourOperatorStep (settings, voice, frame, sampleRate, length);
             for (int i = 0; i < 4; ++i)
                 p.ratio[i] = step.ratio[i];
-            // The new step may move the modulation depth or the routing.
-            steady = false;
+            // The new step may move the modulation depth or the routing; one
+            // that leaves both where they are keeps a still note still.
+            const double m = voice.modulationScaleState;
+            steady = steady && step.routingSettled && m >= 0.0 && m + k3 * (step.depthTarget - m) == m;
         }
         step.countdown -= 1;
         frame.harmonicSolo = step.harmonicSolo;
@@ -835,6 +824,44 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
                             k3 * (step.modulationTarget[a][b] - voice.smoothedModulation[a][b]);
             }
             voice.smoothedModulationState = 4;
+        }
+
+        // A still note: a ratio step that is due is worked out as below, and
+        // this sample and the next ones go in a run.
+        if (steady && voice.ratioCountdown <= 0 && step.routingSettled && ratiosStill && !step.unisonOn &&
+            voice.unisonRamp == 0.0 && !(step.pwm > 0.0))
+        {
+            const double r = step.unisonRatio;
+            const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
+            readFourOperatorPitchParameters (settings, frame, p);
+            updateSubVoiceRatios (voice, frame, t, pitches);
+            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+                for (int i = 0; i < 4; ++i)
+                {
+                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
+                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
+                }
+            voice.ratioCountdown += 1;
+            ratiosStill = ratiosStandStill ();
+        }
+        if (steady && step.routingSettled && ratiosStill && !step.unisonOn && voice.unisonRamp == 0.0 &&
+            !(step.pwm > 0.0) && voice.note == step.noteSeen && voice.velocity == step.velocitySeen &&
+            settings.routingSignature == step.routingSeen)
+        {
+            const int length =
+                std::min ({numSamples - n, static_cast<int> (step.countdown) + 1, static_cast<int> (voice.ratioCountdown),
+                           longestRun});
+            if (length >= 2 && fourOperatorListsRunOperatorByOperator (step))
+            {
+                uint8_t heard = 1;
+                for (int i = 1; i < 4; ++i)
+                    if (step.level[i] != 0.0)
+                        heard = static_cast<uint8_t> (heard | (1u << i));
+                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, left,
+                                       right, n, length);
+                n += length - 1;
+                continue;
+            }
         }
 
         // The envelope and pitch values are read only on the samples that compute

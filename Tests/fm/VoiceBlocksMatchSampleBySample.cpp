@@ -211,6 +211,40 @@ TEST_P (VoiceBlocksMatchSampleBySample, WhileTheNoteIsHeldStill)
     EXPECT_GT (peakOf (chunked.left), 0.01) << sound.name;
 }
 
+// Settings that change while the note is held still, between chunks: a new
+// modulation depth, then a new routing amount (which the routing smoothing
+// takes up), then the operators' levels. The still stretches in between must
+// take each change up on the sample where the sample-by-sample path does.
+TEST (FourOperatorStillNote, TakesUpSettingsChangedBetweenChunks)
+{
+    EngineSettings settings = defaultPatchSettings ();
+    fourOperatorModulatorsHeard (settings);
+    const EngineSettings original = settings;
+    constexpr int total = 24000;
+    const std::vector<int> changes = {5000 + 3, 10000 + 21, 15000 + 9};
+    auto events = [&] (FMVoice&, int sample) {
+        if (sample == 0)
+            settings = original;
+        if (sample == changes[0])
+            settings.modAmount = 0.2f;
+        if (sample == changes[1])
+            settings.fourOperatorRoutingValues[2][1] = fixedValue (40.0f);
+        if (sample == changes[2])
+            settings.fourOperator.level[1] = fixedValue (20.0f);
+    };
+    const auto [single, chunked] =
+        renderSingleAndChunked (settings, rate, total, changes, {64, 32, 32, 17, 64, 5}, events);
+    EXPECT_EQ (firstDifferentSample (chunked, single), -1);
+    // Each change is heard.
+    auto energy = [&] (int from, int to) {
+        double e = 0.0;
+        for (int i = from; i < to; ++i)
+            e += (double)chunked.left[(size_t)i] * chunked.left[(size_t)i];
+        return e;
+    };
+    EXPECT_NE (energy (changes[0] - 500, changes[0]), energy (changes[0] + 500, changes[0] + 1000));
+}
+
 static std::string soundTestName (const ::testing::TestParamInfo<Sound>& info)
 {
     std::string name;
