@@ -80,6 +80,21 @@ void readFourOperatorEnvelopeParameters (const EngineSettings& settings, const F
     }
 }
 
+void readFourOperatorEnvelopeParametersOf (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                           FourOperatorParameters& p, uint8_t mask) noexcept
+{
+    const auto& ops = settings.fourOperator;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (((mask >> i) & 1u) == 0)
+            continue;
+        p.attack[i] = operatorParameterVoiceValue (ops.attackMs[i], frame) / 1000.0;
+        p.decay[i] = operatorParameterVoiceValue (ops.decayMs[i], frame) / 1000.0;
+        p.sustain[i] = operatorParameterVoiceValue (ops.sustain[i], frame) / 100.0;
+        p.release[i] = operatorParameterVoiceValue (ops.releaseSec[i], frame);
+    }
+}
+
 void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
                                        FourOperatorParameters& p) noexcept
 {
@@ -213,16 +228,29 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
     {
         const uint32_t seeds[3] = {voice.seed, voice.seed ^ 0xA511E9B3u, voice.seed ^ 0x63D83595u};
         const auto& p = frame.fourOperator;
+        // Without drift a sub-voice at sub-voice 0's pitch has its targets.
+        bool drifting = false;
+        for (int i = 0; i < 4; ++i)
+            drifting = drifting || !(p.drift[i] <= 0.0);
+        double ratios[4] = {};
+        double keyScales[4] = {};
         for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
         {
-            const double octaves = std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
+            const bool shared = s > 0 && !drifting && subVoicePitch[s] == subVoicePitch[0];
+            const double octaves =
+                shared ? 0.0 : std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
             for (int i = 0; i < 4; ++i)
             {
-                const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
-                const double ratio = p.ratio[i] * centsToFactor (cents);
-                // At 100 % key tracking the modulation depth halves per octave above middle C.
-                const double keyScale =
-                    (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
+                if (!shared)
+                {
+                    const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
+                    ratios[i] = p.ratio[i] * centsToFactor (cents);
+                    // At 100 % key tracking the modulation depth halves per octave above middle C.
+                    keyScales[i] =
+                        (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
+                }
+                const double ratio = ratios[i];
+                const double keyScale = keyScales[i];
                 if (voice.ratioInitialised)
                 {
                     voice.ratioIncrement[s][i] = (ratio - voice.ratioCurrent[s][i]) * 0.03125;

@@ -4,6 +4,7 @@
 // of the two-operator sub-voices gives the scalar sine's results.
 #include "VoiceTestSupport.h"
 #include "fm/FastSine.h"
+#include "fm/FourOperatorSines.h"
 #include "fm/TwoOperatorPairs.h"
 
 #include <gtest/gtest.h>
@@ -256,32 +257,38 @@ static std::string soundTestName (const ::testing::TestParamInfo<Sound>& info)
 
 INSTANTIATE_TEST_SUITE_P (Sounds, VoiceBlocksMatchSampleBySample, ::testing::ValuesIn (sounds), soundTestName);
 
-TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
+// Arguments where the sine's reduction and folding have their edges.
+static std::vector<double> sineArguments ()
 {
     const double quarterTurn = 1.5707963267948966;
     const double nan = std::numeric_limits<double>::quiet_NaN ();
     const double inf = std::numeric_limits<double>::infinity ();
-    const double arguments[] = {0.0,
-                                -0.0,
-                                1.0e-300,
-                                0.3,
-                                -0.3,
-                                quarterTurn,
-                                std::nextafter (quarterTurn, 0.0),
-                                std::nextafter (quarterTurn, 4.0),
-                                -quarterTurn,
-                                3.141592653589793,
-                                -3.141592653589793,
-                                4.71238898038469,
-                                6.283185307179586,
-                                12.9,
-                                -40.25,
-                                1.0e6 + 0.123,
-                                -7.5e12,
-                                nan,
-                                inf,
-                                -inf};
-    for (double a : arguments)
+    return {0.0,
+            -0.0,
+            1.0e-300,
+            0.3,
+            -0.3,
+            quarterTurn,
+            std::nextafter (quarterTurn, 0.0),
+            std::nextafter (quarterTurn, 4.0),
+            -quarterTurn,
+            3.141592653589793,
+            -3.141592653589793,
+            4.71238898038469,
+            6.283185307179586,
+            12.9,
+            -40.25,
+            1.0e6 + 0.123,
+            -7.5e12,
+            nan,
+            inf,
+            -inf};
+}
+
+TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    for (double a : sineArguments ())
         for (double b : {0.5, -2.0, 100.0, nan})
         {
             const DoublePair y = fastSinePair (DoublePair::of (a, b));
@@ -297,4 +304,24 @@ TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
     // And the sine it stands for.
     for (double a : {0.0, 0.3, -1.1, 2.5, 5.9, -100.7})
         EXPECT_NEAR (fastSinePair (DoublePair::both (a)).lane1 (), std::sin (a), 1.0e-12) << a;
+}
+
+// The four-operator runs' sine of two samples at once.
+TEST (FourOperatorSines, GiveTheScalarSineOnBothLanes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    for (double a : sineArguments ())
+        for (double b : {0.5, -2.0, 100.0, nan})
+        {
+            alignas (16) double y[2];
+            _mm_store_pd (y, fastSineOfBoth (_mm_set_pd (b, a)));
+            const double expected[2] = {fastSine (a), fastSine (b)};
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                if (std::isnan (expected[lane]))
+                    EXPECT_TRUE (std::isnan (y[lane])) << a << " " << b;
+                else
+                    EXPECT_EQ (bitsOf (y[lane]), bitsOf (expected[lane])) << a << " " << b;
+            }
+        }
 }
