@@ -565,12 +565,10 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
 {
     FourOperatorControlStep& step = voice.fourOperatorStep;
     alignas (16) double envelope[4][longestRun];
-    alignas (16) double seconds[longestRun];
-    for (int k = 0; k < length; ++k)
-    {
+    auto secondsAt = [&] (int k) {
         const int n = first + k;
-        seconds[k] = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
-    }
+        return n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
+    };
     // The envelopes: a new control step where one is due, and between them the
     // ramps, each gain its own chain of additions as on the sample path.
     auto& block = voice.envelopeBlock;
@@ -578,7 +576,7 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
     {
         if (fourOperatorEnvelopesDue (voice, frame))
         {
-            frame.envelopeTime = seconds[k];
+            frame.envelopeTime = secondsAt (k);
             frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? first + k : 0)) / sampleRate;
             advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
             for (int op = 0; op < 4; ++op)
@@ -737,12 +735,20 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
             input[k] = carrierSum * gain * velocityGain * 0.5;
         }
     }
+    // The start fade: the clock only grows, so a run that starts after the
+    // fade has none of it.
+    alignas (16) double seconds[longestRun];
+    const bool fading = !(secondsAt (0) >= 0.002);
+    if (fading)
+        for (int k = 0; k < length; ++k)
+            seconds[k] = secondsAt (k);
     if (voiceOutputStatesMono (voice))
-        renderVoiceOutputMonoRun (step.output, voice, seconds, input, left + first, right + first, length);
+        renderVoiceOutputMonoRun (step.output, voice, fading ? seconds : nullptr, input, left + first, right + first,
+                                  length);
     else
         for (int k = 0; k < length; ++k)
-            renderVoiceOutputSample (step.output, voice, seconds[k], input[k], input[k], left[first + k],
-                                     right[first + k]);
+            renderVoiceOutputSample (step.output, voice, fading ? seconds[k] : secondsAt (k), input[k], input[k],
+                                     left[first + k], right[first + k]);
     step.subVoicesFollow = true;
 }
 } // namespace

@@ -122,6 +122,7 @@ inline bool voiceOutputStatesMono (const FMVoice& voice) noexcept
 // numSamples samples of renderVoiceOutputSample with the same input on both
 // channels, while the voice's states are mono (voiceOutputStatesMono) and its
 // pan stands still: one channel is computed until the pan. The same results.
+// Without seconds (nullptr) every sample lies after the start fade.
 inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoice& voice, const double* seconds,
                                       const double* input, float* left, float* right, int numSamples) noexcept
 {
@@ -135,7 +136,7 @@ inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoi
     {
         tone += (input[k] - tone) * controls.toneFactor;
         double faded = tone;
-        if (seconds[k] < 0.002)
+        if (seconds != nullptr && seconds[k] < 0.002)
         {
             const double a = std::clamp (seconds[k] / 0.002, 0.0, 1.0);
             const double s = (3.0 - 2.0 * a) * a * a;
