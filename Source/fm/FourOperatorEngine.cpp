@@ -620,25 +620,59 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
     bool silent[4] = {};
     const double* keyScales = voice.keyScaleCurrent[0];
     const int pairs = length & ~1;
+
+    // The phases of the four operators, two operators to a register: each
+    // lane adds and wraps as the sample path does (a phase past two turns
+    // goes through fmod there and here).
+    alignas (16) double phases[4][longestRun];
+    {
+        alignas (16) double increments[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const double frequency = std::max (frame.pitch * voice.ratioCurrent[0][i] + step.offsetHz[i], 0.1);
+            increments[i] = frequency * phasePerHz;
+        }
+        const __m128d turn = _mm_set1_pd (twoPi);
+        const __m128d twoTurns = _mm_set1_pd (2.0 * twoPi);
+        for (int half = 0; half < 2; ++half)
+        {
+            double* a = phases[2 * half];
+            double* b = phases[2 * half + 1];
+            const __m128d increment = _mm_load_pd (increments + 2 * half);
+            __m128d ph = _mm_loadu_pd (voice.operatorPhases[0] + 2 * half);
+            for (int k = 0; k < length; ++k)
+            {
+                ph = _mm_add_pd (ph, increment);
+                if (_mm_movemask_pd (_mm_cmpge_pd (ph, twoTurns)) != 0)
+                {
+                    alignas (16) double lanes[2];
+                    _mm_store_pd (lanes, ph);
+                    for (double& x : lanes)
+                    {
+                        if (x >= 2.0 * twoPi)
+                            x = std::fmod (x, twoPi);
+                        else if (x > twoPi)
+                            x -= twoPi;
+                    }
+                    ph = _mm_load_pd (lanes);
+                }
+                else
+                {
+                    ph = _mm_sub_pd (ph, _mm_and_pd (_mm_cmpgt_pd (ph, turn), turn));
+                }
+                _mm_storel_pd (a + k, ph);
+                _mm_storeh_pd (b + k, ph);
+            }
+            _mm_storeu_pd (voice.operatorPhases[0] + 2 * half, ph);
+        }
+    }
+
     for (int s = 0; s < 4; ++s)
     {
         const int i = step.order[s];
         const double soloBoost = 1.0 + frame.harmonicSolo * (i == 3 ? 1.5 : 0.3);
         const double scale = settings.fourOperatorOutputs[i] ? 1.0 : frame.modulatorLevelScale;
-        const double frequency = std::max (frame.pitch * voice.ratioCurrent[0][i] + step.offsetHz[i], 0.1);
-        const double increment = frequency * phasePerHz;
-        alignas (16) double phase[longestRun];
-        double ph = voice.operatorPhases[0][i];
-        for (int k = 0; k < length; ++k)
-        {
-            ph += increment;
-            if (ph >= 2.0 * twoPi)
-                ph = std::fmod (ph, twoPi);
-            else if (ph > twoPi)
-                ph -= twoPi;
-            phase[k] = ph;
-        }
-        voice.operatorPhases[0][i] = ph;
+        const double* phase = phases[i];
         // An operator at level 0 is silent on every sample of the run.
         if (step.level[i] == 0.0)
         {

@@ -246,6 +246,39 @@ TEST (FourOperatorStillNote, TakesUpSettingsChangedBetweenChunks)
     EXPECT_NE (energy (changes[0] - 500, changes[0]), energy (changes[0] + 500, changes[0] + 1000));
 }
 
+// The float output cannot show a phase that is a few units in the last place
+// off: the operators' phases and last outputs of a still note rendered in
+// chunks must be the very doubles of the sample-by-sample render.
+TEST (FourOperatorStillNote, KeepsThePhasesOfTheSamplePath)
+{
+    EngineSettings settings = defaultPatchSettings ();
+    fourOperatorModulatorsHeard (settings);
+    FMVoice single;
+    FMVoice chunked;
+    startNote (single, 69, 100, 1.0, 12345u);
+    startNote (chunked, 69, 100, 1.0, 12345u);
+    constexpr int total = 9000;
+    float l = 0.0f, r = 0.0f;
+    for (int i = 0; i < total; ++i)
+        renderOne (settings, single, rate, l, r);
+    float left[64], right[64];
+    for (int done = 0; done < total;)
+    {
+        const int size = std::min (done % 3 == 0 ? 64 : 32, total - done);
+        FMVoice::renderBlock (settings, chunked, rate, left, right, size);
+        chunked.samplesSinceStart += size;
+        done += size;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (bitsOf (chunked.operatorPhases[0][i]), bitsOf (single.operatorPhases[0][i])) << i;
+        EXPECT_EQ (bitsOf (chunked.previousOutputs[0][i]), bitsOf (single.previousOutputs[0][i])) << i;
+    }
+    // The operators sound: the heard ones have a last output.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE (single.previousOutputs[0][i], 0.0) << i;
+}
+
 static std::string soundTestName (const ::testing::TestParamInfo<Sound>& info)
 {
     std::string name;
