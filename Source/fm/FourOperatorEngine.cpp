@@ -3,6 +3,7 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/FourOperatorEnvelopeRamp.h"
+#include "fm/FourOperatorSines.h"
 #include "fm/OperatorPlanBuilder.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -72,6 +73,21 @@ void readFourOperatorEnvelopeParameters (const EngineSettings& settings, const F
     const auto& ops = settings.fourOperator;
     for (int i = 0; i < 4; ++i)
     {
+        p.attack[i] = operatorParameterVoiceValue (ops.attackMs[i], frame) / 1000.0;
+        p.decay[i] = operatorParameterVoiceValue (ops.decayMs[i], frame) / 1000.0;
+        p.sustain[i] = operatorParameterVoiceValue (ops.sustain[i], frame) / 100.0;
+        p.release[i] = operatorParameterVoiceValue (ops.releaseSec[i], frame);
+    }
+}
+
+void readFourOperatorEnvelopeParametersOf (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                           FourOperatorParameters& p, uint8_t mask) noexcept
+{
+    const auto& ops = settings.fourOperator;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (((mask >> i) & 1u) == 0)
+            continue;
         p.attack[i] = operatorParameterVoiceValue (ops.attackMs[i], frame) / 1000.0;
         p.decay[i] = operatorParameterVoiceValue (ops.decayMs[i], frame) / 1000.0;
         p.sustain[i] = operatorParameterVoiceValue (ops.sustain[i], frame) / 100.0;
@@ -212,16 +228,29 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
     {
         const uint32_t seeds[3] = {voice.seed, voice.seed ^ 0xA511E9B3u, voice.seed ^ 0x63D83595u};
         const auto& p = frame.fourOperator;
+        // Without drift a sub-voice at sub-voice 0's pitch has its targets.
+        bool drifting = false;
+        for (int i = 0; i < 4; ++i)
+            drifting = drifting || !(p.drift[i] <= 0.0);
+        double ratios[4] = {};
+        double keyScales[4] = {};
         for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
         {
-            const double octaves = std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
+            const bool shared = s > 0 && !drifting && subVoicePitch[s] == subVoicePitch[0];
+            const double octaves =
+                shared ? 0.0 : std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
             for (int i = 0; i < 4; ++i)
             {
-                const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
-                const double ratio = p.ratio[i] * centsToFactor (cents);
-                // At 100 % key tracking the modulation depth halves per octave above middle C.
-                const double keyScale =
-                    (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
+                if (!shared)
+                {
+                    const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
+                    ratios[i] = p.ratio[i] * centsToFactor (cents);
+                    // At 100 % key tracking the modulation depth halves per octave above middle C.
+                    keyScales[i] =
+                        (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
+                }
+                const double ratio = ratios[i];
+                const double keyScale = keyScales[i];
                 if (voice.ratioInitialised)
                 {
                     voice.ratioIncrement[s][i] = (ratio - voice.ratioCurrent[s][i]) * 0.03125;
@@ -503,6 +532,259 @@ inline double renderFourOperatorSubVoiceOnLists (const FourOperatorControlStep& 
         return 0.0;
     return carrierSum * step.carrierGain;
 }
+
+// Whether a run of samples can be rendered operator by operator: every
+// modulator an operator reads on the current sample was computed before it
+// (a cycle other than an operator's own feedback needs the sample-by-sample
+// order).
+bool fourOperatorListsRunOperatorByOperator (const FourOperatorControlStep& step) noexcept
+{
+    for (int s = 0; s < 4; ++s)
+    {
+        const int i = step.order[s];
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            if (j != i && step.feedbackEdge[j][i])
+                return false;
+        }
+    }
+    return true;
+}
+
+constexpr int longestRun = FourOperatorControlStep::longLength;
+
+// A run of samples in which sub-voice 0 alone sounds and the expression,
+// pitch, ratios, routing and modulation depth stand still: the envelopes first,
+// then each operator over the whole run in computing order, then the carriers
+// and the output stage. Every value is computed by the same operations as on
+// the sample-by-sample path, so the output is the same.
+void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                            double secondsSinceStart, double sampleRate, double phasePerHz, uint8_t heard,
+                            float* left, float* right, int first, int length) noexcept
+{
+    FourOperatorControlStep& step = voice.fourOperatorStep;
+    alignas (16) double envelope[4][longestRun];
+    auto secondsAt = [&] (int k) {
+        const int n = first + k;
+        return n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
+    };
+    // The envelopes: a new control step where one is due, and between them the
+    // ramps, each gain its own chain of additions as on the sample path.
+    auto& block = voice.envelopeBlock;
+    for (int k = 0; k < length;)
+    {
+        if (fourOperatorEnvelopesDue (voice, frame))
+        {
+            frame.envelopeTime = secondsAt (k);
+            frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? first + k : 0)) / sampleRate;
+            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+            for (int op = 0; op < 4; ++op)
+                envelope[op][k] = frame.envelopeValues[op];
+            ++k;
+            continue;
+        }
+        const int end = std::min (length, k + static_cast<int> (block.countdown));
+        for (int op = 0; op < 4; ++op)
+        {
+            double current = block.current[op];
+            const double increment = block.increment[op];
+            // An operator that is not heard is silent in the run: its gain is
+            // not read, and a resting one keeps its value.
+            if (((heard >> op) & 1u) == 0 && increment == 0.0)
+            {
+                frame.envelopeValues[op] = current;
+                continue;
+            }
+            double* e = envelope[op];
+            for (int j = k; j < end; ++j)
+            {
+                e[j] = current;
+                current += increment;
+            }
+            frame.envelopeValues[op] = e[end - 1];
+            block.current[op] = current;
+        }
+        block.countdown -= end - k;
+        block.releasedSeen = frame.released;
+        k = end;
+    }
+    // The control step has counted the run's first sample already.
+    step.countdown -= length - 1;
+    voice.ratioCountdown -= length;
+    frame.harmonicSolo = step.harmonicSolo;
+
+    alignas (16) double out[4][longestRun];
+    alignas (16) static const double silence[longestRun] = {};
+    bool computed[4] = {};
+    bool silent[4] = {};
+    const double* keyScales = voice.keyScaleCurrent[0];
+    const int pairs = length & ~1;
+
+    // The phases of the four operators, two operators to a register: each
+    // lane adds and wraps as the sample path does (a phase past two turns
+    // goes through fmod there and here).
+    alignas (16) double phases[4][longestRun];
+    {
+        alignas (16) double increments[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const double frequency = std::max (frame.pitch * voice.ratioCurrent[0][i] + step.offsetHz[i], 0.1);
+            increments[i] = frequency * phasePerHz;
+        }
+        const __m128d turn = _mm_set1_pd (twoPi);
+        const __m128d twoTurns = _mm_set1_pd (2.0 * twoPi);
+        for (int half = 0; half < 2; ++half)
+        {
+            double* a = phases[2 * half];
+            double* b = phases[2 * half + 1];
+            const __m128d increment = _mm_load_pd (increments + 2 * half);
+            __m128d ph = _mm_loadu_pd (voice.operatorPhases[0] + 2 * half);
+            for (int k = 0; k < length; ++k)
+            {
+                ph = _mm_add_pd (ph, increment);
+                if (_mm_movemask_pd (_mm_cmpge_pd (ph, twoTurns)) != 0)
+                {
+                    alignas (16) double lanes[2];
+                    _mm_store_pd (lanes, ph);
+                    for (double& x : lanes)
+                    {
+                        if (x >= 2.0 * twoPi)
+                            x = std::fmod (x, twoPi);
+                        else if (x > twoPi)
+                            x -= twoPi;
+                    }
+                    ph = _mm_load_pd (lanes);
+                }
+                else
+                {
+                    ph = _mm_sub_pd (ph, _mm_and_pd (_mm_cmpgt_pd (ph, turn), turn));
+                }
+                _mm_storel_pd (a + k, ph);
+                _mm_storeh_pd (b + k, ph);
+            }
+            _mm_storeu_pd (voice.operatorPhases[0] + 2 * half, ph);
+        }
+    }
+
+    for (int s = 0; s < 4; ++s)
+    {
+        const int i = step.order[s];
+        const double soloBoost = 1.0 + frame.harmonicSolo * (i == 3 ? 1.5 : 0.3);
+        const double scale = settings.fourOperatorOutputs[i] ? 1.0 : frame.modulatorLevelScale;
+        const double* phase = phases[i];
+        // An operator at level 0 is silent on every sample of the run.
+        if (step.level[i] == 0.0)
+        {
+            voice.previousOutputs[0][i] = 0.0;
+            silent[i] = true;
+            continue;
+        }
+        alignas (16) double level[longestRun];
+        for (int k = 0; k < length; ++k)
+            level[k] = step.level[i] * envelope[i][k] * soloBoost * scale;
+
+        // The terms that act, in list order; the own feedback reads the
+        // previous sample's output through tanh.
+        const double* source[4];
+        double amount[4];
+        bool self[4];
+        bool anySelf = false;
+        int terms = 0;
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            const double m = voice.smoothedModulation[j][i];
+            const double a = j == i ? keyScales[j] * m * pi : keyScales[j] * m * frame.modulationScale;
+            if (std::abs (a) <= 0.000001)
+                continue;
+            source[terms] = computed[j] && !silent[j] ? out[j] : silence;
+            amount[terms] = a;
+            self[terms] = j == i;
+            anySelf = anySelf || j == i;
+            ++terms;
+        }
+
+        double* o = out[i];
+        if (anySelf)
+        {
+            double previous = voice.previousOutputs[0][i];
+            for (int k = 0; k < length; ++k)
+            {
+                if (level[k] == 0.0)
+                {
+                    o[k] = 0.0;
+                    previous = 0.0;
+                    continue;
+                }
+                double x = 0.0;
+                for (int t = 0; t < terms; ++t)
+                    x += self[t] ? std::tanh (previous * amount[t]) : source[t][k] * amount[t];
+                o[k] = fastSine (phase[k] + x) * level[k];
+                previous = o[k];
+            }
+        }
+        else
+        {
+            const __m128d zero = _mm_setzero_pd ();
+            int k = 0;
+            for (; k < pairs; k += 2)
+            {
+                __m128d x = zero;
+                for (int t = 0; t < terms; ++t)
+                    x = _mm_add_pd (x, _mm_mul_pd (_mm_load_pd (source[t] + k), _mm_set1_pd (amount[t])));
+                const __m128d l = _mm_load_pd (level + k);
+                const __m128d y = _mm_mul_pd (fastSineOfBoth (_mm_add_pd (_mm_load_pd (phase + k), x)), l);
+                _mm_store_pd (o + k, _mm_andnot_pd (_mm_cmpeq_pd (l, zero), y));
+            }
+            for (; k < length; ++k)
+            {
+                double x = 0.0;
+                for (int t = 0; t < terms; ++t)
+                    x += source[t][k] * amount[t];
+                o[k] = level[k] == 0.0 ? 0.0 : fastSine (phase[k] + x) * level[k];
+            }
+        }
+        voice.previousOutputs[0][i] = o[length - 1];
+        computed[i] = true;
+    }
+
+    const double gain = step.carrierGain;
+    const double velocityGain = voice.smoothedVelocity;
+    alignas (16) double input[longestRun];
+    if (step.carrierMask == 0)
+        std::fill (input, input + length, 0.0 * velocityGain * 0.5);
+    else
+    {
+        const double* carriers[4];
+        int carrierCount = 0;
+        for (int i = 0; i < 4; ++i)
+            if ((step.carrierMask >> i) & 1u)
+                carriers[carrierCount++] = silent[i] ? silence : out[i];
+        for (int k = 0; k < length; ++k)
+        {
+            double carrierSum = 0.0;
+            for (int c = 0; c < carrierCount; ++c)
+                carrierSum += carriers[c][k];
+            input[k] = carrierSum * gain * velocityGain * 0.5;
+        }
+    }
+    // The start fade: the clock only grows, so a run that starts after the
+    // fade has none of it.
+    alignas (16) double seconds[longestRun];
+    const bool fading = !(secondsAt (0) >= 0.002);
+    if (fading)
+        for (int k = 0; k < length; ++k)
+            seconds[k] = secondsAt (k);
+    if (voiceOutputStatesMono (voice))
+        renderVoiceOutputMonoRun (step.output, voice, fading ? seconds : nullptr, input, left + first, right + first,
+                                  length);
+    else
+        for (int k = 0; k < length; ++k)
+            renderVoiceOutputSample (step.output, voice, fading ? seconds[k] : secondsAt (k), input[k], input[k],
+                                     left[first + k], right[first + k]);
+    step.subVoicesFollow = true;
+}
 } // namespace
 
 void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
@@ -567,8 +849,10 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             beginFourOperatorStep (settings, voice, frame, sampleRate, length);
             for (int i = 0; i < 4; ++i)
                 p.ratio[i] = step.ratio[i];
-            // The new step may move the modulation depth or the routing.
-            steady = false;
+            // The new step may move the modulation depth or the routing; one
+            // that leaves both where they are keeps a still note still.
+            const double m = voice.modulationScaleState;
+            steady = steady && step.routingSettled && m >= 0.0 && m + k3 * (step.depthTarget - m) == m;
         }
         step.countdown -= 1;
         frame.harmonicSolo = step.harmonicSolo;
@@ -608,6 +892,44 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
                             k3 * (step.modulationTarget[a][b] - voice.smoothedModulation[a][b]);
             }
             voice.smoothedModulationState = 4;
+        }
+
+        // A still note: a ratio step that is due is worked out as below, and
+        // this sample and the next ones go in a run.
+        if (steady && voice.ratioCountdown <= 0 && step.routingSettled && ratiosStill && !step.unisonOn &&
+            voice.unisonRamp == 0.0 && !(step.pwm > 0.0))
+        {
+            const double r = step.unisonRatio;
+            const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
+            readFourOperatorPitchParameters (settings, frame, p);
+            updateSubVoiceRatios (voice, frame, t, pitches);
+            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+                for (int i = 0; i < 4; ++i)
+                {
+                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
+                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
+                }
+            voice.ratioCountdown += 1;
+            ratiosStill = ratiosStandStill ();
+        }
+        if (steady && step.routingSettled && ratiosStill && !step.unisonOn && voice.unisonRamp == 0.0 &&
+            !(step.pwm > 0.0) && voice.note == step.noteSeen && voice.velocity == step.velocitySeen &&
+            settings.routingSignature == step.routingSeen)
+        {
+            const int length =
+                std::min ({numSamples - n, static_cast<int> (step.countdown) + 1, static_cast<int> (voice.ratioCountdown),
+                           longestRun});
+            if (length >= 2 && fourOperatorListsRunOperatorByOperator (step))
+            {
+                uint8_t heard = 1;
+                for (int i = 1; i < 4; ++i)
+                    if (step.level[i] != 0.0)
+                        heard = static_cast<uint8_t> (heard | (1u << i));
+                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, left,
+                                       right, n, length);
+                n += length - 1;
+                continue;
+            }
         }
 
         // The envelope and pitch values are read only on the samples that compute

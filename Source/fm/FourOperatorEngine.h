@@ -48,6 +48,11 @@ void readFourOperatorPitchParameters (const EngineSettings& settings, const FMVo
 void readFourOperatorEnvelopeParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame,
                                          FourOperatorParameters& p) noexcept;
 
+// readFourOperatorEnvelopeParameters for the operators in mask (bit k for
+// operator k + 1) only; the others keep what they held.
+void readFourOperatorEnvelopeParametersOf (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                           FourOperatorParameters& p, uint8_t mask) noexcept;
+
 // Whether advanceFourOperatorEnvelopes computes a new control step on this sample.
 bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept;
 

@@ -14,7 +14,8 @@ inline void advanceFourOperatorEnvelopesOnRamp (const EngineSettings& settings, 
     auto& block = voice.envelopeBlock;
     if (fourOperatorEnvelopesDue (voice, frame))
     {
-        readFourOperatorEnvelopeParameters (settings, frame, frame.fourOperator);
+        // advanceFourOperatorEnvelopes reads the values of the heard operators only.
+        readFourOperatorEnvelopeParametersOf (settings, frame, frame.fourOperator, heardMask);
         advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, heardMask);
         return;
     }

@@ -110,4 +110,59 @@ inline void renderVoiceOutputSample (const VoiceOutputControls& controls, FMVoic
     left = static_cast<float> (std::min (1.0 - p, 1.0) * l);
     right = static_cast<float> (std::min (1.0 + p, 1.0) * r);
 }
+
+// Whether both channels of the output stage carry the same states, so that a
+// centred input gives the same signal on both until the pan.
+inline bool voiceOutputStatesMono (const FMVoice& voice) noexcept
+{
+    return voice.toneStateLeft == voice.toneStateRight && voice.filterStateLeft[0] == voice.filterStateRight[0] &&
+           voice.filterStateLeft[1] == voice.filterStateRight[1];
+}
+
+// numSamples samples of renderVoiceOutputSample with the same input on both
+// channels, while the voice's states are mono (voiceOutputStatesMono) and its
+// pan stands still: one channel is computed until the pan. The same results.
+// Without seconds (nullptr) every sample lies after the start fade.
+inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoice& voice, const double* seconds,
+                                      const double* input, float* left, float* right, int numSamples) noexcept
+{
+    double tone = voice.toneStateLeft;
+    double filter0 = voice.filterStateLeft[0];
+    double filter1 = voice.filterStateLeft[1];
+    const double p = std::clamp (voice.pan, -1.0, 1.0);
+    const double leftGain = std::min (1.0 - p, 1.0);
+    const double rightGain = std::min (1.0 + p, 1.0);
+    for (int k = 0; k < numSamples; ++k)
+    {
+        tone += (input[k] - tone) * controls.toneFactor;
+        double faded = tone;
+        if (seconds != nullptr && seconds[k] < 0.002)
+        {
+            const double a = std::clamp (seconds[k] / 0.002, 0.0, 1.0);
+            const double s = (3.0 - 2.0 * a) * a * a;
+            faded *= s;
+        }
+        float l = static_cast<float> (faded);
+        if (controls.driveOn)
+        {
+            const float d = controls.driveAmount;
+            l = (l + (std::tanh (controls.driveInputGain * l) - l) * d) * controls.driveCompensation;
+        }
+        if (controls.filterOn)
+        {
+            const VoiceFilterCoefficients& c = controls.filter;
+            const double hp = static_cast<double> (l) - filter1;
+            const double band = c.a1 * filter0 + c.a2 * hp;
+            const double low = filter1 + c.a2 * filter0 + c.a3 * hp;
+            filter0 = 2.0 * band - filter0;
+            filter1 = 2.0 * low - filter1;
+            l = static_cast<float> (low);
+        }
+        left[k] = static_cast<float> (leftGain * l);
+        right[k] = static_cast<float> (rightGain * l);
+    }
+    voice.toneStateLeft = voice.toneStateRight = tone;
+    voice.filterStateLeft[0] = voice.filterStateRight[0] = filter0;
+    voice.filterStateLeft[1] = voice.filterStateRight[1] = filter1;
+}
 } // namespace kelvo

@@ -227,3 +227,37 @@ TEST (FourOperatorEngineRules, StereoWidthSpreadsTheUnisonSubVoicesAcrossTheChan
             EXPECT_GT (largestDifference, 1.0e-2);
     }
 }
+
+// Each sub-voice wanders with a drift of its own, even at one pitch; without
+// drift, sub-voices at one pitch share their ratios and key scales.
+TEST (FourOperatorEngineRules, SubVoicesDriftApartAtOnePitchAndShareWithoutDrift)
+{
+    const double pitch = 880.0;
+    const double pitches[3] = {pitch, pitch, pitch};
+    for (double drift : {0.0, 60.0})
+    {
+        FMVoice voice;
+        voice.seed = 987654u;
+        FMVoiceControlFrame frame;
+        auto& p = frame.fourOperator;
+        for (int i = 0; i < 4; ++i)
+        {
+            p.ratio[i] = 1.0 + i;
+            p.detuneCents[i] = 3.0 * i;
+            p.keyTrack[i] = 0.5;
+            p.drift[i] = i == 1 ? drift : 0.0;
+        }
+        updateSubVoiceRatios (voice, frame, 1.3, pitches);
+        for (int s = 1; s < FMVoice::unisonSubVoices; ++s)
+            for (int i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ (frame.keyScales[s][i], frame.keyScales[0][i]) << drift << " " << s << " " << i;
+                if (drift > 0.0 && i == 1)
+                    EXPECT_NE (frame.ratioFactors[s][i], frame.ratioFactors[0][i]) << s;
+                else
+                    EXPECT_EQ (frame.ratioFactors[s][i], frame.ratioFactors[0][i]) << drift << " " << s << " " << i;
+            }
+        // Key tracking above middle C lowers the depth.
+        EXPECT_LT (frame.keyScales[0][0], 1.0);
+    }
+}

@@ -4,6 +4,7 @@
 // of the two-operator sub-voices gives the scalar sine's results.
 #include "VoiceTestSupport.h"
 #include "fm/FastSine.h"
+#include "fm/FourOperatorSines.h"
 #include "fm/TwoOperatorPairs.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,15 @@ void twoOperatorBase (EngineSettings& s)
     s.fourOperatorRoutingValues[1][1] = fixedValue (25.0f);
 }
 
+// The default four-operator sound hears operator 1 alone: these sounds give
+// the modulators levels.
+void fourOperatorModulatorsHeard (EngineSettings& s)
+{
+    s.fourOperator.level[1] = fixedValue (70.0f);
+    s.fourOperator.level[2] = fixedValue (45.0f);
+    s.fourOperator.level[3] = fixedValue (30.0f);
+}
+
 const Sound sounds[] = {
     {"two operators, default sound", 2, [] (EngineSettings& s) { s.engineOperatorCount = 2; }},
     {"two operators, modulator with feedback", 2, twoOperatorBase},
@@ -110,6 +120,42 @@ const Sound sounds[] = {
          s.fourOperator.keyTrack[1] = fixedValue (80.0f);
          useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
      }},
+    // Operator 1 feeds itself through tanh; the voice sits off centre through
+    // drive and a resonant filter.
+    {"four operators, feedback, off centre, drive and filter", 4,
+     [] (EngineSettings& s) {
+         fourOperatorModulatorsHeard (s);
+         s.fourOperatorRoutingValues[0][0] = fixedValue (35.0f);
+         s.fourOperatorConnections[0][0] = true;
+         useSlot (s, EngineSettings::panSpreadSlot, 60.0f);
+         s.filterCutoff = 40.0f;
+         s.filterResonance = 50.0f;
+         s.drive = 30.0f;
+     }},
+    // Operator 1 also modulates operator 2, which modulates it: one of them
+    // hears the other a sample late.
+    {"four operators, a cycle and two carriers", 4,
+     [] (EngineSettings& s) {
+         fourOperatorModulatorsHeard (s);
+         s.fourOperatorRoutingValues[0][1] = fixedValue (60.0f);
+         s.fourOperatorConnections[0][1] = true;
+         s.fourOperatorOutputs[1] = true;
+     }},
+    // No modulation: four carriers side by side, one of them silent, with the
+    // harmonic solo lifting the levels.
+    {"four operators, carriers side by side, one silent, solo", 4,
+     [] (EngineSettings& s) {
+         fourOperatorModulatorsHeard (s);
+         for (int m = 0; m < 3; ++m)
+         {
+             s.fourOperatorRoutingValues[m + 1][m] = fixedValue (0.0f);
+             s.fourOperatorConnections[m + 1][m] = false;
+         }
+         for (bool& output : s.fourOperatorOutputs)
+             output = true;
+         s.fourOperator.level[2] = fixedValue (0.0f);
+         useSlot (s, EngineSettings::harmonicSoloSlot, 50.0f);
+     }},
 };
 
 class VoiceBlocksMatchSampleBySample : public ::testing::TestWithParam<Sound>
@@ -145,41 +191,137 @@ TEST_P (VoiceBlocksMatchSampleBySample, WhateverTheChunks)
     EXPECT_GT (peak, 0.01) << sound.name;
 }
 
-INSTANTIATE_TEST_SUITE_P (Sounds, VoiceBlocksMatchSampleBySample, ::testing::ValuesIn (sounds),
-                          [] (const ::testing::TestParamInfo<Sound>& info) {
-                              std::string name;
-                              for (const char* c = info.param.name; *c != 0; ++c)
-                                  if (std::isalnum ((unsigned char)*c))
-                                      name += *c;
-                              return name;
-                          });
+// A held note that nothing moves: the engine renders most chunks in long runs
+// of still samples, which must sound as the samples one at a time do, up to a
+// release in the middle of a chunk.
+TEST_P (VoiceBlocksMatchSampleBySample, WhileTheNoteIsHeldStill)
+{
+    const Sound& sound = GetParam ();
+    EngineSettings settings = defaultPatchSettings ();
+    sound.shape (settings);
 
-TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
+    constexpr int total = 24000;
+    constexpr int release = 20000 - 13;
+    auto events = [] (FMVoice& v, int sample) {
+        if (sample == release)
+            v.released = true;
+    };
+    const auto [single, chunked] =
+        renderSingleAndChunked (settings, rate, total, {release}, {64, 7, 64, 32, 33, 2, 64}, events);
+    EXPECT_EQ (firstDifferentSample (chunked, single), -1) << sound.name;
+    EXPECT_GT (peakOf (chunked.left), 0.01) << sound.name;
+}
+
+// Settings that change while the note is held still, between chunks: a new
+// modulation depth, then a new routing amount (which the routing smoothing
+// takes up), then the operators' levels. The still stretches in between must
+// take each change up on the sample where the sample-by-sample path does.
+TEST (FourOperatorStillNote, TakesUpSettingsChangedBetweenChunks)
+{
+    EngineSettings settings = defaultPatchSettings ();
+    fourOperatorModulatorsHeard (settings);
+    const EngineSettings original = settings;
+    constexpr int total = 24000;
+    const std::vector<int> changes = {5000 + 3, 10000 + 21, 15000 + 9};
+    auto events = [&] (FMVoice&, int sample) {
+        if (sample == 0)
+            settings = original;
+        if (sample == changes[0])
+            settings.modAmount = 0.2f;
+        if (sample == changes[1])
+            settings.fourOperatorRoutingValues[2][1] = fixedValue (40.0f);
+        if (sample == changes[2])
+            settings.fourOperator.level[1] = fixedValue (20.0f);
+    };
+    const auto [single, chunked] =
+        renderSingleAndChunked (settings, rate, total, changes, {64, 32, 32, 17, 64, 5}, events);
+    EXPECT_EQ (firstDifferentSample (chunked, single), -1);
+    // Each change is heard.
+    auto energy = [&] (int from, int to) {
+        double e = 0.0;
+        for (int i = from; i < to; ++i)
+            e += (double)chunked.left[(size_t)i] * chunked.left[(size_t)i];
+        return e;
+    };
+    EXPECT_NE (energy (changes[0] - 500, changes[0]), energy (changes[0] + 500, changes[0] + 1000));
+}
+
+// The float output cannot show a phase that is a few units in the last place
+// off: the operators' phases and last outputs of a still note rendered in
+// chunks must be the very doubles of the sample-by-sample render.
+TEST (FourOperatorStillNote, KeepsThePhasesOfTheSamplePath)
+{
+    EngineSettings settings = defaultPatchSettings ();
+    fourOperatorModulatorsHeard (settings);
+    FMVoice single;
+    FMVoice chunked;
+    startNote (single, 69, 100, 1.0, 12345u);
+    startNote (chunked, 69, 100, 1.0, 12345u);
+    constexpr int total = 9000;
+    float l = 0.0f, r = 0.0f;
+    for (int i = 0; i < total; ++i)
+        renderOne (settings, single, rate, l, r);
+    float left[64], right[64];
+    for (int done = 0; done < total;)
+    {
+        const int size = std::min (done % 3 == 0 ? 64 : 32, total - done);
+        FMVoice::renderBlock (settings, chunked, rate, left, right, size);
+        chunked.samplesSinceStart += size;
+        done += size;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (bitsOf (chunked.operatorPhases[0][i]), bitsOf (single.operatorPhases[0][i])) << i;
+        EXPECT_EQ (bitsOf (chunked.previousOutputs[0][i]), bitsOf (single.previousOutputs[0][i])) << i;
+    }
+    // The operators sound: the heard ones have a last output.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE (single.previousOutputs[0][i], 0.0) << i;
+}
+
+static std::string soundTestName (const ::testing::TestParamInfo<Sound>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c != 0; ++c)
+        if (std::isalnum ((unsigned char)*c))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Sounds, VoiceBlocksMatchSampleBySample, ::testing::ValuesIn (sounds), soundTestName);
+
+// Arguments where the sine's reduction and folding have their edges.
+static std::vector<double> sineArguments ()
 {
     const double quarterTurn = 1.5707963267948966;
     const double nan = std::numeric_limits<double>::quiet_NaN ();
     const double inf = std::numeric_limits<double>::infinity ();
-    const double arguments[] = {0.0,
-                                -0.0,
-                                1.0e-300,
-                                0.3,
-                                -0.3,
-                                quarterTurn,
-                                std::nextafter (quarterTurn, 0.0),
-                                std::nextafter (quarterTurn, 4.0),
-                                -quarterTurn,
-                                3.141592653589793,
-                                -3.141592653589793,
-                                4.71238898038469,
-                                6.283185307179586,
-                                12.9,
-                                -40.25,
-                                1.0e6 + 0.123,
-                                -7.5e12,
-                                nan,
-                                inf,
-                                -inf};
-    for (double a : arguments)
+    return {0.0,
+            -0.0,
+            1.0e-300,
+            0.3,
+            -0.3,
+            quarterTurn,
+            std::nextafter (quarterTurn, 0.0),
+            std::nextafter (quarterTurn, 4.0),
+            -quarterTurn,
+            3.141592653589793,
+            -3.141592653589793,
+            4.71238898038469,
+            6.283185307179586,
+            12.9,
+            -40.25,
+            1.0e6 + 0.123,
+            -7.5e12,
+            nan,
+            inf,
+            -inf};
+}
+
+TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    for (double a : sineArguments ())
         for (double b : {0.5, -2.0, 100.0, nan})
         {
             const DoublePair y = fastSinePair (DoublePair::of (a, b));
@@ -195,4 +337,24 @@ TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
     // And the sine it stands for.
     for (double a : {0.0, 0.3, -1.1, 2.5, 5.9, -100.7})
         EXPECT_NEAR (fastSinePair (DoublePair::both (a)).lane1 (), std::sin (a), 1.0e-12) << a;
+}
+
+// The four-operator runs' sine of two samples at once.
+TEST (FourOperatorSines, GiveTheScalarSineOnBothLanes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN ();
+    for (double a : sineArguments ())
+        for (double b : {0.5, -2.0, 100.0, nan})
+        {
+            alignas (16) double y[2];
+            _mm_store_pd (y, fastSineOfBoth (_mm_set_pd (b, a)));
+            const double expected[2] = {fastSine (a), fastSine (b)};
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                if (std::isnan (expected[lane]))
+                    EXPECT_TRUE (std::isnan (y[lane])) << a << " " << b;
+                else
+                    EXPECT_EQ (bitsOf (y[lane]), bitsOf (expected[lane])) << a << " " << b;
+            }
+        }
 }
