@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 // Small per-sample pieces of the Doppler Orbit and the Doubler: a delay ring
@@ -122,8 +123,15 @@ struct TurningSine
 // compares equal to itself, so a value that stays NaN is not a change.
 inline bool floatsChanged (const float* now, const float* seen, size_t count) noexcept
 {
+    size_t i = 0;
+    __m128i same = _mm_set1_epi32 (-1);
+    for (; i + 4 <= count; i += 4)
+        same = _mm_and_si128 (same, _mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*)(const void*)(now + i)),
+                                                     _mm_loadu_si128 ((const __m128i*)(const void*)(seen + i))));
+    if (_mm_movemask_epi8 (same) != 0xFFFF)
+        return true;
     uint32_t difference = 0;
-    for (size_t i = 0; i < count; ++i)
+    for (; i < count; ++i)
     {
         uint32_t a, b;
         std::memcpy (&a, now + i, sizeof (a));
@@ -131,6 +139,36 @@ inline bool floatsChanged (const float* now, const float* seen, size_t count) no
         difference |= a ^ b;
     }
     return difference != 0;
+}
+
+// Two rings of the same length read at once (lane 0 from `a`, lane 1 from
+// `b`), each exactly as its readSamples would read it.
+inline __m128 readSamplesPair (const MaskedRing& a, const MaskedRing& b, __m128d delaySamples) noexcept
+{
+    if (a.samples.empty () || b.samples.empty ())
+        return _mm_set_ps (0.0f, 0.0f, b.readSamples (_mm_cvtsd_f64 (_mm_unpackhi_pd (delaySamples, delaySamples))),
+                           a.readSamples (_mm_cvtsd_f64 (delaySamples)));
+    const __m128d d = _mm_min_pd (_mm_max_pd (delaySamples, _mm_set1_pd (1.0)), _mm_set1_pd ((double)(a.length - 4)));
+    const __m128i whole = _mm_cvttpd_epi32 (d);
+    const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
+    const int baseA = a.writeIndex - _mm_cvtsi128_si32 (whole);
+    const int baseB = b.writeIndex - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const __m128d p0 = _mm_set_pd (b.at (baseB + 1), a.at (baseA + 1)); // one sample newer
+    const __m128d y0 = _mm_set_pd (b.at (baseB), a.at (baseA));
+    const __m128d y1 = _mm_set_pd (b.at (baseB - 1), a.at (baseA - 1));
+    const __m128d y2 = _mm_set_pd (b.at (baseB - 2), a.at (baseA - 2)); // older
+    const __m128d half = _mm_set1_pd (0.5), oneHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (
+        _mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)), _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+        _mm_mul_pd (half, y2));
+    const __m128d c3 =
+        _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneHalf, y1)),
+                    _mm_mul_pd (half, y2));
+    __m128d r = _mm_add_pd (_mm_mul_pd (c3, t), c2);
+    r = _mm_add_pd (_mm_mul_pd (r, t), c1);
+    r = _mm_add_pd (_mm_mul_pd (r, t), y0);
+    return _mm_cvtpd_ps (r);
 }
 
 // e^y to within a few units in the last place, without a library call:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace kelvo
 {
@@ -78,6 +79,38 @@ inline DopplerGeometry geometryOf (double x, double y, double scaleMs, double s)
     return g;
 }
 
+// Both ears at once: delays in lanes 0 (left) and 1 (right), gains in lanes 0
+// and 1 as floats, each exactly as geometryOf works it out.
+struct Ears
+{
+    __m128d delayMs;
+    __m128 gains;
+};
+
+inline Ears earsOf (double x, double y, double scaleMs, double s) noexcept
+{
+    x = std::clamp (x, -1.5, 1.5);
+    y = std::clamp (y, 0.0, 2.0);
+    const double d = 0.22 + 1.25 * y;
+    const __m128d dx = _mm_add_pd (_mm_set1_pd (x), _mm_set_pd (-s, s));
+    const __m128d r = _mm_sqrt_pd (_mm_add_pd (_mm_mul_pd (dx, dx), _mm_set1_pd (d * d)));
+    Ears e;
+    e.delayMs = _mm_add_pd (_mm_set1_pd (1.2), _mm_mul_pd (_mm_set1_pd (scaleMs), r));
+    const double a = 0.65 * x;
+    const __m128d pan =
+        _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_set1_pd (1.0), _mm_set_pd (a, -a)), _mm_set1_pd (0.5)),
+                                _mm_setzero_pd ()),
+                    _mm_set1_pd (1.0));
+    e.gains = _mm_cvtpd_ps (
+        _mm_div_pd (_mm_mul_pd (_mm_sqrt_pd (pan), _mm_set1_pd (1.45)), _mm_add_pd (r, _mm_set1_pd (0.62))));
+    return e;
+}
+
+inline __m128d millisecondsToSamples (__m128d ms, double rate) noexcept
+{
+    return _mm_mul_pd (_mm_mul_pd (ms, _mm_set1_pd (0.001)), _mm_set1_pd (rate));
+}
+
 inline double scaleMsOf (double scale) noexcept
 {
     return 6.5 * std::clamp (scale, 0.0, 1.5);
@@ -133,14 +166,23 @@ void DopplerOrbitEngine::reset () noexcept
     samplesToResync = 0;
 }
 
-bool DopplerOrbitEngine::refresh (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate,
+bool DopplerOrbitEngine::inputsChanged (const EffectSlotSettings& s, double rate, float bpm) const noexcept
+{
+    return trajectorySeen < 0 || rate != rateSeen || orbitKernels::floatsChanged (&bpm, &bpmSeen, 1) ||
+           orbitKernels::floatsChanged (s.macros.data (), knobsSeen, checkedKnobs);
+}
+
+void DopplerOrbitEngine::refresh (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate,
                                   float bpm) noexcept
 {
-    const int t = (int)trajectory;
-    if (t == trajectorySeen && rate == rateSeen && std::memcmp (&bpm, &bpmSeen, sizeof (float)) == 0 &&
-        !orbitKernels::floatsChanged (s.macros.data (), knobsSeen, checkedKnobs))
-        return false;
-    trajectorySeen = t;
+    if ((int)trajectory != trajectorySeen || inputsChanged (s, rate, bpm))
+        recompute (trajectory, s, rate, bpm);
+}
+
+void DopplerOrbitEngine::recompute (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate,
+                                    float bpm) noexcept
+{
+    trajectorySeen = (int)trajectory;
     rateSeen = rate;
     bpmSeen = bpm;
     std::memcpy (knobsSeen, s.macros.data (), sizeof (knobsSeen));
@@ -215,7 +257,6 @@ bool DopplerOrbitEngine::refresh (DopplerTrajectory trajectory, const EffectSlot
     k = c;
     angle.setStep (c.plainStep ? twoPi * c.step : 0.0);
     samplesToResync = 0;
-    return true;
 }
 
 void DopplerOrbitEngine::advance () noexcept
@@ -251,16 +292,13 @@ void DopplerOrbitEngine::turnAngle (double shift) noexcept
         angle.turn ();
 }
 
-float DopplerOrbitEngine::readMs (int line, double milliseconds) const noexcept
-{
-    return lines[line].readSamples (milliseconds * 0.001 * preparedRate);
-}
-
 void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeometry& g, float mixGain, float& left,
                                  float& right) noexcept
 {
-    const float wetL = readMs (0, g.delayLeftMs) * g.gainLeft;
-    const float wetR = readMs (1, g.delayRightMs) * g.gainRight;
+    const __m128d ms = _mm_set_pd (g.delayRightMs, g.delayLeftMs);
+    const __m128 reads = orbitKernels::readSamplesPair (lines[0], lines[1], millisecondsToSamples (ms, preparedRate));
+    const float wetL = _mm_cvtss_f32 (reads) * g.gainLeft;
+    const float wetR = _mm_cvtss_f32 (_mm_shuffle_ps (reads, reads, 1)) * g.gainRight;
     const float mono = (dryLeft + dryRight) * 0.5f;
     lines[0].write (mono);
     lines[1].write (mono);
@@ -268,15 +306,22 @@ void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeo
     right = mixLinear (wetR, dryRight, mixGain);
 }
 
-void DopplerOrbitEngine::renderWith (double x, double y, float mixGain, float& left, float& right) noexcept
+void DopplerOrbitEngine::renderAt (double x, double y, float mixGain, float& left, float& right) noexcept
 {
-    render (left, right, geometryOf (x, y, k.scaleMs, k.earOffset), mixGain, left, right);
+    const auto ears = earsOf (x, y, k.scaleMs, k.earOffset);
+    const __m128 reads =
+        orbitKernels::readSamplesPair (lines[0], lines[1], millisecondsToSamples (ears.delayMs, preparedRate));
+    const __m128 wet = _mm_mul_ps (reads, ears.gains);
+    const float dryL = left, dryR = right;
+    const float mono = (dryL + dryR) * 0.5f;
+    lines[0].write (mono);
+    lines[1].write (mono);
+    left = mixLinear (_mm_cvtss_f32 (wet), dryL, mixGain);
+    right = mixLinear (_mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryR, mixGain);
 }
 
-void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
-                                     float bpm) noexcept
+void DopplerOrbitEngine::linearPassSample (float& left, float& right, float mixGain) noexcept
 {
-    refresh (DopplerTrajectory::linearPass, s, rate, bpm);
     advance ();
     const double p = orbitPhase;
 
@@ -284,39 +329,41 @@ void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlot
     const double x = (2.0 * p - 1.0) * w;
     const double t = std::abs (x) / w;
     const double y = k.offset + t * std::sqrt (t) * k.p2;
-    auto g = geometryOf (x, y, k.scaleMs, k.earOffset);
+    const auto ears = earsOf (x, y, k.scaleMs, k.earOffset);
     const double fade = fadeOf (p, k.fadeWidth);
-    g.gainLeft = (float)(g.gainLeft * fade);
-    g.gainRight = (float)(g.gainRight * fade);
-    render (left, right, g, mixGain, left, right);
+    // The gains are narrowed to float before the fade scales them.
+    const __m128 gains = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (ears.gains), _mm_set1_pd (fade)));
+    const __m128 reads =
+        orbitKernels::readSamplesPair (lines[0], lines[1], millisecondsToSamples (ears.delayMs, preparedRate));
+    const __m128 wet = _mm_mul_ps (reads, gains);
+    const float dryL = left, dryR = right;
+    const float mono = (dryL + dryR) * 0.5f;
+    lines[0].write (mono);
+    lines[1].write (mono);
+    left = mixLinear (_mm_cvtss_f32 (wet), dryL, mixGain);
+    right = mixLinear (_mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryR, mixGain);
 }
 
-void DopplerOrbitEngine::circularOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                        double rate, float bpm) noexcept
+void DopplerOrbitEngine::circularOrbitSample (float& left, float& right, float mixGain) noexcept
 {
-    refresh (DopplerTrajectory::circularOrbit, s, rate, bpm);
     advance ();
     turnAngle (0.0);
     const double x = k.p1 * angle.cosine;
     const double y = k.offset + k.p2 * (0.5 + 0.5 * angle.sine);
-    renderWith (x, y, mixGain, left, right);
+    renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::ellipticalOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                          double rate, float bpm) noexcept
+void DopplerOrbitEngine::ellipticalOrbitSample (float& left, float& right, float mixGain) noexcept
 {
-    refresh (DopplerTrajectory::ellipticalOrbit, s, rate, bpm);
     advance ();
     turnAngle (k.p3);
     const double x = k.p1 * angle.cosine;
     const double y = k.offset + k.p2 * (0.5 + 0.5 * angle.sine);
-    renderWith (x, y, mixGain, left, right);
+    renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::figureEight (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                      double rate, float bpm) noexcept
+void DopplerOrbitEngine::figureEightSample (float& left, float& right, float mixGain) noexcept
 {
-    refresh (DopplerTrajectory::figureEight, s, rate, bpm);
     advance ();
     turnAngle (0.0);
     const double sine = angle.sine, cosine = angle.cosine;
@@ -324,14 +371,12 @@ void DopplerOrbitEngine::figureEight (float& left, float& right, const EffectSlo
     // sin (angle + skew) from the angle's own sine and cosine.
     const double skewed = sine * k.p3 + cosine * k.p4;
     const double y = k.offset + k.p2 * (0.5 + 0.5 * cosine * sine) + 0.12 * std::abs (skewed);
-    renderWith (x, y, mixGain, left, right);
+    renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                      double rate, float bpm) noexcept
+void DopplerOrbitEngine::stereoFlybySample (float& left, float& right, float mixGain) noexcept
 {
     const float dryL = left, dryR = right;
-    refresh (DopplerTrajectory::stereoFlyby, s, rate, bpm);
     advance ();
 
     const double w = k.p1;
@@ -344,7 +389,7 @@ void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlo
     {
         const double x = (2.0 * p - 1.0) * w;
         const double y = k.offset + 0.8 * orbitKernels::powerOf (std::abs (x) / w, 1.4);
-        return geometryOf (x, y, k.scaleMs, k.earOffset);
+        return earsOf (x, y, k.scaleMs, k.earOffset);
     };
     const auto g1 = source (p1);
     const auto g2 = source (p2);
@@ -352,25 +397,24 @@ void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlo
     const float fade2 = (float)fadeOf (p2, k.fadeWidth);
 
     // Source 1 carries the left input, source 2 the right one.
-    const float read3 = readMs (2, g1.delayLeftMs);
-    const float read4 = readMs (3, g1.delayRightMs);
+    const __m128 reads1 =
+        orbitKernels::readSamplesPair (lines[2], lines[3], millisecondsToSamples (g1.delayMs, preparedRate));
     lines[2].write (dryL);
     lines[3].write (dryL);
-    const float read5 = readMs (4, g2.delayLeftMs);
-    const float read6 = readMs (5, g2.delayRightMs);
+    const __m128 reads2 =
+        orbitKernels::readSamplesPair (lines[4], lines[5], millisecondsToSamples (g2.delayMs, preparedRate));
     lines[4].write (dryR);
     lines[5].write (dryR);
 
-    const float wetL = (read5 * fade2 * g2.gainLeft + read3 * fade1 * g1.gainLeft) * 0.72f;
-    const float wetR = (read6 * fade2 * g2.gainRight + read4 * fade1 * g1.gainRight) * 0.72f;
-    left = mixLinear (wetL, dryL, mixGain);
-    right = mixLinear (wetR, dryR, mixGain);
+    const __m128 wet = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (reads2, _mm_set1_ps (fade2)), g2.gains),
+                                               _mm_mul_ps (_mm_mul_ps (reads1, _mm_set1_ps (fade1)), g1.gains)),
+                                   _mm_set1_ps (0.72f));
+    left = mixLinear (_mm_cvtss_f32 (wet), dryL, mixGain);
+    right = mixLinear (_mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryR, mixGain);
 }
 
-void DopplerOrbitEngine::randomOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                      double rate, float bpm) noexcept
+void DopplerOrbitEngine::randomOrbitSample (float& left, float& right, float mixGain, double rate) noexcept
 {
-    refresh (DopplerTrajectory::randomOrbit, s, rate, bpm);
     const double rateHz = k.rateHz;
     retargetCountdown -= 1.0;
     if (retargetCountdown <= 0.0)
@@ -390,14 +434,12 @@ void DopplerOrbitEngine::randomOrbit (float& left, float& right, const EffectSlo
 
     const double x = std::clamp (k.p3 + randomX * k.p2, -1.5, 1.5);
     const double y = k.offset + randomY * k.p4;
-    renderWith (x, y, mixGain, left, right);
+    renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                         double rate, float bpm) noexcept
+void DopplerOrbitEngine::extremeDopplerSample (float& left, float& right, float mixGain) noexcept
 {
     const float dryL = left, dryR = right;
-    refresh (DopplerTrajectory::extremeDoppler, s, rate, bpm);
     advance ();
 
     const double q = 2.0 * orbitPhase - 1.0;
@@ -405,17 +447,101 @@ void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const Effect
     // A large k makes the source linger near the ears and rush through the centre.
     const double x = k.p2 * orbitKernels::powerOf (std::abs (q), k.p1) * sign;
     const double y = k.offset + k.p3 * std::abs (q);
-    const auto geometry = geometryOf (x, y, k.scaleMs, k.earOffset);
+    const auto ears = earsOf (x, y, k.scaleMs, k.earOffset);
 
-    const double stretch = k.p4;
-    const float readL = readMs (0, (geometry.delayLeftMs - 1.0) * stretch + 1.0);
-    const float readR = readMs (1, (geometry.delayRightMs - 1.0) * stretch + 1.0);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d stretched = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (ears.delayMs, one), _mm_set1_pd (k.p4)), one);
+    const __m128 reads =
+        orbitKernels::readSamplesPair (lines[0], lines[1], millisecondsToSamples (stretched, preparedRate));
     const float mono = (dryL + dryR) * 0.5f;
     lines[0].write (mono);
     lines[1].write (mono);
 
-    left = mixLinear (orbitKernels::tanhOf (1.15f * readL * geometry.gainLeft), dryL, mixGain);
-    right = mixLinear (orbitKernels::tanhOf (1.15f * readR * geometry.gainRight), dryR, mixGain);
+    const __m128 driven = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.15f), reads), ears.gains);
+    left = mixLinear (orbitKernels::tanhOf (_mm_cvtss_f32 (driven)), dryL, mixGain);
+    right = mixLinear (orbitKernels::tanhOf (_mm_cvtss_f32 (_mm_shuffle_ps (driven, driven, 1))), dryR, mixGain);
+}
+
+void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
+                                     float bpm) noexcept
+{
+    refresh (DopplerTrajectory::linearPass, s, rate, bpm);
+    linearPassSample (left, right, mixGain);
+}
+
+void DopplerOrbitEngine::circularOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                        double rate, float bpm) noexcept
+{
+    refresh (DopplerTrajectory::circularOrbit, s, rate, bpm);
+    circularOrbitSample (left, right, mixGain);
+}
+
+void DopplerOrbitEngine::ellipticalOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                          double rate, float bpm) noexcept
+{
+    refresh (DopplerTrajectory::ellipticalOrbit, s, rate, bpm);
+    ellipticalOrbitSample (left, right, mixGain);
+}
+
+void DopplerOrbitEngine::figureEight (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                      double rate, float bpm) noexcept
+{
+    refresh (DopplerTrajectory::figureEight, s, rate, bpm);
+    figureEightSample (left, right, mixGain);
+}
+
+void DopplerOrbitEngine::stereoFlyby (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                      double rate, float bpm) noexcept
+{
+    refresh (DopplerTrajectory::stereoFlyby, s, rate, bpm);
+    stereoFlybySample (left, right, mixGain);
+}
+
+void DopplerOrbitEngine::randomOrbit (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                      double rate, float bpm) noexcept
+{
+    refresh (DopplerTrajectory::randomOrbit, s, rate, bpm);
+    randomOrbitSample (left, right, mixGain, rate);
+}
+
+void DopplerOrbitEngine::extremeDoppler (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                         double rate, float bpm) noexcept
+{
+    refresh (DopplerTrajectory::extremeDoppler, s, rate, bpm);
+    extremeDopplerSample (left, right, mixGain);
+}
+
+void DopplerOrbitEngine::run (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
+                              float bpm) noexcept
+{
+    if (inputsChanged (s, rate, bpm))
+        recompute ((DopplerTrajectory)dopplerTrajectory (s.macro ('F')), s, rate, bpm);
+    switch ((DopplerTrajectory)trajectorySeen)
+    {
+    case DopplerTrajectory::linearPass:
+        linearPassSample (left, right, mixGain);
+        break;
+    case DopplerTrajectory::circularOrbit:
+        circularOrbitSample (left, right, mixGain);
+        break;
+    case DopplerTrajectory::ellipticalOrbit:
+        ellipticalOrbitSample (left, right, mixGain);
+        break;
+    case DopplerTrajectory::figureEight:
+        figureEightSample (left, right, mixGain);
+        break;
+    case DopplerTrajectory::stereoFlyby:
+        stereoFlybySample (left, right, mixGain);
+        break;
+    case DopplerTrajectory::randomOrbit:
+        randomOrbitSample (left, right, mixGain, rate);
+        break;
+    case DopplerTrajectory::extremeDoppler:
+        extremeDopplerSample (left, right, mixGain);
+        break;
+    default:
+        break; // no other trajectory exists; the sample passes unchanged
+    }
 }
 
 //==============================================================================
@@ -433,40 +559,6 @@ void DopplerOrbitEffectEngines::process (int, float& left, float& right, const E
                                          float mixGain, const EffectProcessContext& context) noexcept
 {
     orbit.sampleRate = context.sampleRate;
-    const double rate = context.sampleRate;
-    const float bpm = context.bpm;
-    const float f = settings.macro ('F');
-    if (!trajectoryKnown || std::memcmp (&f, &knobFSeen, sizeof (float)) != 0)
-    {
-        knobFSeen = f;
-        trajectory = dopplerTrajectory (f);
-        trajectoryKnown = true;
-    }
-    switch (trajectory)
-    {
-    case (int)DopplerTrajectory::linearPass:
-        orbit.linearPass (left, right, settings, mixGain, rate, bpm);
-        break;
-    case (int)DopplerTrajectory::circularOrbit:
-        orbit.circularOrbit (left, right, settings, mixGain, rate, bpm);
-        break;
-    case (int)DopplerTrajectory::ellipticalOrbit:
-        orbit.ellipticalOrbit (left, right, settings, mixGain, rate, bpm);
-        break;
-    case (int)DopplerTrajectory::figureEight:
-        orbit.figureEight (left, right, settings, mixGain, rate, bpm);
-        break;
-    case (int)DopplerTrajectory::stereoFlyby:
-        orbit.stereoFlyby (left, right, settings, mixGain, rate, bpm);
-        break;
-    case (int)DopplerTrajectory::randomOrbit:
-        orbit.randomOrbit (left, right, settings, mixGain, rate, bpm);
-        break;
-    case (int)DopplerTrajectory::extremeDoppler:
-        orbit.extremeDoppler (left, right, settings, mixGain, rate, bpm);
-        break;
-    default:
-        break; // no other trajectory exists; the sample passes unchanged
-    }
+    orbit.run (left, right, settings, mixGain, context.sampleRate, context.bpm);
 }
 } // namespace kelvo

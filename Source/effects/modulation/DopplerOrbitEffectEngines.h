@@ -80,6 +80,10 @@ struct DopplerOrbitEngine
     void render (float dryLeft, float dryRight, const DopplerGeometry& geometry, float mixGain, float& left,
                  float& right) noexcept;
 
+    // One sample of the trajectory that knob F picks.
+    void run (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+              float bpm) noexcept;
+
 private:
     // What the knobs, the tempo and the rate give the trajectory that ran
     // last; worked out again only when one of them changes.
@@ -106,15 +110,26 @@ private:
     orbitKernels::TurningSine angle;
     int samplesToResync = 0;
 
-    // Brings k up to the knobs, tempo and rate of this call for `trajectory`;
-    // true when it changed (the orbit angle then starts a new control step).
-    bool refresh (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate, float bpm) noexcept;
+    bool inputsChanged (const EffectSlotSettings& s, double rate, float bpm) const noexcept;
+    // Works k out for `trajectory` from the knobs, tempo and rate of this call;
+    // the orbit angle then starts a new control step.
+    void recompute (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate, float bpm) noexcept;
+    void refresh (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate, float bpm) noexcept;
     // Advances orbitPhase by one sample of k.step.
     void advance () noexcept;
     // Advances the orbit angle's sine and cosine to 2 pi orbitPhase + shift.
     void turnAngle (double shift) noexcept;
-    float readMs (int line, double milliseconds) const noexcept;
-    void renderWith (double x, double y, float mixGain, float& left, float& right) noexcept;
+    // The single source at (x, y) through lines 0 and 1.
+    void renderAt (double x, double y, float mixGain, float& left, float& right) noexcept;
+
+    // The trajectories' samples once k is up to date.
+    void linearPassSample (float& left, float& right, float mixGain) noexcept;
+    void circularOrbitSample (float& left, float& right, float mixGain) noexcept;
+    void ellipticalOrbitSample (float& left, float& right, float mixGain) noexcept;
+    void figureEightSample (float& left, float& right, float mixGain) noexcept;
+    void stereoFlybySample (float& left, float& right, float mixGain) noexcept;
+    void randomOrbitSample (float& left, float& right, float mixGain, double rate) noexcept;
+    void extremeDopplerSample (float& left, float& right, float mixGain) noexcept;
 };
 
 // The Doppler Orbit. Stores the slot's sample rate in the engine and runs the
@@ -127,12 +142,5 @@ struct DopplerOrbitEffectEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
-
-private:
-    // Knob F as last seen and the trajectory it picks, so the rounding runs
-    // only when F moves.
-    float knobFSeen = 0.0f;
-    int trajectory = 0;
-    bool trajectoryKnown = false;
 };
 } // namespace kelvo
