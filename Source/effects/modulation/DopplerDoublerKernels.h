@@ -119,6 +119,33 @@ struct TurningSine
     }
 };
 
+// Two TurningSines side by side (lanes 0 and 1), turned together; each lane
+// gives what a TurningSine of its own would give.
+struct TurningSinePair
+{
+    __m128d sine = _mm_setzero_pd (), cosine = _mm_set1_pd (1.0);
+    __m128d stepSine = _mm_setzero_pd (), stepCosine = _mm_set1_pd (1.0);
+
+    void setStep (double radians0, double radians1) noexcept
+    {
+        stepSine = _mm_set_pd (std::sin (radians1), std::sin (radians0));
+        stepCosine = _mm_set_pd (std::cos (radians1), std::cos (radians0));
+    }
+
+    void setAngle (double radians0, double radians1) noexcept
+    {
+        sine = _mm_set_pd (std::sin (radians1), std::sin (radians0));
+        cosine = _mm_set_pd (std::cos (radians1), std::cos (radians0));
+    }
+
+    void turn () noexcept
+    {
+        const __m128d s = _mm_add_pd (_mm_mul_pd (sine, stepCosine), _mm_mul_pd (cosine, stepSine));
+        cosine = _mm_sub_pd (_mm_mul_pd (cosine, stepCosine), _mm_mul_pd (sine, stepSine));
+        sine = s;
+    }
+};
+
 // Whether `count` floats differ bit for bit from a copy taken earlier; NaN
 // compares equal to itself, so a value that stays NaN is not a change.
 inline bool floatsChanged (const float* now, const float* seen, size_t count) noexcept

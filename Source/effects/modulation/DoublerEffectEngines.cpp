@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace kelvo
 {
@@ -38,40 +39,70 @@ void linearBlend (float& left, float& right, float wetL, float wetR, float dryL,
     right = wetR * m + (1.0f - m) * dryR;
 }
 
-// The classic engine's four-point read, `ms` before the write position,
-// limited to the ring's length less 3 samples.
-double classicRead (const orbitKernels::MaskedRing& ring, double ms, double sampleRate) noexcept
+// The classic engine's four-point reads of both channels (lanes 0 and 1), `ms`
+// before the write positions, limited to the rings' length less 3 samples.
+__m128 classicReadPair (const orbitKernels::MaskedRing& left, const orbitKernels::MaskedRing& right, __m128d ms,
+                        double sampleRate) noexcept
 {
-    const double d = std::min (ms * 0.001 * sampleRate, (double)(ring.length - 3));
-    const int i = (int)d;
-    const double t = d - (double)i;
-    const int n = ring.writeIndex - i;
-    const double p0 = ring.at (n + 1), p1 = ring.at (n), p2 = ring.at (n - 1), p3 = ring.at (n - 2);
-    return p1 + 0.5 * t * (p2 - p0) + t * t * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) +
-           t * t * t * (1.5 * p1 - 0.5 * p0 - 1.5 * p2 + 0.5 * p3);
+    const __m128d d = _mm_min_pd (_mm_mul_pd (_mm_mul_pd (ms, _mm_set1_pd (0.001)), _mm_set1_pd (sampleRate)),
+                                  _mm_set1_pd ((double)(left.length - 3)));
+    const __m128i whole = _mm_cvttpd_epi32 (d);
+    const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
+    const int nL = left.writeIndex - _mm_cvtsi128_si32 (whole);
+    const int nR = right.writeIndex - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const __m128d p0 = _mm_set_pd (right.at (nR + 1), left.at (nL + 1));
+    const __m128d p1 = _mm_set_pd (right.at (nR), left.at (nL));
+    const __m128d p2 = _mm_set_pd (right.at (nR - 1), left.at (nL - 1));
+    const __m128d p3 = _mm_set_pd (right.at (nR - 2), left.at (nL - 2));
+    const __m128d half = _mm_set1_pd (0.5), oneHalf = _mm_set1_pd (1.5);
+    const __m128d tt = _mm_mul_pd (t, t);
+    const __m128d first = _mm_mul_pd (_mm_mul_pd (half, t), _mm_sub_pd (p2, p0));
+    const __m128d second = _mm_mul_pd (tt, _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), p1)),
+                                                                   _mm_mul_pd (_mm_set1_pd (2.0), p2)),
+                                                       _mm_mul_pd (half, p3)));
+    const __m128d third = _mm_mul_pd (
+        _mm_mul_pd (tt, t),
+        _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneHalf, p1), _mm_mul_pd (half, p0)), _mm_mul_pd (oneHalf, p2)),
+                    _mm_mul_pd (half, p3)));
+    return _mm_cvtpd_ps (_mm_add_pd (_mm_add_pd (_mm_add_pd (p1, first), second), third));
 }
 
-// Four-point Catmull-Rom read `delaySamples` (0 up to size - 4) back from
-// `reference` in a ring of `size` samples; the neighbours wrap by a compare
-// instead of a modulo.
-float catmullRomNear (const float* ring, int size, int reference, double delaySamples) noexcept
+// Two four-point Catmull-Rom reads (lanes 0 and 1), each `delaySamples` (0 up
+// to size - 4) back from `reference` in a ring of `size` samples; the
+// neighbours wrap by a compare instead of a modulo.
+__m128 catmullRomNearPair (const float* ring, int size, int reference, __m128d delaySamples) noexcept
 {
-    const int i = (int)delaySamples;
-    const double t = delaySamples - (double)i;
-    int base = reference - i;
-    if (base < 0)
-        base += size;
-    const int newer = base + 1 == size ? 0 : base + 1;
-    const int older = base >= 1 ? base - 1 : base - 1 + size;
-    const int oldest = base >= 2 ? base - 2 : base - 2 + size;
-    const double p0 = ring[newer];
-    const double y0 = ring[base];
-    const double y1 = ring[older];
-    const double y2 = ring[oldest];
-    const double c1 = 0.5 * (y1 - p0);
-    const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-    const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
-    return (float)(((c3 * t + c2) * t + c1) * t + y0);
+    const __m128i whole = _mm_cvttpd_epi32 (delaySamples);
+    const __m128d t = _mm_sub_pd (delaySamples, _mm_cvtepi32_pd (whole));
+    int base[2] = {reference - _mm_cvtsi128_si32 (whole), reference - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1))};
+    double taps[4][2];
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        int b0 = base[lane];
+        if (b0 < 0)
+            b0 += size;
+        const int newer = b0 + 1 == size ? 0 : b0 + 1;
+        const int older = b0 >= 1 ? b0 - 1 : b0 - 1 + size;
+        const int oldest = b0 >= 2 ? b0 - 2 : b0 - 2 + size;
+        taps[0][lane] = ring[newer];
+        taps[1][lane] = ring[b0];
+        taps[2][lane] = ring[older];
+        taps[3][lane] = ring[oldest];
+    }
+    const __m128d p0 = _mm_loadu_pd (taps[0]), y0 = _mm_loadu_pd (taps[1]);
+    const __m128d y1 = _mm_loadu_pd (taps[2]), y2 = _mm_loadu_pd (taps[3]);
+    const __m128d half = _mm_set1_pd (0.5), oneHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (
+        _mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)), _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+        _mm_mul_pd (half, y2));
+    const __m128d c3 =
+        _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneHalf, y1)),
+                    _mm_mul_pd (half, y2));
+    __m128d r = _mm_add_pd (_mm_mul_pd (c3, t), c2);
+    r = _mm_add_pd (_mm_mul_pd (r, t), c1);
+    r = _mm_add_pd (_mm_mul_pd (r, t), y0);
+    return _mm_cvtpd_ps (r);
 }
 
 // 2 to the power u / ln 2 for |u| up to about 0.002: exp (u) by its series,
@@ -102,10 +133,8 @@ void DoublerEngine::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     stepLeft = twoPi * 0.23 / sampleRate;
     stepRight = twoPi * 0.31 / sampleRate;
-    wobble[0].setStep (1.83 * stepLeft);
-    wobble[1].setStep (stepLeft);
-    wobble[2].setStep (1.61 * stepRight);
-    wobble[3].setStep (stepRight);
+    multiplied.setStep (1.83 * stepLeft, 1.61 * stepRight);
+    plain.setStep (stepLeft, stepRight);
     samplesToResync = 0;
 }
 
@@ -121,29 +150,30 @@ void DoublerEngine::process (float& left, float& right, float knobA, float knobB
     // those sines start again from their exact values, as every control step does.
     if (--samplesToResync <= 0 || pL < beforeLeft || pR < beforeRight)
     {
-        wobble[0].setAngle (1.83 * pL + 0.6);
-        wobble[1].setAngle (pL);
-        wobble[2].setAngle (1.61 * pR + 2.1);
-        wobble[3].setAngle (pR);
+        multiplied.setAngle (1.83 * pL + 0.6, 1.61 * pR + 2.1);
+        plain.setAngle (pL, pR);
         samplesToResync = controlStep;
     }
     else
-        for (auto& w : wobble)
-            w.turn ();
+    {
+        multiplied.turn ();
+        plain.turn ();
+    }
 
     const double depth = (double)std::clamp (knobB, 0.0f, 100.0f) * 0.02;
     const double spread = (double)std::clamp (knobA, 0.0f, 100.0f) * 0.1;
-    const double delayL = std::max (8.0 - spread + (0.3 * wobble[0].sine + 0.7 * wobble[1].sine) * depth, 1.0);
-    const double delayR = std::max (8.0 + spread + (0.3 * wobble[2].sine + 0.7 * wobble[3].sine) * depth, 1.0);
-
-    const float wetL = (float)classicRead (bufferLeft, delayL, sampleRate);
-    const float wetR = (float)classicRead (bufferRight, delayR, sampleRate);
+    const __m128d swing =
+        _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0.3), multiplied.sine), _mm_mul_pd (_mm_set1_pd (0.7), plain.sine));
+    const __m128d delays =
+        _mm_max_pd (_mm_add_pd (_mm_set_pd (8.0 + spread, 8.0 - spread), _mm_mul_pd (swing, _mm_set1_pd (depth))),
+                    _mm_set1_pd (1.0));
+    const __m128 wet = classicReadPair (bufferLeft, bufferRight, delays, sampleRate);
 
     const float dryL = left, dryR = right;
     bufferLeft.write (dryL);
     bufferRight.write (dryR);
 
-    linearBlend (left, right, wetL, wetR, dryL, dryR, mixGain);
+    linearBlend (left, right, _mm_cvtss_f32 (wet), _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryL, dryR, mixGain);
 }
 
 //==============================================================================
@@ -191,10 +221,8 @@ void TapeDoublerEngine::refresh (const EffectSlotSettings& settings, double samp
     k.drive = 1.0f + 0.85f * d;
     k.norm = std::tanh (k.drive);
 
-    motion[0].setStep (0.91 * k.flutterStep);
-    motion[1].setStep (1.07 * k.wowStep);
-    motion[2].setStep (k.flutterStep);
-    motion[3].setStep (k.wowStep);
+    flutter.setStep (k.flutterStep, 0.91 * k.flutterStep);
+    wow.setStep (k.wowStep, 1.07 * k.wowStep);
     samplesToResync = 0;
 }
 
@@ -211,22 +239,24 @@ void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSett
     // A wrapped phase jumps the multiplied angles by more than whole turns.
     if (--samplesToResync <= 0 || wowPhase != wowBefore || flutterPhase != flutterBefore)
     {
-        motion[0].setAngle (0.91 * flutterPhase + 2.0);
-        motion[1].setAngle (1.07 * wowPhase + 1.4);
-        motion[2].setAngle (flutterPhase);
-        motion[3].setAngle (wowPhase);
+        flutter.setAngle (flutterPhase, 0.91 * flutterPhase + 2.0);
+        wow.setAngle (wowPhase, 1.07 * wowPhase + 1.4);
         samplesToResync = controlStep;
     }
     else
-        for (auto& m : motion)
-            m.turn ();
+    {
+        flutter.turn ();
+        wow.turn ();
+    }
 
-    const double delayR =
-        std::max (k.longerMs + (k.flutterWeight * motion[0].sine + k.wowWeight * motion[1].sine) * k.wowDepth, 1.0);
-    const float wetR = lineRight.readSamples (delayR * 0.001 * preparedRate);
-    const double delayL =
-        std::max (k.shorterMs + (k.flutterWeight * motion[2].sine + k.wowWeight * motion[3].sine) * k.wowDepth, 1.0);
-    const float wetL = lineLeft.readSamples (delayL * 0.001 * preparedRate);
+    const __m128d swing = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.flutterWeight), flutter.sine),
+                                      _mm_mul_pd (_mm_set1_pd (k.wowWeight), wow.sine));
+    const __m128d delays =
+        _mm_max_pd (_mm_add_pd (_mm_set_pd (k.longerMs, k.shorterMs), _mm_mul_pd (swing, _mm_set1_pd (k.wowDepth))),
+                    _mm_set1_pd (1.0));
+    const __m128 wet = orbitKernels::readSamplesPair (
+        lineLeft, lineRight, _mm_mul_pd (_mm_mul_pd (delays, _mm_set1_pd (0.001)), _mm_set1_pd (preparedRate)));
+    const float wetL = _mm_cvtss_f32 (wet), wetR = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1));
 
     toneLeft += (wetL - toneLeft) * k.toneFactor;
     toneRight += (wetR - toneRight) * k.toneFactor;
@@ -299,14 +329,14 @@ float DetuneDoublerEngine::shiftChannel (const std::vector<float>& buffer, int w
     }
 
     // The second tap's phase is half a cycle on, so its cosine is the first's negated.
-    const int size = (int)buffer.size ();
     const double p0 = phase >= 1.0 ? phase - 1.0 : phase;
     const double half = phase + 0.5;
     const double p1 = half >= 1.0 ? half - 1.0 : half;
     const float w0 = (float)(0.5 - 0.5 * angle.cosine);
     const float w1 = (float)(0.5 + 0.5 * angle.cosine);
-    return catmullRomNear (buffer.data (), size, write, p0 * window) * w0 +
-           catmullRomNear (buffer.data (), size, write, p1 * window) * w1;
+    const __m128 taps = catmullRomNearPair (buffer.data (), (int)buffer.size (), write,
+                                            _mm_mul_pd (_mm_set_pd (p1, p0), _mm_set1_pd (window)));
+    return _mm_cvtss_f32 (taps) * w0 + _mm_cvtss_f32 (_mm_shuffle_ps (taps, taps, 1)) * w1;
 }
 
 void DetuneDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,

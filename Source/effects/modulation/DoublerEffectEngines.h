@@ -24,8 +24,8 @@ struct DoublerEngine
 private:
     static constexpr int controlStep = 32;  // samples between exact values of the wobble's sines
     double stepLeft = 0.0, stepRight = 0.0; // the two phases' steps per sample
-    // sin (1.83 pL + 0.6), sin (pL), sin (1.61 pR + 2.1), sin (pR), turned each sample.
-    orbitKernels::TurningSine wobble[4];
+    // sin (1.83 pL + 0.6) and sin (1.61 pR + 2.1); sin (pL) and sin (pR); turned each sample.
+    orbitKernels::TurningSinePair multiplied, plain;
     int samplesToResync = 0;
 };
 
@@ -61,8 +61,9 @@ private:
     float knobsSeen[checkedKnobs] = {};
     double rateSeen = 0.0;
     bool known = false;
-    // sin (0.91 flutter + 2.0), sin (1.07 wow + 1.4), sin (flutter), sin (wow), turned each sample.
-    orbitKernels::TurningSine motion[4];
+    // sin (flutter) and sin (0.91 flutter + 2.0); sin (wow) and sin (1.07 wow + 1.4): the
+    // left and right delays' motions, turned each sample.
+    orbitKernels::TurningSinePair flutter, wow;
     int samplesToResync = 0;
 
     void refresh (const EffectSlotSettings& settings, double sampleRate) noexcept;
