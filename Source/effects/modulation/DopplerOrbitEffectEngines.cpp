@@ -87,28 +87,41 @@ struct Ears
     __m128 gains;
 };
 
-inline Ears earsOf (double x, double y, double scaleMs, double s) noexcept
+[[gnu::always_inline]] inline Ears earsOf (double x, double y, double scaleMs, double s) noexcept
 {
+    const auto& pc = orbitKernels::pairConstants ();
     x = std::clamp (x, -1.5, 1.5);
     y = std::clamp (y, 0.0, 2.0);
     const double d = 0.22 + 1.25 * y;
     const __m128d dx = _mm_add_pd (_mm_set1_pd (x), _mm_set_pd (-s, s));
     const __m128d r = _mm_sqrt_pd (_mm_add_pd (_mm_mul_pd (dx, dx), _mm_set1_pd (d * d)));
     Ears e;
-    e.delayMs = _mm_add_pd (_mm_set1_pd (1.2), _mm_mul_pd (_mm_set1_pd (scaleMs), r));
+    e.delayMs = _mm_add_pd (_mm_load_pd (pc.k1p2), _mm_mul_pd (_mm_set1_pd (scaleMs), r));
     const double a = 0.65 * x;
-    const __m128d pan =
-        _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_set1_pd (1.0), _mm_set_pd (a, -a)), _mm_set1_pd (0.5)),
-                                _mm_setzero_pd ()),
-                    _mm_set1_pd (1.0));
+    const __m128d pan = _mm_min_pd (
+        _mm_max_pd (_mm_mul_pd (_mm_add_pd (_mm_load_pd (pc.k1p0), _mm_set_pd (a, -a)), _mm_load_pd (pc.k0p5)),
+                    _mm_setzero_pd ()),
+        _mm_load_pd (pc.k1p0));
     e.gains = _mm_cvtpd_ps (
-        _mm_div_pd (_mm_mul_pd (_mm_sqrt_pd (pan), _mm_set1_pd (1.45)), _mm_add_pd (r, _mm_set1_pd (0.62))));
+        _mm_div_pd (_mm_mul_pd (_mm_sqrt_pd (pan), _mm_load_pd (pc.k1p45)), _mm_add_pd (r, _mm_load_pd (pc.k0p62))));
     return e;
+}
+
+// The wet pair (lanes 0 and 1) blended with the dry input, as mixLinear blends each.
+[[gnu::always_inline]] inline void mixPair (__m128 wet, float dryL, float dryR, float mixGain, float& left,
+                                            float& right) noexcept
+{
+    const float m = std::clamp (mixGain, 0.0f, 1.0f);
+    const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (m), wet),
+                                   _mm_mul_ps (_mm_set1_ps (1.0f - m), _mm_set_ps (0.0f, 0.0f, dryR, dryL)));
+    left = _mm_cvtss_f32 (out);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
 }
 
 inline __m128d millisecondsToSamples (__m128d ms, double rate) noexcept
 {
-    return _mm_mul_pd (_mm_mul_pd (ms, _mm_set1_pd (0.001)), _mm_set1_pd (rate));
+    const auto& pc = orbitKernels::pairConstants ();
+    return _mm_mul_pd (_mm_mul_pd (ms, _mm_load_pd (pc.k0p001)), _mm_set1_pd (rate));
 }
 
 inline double scaleMsOf (double scale) noexcept
@@ -166,7 +179,8 @@ void DopplerOrbitEngine::reset () noexcept
     samplesToResync = 0;
 }
 
-bool DopplerOrbitEngine::inputsChanged (const EffectSlotSettings& s, double rate, float bpm) const noexcept
+[[gnu::always_inline]] inline bool DopplerOrbitEngine::inputsChanged (const EffectSlotSettings& s, double rate,
+                                                                      float bpm) const noexcept
 {
     return trajectorySeen < 0 || rate != rateSeen || orbitKernels::floatsChanged (&bpm, &bpmSeen, 1) ||
            orbitKernels::floatsChanged (s.macros.data (), knobsSeen, checkedKnobs);
@@ -259,7 +273,7 @@ void DopplerOrbitEngine::recompute (DopplerTrajectory trajectory, const EffectSl
     samplesToResync = 0;
 }
 
-void DopplerOrbitEngine::advance () noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::advance () noexcept
 {
     if (!k.plainStep)
     {
@@ -281,7 +295,7 @@ void DopplerOrbitEngine::advance () noexcept
     orbitPhase = p;
 }
 
-void DopplerOrbitEngine::turnAngle (double shift) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::turnAngle (double shift) noexcept
 {
     if (--samplesToResync <= 0 || !k.plainStep)
     {
@@ -306,7 +320,8 @@ void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeo
     right = mixLinear (wetR, dryRight, mixGain);
 }
 
-void DopplerOrbitEngine::renderAt (double x, double y, float mixGain, float& left, float& right) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::renderAt (double x, double y, float mixGain, float& left,
+                                                                 float& right) noexcept
 {
     const auto ears = earsOf (x, y, k.scaleMs, k.earOffset);
     const __m128 reads =
@@ -316,11 +331,11 @@ void DopplerOrbitEngine::renderAt (double x, double y, float mixGain, float& lef
     const float mono = (dryL + dryR) * 0.5f;
     lines[0].write (mono);
     lines[1].write (mono);
-    left = mixLinear (_mm_cvtss_f32 (wet), dryL, mixGain);
-    right = mixLinear (_mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryR, mixGain);
+    mixPair (wet, dryL, dryR, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::linearPassSample (float& left, float& right, float mixGain) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::linearPassSample (float& left, float& right,
+                                                                         float mixGain) noexcept
 {
     advance ();
     const double p = orbitPhase;
@@ -340,11 +355,11 @@ void DopplerOrbitEngine::linearPassSample (float& left, float& right, float mixG
     const float mono = (dryL + dryR) * 0.5f;
     lines[0].write (mono);
     lines[1].write (mono);
-    left = mixLinear (_mm_cvtss_f32 (wet), dryL, mixGain);
-    right = mixLinear (_mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryR, mixGain);
+    mixPair (wet, dryL, dryR, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::circularOrbitSample (float& left, float& right, float mixGain) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::circularOrbitSample (float& left, float& right,
+                                                                            float mixGain) noexcept
 {
     advance ();
     turnAngle (0.0);
@@ -353,7 +368,8 @@ void DopplerOrbitEngine::circularOrbitSample (float& left, float& right, float m
     renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::ellipticalOrbitSample (float& left, float& right, float mixGain) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::ellipticalOrbitSample (float& left, float& right,
+                                                                              float mixGain) noexcept
 {
     advance ();
     turnAngle (k.p3);
@@ -362,7 +378,8 @@ void DopplerOrbitEngine::ellipticalOrbitSample (float& left, float& right, float
     renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::figureEightSample (float& left, float& right, float mixGain) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::figureEightSample (float& left, float& right,
+                                                                          float mixGain) noexcept
 {
     advance ();
     turnAngle (0.0);
@@ -374,8 +391,10 @@ void DopplerOrbitEngine::figureEightSample (float& left, float& right, float mix
     renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::stereoFlybySample (float& left, float& right, float mixGain) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::stereoFlybySample (float& left, float& right,
+                                                                          float mixGain) noexcept
 {
+    const auto& pc = orbitKernels::pairConstants ();
     const float dryL = left, dryR = right;
     advance ();
 
@@ -385,14 +404,11 @@ void DopplerOrbitEngine::stereoFlybySample (float& left, float& right, float mix
     if (k.p3 > 0.0)
         p2 = 1.0 - p2; // the second source passes the other way
 
-    auto source = [this, w] (double p)
-    {
-        const double x = (2.0 * p - 1.0) * w;
-        const double y = k.offset + 0.8 * orbitKernels::powerOf (std::abs (x) / w, 1.4);
-        return earsOf (x, y, k.scaleMs, k.earOffset);
-    };
-    const auto g1 = source (p1);
-    const auto g2 = source (p2);
+    const double x1 = (2.0 * p1 - 1.0) * w, x2 = (2.0 * p2 - 1.0) * w;
+    const __m128d bends = orbitKernels::powerOfPair (_mm_set_pd (std::abs (x2) / w, std::abs (x1) / w), 1.4);
+    const auto g1 = earsOf (x1, k.offset + 0.8 * _mm_cvtsd_f64 (bends), k.scaleMs, k.earOffset);
+    const auto g2 =
+        earsOf (x2, k.offset + 0.8 * _mm_cvtsd_f64 (_mm_unpackhi_pd (bends, bends)), k.scaleMs, k.earOffset);
     const float fade1 = (float)fadeOf (p1, k.fadeWidth);
     const float fade2 = (float)fadeOf (p2, k.fadeWidth);
 
@@ -408,12 +424,12 @@ void DopplerOrbitEngine::stereoFlybySample (float& left, float& right, float mix
 
     const __m128 wet = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (reads2, _mm_set1_ps (fade2)), g2.gains),
                                                _mm_mul_ps (_mm_mul_ps (reads1, _mm_set1_ps (fade1)), g1.gains)),
-                                   _mm_set1_ps (0.72f));
-    left = mixLinear (_mm_cvtss_f32 (wet), dryL, mixGain);
-    right = mixLinear (_mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryR, mixGain);
+                                   _mm_load_ps (pc.k0p72f));
+    mixPair (wet, dryL, dryR, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::randomOrbitSample (float& left, float& right, float mixGain, double rate) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::randomOrbitSample (float& left, float& right, float mixGain,
+                                                                          double rate) noexcept
 {
     const double rateHz = k.rateHz;
     retargetCountdown -= 1.0;
@@ -437,8 +453,10 @@ void DopplerOrbitEngine::randomOrbitSample (float& left, float& right, float mix
     renderAt (x, y, mixGain, left, right);
 }
 
-void DopplerOrbitEngine::extremeDopplerSample (float& left, float& right, float mixGain) noexcept
+[[gnu::always_inline]] inline void DopplerOrbitEngine::extremeDopplerSample (float& left, float& right,
+                                                                             float mixGain) noexcept
 {
+    const auto& pc = orbitKernels::pairConstants ();
     const float dryL = left, dryR = right;
     advance ();
 
@@ -449,7 +467,7 @@ void DopplerOrbitEngine::extremeDopplerSample (float& left, float& right, float 
     const double y = k.offset + k.p3 * std::abs (q);
     const auto ears = earsOf (x, y, k.scaleMs, k.earOffset);
 
-    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d one = _mm_load_pd (pc.k1p0);
     const __m128d stretched = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (ears.delayMs, one), _mm_set1_pd (k.p4)), one);
     const __m128 reads =
         orbitKernels::readSamplesPair (lines[0], lines[1], millisecondsToSamples (stretched, preparedRate));
@@ -458,8 +476,7 @@ void DopplerOrbitEngine::extremeDopplerSample (float& left, float& right, float 
     lines[1].write (mono);
 
     const __m128 driven = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.15f), reads), ears.gains);
-    left = mixLinear (orbitKernels::tanhOf (_mm_cvtss_f32 (driven)), dryL, mixGain);
-    right = mixLinear (orbitKernels::tanhOf (_mm_cvtss_f32 (_mm_shuffle_ps (driven, driven, 1))), dryR, mixGain);
+    mixPair (orbitKernels::tanhPair (driven), dryL, dryR, mixGain, left, right);
 }
 
 void DopplerOrbitEngine::linearPass (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,

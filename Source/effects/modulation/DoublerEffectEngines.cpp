@@ -44,7 +44,8 @@ void linearBlend (float& left, float& right, float wetL, float wetR, float dryL,
 __m128 classicReadPair (const orbitKernels::MaskedRing& left, const orbitKernels::MaskedRing& right, __m128d ms,
                         double sampleRate) noexcept
 {
-    const __m128d d = _mm_min_pd (_mm_mul_pd (_mm_mul_pd (ms, _mm_set1_pd (0.001)), _mm_set1_pd (sampleRate)),
+    const auto& pc = orbitKernels::pairConstants ();
+    const __m128d d = _mm_min_pd (_mm_mul_pd (_mm_mul_pd (ms, _mm_load_pd (pc.k0p001)), _mm_set1_pd (sampleRate)),
                                   _mm_set1_pd ((double)(left.length - 3)));
     const __m128i whole = _mm_cvttpd_epi32 (d);
     const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
@@ -54,12 +55,13 @@ __m128 classicReadPair (const orbitKernels::MaskedRing& left, const orbitKernels
     const __m128d p1 = _mm_set_pd (right.at (nR), left.at (nL));
     const __m128d p2 = _mm_set_pd (right.at (nR - 1), left.at (nL - 1));
     const __m128d p3 = _mm_set_pd (right.at (nR - 2), left.at (nL - 2));
-    const __m128d half = _mm_set1_pd (0.5), oneHalf = _mm_set1_pd (1.5);
+    const __m128d half = _mm_load_pd (pc.k0p5), oneHalf = _mm_load_pd (pc.k1p5);
     const __m128d tt = _mm_mul_pd (t, t);
     const __m128d first = _mm_mul_pd (_mm_mul_pd (half, t), _mm_sub_pd (p2, p0));
-    const __m128d second = _mm_mul_pd (tt, _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), p1)),
-                                                                   _mm_mul_pd (_mm_set1_pd (2.0), p2)),
-                                                       _mm_mul_pd (half, p3)));
+    const __m128d second =
+        _mm_mul_pd (tt, _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_load_pd (pc.k2p5), p1)),
+                                                _mm_mul_pd (_mm_load_pd (pc.k2p0), p2)),
+                                    _mm_mul_pd (half, p3)));
     const __m128d third = _mm_mul_pd (
         _mm_mul_pd (tt, t),
         _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneHalf, p1), _mm_mul_pd (half, p0)), _mm_mul_pd (oneHalf, p2)),
@@ -72,6 +74,7 @@ __m128 classicReadPair (const orbitKernels::MaskedRing& left, const orbitKernels
 // neighbours wrap by a compare instead of a modulo.
 __m128 catmullRomNearPair (const float* ring, int size, int reference, __m128d delaySamples) noexcept
 {
+    const auto& pc = orbitKernels::pairConstants ();
     const __m128i whole = _mm_cvttpd_epi32 (delaySamples);
     const __m128d t = _mm_sub_pd (delaySamples, _mm_cvtepi32_pd (whole));
     int base[2] = {reference - _mm_cvtsi128_si32 (whole), reference - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1))};
@@ -91,10 +94,10 @@ __m128 catmullRomNearPair (const float* ring, int size, int reference, __m128d d
     }
     const __m128d p0 = _mm_loadu_pd (taps[0]), y0 = _mm_loadu_pd (taps[1]);
     const __m128d y1 = _mm_loadu_pd (taps[2]), y2 = _mm_loadu_pd (taps[3]);
-    const __m128d half = _mm_set1_pd (0.5), oneHalf = _mm_set1_pd (1.5);
+    const __m128d half = _mm_load_pd (pc.k0p5), oneHalf = _mm_load_pd (pc.k1p5);
     const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
     const __m128d c2 = _mm_sub_pd (
-        _mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)), _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+        _mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_load_pd (pc.k2p5), y0)), _mm_mul_pd (_mm_load_pd (pc.k2p0), y1)),
         _mm_mul_pd (half, y2));
     const __m128d c3 =
         _mm_add_pd (_mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneHalf, y1)),
@@ -140,6 +143,7 @@ void DoublerEngine::prepare (double newSampleRate)
 
 void DoublerEngine::process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept
 {
+    const auto& pc = orbitKernels::pairConstants ();
     if (bufferLeft.empty ())
         return;
     const double beforeLeft = lfoPhaseLeft, beforeRight = lfoPhaseRight;
@@ -162,11 +166,11 @@ void DoublerEngine::process (float& left, float& right, float knobA, float knobB
 
     const double depth = (double)std::clamp (knobB, 0.0f, 100.0f) * 0.02;
     const double spread = (double)std::clamp (knobA, 0.0f, 100.0f) * 0.1;
-    const __m128d swing =
-        _mm_add_pd (_mm_mul_pd (_mm_set1_pd (0.3), multiplied.sine), _mm_mul_pd (_mm_set1_pd (0.7), plain.sine));
+    const __m128d swing = _mm_add_pd (_mm_mul_pd (_mm_load_pd (pc.k0p3), multiplied.sine),
+                                      _mm_mul_pd (_mm_load_pd (pc.k0p7), plain.sine));
     const __m128d delays =
         _mm_max_pd (_mm_add_pd (_mm_set_pd (8.0 + spread, 8.0 - spread), _mm_mul_pd (swing, _mm_set1_pd (depth))),
-                    _mm_set1_pd (1.0));
+                    _mm_load_pd (pc.k1p0));
     const __m128 wet = classicReadPair (bufferLeft, bufferRight, delays, sampleRate);
 
     const float dryL = left, dryR = right;
@@ -229,6 +233,7 @@ void TapeDoublerEngine::refresh (const EffectSlotSettings& settings, double samp
 void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                  double sampleRate) noexcept
 {
+    const auto& pc = orbitKernels::pairConstants ();
     refresh (settings, sampleRate);
 
     const double wowBefore = wowPhase + k.wowStep, flutterBefore = flutterPhase + k.flutterStep;
@@ -253,16 +258,18 @@ void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSett
                                       _mm_mul_pd (_mm_set1_pd (k.wowWeight), wow.sine));
     const __m128d delays =
         _mm_max_pd (_mm_add_pd (_mm_set_pd (k.longerMs, k.shorterMs), _mm_mul_pd (swing, _mm_set1_pd (k.wowDepth))),
-                    _mm_set1_pd (1.0));
+                    _mm_load_pd (pc.k1p0));
     const __m128 wet = orbitKernels::readSamplesPair (
-        lineLeft, lineRight, _mm_mul_pd (_mm_mul_pd (delays, _mm_set1_pd (0.001)), _mm_set1_pd (preparedRate)));
+        lineLeft, lineRight, _mm_mul_pd (_mm_mul_pd (delays, _mm_load_pd (pc.k0p001)), _mm_set1_pd (preparedRate)));
     const float wetL = _mm_cvtss_f32 (wet), wetR = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1));
 
     toneLeft += (wetL - toneLeft) * k.toneFactor;
     toneRight += (wetR - toneRight) * k.toneFactor;
 
-    const float outL = orbitKernels::tanhOf (k.drive * toneLeft) / k.norm;
-    const float outR = orbitKernels::tanhOf (k.drive * toneRight) / k.norm;
+    const __m128 shaped =
+        orbitKernels::tanhPair (_mm_mul_ps (_mm_set1_ps (k.drive), _mm_set_ps (0.0f, 0.0f, toneRight, toneLeft)));
+    const float outL = _mm_cvtss_f32 (shaped) / k.norm;
+    const float outR = _mm_cvtss_f32 (_mm_shuffle_ps (shaped, shaped, 1)) / k.norm;
 
     const float dryL = left, dryR = right;
     lineLeft.write (dryL);
