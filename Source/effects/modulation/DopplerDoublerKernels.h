@@ -77,9 +77,8 @@ inline const PairConstants& pairConstants () noexcept
 }
 
 // A delay ring of a power-of-two size, so reads wrap with a mask instead of a
-// modulo. `length` is the size the owner asked for: reads are limited by it as
-// a ring of exactly that length would limit them, and as long as a read reaches
-// back at most `length` samples it sees the same samples such a ring holds.
+// modulo. `length` is the size the owner asked for: reads are limited by it
+// and see exactly the samples a ring of that length would hold.
 struct MaskedRing
 {
     std::vector<float> samples;
@@ -111,6 +110,12 @@ struct MaskedRing
 
     float at (int index) const noexcept { return samples[(size_t)(index & mask)]; }
 
+    // The sample `offset` places after writeIndex as a ring of exactly `length`
+    // would hold it: negative offsets are the last writes; writeIndex itself
+    // and the places after it hold the oldest ones, written `length - offset`
+    // calls ago, which this larger ring keeps further back.
+    float atOffset (int offset) const noexcept { return at (writeIndex + offset - (offset >= 0 ? length : 0)); }
+
     // Stores at writeIndex and advances; an empty ring ignores the write.
     void write (float x) noexcept
     {
@@ -127,7 +132,7 @@ struct MaskedRing
         const int i = (int)delaySamples;
         const double t = delaySamples - (double)i;
         const int base = reference - i;
-        const double p0 = at (base + 1); // one sample newer
+        const double p0 = reference == writeIndex ? atOffset (1 - i) : at (base + 1); // one sample newer
         const double y0 = at (base);
         const double y1 = at (base - 1);
         const double y2 = at (base - 2); // older
@@ -245,7 +250,8 @@ inline bool floatsChanged (const float* now, const float* seen, size_t count) no
     const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
     const int baseA = a.writeIndex - _mm_cvtsi128_si32 (whole);
     const int baseB = b.writeIndex - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-    const __m128d p0 = _mm_set_pd (b.at (baseB + 1), a.at (baseA + 1)); // one sample newer
+    // One sample newer; for a delay below 2 that is the oldest sample.
+    const __m128d p0 = _mm_set_pd (b.atOffset (baseB + 1 - b.writeIndex), a.atOffset (baseA + 1 - a.writeIndex));
     const __m128d y0 = _mm_set_pd (b.at (baseB), a.at (baseA));
     const __m128d y1 = _mm_set_pd (b.at (baseB - 1), a.at (baseA - 1));
     const __m128d y2 = _mm_set_pd (b.at (baseB - 2), a.at (baseA - 2)); // older
