@@ -74,28 +74,21 @@ __m128 classicReadPair (const orbitKernels::MaskedRing& left, const orbitKernels
 // Two four-point Catmull-Rom reads (lanes 0 and 1), each `delaySamples` (0 up
 // to size - 4) back from `reference` in a ring of `size` samples; the
 // neighbours wrap by a compare instead of a modulo.
-__m128 catmullRomNearPair (const float* ring, int size, int reference, __m128d delaySamples) noexcept
+[[gnu::always_inline]] inline __m128 catmullRomNearPair (const float* ring, int size, int reference,
+                                                         __m128d delaySamples) noexcept
 {
     const auto& pc = orbitKernels::pairConstants ();
     const __m128i whole = _mm_cvttpd_epi32 (delaySamples);
     const __m128d t = _mm_sub_pd (delaySamples, _mm_cvtepi32_pd (whole));
-    int base[2] = {reference - _mm_cvtsi128_si32 (whole), reference - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1))};
-    double taps[4][2];
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        int b0 = base[lane];
-        if (b0 < 0)
-            b0 += size;
-        const int newer = b0 + 1 == size ? 0 : b0 + 1;
-        const int older = b0 >= 1 ? b0 - 1 : b0 - 1 + size;
-        const int oldest = b0 >= 2 ? b0 - 2 : b0 - 2 + size;
-        taps[0][lane] = ring[newer];
-        taps[1][lane] = ring[b0];
-        taps[2][lane] = ring[older];
-        taps[3][lane] = ring[oldest];
-    }
-    const __m128d p0 = _mm_loadu_pd (taps[0]), y0 = _mm_loadu_pd (taps[1]);
-    const __m128d y1 = _mm_loadu_pd (taps[2]), y2 = _mm_loadu_pd (taps[3]);
+    const int first = reference - _mm_cvtsi128_si32 (whole);
+    const int second = reference - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const int baseA = first < 0 ? first + size : first, baseB = second < 0 ? second + size : second;
+    auto newer = [size] (int b) { return b + 1 == size ? 0 : b + 1; };
+    auto back = [size] (int b, int n) { return b >= n ? b - n : b - n + size; };
+    const __m128d p0 = _mm_set_pd (ring[newer (baseB)], ring[newer (baseA)]);
+    const __m128d y0 = _mm_set_pd (ring[baseB], ring[baseA]);
+    const __m128d y1 = _mm_set_pd (ring[back (baseB, 1)], ring[back (baseA, 1)]);
+    const __m128d y2 = _mm_set_pd (ring[back (baseB, 2)], ring[back (baseA, 2)]);
     const __m128d half = _mm_load_pd (pc.k0p5), oneHalf = _mm_load_pd (pc.k1p5);
     const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
     const __m128d c2 = _mm_sub_pd (
@@ -196,11 +189,8 @@ void TapeDoublerEngine::prepare (double sampleRate)
     samplesToResync = 0;
 }
 
-void TapeDoublerEngine::refresh (const EffectSlotSettings& settings, double sampleRate) noexcept
+void TapeDoublerEngine::recompute (const EffectSlotSettings& settings, double sampleRate) noexcept
 {
-    if (known && sampleRate == rateSeen &&
-        !orbitKernels::floatsChanged (settings.macros.data (), knobsSeen, checkedKnobs))
-        return;
     known = true;
     rateSeen = sampleRate;
     std::memcpy (knobsSeen, settings.macros.data (), sizeof (knobsSeen));
@@ -230,6 +220,15 @@ void TapeDoublerEngine::refresh (const EffectSlotSettings& settings, double samp
     flutter.setStep (k.flutterStep, 0.91 * k.flutterStep);
     wow.setStep (k.wowStep, 1.07 * k.wowStep);
     samplesToResync = 0;
+}
+
+[[gnu::always_inline]] inline void TapeDoublerEngine::refresh (const EffectSlotSettings& settings,
+                                                               double sampleRate) noexcept
+{
+    if (known && sampleRate == rateSeen &&
+        !orbitKernels::floatsChanged (settings.macros.data (), knobsSeen, checkedKnobs))
+        return;
+    recompute (settings, sampleRate);
 }
 
 void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
@@ -295,10 +294,8 @@ void DetuneDoublerEngine::prepare (double newSampleRate)
     samplesToResync = 0;
 }
 
-void DetuneDoublerEngine::refresh (const EffectSlotSettings& settings, double rate) noexcept
+void DetuneDoublerEngine::recompute (const EffectSlotSettings& settings, double rate) noexcept
 {
-    if (known && rate == rateSeen && !orbitKernels::floatsChanged (settings.macros.data (), knobsSeen, checkedKnobs))
-        return;
     known = true;
     rateSeen = rate;
     std::memcpy (knobsSeen, settings.macros.data (), sizeof (knobsSeen));
@@ -317,10 +314,19 @@ void DetuneDoublerEngine::refresh (const EffectSlotSettings& settings, double ra
     samplesToResync = 0;
 }
 
+[[gnu::always_inline]] inline void DetuneDoublerEngine::refresh (const EffectSlotSettings& settings,
+                                                                 double rate) noexcept
+{
+    if (known && rate == rateSeen && !orbitKernels::floatsChanged (settings.macros.data (), knobsSeen, checkedKnobs))
+        return;
+    recompute (settings, rate);
+}
+
 // One channel's two Hann-weighted taps half a window apart; their weights
 // always sum to 1. The window phase's angle turns by this sample's own step.
-float DetuneDoublerEngine::shiftChannel (const std::vector<float>& buffer, int write, double& phase,
-                                         orbitKernels::TurningSine& angle, double ratio, bool exactAngle) const noexcept
+[[gnu::always_inline]] inline float DetuneDoublerEngine::shiftChannel (const std::vector<float>& buffer, int write,
+                                                                       double& phase, orbitKernels::TurningSine& angle,
+                                                                       double ratio, bool exactAngle) const noexcept
 {
     const double window = k.window;
     const double step = (1.0 - ratio) / window;

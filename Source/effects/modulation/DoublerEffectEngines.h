@@ -67,6 +67,7 @@ private:
     int samplesToResync = 0;
 
     void refresh (const EffectSlotSettings& settings, double sampleRate) noexcept;
+    void recompute (const EffectSlotSettings& settings, double sampleRate) noexcept;
 };
 
 // Detune doubler: each channel pitch-shifted by a few cents with a two-tap window shifter.
@@ -106,6 +107,7 @@ private:
     int samplesToResync = 0;
 
     void refresh (const EffectSlotSettings& settings, double rate) noexcept;
+    void recompute (const EffectSlotSettings& settings, double rate) noexcept;
     float shiftChannel (const std::vector<float>& buffer, int write, double& phase, orbitKernels::TurningSine& angle,
                         double ratio, bool exactAngle) const noexcept;
 };
