@@ -49,6 +49,7 @@ struct alignas (16) PairConstants
     double k0p001[2] = {0.001, 0.001};
     double k0p3[2] = {0.3, 0.3};
     double k0p7[2] = {0.7, 0.7};
+    double k3p0[2] = {3.0, 3.0};
     double expSeries[13][2] = {{1.0 / 479001600.0, 1.0 / 479001600.0},
                                {1.0 / 39916800.0, 1.0 / 39916800.0},
                                {1.0 / 3628800.0, 1.0 / 3628800.0},
@@ -248,10 +249,12 @@ inline bool floatsChanged (const float* now, const float* seen, size_t count) no
         _mm_min_pd (_mm_max_pd (delaySamples, _mm_load_pd (pc.k1p0)), _mm_set1_pd ((double)(a.length - 4)));
     const __m128i whole = _mm_cvttpd_epi32 (d);
     const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
-    const int baseA = a.writeIndex - _mm_cvtsi128_si32 (whole);
-    const int baseB = b.writeIndex - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const int iA = _mm_cvtsi128_si32 (whole), iB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const int baseA = a.writeIndex - iA;
+    const int baseB = b.writeIndex - iB;
     // One sample newer; for a delay below 2 that is the oldest sample.
-    const __m128d p0 = _mm_set_pd (b.atOffset (baseB + 1 - b.writeIndex), a.atOffset (baseA + 1 - a.writeIndex));
+    const __m128d p0 = iA >= 2 && iB >= 2 ? _mm_set_pd (b.at (baseB + 1), a.at (baseA + 1))
+                                          : _mm_set_pd (b.atOffset (1 - iB), a.atOffset (1 - iA));
     const __m128d y0 = _mm_set_pd (b.at (baseB), a.at (baseA));
     const __m128d y1 = _mm_set_pd (b.at (baseB - 1), a.at (baseA - 1));
     const __m128d y2 = _mm_set_pd (b.at (baseB - 2), a.at (baseA - 2)); // older

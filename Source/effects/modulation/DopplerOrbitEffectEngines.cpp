@@ -409,8 +409,14 @@ void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeo
     const auto g1 = earsOf (x1, k.offset + 0.8 * _mm_cvtsd_f64 (bends), k.scaleMs, k.earOffset);
     const auto g2 =
         earsOf (x2, k.offset + 0.8 * _mm_cvtsd_f64 (_mm_unpackhi_pd (bends, bends)), k.scaleMs, k.earOffset);
-    const float fade1 = (float)fadeOf (p1, k.fadeWidth);
-    const float fade2 = (float)fadeOf (p2, k.fadeWidth);
+    // Both fades at once, as fadeOf works each out.
+    const __m128d p = _mm_set_pd (p2, p1);
+    const __m128d one = _mm_load_pd (pc.k1p0);
+    __m128d v = _mm_div_pd (_mm_min_pd (_mm_sub_pd (one, p), p), _mm_set1_pd (k.fadeWidth));
+    v = _mm_min_pd (_mm_max_pd (v, _mm_setzero_pd ()), one);
+    const __m128 fades = _mm_cvtpd_ps (
+        _mm_mul_pd (_mm_mul_pd (v, v), _mm_sub_pd (_mm_load_pd (pc.k3p0), _mm_mul_pd (_mm_load_pd (pc.k2p0), v))));
+    const float fade1 = _mm_cvtss_f32 (fades), fade2 = _mm_cvtss_f32 (_mm_shuffle_ps (fades, fades, 1));
 
     // Source 1 carries the left input, source 2 the right one.
     const __m128 reads1 =

@@ -49,12 +49,21 @@ __m128 classicReadPair (const orbitKernels::MaskedRing& left, const orbitKernels
                                   _mm_set1_pd ((double)(left.length - 3)));
     const __m128i whole = _mm_cvttpd_epi32 (d);
     const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
-    const int nL = left.writeIndex - _mm_cvtsi128_si32 (whole);
-    const int nR = right.writeIndex - _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-    // Below 2 samples of delay the newest taps reach the oldest samples.
-    const __m128d p0 =
-        _mm_set_pd (right.atOffset (nR + 1 - right.writeIndex), left.atOffset (nL + 1 - left.writeIndex));
-    const __m128d p1 = _mm_set_pd (right.atOffset (nR - right.writeIndex), left.atOffset (nL - left.writeIndex));
+    const int iL = _mm_cvtsi128_si32 (whole), iR = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const int nL = left.writeIndex - iL;
+    const int nR = right.writeIndex - iR;
+    __m128d p0, p1;
+    if (iL >= 2 && iR >= 2)
+    {
+        p0 = _mm_set_pd (right.at (nR + 1), left.at (nL + 1));
+        p1 = _mm_set_pd (right.at (nR), left.at (nL));
+    }
+    else
+    {
+        // Below 2 samples of delay the newest taps reach the oldest samples.
+        p0 = _mm_set_pd (right.atOffset (1 - iR), left.atOffset (1 - iL));
+        p1 = _mm_set_pd (right.atOffset (-iR), left.atOffset (-iL));
+    }
     const __m128d p2 = _mm_set_pd (right.at (nR - 1), left.at (nL - 1));
     const __m128d p3 = _mm_set_pd (right.at (nR - 2), left.at (nL - 2));
     const __m128d half = _mm_load_pd (pc.k0p5), oneHalf = _mm_load_pd (pc.k1p5);
