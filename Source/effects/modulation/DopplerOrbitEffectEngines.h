@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
-#include "effects/primitives/FractionalDelayLine.h"
+#include "effects/modulation/DopplerDoublerKernels.h"
 
 #include <cstdint>
 
@@ -49,7 +49,7 @@ struct DopplerOrbitEngine
     double sampleRate = 44100.0; // written by the slot before every call
     double orbitPhase = 0.0;     // cycles, 0..1
     // 0, 1: ears of the single source; 2, 3: flyby source 1; 4, 5: flyby source 2.
-    FractionalDelayLine lines[lineCount];
+    orbitKernels::MaskedRing lines[lineCount];
     double retargetCountdown = 1.0;
     uint32_t randomSeedX = seedStartX;
     uint32_t randomSeedY = seedStartY;
@@ -80,9 +80,56 @@ struct DopplerOrbitEngine
     void render (float dryLeft, float dryRight, const DopplerGeometry& geometry, float mixGain, float& left,
                  float& right) noexcept;
 
+    // One sample of the trajectory that knob F picks.
+    void run (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
+              float bpm) noexcept;
+
 private:
-    // Advances orbitPhase by one sample of the rate (with its direction).
-    void advance (double rateHz, double direction, double rate) noexcept;
+    // What the knobs, the tempo and the rate give the trajectory that ran
+    // last; worked out again only when one of them changes.
+    struct Constants
+    {
+        double rateHz = 0.0;
+        double step = 0.0;                             // cycles per sample, with the direction
+        bool plainStep = false;                        // finite and below a cycle: the phase wraps by one subtraction
+        double fadeWidth = 0.001;                      // of the passing sources' fades
+        double scaleMs = 0.0;                          // 6.5 ms times the Doppler scale
+        double earOffset = 0.1;                        // the ears sit at -earOffset and +earOffset
+        double offset = 0.0;                           // knob C: the path's nearest distance
+        double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0; // the trajectory's own shape values
+    };
+    static constexpr int checkedKnobs = 9; // A .. I
+    static constexpr int controlStep = 32; // samples between exact sine values of the orbit angle
+
+    double preparedRate = 44100.0;
+    Constants k;
+    float knobsSeen[checkedKnobs] = {};
+    float bpmSeen = 0.0f;
+    double rateSeen = 0.0;
+    int trajectorySeen = -1;
+    orbitKernels::TurningSine angle;
+    int samplesToResync = 0;
+
+    bool inputsChanged (const EffectSlotSettings& s, double rate, float bpm) const noexcept;
+    // Works k out for `trajectory` from the knobs, tempo and rate of this call;
+    // the orbit angle then starts a new control step.
+    void recompute (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate, float bpm) noexcept;
+    void refresh (DopplerTrajectory trajectory, const EffectSlotSettings& s, double rate, float bpm) noexcept;
+    // Advances orbitPhase by one sample of k.step.
+    void advance () noexcept;
+    // Advances the orbit angle's sine and cosine to 2 pi orbitPhase + shift.
+    void turnAngle (double shift) noexcept;
+    // The single source at (x, y) through lines 0 and 1.
+    void renderAt (double x, double y, float mixGain, float& left, float& right) noexcept;
+
+    // The trajectories' samples once k is up to date.
+    void linearPassSample (float& left, float& right, float mixGain) noexcept;
+    void circularOrbitSample (float& left, float& right, float mixGain) noexcept;
+    void ellipticalOrbitSample (float& left, float& right, float mixGain) noexcept;
+    void figureEightSample (float& left, float& right, float mixGain) noexcept;
+    void stereoFlybySample (float& left, float& right, float mixGain) noexcept;
+    void randomOrbitSample (float& left, float& right, float mixGain, double rate) noexcept;
+    void extremeDopplerSample (float& left, float& right, float mixGain) noexcept;
 };
 
 // The Doppler Orbit. Stores the slot's sample rate in the engine and runs the
