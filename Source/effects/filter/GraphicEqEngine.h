@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/dynamics/SettledKnobs.h"
 #include "effects/primitives/EqBiquad.h"
 
 #include <array>
@@ -47,6 +48,20 @@ struct DynamicParametricEqEngine
     std::array<EqBandDetector, 2> detectors{};
     std::array<float, 2> bandGainDb{};
 
+    // What each band works out from its knobs and the rate, kept until they change.
+    struct BandSettings
+    {
+        double fc, q;
+        float threshold, range, lowStep, highStep, attackStep, releaseStep;
+        float gainAttackStep, gainReleaseStep;
+        float designedGainDb; // the gain the band's biquad was last designed for
+        bool designed;
+    };
+    std::array<BandSettings, 2> bandSettings{};
+    SettledKnobs settled;
+    float ratio = 1.0f, sensitivity = 1.0f, output = 1.0f;
+    bool triggerBelow = false;
+
     void prepare (double newSampleRate) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
 
@@ -55,8 +70,8 @@ struct DynamicParametricEqEngine
     {
         float frequency, q, threshold, range;
     };
-    void processBand (int band, float detectorInput, const BandKnobs& knobs, float ratio, bool triggerBelow,
-                      float attackSeconds, float releaseSeconds) noexcept;
+    void settleBand (int band, const BandKnobs& knobs, float attackSeconds, float releaseSeconds) noexcept;
+    void processBand (int band, float detectorInput) noexcept;
 };
 
 } // namespace kelvo
