@@ -35,10 +35,20 @@ void GraphicEqEngine::prepare (double newSampleRate) noexcept
         band.clearMemories ();
     smoothedGains.fill (50.0f);
     designCounter = designInterval - 1;
+    glideStep = 1.0f - std::exp (-1.0f / std::max ((float)sampleRate * 0.015f, 1.0f));
+    designed = false;
+    outputKnown = false;
 }
 
 void GraphicEqEngine::design (const EffectSlotSettings& settings) noexcept
 {
+    const float rangeKnob = clampedKnob (settings, 'K'), qKnob = clampedKnob (settings, 'L');
+    if (designed && smoothedGains == designedGains && rangeKnob == designedRange && qKnob == designedQBehaviour)
+        return;
+    designed = true;
+    designedGains = smoothedGains;
+    designedRange = rangeKnob;
+    designedQBehaviour = qKnob;
     const double range = (double)clampedKnob (settings, 'K') * 0.01 * 12.0 + 6.0;
     const double floor = std::max (range, 0.001);
     const double qBehaviour = (double)clampedKnob (settings, 'L') * 0.01;
@@ -52,7 +62,7 @@ void GraphicEqEngine::design (const EffectSlotSettings& settings) noexcept
 
 void GraphicEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
 {
-    const float c = 1.0f - std::exp (-1.0f / std::max ((float)sampleRate * 0.015f, 1.0f));
+    const float c = glideStep;
     for (int i = 0; i < bandCount; ++i)
     {
         float& s = smoothedGains[(size_t)i];
@@ -70,7 +80,13 @@ void GraphicEqEngine::process (float& left, float& right, const EffectSlotSettin
         wetLeft = band.processLeft (wetLeft);
         wetRight = band.processRight (wetRight);
     }
-    const float gain = outputGain (settings);
+    if (!outputKnown || settings.macro ('M') != outputKnob)
+    {
+        outputKnob = settings.macro ('M');
+        output = outputGain (settings);
+        outputKnown = true;
+    }
+    const float gain = output;
     const float g = std::min (std::max (mixGain, 0.0f), 1.0f);
     left = g * gain * wetLeft + (1.0f - g) * left;
     right = g * gain * wetRight + (1.0f - g) * right;

@@ -21,6 +21,14 @@ struct GraphicEqEngine
     // Flat (50) until prepare, which also starts from flat.
     std::array<float, bandCount> smoothedGains{50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f};
     int designCounter = 0;
+    // The smoothing step of the rate; what the bands were last designed from (a design
+    // from the same values is the same and is skipped); the output knob and its gain.
+    float glideStep = 0.0f;
+    std::array<float, bandCount> designedGains{};
+    float designedRange = 0.0f, designedQBehaviour = 0.0f;
+    bool designed = false;
+    float outputKnob = 0.0f, output = 1.0f;
+    bool outputKnown = false;
 
     void prepare (double newSampleRate) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;

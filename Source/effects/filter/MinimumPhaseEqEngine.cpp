@@ -29,6 +29,7 @@ bool moved (const std::array<float, 4>& smoothed, const std::array<float, 4>& de
 void MinimumPhaseEqEngine::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    glideStep = 1.0f - std::exp (-1.0f / ((float)sampleRate * 0.015f));
     for (auto* group :
          {&bands[0], &bands[1], &bands[2], &bands[3], &highPass[0], &highPass[1], &lowPass[0], &lowPass[1]})
         group->clearMemories ();
@@ -89,7 +90,7 @@ void MinimumPhaseEqEngine::designPassSection (EqBiquad& section, float percent, 
 void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                     float mixGain) noexcept
 {
-    const float c = 1.0f - std::exp (-1.0f / ((float)sampleRate * 0.015f));
+    const float c = glideStep;
     auto glide = [c] (float& s, float target) { s = s + (target - s) * c; };
     const char gainKnobs[4] = {'A', 'B', 'E', 'G'};
     const char frequencyKnobs[4] = {'C', 'D', 'F', 'H'};

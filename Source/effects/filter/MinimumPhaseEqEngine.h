@@ -29,6 +29,7 @@ struct MinimumPhaseEqEngine
     std::array<float, 4> smoothedQs{50.0f, 50.0f, 50.0f, 50.0f};
     float smoothedHighPass = 0.0f;
     float smoothedLowPass = 100.0f;
+    float glideStep = 0.0f; // the knobs' smoothing step at the prepared rate
 
     // Clears every memory and designs the pass sections at their extremes; the bands are
     // designed from the smoothed values on the next sample, which keep their state.
