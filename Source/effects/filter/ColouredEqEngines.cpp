@@ -2,6 +2,7 @@
 
 #include "effects/core/ToneEffectMath.h"
 #include "effects/dynamics/ShaperCurves.h"
+#include "effects/filter/PairedBiquad.h"
 
 namespace kelvo
 {
@@ -108,16 +109,13 @@ void PassiveProgramEqEngine::process (float& left, float& right, const EffectSlo
         designCounter = 0;
         design (settings);
     }
-    auto network = [this] (float x, bool leftChannel)
-    {
-        for (auto* s : {&lowBoost, &lowCut, &highBoost, &highCut})
-            x = leftChannel ? s->processLeft (x) : s->processRight (x);
-        return x;
-    };
     float drivenLeft, drivenRight;
     skeleton.drive (left, right, drivenLeft, drivenRight);
-    const float wetLeft = network (drivenLeft, true);
-    const float wetRight = network (drivenRight, false);
+    __m128d wet = pairedBiquad::load (drivenLeft, drivenRight);
+    for (auto* s : {&lowBoost, &lowCut, &highBoost, &highCut})
+        wet = pairedBiquad::run (*s, wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
     left = skeleton.blend (wetLeft, left);
     right = skeleton.blend (wetRight, right);
 }
@@ -155,16 +153,13 @@ void BaxandallEqEngine::process (float& left, float& right, const EffectSlotSett
         designCounter = 0;
         design (settings);
     }
-    auto network = [this] (float x, bool leftChannel)
-    {
-        for (auto* s : {&lowShelf, &mid, &highShelf})
-            x = leftChannel ? s->processLeft (x) : s->processRight (x);
-        return x;
-    };
     float drivenLeft, drivenRight;
     skeleton.drive (left, right, drivenLeft, drivenRight);
-    const float wetLeft = network (drivenLeft, true);
-    const float wetRight = network (drivenRight, false);
+    __m128d wet = pairedBiquad::load (drivenLeft, drivenRight);
+    for (auto* s : {&lowShelf, &mid, &highShelf})
+        wet = pairedBiquad::run (*s, wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
     left = skeleton.blend (wetLeft, left);
     right = skeleton.blend (wetRight, right);
 }

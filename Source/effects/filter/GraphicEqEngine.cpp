@@ -1,5 +1,7 @@
 #include "effects/filter/GraphicEqEngine.h"
 
+#include "effects/filter/PairedBiquad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,12 +76,11 @@ void GraphicEqEngine::process (float& left, float& right, const EffectSlotSettin
         design (settings);
     }
 
-    float wetLeft = left, wetRight = right;
+    __m128d wet = pairedBiquad::load (left, right);
     for (auto& band : bands)
-    {
-        wetLeft = band.processLeft (wetLeft);
-        wetRight = band.processRight (wetRight);
-    }
+        wet = pairedBiquad::run (band, wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
     if (!outputKnown || settings.macro ('M') != outputKnob)
     {
         outputKnob = settings.macro ('M');

@@ -1,5 +1,7 @@
 #include "effects/filter/MinimumPhaseEqEngine.h"
 
+#include "effects/filter/PairedBiquad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -136,22 +138,15 @@ void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotS
     updatePass (lowPass, smoothedLowPass, designedLowPass, designedLowPassStages, lowPassStages, false);
 
     const float dryLeft = left, dryRight = right;
-    float wetLeft = left, wetRight = right;
+    __m128d wet = pairedBiquad::load (left, right);
     for (int s = 0; s < highPassStages; ++s)
-    {
-        wetLeft = highPass[(size_t)s].processLeft (wetLeft);
-        wetRight = highPass[(size_t)s].processRight (wetRight);
-    }
+        wet = pairedBiquad::run (highPass[(size_t)s], wet);
     for (auto& band : bands)
-    {
-        wetLeft = band.processLeft (wetLeft);
-        wetRight = band.processRight (wetRight);
-    }
+        wet = pairedBiquad::run (band, wet);
     for (int s = 0; s < lowPassStages; ++s)
-    {
-        wetLeft = lowPass[(size_t)s].processLeft (wetLeft);
-        wetRight = lowPass[(size_t)s].processRight (wetRight);
-    }
+        wet = pairedBiquad::run (lowPass[(size_t)s], wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
 
     const float g = std::min (std::max (mixGain, 0.0f), 1.0f);
     left = g * wetLeft + (1.0f - g) * dryLeft;
