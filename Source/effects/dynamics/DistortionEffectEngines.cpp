@@ -81,8 +81,9 @@ __m128 shape4 (const TubeShape& c, __m128 x)
     const __m128 driven = _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (c.driveGain)), _mm_set1_ps (c.sagGain));
     const __m128 y1 = _mm_sub_ps (rationalTanh (_mm_mul_ps (_mm_set1_ps (c.k), _mm_add_ps (driven, _mm_set1_ps (c.b)))),
                                   _mm_set1_ps (c.offset1));
-    const __m128 y2 = _mm_sub_ps (
-        rationalTanh (_mm_mul_ps (_mm_set1_ps (c.k2), _mm_add_ps (_mm_set1_ps (c.bowed), y1))), _mm_set1_ps (c.offset2));
+    const __m128 y2 =
+        _mm_sub_ps (rationalTanh (_mm_mul_ps (_mm_set1_ps (c.k2), _mm_add_ps (_mm_set1_ps (c.bowed), y1))),
+                    _mm_set1_ps (c.offset2));
     return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (c.heavy), y2), _mm_mul_ps (_mm_set1_ps (c.light), y1));
 }
 
@@ -102,9 +103,9 @@ FuzzShape settleFuzz (const FuzzShaperParameters& p)
 __m128 shape4 (const FuzzShape& c, __m128 xk)
 {
     const __m128 x = _mm_add_ps (_mm_mul_ps (xk, _mm_set1_ps (c.driveGain)), _mm_set1_ps (c.bias));
-    __m128 y =
-        _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - c.character), rationalTanh (_mm_mul_ps (_mm_set1_ps (c.steepness), x))),
-                    _mm_mul_ps (_mm_set1_ps (c.character), clamp4 (x, -1.0f, 1.0f)));
+    __m128 y = _mm_add_ps (
+        _mm_mul_ps (_mm_set1_ps (1.0f - c.character), rationalTanh (_mm_mul_ps (_mm_set1_ps (c.steepness), x))),
+        _mm_mul_ps (_mm_set1_ps (c.character), clamp4 (x, -1.0f, 1.0f)));
     const __m128 cubed = _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (c.c3), y), y), y);
     y = _mm_mul_ps (_mm_set1_ps (c.k), _mm_sub_ps (y, cubed));
     return _mm_sub_ps (clamp4 (y, -1.0f, 1.0f), _mm_set1_ps (c.offset));
@@ -127,7 +128,8 @@ __m128 shape4 (const RectifierShape& c, __m128 xk)
     const __m128 x = _mm_add_ps (_mm_mul_ps (xk, _mm_set1_ps (c.driveGain)), _mm_set1_ps (c.bias));
     const __m128 zero = _mm_setzero_ps ();
     const __m128 rectified = c.mode == 0 ? abs4 (x) : (c.mode == 1 ? _mm_max_ps (zero, x) : _mm_min_ps (zero, x));
-    const __m128 sum = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (c.straight), x), _mm_mul_ps (_mm_set1_ps (c.amount), rectified));
+    const __m128 sum =
+        _mm_add_ps (_mm_mul_ps (_mm_set1_ps (c.straight), x), _mm_mul_ps (_mm_set1_ps (c.amount), rectified));
     return rationalTanh (_mm_mul_ps (_mm_set1_ps (c.steep), sum));
 }
 
@@ -196,7 +198,8 @@ void runFourTimes (State& s, float left, float right, const Shape& shape, float 
     const __m128 fromRight = _mm_set1_ps (s.previousRight);
     alignas (16) float yl[4], yr[4];
     _mm_store_ps (yl, shape4 (shape, _mm_add_ps (fromLeft, _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (left), fromLeft), t))));
-    _mm_store_ps (yr, shape4 (shape, _mm_add_ps (fromRight, _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (right), fromRight), t))));
+    _mm_store_ps (yr,
+                  shape4 (shape, _mm_add_ps (fromRight, _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (right), fromRight), t))));
     float l1 = s.stage1Left, l2 = s.stage2Left, r1 = s.stage1Right, r2 = s.stage2Right;
     for (int k = 0; k < 4; ++k)
     {
@@ -390,8 +393,7 @@ void TubeDistortionEngine::process (float& left, float& right, const EffectSlotS
         attackStep = followerStep (0.01, sampleRate);
         releaseStep = followerStep (0.18, sampleRate);
         c4 = fourTimesStep (shaper.sampleRate);
-        post = makePostStage (18.0, b, distortionOutputCompensation (driveDb, c, 0.48f), i * 12.0f - 6.0f,
-                                        sampleRate);
+        post = makePostStage (18.0, b, distortionOutputCompensation (driveDb, c, 0.48f), i * 12.0f - 6.0f, sampleRate);
         parameters.sagGain = 1.0f;
         shape = settleTube (parameters);
     }
@@ -435,8 +437,7 @@ void FuzzEngine::process (float& left, float& right, const EffectSlotSettings& s
         gainAttackStep = followerStep (0.001, sampleRate);
         gainReleaseStep = followerStep (0.018, sampleRate);
         c4 = fourTimesStep (shaper.sampleRate);
-        post = makePostStage (22.0, b, distortionOutputCompensation (driveDb, c, 0.62f), i * 14.0f - 8.0f,
-                                        sampleRate);
+        post = makePostStage (22.0, b, distortionOutputCompensation (driveDb, c, 0.62f), i * 14.0f - 8.0f, sampleRate);
     }
 
     const float dryLeft = left, dryRight = right;
@@ -476,8 +477,7 @@ void RectifierEngine::process (float& left, float& right, const EffectSlotSettin
         p.asymmetry = w;
         shape = settleRectifier (p);
         c4 = fourTimesStep (shaper.sampleRate);
-        post =
-            makePostStage (25.0, b, distortionOutputCompensation (driveDb, c, 0.5f), i * 14.0f - 8.0f, sampleRate);
+        post = makePostStage (25.0, b, distortionOutputCompensation (driveDb, c, 0.5f), i * 14.0f - 8.0f, sampleRate);
     }
 
     const float dryLeft = left, dryRight = right;
@@ -512,8 +512,8 @@ void WavefolderEngine::process (float& left, float& right, const EffectSlotSetti
         shape = settleWavefolder (p);
         c4 = fourTimesStep (shaper.sampleRate);
         // No fold at all is the neutral point of the compensation.
-        post = makePostStage (18.0, b, distortionOutputCompensation (foldDb + 6.0f, c, 0.42f),
-                                        i * 14.0f - 8.0f, sampleRate);
+        post = makePostStage (18.0, b, distortionOutputCompensation (foldDb + 6.0f, c, 0.42f), i * 14.0f - 8.0f,
+                              sampleRate);
     }
 
     const float dryLeft = left, dryRight = right;

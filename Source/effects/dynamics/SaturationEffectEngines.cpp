@@ -285,9 +285,9 @@ void TransformerSaturationEngine::process (float& left, float& right, const Effe
     auto argument = [this] (float dry, float memory, float offset)
     { return k * (driveGain * dry * (1.0f + 5.0f * flux * std::abs (memory)) + offset); };
     alignas (16) float t[4];
-    _mm_store_ps (t, rationalTanh (_mm_set_ps (k * offsetRight, k * offsetLeft,
-                                               argument (dryRight, hysteresisRight, offsetRight),
-                                               argument (dryLeft, hysteresisLeft, offsetLeft))));
+    _mm_store_ps (
+        t, rationalTanh (_mm_set_ps (k * offsetRight, k * offsetLeft, argument (dryRight, hysteresisRight, offsetRight),
+                                     argument (dryLeft, hysteresisLeft, offsetLeft))));
     const float wetLeft = t[0] - t[2];
     const float wetRight = t[1] - t[3];
 

@@ -23,8 +23,7 @@ struct SettledKnobs
         const float* now = settings.macros.data ();
         if (valid && rate == sampleRate)
         {
-            const auto same = [&] (int i)
-            {
+            const auto same = [&] (int i) {
                 return _mm_cmpeq_epi32 (_mm_loadu_si128 ((const __m128i*)(now + i)),
                                         _mm_load_si128 ((const __m128i*)(knobs + i)));
             };

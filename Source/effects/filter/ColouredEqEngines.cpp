@@ -34,8 +34,8 @@ struct Skeleton
         {
             const double driveDb = clampedKnob (settings, driveKnob) * dbPerPercent;
             gains.driveGain = (float)eqMath::gainFromDb (driveDb);
-            gains.outGain = (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 -
-                                                       compensation * driveDb);
+            gains.outGain =
+                (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 - compensation * driveDb);
         }
         driveGain = gains.driveGain;
         outGain = gains.outGain;
@@ -214,11 +214,9 @@ void InteractiveToneStackEngine::process (float& left, float& right, const Effec
     const Skeleton skeleton (gains, settings, sampleRate, 'G', 0.15, 0.2, 'H', mixGain);
     if (skeleton.settled)
     {
-        lowStep =
-            crossoverStep (70.0 * std::pow (7.1428571429, clampedKnob (settings, 'D') / 100.0), sampleRate);
+        lowStep = crossoverStep (70.0 * std::pow (7.1428571429, clampedKnob (settings, 'D') / 100.0), sampleRate);
         const double midShift = std::pow (2.0, (clampedKnob (settings, 'I') / 100.0 - 0.5) * 1.5);
-        upperStep =
-            crossoverStep (1200.0 * std::pow (5.0, clampedKnob (settings, 'E') / 100.0) * midShift, sampleRate);
+        upperStep = crossoverStep (1200.0 * std::pow (5.0, clampedKnob (settings, 'E') / 100.0) * midShift, sampleRate);
 
         // Each band's gain leans against the others, as the controls of a passive stack load
         // one another.

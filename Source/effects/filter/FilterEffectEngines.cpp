@@ -292,15 +292,16 @@ void LadderFilterEngine::process (float& left, float& right, const EffectSlotSet
     settleMultimode (*this, settings, sr, true);
     const float g = (float)settledMultimodeCoefficient (
         *this, dryLeft, dryRight, settings, sr,
-        [sr] (double f) { return (double)(float)std::min (std::max (1.0 - std::exp (-twoPi * f / sr), 0.0001), 0.82); });
+        [sr] (double f)
+        { return (double)(float)std::min (std::max (1.0 - std::exp (-twoPi * f / sr), 0.0001), 0.82); });
     const float k = 3.65f * clampF (resonance, 0.0f, 100.0f) * 0.01f;
     const float d = driveFraction (settings.macro ('D'));
     const bool steep = settings.macro ('E') >= 50.0f;
 
     // Both channels' feedback and drive go through tanh side by side.
-    const Pair feedback =
-        split (_mm_mul_ps (rationalTanh (_mm_mul_ps (pair (leftStages[3], rightStages[3]), _mm_set1_ps (1.0f + 0.22f * k))),
-                           _mm_set1_ps (k)));
+    const Pair feedback = split (
+        _mm_mul_ps (rationalTanh (_mm_mul_ps (pair (leftStages[3], rightStages[3]), _mm_set1_ps (1.0f + 0.22f * k))),
+                    _mm_set1_ps (k)));
     const Pair driven = split (driveShaper4 (pair (dryLeft - feedback.left, dryRight - feedback.right), d));
 
     auto channel = [&] (float* s, float x, float u)
@@ -365,7 +366,8 @@ void SallenKeyFilterEngine::process (float& leftSample, float& rightSample, cons
     settleMultimode (*this, settings, sr, true);
     const float g = (float)settledMultimodeCoefficient (
         *this, dryLeft, dryRight, settings, sr,
-        [sr] (double f) { return (double)(float)std::min (std::max (1.0 - std::exp (-twoPi * f / sr), 0.0001), 0.78); });
+        [sr] (double f)
+        { return (double)(float)std::min (std::max (1.0 - std::exp (-twoPi * f / sr), 0.0001), 0.78); });
     const float k = 1.78f * clampF (resonance, 0.0f, 100.0f) * 0.01f;
     const bool steep = settings.macro ('E') >= 50.0f;
     const Pair driven = split (driveShaper4 (pair (dryLeft, dryRight), driveFraction (settings.macro ('D'))));
@@ -480,8 +482,8 @@ void AutoWahEngine::process (float& left, float& right, const EffectSlotSettings
 
     const double sensitivity = settled.sensitivity;
     const float level = (float)std::min ((double)peakOf (dryLeft, dryRight) * sensitivity * std::sqrt (0.5), 1.0);
-    envelope =
-        clampF (envelope + (level - envelope) * (level > envelope ? settled.attackStep : settled.releaseStep), 0.0f, 1.0f);
+    envelope = clampF (envelope + (level - envelope) * (level > envelope ? settled.attackStep : settled.releaseStep),
+                       0.0f, 1.0f);
 
     const double cutoff = autoWahCutoffHz (base, envelope, settings.macro ('E') >= 50.0f, sweepRange, sr);
     runWah (*this, left, right, cutoff, settings, mixGain, sr, dryLeft, dryRight);

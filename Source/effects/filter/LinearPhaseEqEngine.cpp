@@ -159,7 +159,7 @@ void LinearPhaseEqEngine::process (float& left, float& right, const EffectSlotSe
     const double* const paired = pairedTaps.data ();
     __m128d sum0 = _mm_mul_pd (_mm_load_pd (pairs + 2 * (newest - halfTaps)), _mm_load_pd (paired + 2 * halfTaps));
     __m128d sum1 = _mm_setzero_pd ();
-    const double* recent = pairs + 2 * newest;                  // k = 0, going back
+    const double* recent = pairs + 2 * newest;                 // k = 0, going back
     const double* old = pairs + 2 * (newest - (tapCount - 1)); // k = 256, going forward
     for (int k = 0; k < halfTaps; k += 4)
     {

@@ -111,7 +111,8 @@ void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotS
         const char qKnobs[4] = {'I', 'J', 'K', 'L'};
         // Knobs outside 0..100 (a damaged record) act as their nearest end: a band
         // gain of 992 % would otherwise be +226 dB.
-        auto percent = [&settings] (char letter) { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
+        auto percent = [&settings] (char letter)
+        { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
         for (size_t i = 0; i < 4; ++i)
         {
             glide (smoothedGains[i], percent (gainKnobs[i]));
@@ -132,8 +133,8 @@ void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotS
 
         // A pass filter is redesigned when its frequency moved or its slope switched; a
         // second section switched in starts from cleared memories so no stale state clicks.
-        auto updatePass = [this] (std::array<EqBiquad, 2>& sections, float smoothed, float& designed, int& designedStages,
-                                  int stages, bool highPassSection)
+        auto updatePass = [this] (std::array<EqBiquad, 2>& sections, float smoothed, float& designed,
+                                  int& designedStages, int stages, bool highPassSection)
         {
             if (std::abs (smoothed - designed) <= designTolerance && stages == designedStages)
                 return;

@@ -60,7 +60,8 @@ TEST (LinearPhaseEqEngine, DryPathIsTheInputDelayedByTheLatency)
         in.push_back (noise.next ());
         float l = in.back (), r = -in.back ();
         eq.process (l, r, settings, 0.0f);
-        const float expected = n >= LinearPhaseEqEngine::latency ? in[(size_t)(n - LinearPhaseEqEngine::latency)] : 0.0f;
+        const float expected =
+            n >= LinearPhaseEqEngine::latency ? in[(size_t)(n - LinearPhaseEqEngine::latency)] : 0.0f;
         ASSERT_EQ (l, expected) << n;
         ASSERT_EQ (r, -expected) << n;
     }
