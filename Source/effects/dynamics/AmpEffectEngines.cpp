@@ -1,6 +1,8 @@
 #include "effects/dynamics/AmpEffectEngines.h"
 
 #include "effects/core/ToneEffectMath.h"
+#include "effects/dynamics/ShaperCurves.h"
+#include "effects/dynamics/TwiceOversampled.h"
 
 namespace kelvo
 {
@@ -11,9 +13,34 @@ namespace
 {
 
 // Low-pass of the tone output at a presence corner; the band above it is boosted.
-float presenceStep (double cornerHz, double sampleRate)
+float presenceCornerStep (double cornerHz, double sampleRate)
 {
     return clampedLowpassStep (std::min (cornerHz, 0.45 * sampleRate), sampleRate);
+}
+
+inline void followWithSteps (float& envelope, float input, float attackStep, float releaseStep)
+{
+    const float step = input > envelope ? attackStep : releaseStep;
+    envelope = envelope + (input - envelope) * step;
+}
+
+// onePoleHighpass with its step worked out beforehand.
+inline float highpassWithStep (float& state, float input, float step)
+{
+    state = state + (input - state) * step;
+    return input - state;
+}
+
+struct Pair
+{
+    float left, right;
+};
+
+inline Pair tanhPair (float left, float right)
+{
+    alignas (16) float out[4];
+    _mm_store_ps (out, rationalTanh (_mm_set_ps (0.0f, 0.0f, right, left)));
+    return {out[0], out[1]};
 }
 
 } // namespace
@@ -45,15 +72,23 @@ void CleanPreampEngine::prepare (double)
 void CleanPreampEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                  double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float c = knobFraction (settings, toneKnob::C), p = knobFraction (settings, toneKnob::D);
-    const float e = knobFraction (settings, toneKnob::E), link = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
-
-    const float gainDb = 18.0f * a;
-    const float g = gainFromDb (gainDb);
-    const float headroom = 1.2f + 5.8f * c;
-    const float lowCutHz = (float)(20.0 * std::pow (12.0, (double)e));
+    if (settled.changed (settings, sampleRate))
+    {
+        const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
+        const float c = knobFraction (settings, toneKnob::C);
+        const float e = knobFraction (settings, toneKnob::E);
+        const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
+        const float gainDb = 18.0f * a;
+        driveGain = gainFromDb (gainDb);
+        headroom = 1.2f + 5.8f * c;
+        const float lowCutHz = (float)(20.0 * std::pow (12.0, (double)e));
+        lowCutStep = clampedLowpassStep (lowCutHz, sampleRate);
+        presence = knobFraction (settings, toneKnob::D);
+        link = knobFraction (settings, toneKnob::G);
+        toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
+        presenceStep = presenceCornerStep (2200.0, sampleRate);
+        gain = gainFromDb (-gainDb * 0.3f * h) * gainFromDb (i * 12.0f - 6.0f);
+    }
     const float dryLeft = left, dryRight = right;
 
     const float mean = (left + right) / 2.0f;
@@ -61,20 +96,19 @@ void CleanPreampEngine::process (float& left, float& right, const EffectSlotSett
     const float inRight = (1.0f - 0.08f * link) * right + 0.08f * link * mean;
 
     // The soft limit approaches plus or minus the headroom.
-    const float yl = headroom * std::tanh (g * onePoleHighpass (lowCutLeft, inLeft, lowCutHz, sampleRate) / headroom);
-    const float yr = headroom * std::tanh (g * onePoleHighpass (lowCutRight, inRight, lowCutHz, sampleRate) / headroom);
+    const Pair t = tanhPair (driveGain * highpassWithStep (lowCutLeft, inLeft, lowCutStep) / headroom,
+                             driveGain * highpassWithStep (lowCutRight, inRight, lowCutStep) / headroom);
+    const float yl = headroom * t.left;
+    const float yr = headroom * t.right;
 
-    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
     toneLeft = toneLeft + (yl - toneLeft) * toneStep;
     toneRight = toneRight + (yr - toneRight) * toneStep;
 
-    const float pStep = presenceStep (2200.0, sampleRate);
-    presenceLeft = presenceLeft + (toneLeft - presenceLeft) * pStep;
-    presenceRight = presenceRight + (toneRight - presenceRight) * pStep;
-    const float outLeft = toneLeft + 0.35f * p * (toneLeft - presenceLeft);
-    const float outRight = toneRight + 0.35f * p * (toneRight - presenceRight);
+    presenceLeft = presenceLeft + (toneLeft - presenceLeft) * presenceStep;
+    presenceRight = presenceRight + (toneRight - presenceRight) * presenceStep;
+    const float outLeft = toneLeft + 0.35f * presence * (toneLeft - presenceLeft);
+    const float outRight = toneRight + 0.35f * presence * (toneRight - presenceRight);
 
-    const float gain = gainFromDb (-gainDb * 0.3f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
     blendGainedWet (left, outLeft, gain, m, dryLeft);
     blendGainedWet (right, outRight, gain, m, dryRight);
@@ -90,36 +124,48 @@ void TubePreampEngine::prepare (double sampleRate)
 void TubePreampEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                 double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float c = knobFraction (settings, toneKnob::C), t = knobFraction (settings, toneKnob::D);
-    const float s = knobFraction (settings, toneKnob::E), w = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
-
-    const float gainDb = 3.0f + 24.0f * a;
+    if (settled.changed (settings, sampleRate))
+    {
+        const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
+        const float c = knobFraction (settings, toneKnob::C), t = knobFraction (settings, toneKnob::D);
+        const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
+        const float gainDb = 3.0f + 24.0f * a;
+        driveGain = gainFromDb (gainDb);
+        bias = (c - 0.5f) * 0.3f;
+        k1 = 1.0f + 1.8f * t;
+        k2 = 0.9f + 0.8f * t;
+        bowed = 0.35f * bias;
+        offset1 = rationalTanh (k1 * bias);
+        offset2 = rationalTanh (k2 * 0.35f * bias);
+        stageBlend = knobFraction (settings, toneKnob::G);
+        sag = knobFraction (settings, toneKnob::E);
+        attackStep = followerStep (0.01, sampleRate);
+        releaseStep = followerStep (0.18, sampleRate);
+        dcStep = clampedLowpassStep (18.0, sampleRate);
+        toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
+        gain = gainFromDb (-gainDb * 0.42f * h) * gainFromDb (i * 12.0f - 6.0f);
+        c2 = shaper.decimationStep ();
+    }
     const float dryLeft = left, dryRight = right;
+    followWithSteps (sagEnvelope, peakOf (left, right), attackStep, releaseStep);
+    const float sagGain = 1.0f / (1.0f + sagEnvelope * sag * 1.5f);
 
-    const float detector = peakOf (left, right);
-    followAttackRelease (sagEnvelope, detector, 0.01, 0.18, sampleRate);
-
-    TubePreampShaperParameters p;
-    p.driveGain = gainFromDb (gainDb);
-    p.bias = (c - 0.5f) * 0.3f;
-    p.tubeDrive = t;
-    p.stageBlend = w;
-    p.sagGain = 1.0f / (1.0f + sagEnvelope * s * 1.5f);
-
+    const __m128 x = twiceOversampled::points (shaper, dryLeft, dryRight);
+    const __m128 driven = _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (driveGain)), _mm_set1_ps (sagGain));
+    const __m128 y1 = _mm_sub_ps (rationalTanh (_mm_mul_ps (_mm_set1_ps (k1), _mm_add_ps (driven, _mm_set1_ps (bias)))),
+                                  _mm_set1_ps (offset1));
+    const __m128 y2 = _mm_sub_ps (rationalTanh (_mm_mul_ps (_mm_set1_ps (k2), _mm_add_ps (_mm_set1_ps (bowed), y1))),
+                                  _mm_set1_ps (offset2));
+    const __m128 shaped =
+        _mm_add_ps (_mm_mul_ps (_mm_set1_ps (stageBlend), y2), _mm_mul_ps (_mm_set1_ps (1.0f - stageBlend), y1));
     float wetLeft, wetRight;
-    tubePreampShaper (shaper, dryLeft, dryRight, p, wetLeft, wetRight);
+    twiceOversampled::finish (shaper, shaped, dryLeft, dryRight, c2, wetLeft, wetRight);
 
-    const float dcStep = clampedLowpassStep (18.0, sampleRate);
     dcLeft = dcLeft + (wetLeft - dcLeft) * dcStep;
     dcRight = dcRight + (wetRight - dcRight) * dcStep;
-
-    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
     toneLeft = toneLeft + ((wetLeft - dcLeft) - toneLeft) * toneStep;
     toneRight = toneRight + ((wetRight - dcRight) - toneRight) * toneStep;
 
-    const float gain = gainFromDb (-gainDb * 0.42f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
     blendGainedWet (left, toneLeft, gain, m, dryLeft);
     blendGainedWet (right, toneRight, gain, m, dryRight);
@@ -134,35 +180,37 @@ void SolidStatePreampEngine::prepare (double)
 void SolidStatePreampEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                       double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float c = knobFraction (settings, toneKnob::C), s = knobFraction (settings, toneKnob::D);
-    const float edge = knobFraction (settings, toneKnob::E), lowCut = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
-
-    const float gainDb = 24.0f * a;
-    const float g = gainFromDb (gainDb);
-    const float headroom = 0.55f + 2.45f * c;
-    const float lowCutHz = (float)(20.0 * std::pow (15.0, (double)lowCut));
-    const float maxStep = 0.5f - 0.495f * clampF (s, 0.0f, 1.0f);
+    if (settled.changed (settings, sampleRate))
+    {
+        const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
+        const float c = knobFraction (settings, toneKnob::C), s = knobFraction (settings, toneKnob::D);
+        const float lowCut = knobFraction (settings, toneKnob::G);
+        const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
+        const float gainDb = 24.0f * a;
+        driveGain = gainFromDb (gainDb);
+        headroom = 0.55f + 2.45f * c;
+        const float lowCutHz = (float)(20.0 * std::pow (15.0, (double)lowCut));
+        lowCutStep = clampedLowpassStep (lowCutHz, sampleRate);
+        maxStep = 0.5f - 0.495f * clampF (s, 0.0f, 1.0f);
+        edge = knobFraction (settings, toneKnob::E);
+        toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
+        gain = gainFromDb (-gainDb * 0.38f * h) * gainFromDb (i * 12.0f - 6.0f);
+    }
     const float dryLeft = left, dryRight = right;
 
     // The edge knob crossfades the soft curve into a hard clip at plus or minus the headroom.
-    auto shape = [&] (float highPassed)
-    {
-        const float u = g * highPassed / headroom;
-        return headroom * ((1.0f - edge) * std::tanh (u) + edge * clampF (u, -1.0f, 1.0f));
-    };
-    const float yl = shape (onePoleHighpass (lowCutLeft, dryLeft, lowCutHz, sampleRate));
-    const float yr = shape (onePoleHighpass (lowCutRight, dryRight, lowCutHz, sampleRate));
+    const float ul = driveGain * highpassWithStep (lowCutLeft, dryLeft, lowCutStep) / headroom;
+    const float ur = driveGain * highpassWithStep (lowCutRight, dryRight, lowCutStep) / headroom;
+    const Pair t = tanhPair (ul, ur);
+    const float yl = headroom * ((1.0f - edge) * t.left + edge * clampF (ul, -1.0f, 1.0f));
+    const float yr = headroom * ((1.0f - edge) * t.right + edge * clampF (ur, -1.0f, 1.0f));
 
     slewLeft = slewLeft + clampF (yl - slewLeft, -maxStep, maxStep);
     slewRight = slewRight + clampF (yr - slewRight, -maxStep, maxStep);
 
-    const float toneStep = clampedLowpassStep (1800.0 * std::pow (9.0, (double)b), sampleRate);
     toneLeft = toneLeft + (slewLeft - toneLeft) * toneStep;
     toneRight = toneRight + (slewRight - toneRight) * toneStep;
 
-    const float gain = gainFromDb (-gainDb * 0.38f * h) * gainFromDb (i * 12.0f - 6.0f);
     const float m = mixAmount (mixGain);
     blendGainedWet (left, toneLeft, gain, m, dryLeft);
     blendGainedWet (right, toneRight, gain, m, dryRight);
@@ -178,44 +226,44 @@ void OverdriveAmpEngine::prepare (double sampleRate)
 void OverdriveAmpEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                   double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float c = knobFraction (settings, toneKnob::C), d = knobFraction (settings, toneKnob::D);
-    const float s = knobFraction (settings, toneKnob::E), pr = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
-
-    const float gainDb = 6.0f + 30.0f * a;
-    const float g = gainFromDb (gainDb);
-    const float k1 = 0.8f + 3.2f * c;
-    const float k2 = 0.8f + 2.7f * d;
+    if (settled.changed (settings, sampleRate))
+    {
+        const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
+        const float c = knobFraction (settings, toneKnob::C), d = knobFraction (settings, toneKnob::D);
+        const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
+        const float gainDb = 6.0f + 30.0f * a;
+        driveGain = gainFromDb (gainDb);
+        k1 = 0.8f + 3.2f * c;
+        k2 = 0.8f + 2.7f * d;
+        sag = knobFraction (settings, toneKnob::E);
+        presence = knobFraction (settings, toneKnob::G);
+        attackStep = followerStep (0.006, sampleRate);
+        releaseStep = followerStep (0.16, sampleRate);
+        toneStep = clampedLowpassStep (1200.0 * std::pow (10.0, (double)b), sampleRate);
+        presenceStep = presenceCornerStep (2600.0, sampleRate);
+        gain = gainFromDb (-gainDb * 0.48f * h) * gainFromDb (i * 16.0f - 8.0f);
+        c2 = shaper.decimationStep ();
+    }
     const float dryLeft = left, dryRight = right;
-
-    const float detector = peakOf (left, right);
-    followAttackRelease (sagEnvelope, detector, 0.006, 0.16, sampleRate);
-    const float sagGain = 1.0f / (1.0f + sagEnvelope * s * 1.8f);
+    followWithSteps (sagEnvelope, peakOf (left, right), attackStep, releaseStep);
+    const float sagGain = 1.0f / (1.0f + sagEnvelope * sag * 1.8f);
 
     // Preamp into power amp; no bias, so silence stays silence.
+    const __m128 x = twiceOversampled::points (shaper, dryLeft, dryRight);
+    const __m128 pre = rationalTanh (_mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (driveGain)), _mm_set1_ps (k1)));
+    const __m128 power = rationalTanh (_mm_mul_ps (_mm_mul_ps (pre, _mm_set1_ps (k2)), _mm_set1_ps (sagGain)));
+    const __m128 shaped = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.65f), power), _mm_mul_ps (_mm_set1_ps (0.35f), pre));
     float wetLeft, wetRight;
-    shaper.run (
-        dryLeft, dryRight,
-        [&] (float x, int)
-        {
-            const float pre = std::tanh (x * g * k1);
-            const float power = std::tanh (pre * k2 * sagGain);
-            return 0.65f * power + 0.35f * pre;
-        },
-        wetLeft, wetRight);
+    twiceOversampled::finish (shaper, shaped, dryLeft, dryRight, c2, wetLeft, wetRight);
 
-    const float toneStep = clampedLowpassStep (1200.0 * std::pow (10.0, (double)b), sampleRate);
     toneLeft = toneLeft + (wetLeft - toneLeft) * toneStep;
     toneRight = toneRight + (wetRight - toneRight) * toneStep;
 
-    const float pStep = presenceStep (2600.0, sampleRate);
-    presenceLeft = presenceLeft + (toneLeft - presenceLeft) * pStep;
-    presenceRight = presenceRight + (toneRight - presenceRight) * pStep;
-    const float outLeft = toneLeft + 0.55f * pr * (toneLeft - presenceLeft);
-    const float outRight = toneRight + 0.55f * pr * (toneRight - presenceRight);
+    presenceLeft = presenceLeft + (toneLeft - presenceLeft) * presenceStep;
+    presenceRight = presenceRight + (toneRight - presenceRight) * presenceStep;
+    const float outLeft = toneLeft + 0.55f * presence * (toneLeft - presenceLeft);
+    const float outRight = toneRight + 0.55f * presence * (toneRight - presenceRight);
 
-    const float gain = gainFromDb (-gainDb * 0.48f * h) * gainFromDb (i * 16.0f - 8.0f);
     const float m = mixAmount (mixGain);
     blendGainedWet (left, outLeft, gain, m, dryLeft);
     blendGainedWet (right, outRight, gain, m, dryRight);

@@ -10,28 +10,33 @@ void CompressorEngine::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     envelope = 0.0f;
     gain = 1.0f;
+    settled = SettledKnobs ();
+    targetKnown = false;
 }
 
 void CompressorEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain)
 {
     using namespace toneMath;
-    const float a = knobPercent (settings, toneKnob::A) / 100.0f;
-    const float b = knobPercent (settings, toneKnob::B);
-    const float c = knobPercent (settings, toneKnob::C);
-    const float d = knobPercent (settings, toneKnob::D);
-    const float e = knobPercent (settings, toneKnob::E);
+    if (settled.changed (settings, sampleRate))
+    {
+        const float a = knobPercent (settings, toneKnob::A) / 100.0f;
+        const float b = knobPercent (settings, toneKnob::B);
+        const float c = knobPercent (settings, toneKnob::C);
+        const float d = knobPercent (settings, toneKnob::D);
+        const float e = knobPercent (settings, toneKnob::E);
 
-    // Knob A moves threshold, ratio and part of the makeup together; B trims around it.
-    const float threshold = -12.0f - 30.0f * a;
-    const float ratio = 2.0f + 10.0f * a;
-    const float makeup = (b - 50.0f) * 0.24f + 8.0f * a;
-    const float attackSeconds = (c / 100.0f) * 0.099f + 0.001f;
-    const float releaseSeconds = (d / 100.0f) * 0.48f + 0.02f;
-    const float knee = (e / 100.0f) * 24.0f;
+        // Knob A moves threshold, ratio and part of the makeup together; B trims around it.
+        threshold = -12.0f - 30.0f * a;
+        ratio = 2.0f + 10.0f * a;
+        makeup = (b - 50.0f) * 0.24f + 8.0f * a;
+        const float attackSeconds = (c / 100.0f) * 0.099f + 0.001f;
+        const float releaseSeconds = (d / 100.0f) * 0.48f + 0.02f;
+        knee = (e / 100.0f) * 24.0f;
 
-    const double fs = std::max (sampleRate, 1.0);
-    const float attack = (float)(1.0 - std::exp (-1.0 / ((double)attackSeconds * fs)));
-    const float release = (float)(1.0 - std::exp (-1.0 / ((double)releaseSeconds * fs)));
+        const double fs = std::max (sampleRate, 1.0);
+        attack = (float)(1.0 - std::exp (-1.0 / ((double)attackSeconds * fs)));
+        release = (float)(1.0 - std::exp (-1.0 / ((double)releaseSeconds * fs)));
+    }
 
     const float detector = peakOf (left, right);
     envelope = envelope + (detector - envelope) * (detector > envelope ? attack : release);
@@ -56,7 +61,13 @@ void CompressorEngine::process (float& left, float& right, const EffectSlotSetti
     }
 
     const float gainDb = out - level + makeup;
-    const float target = gainFromDb (gainDb);
+    // Below the knee the gain is the makeup alone and stays put.
+    if (!targetKnown || gainDb != targetDb)
+    {
+        targetDb = gainDb;
+        target = gainFromDb (gainDb);
+        targetKnown = true;
+    }
     gain = gain + (target - gain) * (gain > target ? attack : release);
 
     const float m = mixAmount (mixGain);

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EngineFamily.h"
+#include "effects/dynamics/SettledKnobs.h"
 
 namespace kelvo
 {
@@ -48,6 +49,42 @@ void rectifierShaper (DistortionShaperState& state, float left, float right, con
 void wavefolderShaper (DistortionShaperState& state, float left, float right, const WavefolderShaperParameters& p,
                        float& outLeft, float& outRight);
 
+// The shapes' constants: what does not change with the input, worked out once from
+// the parameters above.
+struct TubeShape
+{
+    float driveGain, sagGain, k, b, k2, bowed, offset1, offset2, heavy, light;
+};
+
+struct FuzzShape
+{
+    float driveGain, bias, character, k, c3, steepness, offset;
+};
+
+struct RectifierShape
+{
+    float driveGain, bias, amount, straight, steep;
+    int mode;
+};
+
+struct WavefolderShape
+{
+    float driveGain, bias, symmetry, depth, softness, offset;
+};
+
+struct ModernShape
+{
+    float driveGain, bias, restOffset;
+    int curve;
+};
+
+// What the four shaped devices do after their stage: DC blocker, compensation, tone
+// and trim.
+struct DistortionPostStage
+{
+    float dcStep, toneStep, compensation, trim;
+};
+
 // Curve 1 hard clip, 2 diode (softer negative half), anything else tanh.
 float modernWaveshape (float x, int curve);
 
@@ -66,6 +103,10 @@ struct ModernWaveshaperEngine
     float toneLeft = 0.0f, toneRight = 0.0f;
     float stage1Left = 0.0f, stage2Left = 0.0f, stage1Right = 0.0f, stage2Right = 0.0f;
     float previousLeft = 0.0f, previousRight = 0.0f;
+    // Worked out from the knobs and the rate when they change.
+    SettledKnobs settled;
+    ModernShape shape{};
+    float c4 = 0.0f, compensation = 1.0f, toneStep = 0.0f;
 
     void prepare (double sampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
@@ -76,6 +117,10 @@ struct TubeDistortionEngine
     DistortionShaperState shaper;
     float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
     float sagEnvelope = 0.0f;
+    SettledKnobs settled;
+    TubeShape shape{};
+    DistortionPostStage post{};
+    float sag = 0.0f, attackStep = 0.0f, releaseStep = 0.0f, c4 = 0.0f;
 
     void prepare (double sampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
@@ -87,6 +132,11 @@ struct FuzzEngine
     float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
     float gateEnvelope = 0.0f;
     float gateGain = 1.0f;
+    SettledKnobs settled;
+    FuzzShape shape{};
+    DistortionPostStage post{};
+    float gate = 0.0f, envelopeAttackStep = 0.0f, envelopeReleaseStep = 0.0f;
+    float gainAttackStep = 0.0f, gainReleaseStep = 0.0f, c4 = 0.0f;
 
     void prepare (double sampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
@@ -96,6 +146,10 @@ struct RectifierEngine
 {
     DistortionShaperState shaper;
     float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
+    SettledKnobs settled;
+    RectifierShape shape{};
+    DistortionPostStage post{};
+    float c4 = 0.0f;
 
     void prepare (double sampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
@@ -105,6 +159,10 @@ struct WavefolderEngine
 {
     DistortionShaperState shaper;
     float toneLeft = 0.0f, toneRight = 0.0f, dcLeft = 0.0f, dcRight = 0.0f;
+    SettledKnobs settled;
+    WavefolderShape shape{};
+    DistortionPostStage post{};
+    float c4 = 0.0f;
 
     void prepare (double sampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);

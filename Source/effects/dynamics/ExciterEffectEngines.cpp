@@ -1,6 +1,8 @@
 #include "effects/dynamics/ExciterEffectEngines.h"
 
 #include "effects/core/ToneEffectMath.h"
+#include "effects/dynamics/ShaperCurves.h"
+#include "effects/dynamics/TwiceOversampled.h"
 
 namespace kelvo
 {
@@ -11,18 +13,30 @@ namespace
 {
 
 // Widens the processed pair, adds it to the dry signal and blends with the mix gain.
+// The output trim of knob H (percent as a fraction).
+float exciterTrim (float trimKnob)
+{
+    return gainFromDb (trimKnob * 8.0f - 4.0f);
+}
+
 void addWidenedAndBlend (float& left, float& right, float pLeft, float pRight, float widthFactor, float stereoKnob,
-                         float amount, float level, float trimKnob, float mixGain)
+                         float amount, float level, float trim, float mixGain)
 {
     const float dryLeft = left, dryRight = right;
     const float mid = (pLeft + pRight) / 2.0f;
     const float side = (pLeft - pRight) / 2.0f * (1.0f + widthFactor * stereoKnob);
     const float wetLeft = dryLeft + (mid + side) * amount * level;
     const float wetRight = dryRight + (mid - side) * amount * level;
-    const float trim = gainFromDb (trimKnob * 8.0f - 4.0f);
     const float m = mixAmount (mixGain);
     blendGainedWet (left, wetLeft, trim, m, dryLeft);
     blendGainedWet (right, wetRight, trim, m, dryRight);
+}
+
+// onePoleHighpass with its step worked out beforehand.
+inline float highpassWithStep (float& state, float input, float step)
+{
+    state = state + (input - state) * step;
+    return input - state;
 }
 
 } // namespace
@@ -36,36 +50,42 @@ void HarmonicExciterEngine::prepare (double sampleRate)
 void HarmonicExciterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                      double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float c = knobFraction (settings, toneKnob::C), v = knobFraction (settings, toneKnob::D);
-    const float e = knobFraction (settings, toneKnob::E), g = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), i = knobFraction (settings, toneKnob::I);
+    if (settled.changed (settings, sampleRate))
+    {
+        const float b = knobFraction (settings, toneKnob::B), c = knobFraction (settings, toneKnob::C);
+        const float e = knobFraction (settings, toneKnob::E);
+        const float cutoff = (float)(900.0 * std::pow (10.0, (double)b));
+        highpassStep = clampedLowpassStep (cutoff, sampleRate);
+        k = 1.0f + 5.0f * c;
+        offset = rationalTanh (0.18f * k);
+        even = knobFraction (settings, toneKnob::D);
+        toneStep = clampedLowpassStep (3500.0 * std::pow (4.5, (double)e), sampleRate);
+        trim = exciterTrim (knobFraction (settings, toneKnob::H));
+        c2 = shaper.decimationStep ();
+    }
+    const float a = knobFraction (settings, toneKnob::A), g = knobFraction (settings, toneKnob::G);
+    const float i = knobFraction (settings, toneKnob::I);
 
-    const float cutoff = (float)(900.0 * std::pow (10.0, (double)b));
-    const float hLeft = onePoleHighpass (highpassLeft, left, cutoff, sampleRate);
-    const float hRight = onePoleHighpass (highpassRight, right, cutoff, sampleRate);
+    const float hLeft = highpassWithStep (highpassLeft, left, highpassStep);
+    const float hRight = highpassWithStep (highpassRight, right, highpassStep);
 
-    const float k = 1.0f + 5.0f * c;
-    const float offset = std::tanh (0.18f * k);
+    const __m128 x = twiceOversampled::points (shaper, hLeft, hRight);
+    const __m128 kv = _mm_set1_ps (k);
+    const __m128 evenPart =
+        _mm_sub_ps (rationalTanh (_mm_mul_ps (kv, _mm_add_ps (x, _mm_set1_ps (0.18f)))), _mm_set1_ps (offset));
+    const __m128 oddPart = rationalTanh (_mm_mul_ps (kv, x));
+    const __m128 shaped =
+        _mm_add_ps (_mm_mul_ps (_mm_set1_ps (even), evenPart), _mm_mul_ps (_mm_set1_ps (1.0f - even), oddPart));
     float yLeft, yRight;
-    shaper.run (
-        hLeft, hRight,
-        [&] (float x, int)
-        {
-            const float even = std::tanh (k * (x + 0.18f)) - offset;
-            const float odd = std::tanh (k * x);
-            return v * even + (1.0f - v) * odd;
-        },
-        yLeft, yRight);
+    twiceOversampled::finish (shaper, shaped, hLeft, hRight, c2, yLeft, yRight);
 
-    const float toneStep = clampedLowpassStep (3500.0 * std::pow (4.5, (double)e), sampleRate);
     toneLeft = toneLeft + (yLeft - toneLeft) * toneStep;
     toneRight = toneRight + (yRight - toneRight) * toneStep;
 
     // Most of the input band is taken out again, leaving mainly the generated harmonics.
     const float pLeft = (toneLeft - 0.72f * hLeft) * i;
     const float pRight = (toneRight - 0.72f * hRight) * i;
-    addWidenedAndBlend (left, right, pLeft, pRight, 0.8f, g, a, 0.8f, h, mixGain);
+    addWidenedAndBlend (left, right, pLeft, pRight, 0.8f, g, a, 0.8f, trim, mixGain);
 }
 
 //==============================================================================
@@ -77,32 +97,40 @@ void PresenceExciterEngine::prepare (double)
 void PresenceExciterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                      double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float w = knobFraction (settings, toneKnob::C), d = knobFraction (settings, toneKnob::D);
-    const float e = knobFraction (settings, toneKnob::E), g = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), edge = knobFraction (settings, toneKnob::I);
+    if (settled.changed (settings, sampleRate))
+    {
+        const float b = knobFraction (settings, toneKnob::B), w = knobFraction (settings, toneKnob::C);
+        const float d = knobFraction (settings, toneKnob::D);
+        const double centre = 1200.0 * std::pow (4.0, (double)b);
+        const double lowEdge = clampCutoff (std::max (centre * (0.45 - 0.2 * (double)w), 300.0), sampleRate);
+        const double highEdge =
+            clampCutoff (std::min (centre * (1.65 + 1.35 * (double)w), 0.45 * sampleRate), sampleRate);
+        bandStep = lowpassStep (highEdge, sampleRate);
+        highpassStep = clampedLowpassStep ((float)lowEdge, sampleRate);
+        envelopeStep = (float)(1.0 - std::exp (-1.0 / (0.025 * sampleRate)));
+        k = 1.0f + 3.5f * d;
+        dynamics = knobFraction (settings, toneKnob::E);
+        edge = knobFraction (settings, toneKnob::I);
+        trim = exciterTrim (knobFraction (settings, toneKnob::H));
+    }
+    const float a = knobFraction (settings, toneKnob::A), g = knobFraction (settings, toneKnob::G);
 
-    const double centre = 1200.0 * std::pow (4.0, (double)b);
-    const double lowEdge = clampCutoff (std::max (centre * (0.45 - 0.2 * (double)w), 300.0), sampleRate);
-    const double highEdge = clampCutoff (std::min (centre * (1.65 + 1.35 * (double)w), 0.45 * sampleRate), sampleRate);
-
-    const float bandStep = lowpassStep (highEdge, sampleRate);
-    const float hpLeft = onePoleHighpass (highpassLeft, left, (float)lowEdge, sampleRate);
-    const float hpRight = onePoleHighpass (highpassRight, right, (float)lowEdge, sampleRate);
+    const float hpLeft = highpassWithStep (highpassLeft, left, highpassStep);
+    const float hpRight = highpassWithStep (highpassRight, right, highpassStep);
     bandLeft = bandLeft + (hpLeft - bandLeft) * bandStep;
     bandRight = bandRight + (hpRight - bandRight) * bandStep;
 
     const float detector = peakOf (bandLeft, bandRight);
-    const float envStep = (float)(1.0 - std::exp (-1.0 / (0.025 * sampleRate)));
-    envelope = envelope + (detector - envelope) * envStep;
+    envelope = envelope + (detector - envelope) * envelopeStep;
 
-    const float k = 1.0f + 3.5f * d;
-    const float dynamicGain = 1.0f / (1.0f + envelope * e * 1.8f);
+    const float dynamicGain = 1.0f / (1.0f + envelope * dynamics * 1.8f);
     // Edge crossfades the soft, level-dependent saturation into a fixed cubic.
-    auto shape = [&] (float z)
-    { return (1.0f - edge) * std::tanh (k * z * dynamicGain) + edge * (z - 0.28f * z * z * z); };
+    alignas (16) float t[4];
+    _mm_store_ps (t, rationalTanh (_mm_set_ps (0.0f, 0.0f, k * bandRight * dynamicGain, k * bandLeft * dynamicGain)));
+    auto shape = [&] (float z, float tanhOfZ) { return (1.0f - edge) * tanhOfZ + edge * (z - 0.28f * z * z * z); };
 
-    addWidenedAndBlend (left, right, shape (bandLeft), shape (bandRight), 0.65f, g, a, 0.55f, h, mixGain);
+    addWidenedAndBlend (left, right, shape (bandLeft, t[0]), shape (bandRight, t[1]), 0.65f, g, a, 0.55f, trim,
+                        mixGain);
 }
 
 //==============================================================================
@@ -115,37 +143,44 @@ void AirExciterEngine::prepare (double sampleRate)
 void AirExciterEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                 double sampleRate)
 {
-    const float a = knobFraction (settings, toneKnob::A), b = knobFraction (settings, toneKnob::B);
-    const float c = knobFraction (settings, toneKnob::C), s = knobFraction (settings, toneKnob::D);
-    const float width = knobFraction (settings, toneKnob::E), deEss = knobFraction (settings, toneKnob::G);
-    const float h = knobFraction (settings, toneKnob::H), sparkle = knobFraction (settings, toneKnob::I);
+    if (settled.changed (settings, sampleRate))
+    {
+        const float b = knobFraction (settings, toneKnob::B), c = knobFraction (settings, toneKnob::C);
+        const float s = knobFraction (settings, toneKnob::D);
+        const float cutoff = (float)(4500.0 * std::pow (3.2, (double)b));
+        highpassStep = clampedLowpassStep (cutoff, sampleRate);
+        sparkle = knobFraction (settings, toneKnob::I);
+        k = 1.0f + 2.5f * c + 1.2f * sparkle;
+        sine = s;
+        envelopeStep = (float)(1.0 - std::exp (-1.0 / (0.018 * sampleRate)));
+        deEss = knobFraction (settings, toneKnob::G);
+        toneStep = clampedLowpassStep (9000.0 * (1.0 + (double)s), sampleRate);
+        trim = exciterTrim (knobFraction (settings, toneKnob::H));
+        c2 = shaper.decimationStep ();
+    }
+    const float a = knobFraction (settings, toneKnob::A), width = knobFraction (settings, toneKnob::E);
 
-    const float cutoff = (float)(4500.0 * std::pow (3.2, (double)b));
-    const float hLeft = onePoleHighpass (highpassLeft, left, cutoff, sampleRate);
-    const float hRight = onePoleHighpass (highpassRight, right, cutoff, sampleRate);
+    const float hLeft = highpassWithStep (highpassLeft, left, highpassStep);
+    const float hRight = highpassWithStep (highpassRight, right, highpassStep);
 
-    const float k = 1.0f + 2.5f * c + 1.2f * sparkle;
-    float yLeft, yRight;
     // The sine is never driven past 1.5 rad, so the curve stays monotonic.
-    shaper.run (
-        hLeft, hRight,
-        [&] (float x, int)
-        {
-            const float u = k * x;
-            return (1.0f - s) * std::sin (clampF (u, -1.5f, 1.5f)) + s * std::tanh (u) + 0.12f * sparkle * x;
-        },
-        yLeft, yRight);
+    const __m128 x = twiceOversampled::points (shaper, hLeft, hRight);
+    const __m128 u = _mm_mul_ps (_mm_set1_ps (k), x);
+    const __m128 bounded = _mm_min_ps (_mm_set1_ps (1.5f), _mm_max_ps (_mm_set1_ps (-1.5f), u));
+    const __m128 sum = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.0f - sine), sineUpToHalfPi (bounded)),
+                                   _mm_mul_ps (_mm_set1_ps (sine), rationalTanh (u)));
+    const __m128 shaped = _mm_add_ps (sum, _mm_mul_ps (_mm_set1_ps (0.12f * sparkle), x));
+    float yLeft, yRight;
+    twiceOversampled::finish (shaper, shaped, hLeft, hRight, c2, yLeft, yRight);
 
     const float detector = peakOf (hLeft, hRight);
-    const float envStep = (float)(1.0 - std::exp (-1.0 / (0.018 * sampleRate)));
-    envelope = envelope + (detector - envelope) * envStep;
+    envelope = envelope + (detector - envelope) * envelopeStep;
     const float deEssGain = 1.0f / (1.0f + envelope * deEss * 5.0f);
 
-    const float toneStep = clampedLowpassStep (9000.0 * (1.0 + (double)s), sampleRate);
     toneLeft = toneLeft + (yLeft * deEssGain - toneLeft) * toneStep;
     toneRight = toneRight + (yRight * deEssGain - toneRight) * toneStep;
 
-    addWidenedAndBlend (left, right, toneLeft, toneRight, 1.25f, width, a, 0.42f, h, mixGain);
+    addWidenedAndBlend (left, right, toneLeft, toneRight, 1.25f, width, a, 0.42f, trim, mixGain);
 }
 
 } // namespace kelvo

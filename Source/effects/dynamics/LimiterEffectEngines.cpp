@@ -1,6 +1,7 @@
 #include "effects/dynamics/LimiterEffectEngines.h"
 
 #include "effects/core/ToneEffectMath.h"
+#include "effects/dynamics/ShaperCurves.h"
 
 namespace kelvo
 {
@@ -94,15 +95,25 @@ void SafetyLimiterEngine::prepare (double rate)
 {
     sampleRate = rate;
     gain = 1.0f;
+    settled = false;
 }
 
 void SafetyLimiterEngine::process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept
 {
-    const float ceiling = ceilingFromKnob (knobA);
-    const float inputGain = dbGain (pct (knobB) * 0.24);
+    if (!settled || knobA != settledA || knobB != settledB || sampleRate != settledRate)
+    {
+        settled = true;
+        settledA = knobA;
+        settledB = knobB;
+        settledRate = sampleRate;
+        ceiling = ceilingFromKnob (knobA);
+        inputGain = dbGain (pct (knobB) * 0.24);
+        attackStep = step (0.0005, sampleRate);
+        releaseStep = step (0.08, sampleRate);
+    }
     const float xl = left * inputGain, xr = right * inputGain;
     const float target = peakTarget (ceiling, std::max (std::abs (xl), std::abs (xr)));
-    gain = gain + (target - gain) * step (gain > target ? 0.0005 : 0.08, sampleRate);
+    gain = gain + (target - gain) * (gain > target ? attackStep : releaseStep);
     blend (left, clip (gain * xl, ceiling), mixGain, left);
     blend (right, clip (gain * xr, ceiling), mixGain, right);
 }
@@ -115,20 +126,26 @@ void LookaheadBrickwallEngine::prepare (double rate)
     delay.clear ();
     gainLeft = gainRight = 1.0f;
     holdLeft = holdRight = 0;
+    settled = SettledKnobs ();
 }
 
 void LookaheadBrickwallEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                         double rate) noexcept
 {
     sampleRate = rate;
-    const float ceiling = ceilingFromKnob (s.macro ('A'));
-    const float inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
-    const double lookahead = (pct (s, toneKnob::C) * 0.099 + 0.1) * 0.001;
-    const float releaseStep = step (pct (s, toneKnob::D) * 0.00485 + 0.015, sampleRate);
-    const float link = (float)(pct (s, toneKnob::E) / 100.0);
-    const float knee = (float)(pct (s, toneKnob::G) * 0.03);
-    const double hold = pct (s, toneKnob::H) * 0.0001;
-    const float outGain = outputTrim (s);
+    if (settled.changed (s, rate))
+    {
+        ceiling = ceilingFromKnob (s.macro ('A'));
+        inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
+        const double lookahead = (pct (s, toneKnob::C) * 0.099 + 0.1) * 0.001;
+        releaseStep = step (pct (s, toneKnob::D) * 0.00485 + 0.015, sampleRate);
+        link = (float)(pct (s, toneKnob::E) / 100.0);
+        knee = (float)(pct (s, toneKnob::G) * 0.03);
+        const double hold = pct (s, toneKnob::H) * 0.0001;
+        holdSamples = (std::int32_t) (hold * sampleRate);
+        outGain = outputTrim (s);
+        lookaheadLength = lookaheadSamples (lookahead, sampleRate);
+    }
 
     const float xl = left * inputGain, xr = right * inputGain;
     delay.write (xl, xr);
@@ -141,7 +158,7 @@ void LookaheadBrickwallEngine::process (float& left, float& right, const EffectS
     {
         if (gain > target)
         {
-            holdCount = (std::int32_t) (hold * sampleRate);
+            holdCount = holdSamples;
             gain = target;
         }
         else if (holdCount > 0)
@@ -152,7 +169,6 @@ void LookaheadBrickwallEngine::process (float& left, float& right, const EffectS
     ballistics (gainLeft, holdLeft, limiterTargetGain (ceiling, knee, dl));
     ballistics (gainRight, holdRight, limiterTargetGain (ceiling, knee, dr));
 
-    const int lookaheadLength = lookaheadSamples (lookahead, sampleRate);
     const float yl = delay.readLeft (lookaheadLength), yr = delay.readRight (lookaheadLength);
     blend (left, clip (gainLeft * yl * outGain, ceiling), mixGain, left);
     blend (right, clip (gainRight * yr * outGain, ceiling), mixGain, right);
@@ -166,20 +182,25 @@ void TruePeakLimiterEngine::prepare (double rate)
     delay.clear ();
     gainLeft = gainRight = 1.0f;
     previousLeft = previousRight = olderLeft = olderRight = 0.0f;
+    settled = SettledKnobs ();
 }
 
 void TruePeakLimiterEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                      double rate) noexcept
 {
     sampleRate = rate;
-    const double marginDb = pct (s, toneKnob::H) * 0.015;
-    const float ceiling = ceilingFromKnob (s.macro ('A'), marginDb);
-    const float inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
-    const double lookahead = (pct (s, toneKnob::C) * 0.078 + 0.2) * 0.001;
-    const float releaseStep = step (pct (s, toneKnob::D) * 0.0048 + 0.02, sampleRate);
-    const float link = (float)(pct (s, toneKnob::E) / 100.0);
-    const float weight = (float)(pct (s, toneKnob::G) / 100.0);
-    const float outGain = outputTrim (s);
+    if (settled.changed (s, rate))
+    {
+        const double marginDb = pct (s, toneKnob::H) * 0.015;
+        ceiling = ceilingFromKnob (s.macro ('A'), marginDb);
+        inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
+        const double lookahead = (pct (s, toneKnob::C) * 0.078 + 0.2) * 0.001;
+        releaseStep = step (pct (s, toneKnob::D) * 0.0048 + 0.02, sampleRate);
+        link = (float)(pct (s, toneKnob::E) / 100.0);
+        weight = (float)(pct (s, toneKnob::G) / 100.0);
+        outGain = outputTrim (s);
+        lookaheadLength = lookaheadSamples (lookahead, sampleRate);
+    }
 
     const float xl = left * inputGain, xr = right * inputGain;
     const float pl = truePeakEstimate (weight, olderLeft, previousLeft, xl);
@@ -195,7 +216,6 @@ void TruePeakLimiterEngine::process (float& left, float& right, const EffectSlot
     instantAttack (gainLeft, peakTarget (ceiling, dl), releaseStep);
     instantAttack (gainRight, peakTarget (ceiling, dr), releaseStep);
 
-    const int lookaheadLength = lookaheadSamples (lookahead, sampleRate);
     const float yl = delay.readLeft (lookaheadLength), yr = delay.readRight (lookaheadLength);
     blend (left, clip (gainLeft * yl * outGain, ceiling), mixGain, left);
     blend (right, clip (gainRight * yr * outGain, ceiling), mixGain, right);
@@ -206,20 +226,27 @@ void SoftClipLimiterEngine::prepare (double rate)
 {
     sampleRate = rate;
     gainLeft = gainRight = 1.0f;
+    settled = SettledKnobs ();
 }
 
 void SoftClipLimiterEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                      double rate) noexcept
 {
     sampleRate = rate;
-    const float ceiling = ceilingFromKnob (s.macro ('A'));
-    const float inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
-    const float compression = (float)(pct (s, toneKnob::C) * 0.0065 + 0.35);
-    const double release = pct (s, toneKnob::D) * 0.0049 + 0.01;
-    const float softness = (float)(pct (s, toneKnob::E) * 0.034 + 0.6);
-    const float clipAmount = (float)(pct (s, toneKnob::G) / 100.0);
-    const float link = (float)(pct (s, toneKnob::H) / 100.0);
-    const float outGain = outputTrim (s);
+    if (settled.changed (s, rate))
+    {
+        ceiling = ceilingFromKnob (s.macro ('A'));
+        inputGain = dbGain (pct (s, toneKnob::B) * 0.24);
+        compression = (float)(pct (s, toneKnob::C) * 0.0065 + 0.35);
+        const double release = pct (s, toneKnob::D) * 0.0049 + 0.01;
+        softness = (float)(pct (s, toneKnob::E) * 0.034 + 0.6);
+        clipAmount = (float)(pct (s, toneKnob::G) / 100.0);
+        link = (float)(pct (s, toneKnob::H) / 100.0);
+        outGain = outputTrim (s);
+        attackStep = step (0.00025, sampleRate);
+        releaseStep = step (release, sampleRate);
+        tanhSoftness = rationalTanh (softness);
+    }
 
     const float xl = left * inputGain, xr = right * inputGain;
     float dl, dr;
@@ -228,21 +255,23 @@ void SoftClipLimiterEngine::process (float& left, float& right, const EffectSlot
     // Compression 1 takes the whole reduction to the ceiling, 0.35 only 35 % of it.
     auto target = [&] (float d)
     { return (d <= ceiling || d <= 1e-6f) ? 1.0f : 1.0f + (ceiling / d - 1.0f) * compression; };
-    auto move = [&] (float& gain, float t)
-    { gain = gain + (t - gain) * step (gain > t ? 0.00025 : release, sampleRate); };
+    auto move = [&] (float& gain, float t) { gain = gain + (t - gain) * (gain > t ? attackStep : releaseStep); };
     move (gainLeft, target (dl));
     move (gainRight, target (dr));
 
-    const float tanhSoftness = std::tanh (softness);
-    auto shape = [&] (float gain, float x)
+    // Both channels' soft curve in one pass.
+    const float ul = gainLeft * xl / std::max (ceiling, 1e-6f);
+    const float ur = gainRight * xr / std::max (ceiling, 1e-6f);
+    alignas (16) float t[4];
+    _mm_store_ps (t, rationalTanh (_mm_set_ps (0.0f, 0.0f, softness * ur, softness * ul)));
+    auto shape = [&] (float u, float tanhOfU)
     {
-        const float u = gain * x / std::max (ceiling, 1e-6f);
-        const float soft = std::tanh (softness * u) / tanhSoftness;
+        const float soft = tanhOfU / tanhSoftness;
         const float v = (clipAmount * soft + (1.0f - clipAmount) * u) * ceiling;
         return clip (v, ceiling) * outGain;
     };
-    blend (left, shape (gainLeft, xl), mixGain, left);
-    blend (right, shape (gainRight, xr), mixGain, right);
+    blend (left, shape (ul, t[0]), mixGain, left);
+    blend (right, shape (ur, t[1]), mixGain, right);
 }
 
 //==============================================================================
@@ -252,30 +281,36 @@ void MaximizerEngine::prepare (double rate)
     power = 0.0f;
     loudnessGain = 1.0f;
     gainLeft = gainRight = 1.0f;
+    settled = SettledKnobs ();
 }
 
 void MaximizerEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                double rate) noexcept
 {
     sampleRate = rate;
-    const float ceiling = ceilingFromKnob (s.macro ('A'));
-    const float drive = dbGain (pct (s, toneKnob::B) * 0.18);
-    const float targetLevel = dbGain (pct (s, toneKnob::C) * 0.18 - 24.0);
-    const float releaseStep = step (pct (s, toneKnob::D) * 0.0048 + 0.02, sampleRate);
-    const float punch = (float)(pct (s, toneKnob::E) / 100.0);
-    const double loudnessTime = pct (s, toneKnob::G) * 0.0048 + 0.02;
-    const float link = (float)(pct (s, toneKnob::H) / 100.0);
-    const float outGain = outputTrim (s);
+    if (settled.changed (s, rate))
+    {
+        ceiling = ceilingFromKnob (s.macro ('A'));
+        drive = dbGain (pct (s, toneKnob::B) * 0.18);
+        targetLevel = dbGain (pct (s, toneKnob::C) * 0.18 - 24.0);
+        releaseStep = step (pct (s, toneKnob::D) * 0.0048 + 0.02, sampleRate);
+        punch = (float)(pct (s, toneKnob::E) / 100.0);
+        const double loudnessTime = pct (s, toneKnob::G) * 0.0048 + 0.02;
+        link = (float)(pct (s, toneKnob::H) / 100.0);
+        outGain = outputTrim (s);
+        powerStep = step (loudnessTime, sampleRate);
+        loudnessStep = step ((double)punch * 0.08 + 0.01, sampleRate);
+    }
 
     const float xl = left * drive, xr = right * drive;
-    power = power + ((xl * xl + xr * xr) / 2.0f - power) * step (loudnessTime, sampleRate);
+    power = power + ((xl * xl + xr * xr) / 2.0f - power) * powerStep;
     const float rms = std::sqrt (std::max (power, 0.0f));
     const float want = rms > 1e-6f ? clampF (targetLevel / rms, 0.5f, 4.0f) : 1.0f;
     const float crest = rms > 1e-6f ? clampF (std::max (std::abs (xl), std::abs (xr)) / rms, 1.0f, 8.0f) : 1.0f;
 
     // The more transient the signal and the higher the punch, the less loudness gain.
     const float loudnessTarget = want / (1.0f + (crest - 1.0f) * punch * 0.16f);
-    loudnessGain = loudnessGain + (loudnessTarget - loudnessGain) * step ((double)punch * 0.08 + 0.01, sampleRate);
+    loudnessGain = loudnessGain + (loudnessTarget - loudnessGain) * loudnessStep;
 
     const float yl = loudnessGain * xl, yr = loudnessGain * xr;
     float dl, dr;

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EngineFamily.h"
+#include "effects/dynamics/SettledKnobs.h"
 #include "effects/primitives/StereoDelayBuffer.h"
 #include "effects/primitives/TruePeakEstimate.h"
 
@@ -20,6 +21,11 @@ struct SafetyLimiterEngine
 {
     double sampleRate = 44100.0;
     float gain = 1.0f;
+    // Worked out from knobs A and B and the rate when they change.
+    float settledA = 0.0f, settledB = 0.0f;
+    double settledRate = 0.0;
+    bool settled = false;
+    float ceiling = 1.0f, inputGain = 1.0f, attackStep = 0.0f, releaseStep = 0.0f;
 
     void prepare (double rate);
     void process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept;
@@ -31,6 +37,10 @@ struct LookaheadBrickwallEngine
     StereoDelayBuffer delay;
     float gainLeft = 1.0f, gainRight = 1.0f;
     std::int32_t holdLeft = 0, holdRight = 0;
+    SettledKnobs settled;
+    float ceiling = 1.0f, inputGain = 1.0f, releaseStep = 0.0f, link = 0.0f, knee = 0.0f, outGain = 1.0f;
+    std::int32_t holdSamples = 0;
+    int lookaheadLength = 1;
 
     void prepare (double rate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
@@ -43,6 +53,9 @@ struct TruePeakLimiterEngine
     float gainLeft = 1.0f, gainRight = 1.0f;
     float previousLeft = 0.0f, previousRight = 0.0f;
     float olderLeft = 0.0f, olderRight = 0.0f;
+    SettledKnobs settled;
+    float ceiling = 1.0f, inputGain = 1.0f, releaseStep = 0.0f, link = 0.0f, weight = 0.0f, outGain = 1.0f;
+    int lookaheadLength = 1;
 
     void prepare (double rate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
@@ -52,6 +65,9 @@ struct SoftClipLimiterEngine
 {
     double sampleRate = 44100.0;
     float gainLeft = 1.0f, gainRight = 1.0f;
+    SettledKnobs settled;
+    float ceiling = 1.0f, inputGain = 1.0f, compression = 1.0f, softness = 1.0f, clipAmount = 0.0f, link = 0.0f;
+    float outGain = 1.0f, attackStep = 0.0f, releaseStep = 0.0f, tanhSoftness = 1.0f;
 
     void prepare (double rate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
@@ -63,6 +79,9 @@ struct MaximizerEngine
     float power = 0.0f;
     float loudnessGain = 1.0f;
     float gainLeft = 1.0f, gainRight = 1.0f;
+    SettledKnobs settled;
+    float ceiling = 1.0f, drive = 1.0f, targetLevel = 1.0f, releaseStep = 0.0f, punch = 0.0f, link = 0.0f;
+    float outGain = 1.0f, powerStep = 0.0f, loudnessStep = 0.0f;
 
     void prepare (double rate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;

@@ -2,6 +2,8 @@
 
 #include "effects/core/ToneEffectMath.h"
 
+#include <limits>
+
 namespace kelvo
 {
 
@@ -15,9 +17,9 @@ float levelDb (float level)
     return std::max (20.0f * std::log10 (std::max (level, 1e-6f)), -100.0f);
 }
 
-void follow (float& value, float input, double seconds, double sampleRate)
+void follow (float& value, float input, float step)
 {
-    value = value + (input - value) * ballisticsStep (seconds, sampleRate);
+    value = value + (input - value) * step;
 }
 
 void applyGain (float& left, float& right, float totalGain, float mixGain)
@@ -77,23 +79,29 @@ void ClassicGateEngine::process (float& left, float& right, const EffectSlotSett
                                  double rate)
 {
     sampleRate = rate;
-    const double threshold = pct (settings, toneKnob::A) * 0.6 - 60.0;
-    const double release = pct (settings, toneKnob::B) * 0.0099 + 0.01;
-    const double hold = pct (settings, toneKnob::C) * 0.005;
-    const double hysteresis = pct (settings, toneKnob::D) * 0.12;
-    const double floorDb = pct (settings, toneKnob::E) * 0.6 - 60.0;
+    if (settled.changed (settings, rate))
+    {
+        const double threshold = pct (settings, toneKnob::A) * 0.6 - 60.0;
+        const double release = pct (settings, toneKnob::B) * 0.0099 + 0.01;
+        const double hold = pct (settings, toneKnob::C) * 0.005;
+        const double hysteresis = pct (settings, toneKnob::D) * 0.12;
+        const double floorDb = pct (settings, toneKnob::E) * 0.6 - 60.0;
+        openLevel = dbGain (threshold);
+        closeLevel = dbGain (threshold - hysteresis);
+        floor = dbGain (floorDb);
+        envelopeStep = ballisticsStep (0.005, sampleRate);
+        attackStep = ballisticsStep (0.001, sampleRate);
+        releaseStep = ballisticsStep (release, sampleRate);
+        holdLength = (std::int32_t) (hold * sampleRate);
+    }
 
-    const float openLevel = dbGain (threshold);
-    const float closeLevel = dbGain (threshold - hysteresis);
-    const float floor = dbGain (floorDb);
-
-    follow (envelope, peakOf (left, right), 0.005, sampleRate);
+    follow (envelope, peakOf (left, right), envelopeStep);
 
     const bool wasOpen = open;
     if (open && envelope < closeLevel)
     {
         open = false;
-        holdSamples = (std::int32_t) (hold * sampleRate);
+        holdSamples = holdLength;
     }
 
     float target;
@@ -116,7 +124,7 @@ void ClassicGateEngine::process (float& left, float& right, const EffectSlotSett
         target = 0.0f;
     }
 
-    follow (gain, target, target > gain ? 0.001 : release, sampleRate);
+    follow (gain, target, target > gain ? attackStep : releaseStep);
 
     // A closed gate passes the signal at the floor level, never below it.
     applyGain (left, right, floor + (1.0f - floor) * gain, mixGain);
@@ -133,16 +141,23 @@ void DownwardExpanderEngine::process (float& left, float& right, const EffectSlo
                                       double rate)
 {
     sampleRate = rate;
-    const double threshold = pct (settings, toneKnob::A) * 0.6 - 70.0;
-    const double ratio = pct (settings, toneKnob::B) * 0.07 + 1.0;
-    const double attack = pct (settings, toneKnob::C) * 0.00099 + 0.001;
-    const double release = pct (settings, toneKnob::D) * 0.0098 + 0.02;
-    const double range = pct (settings, toneKnob::E) * 0.54 + 6.0;
-    const double knee = pct (settings, toneKnob::G) * 0.18;
-    const double detectorTime = pct (settings, toneKnob::H) * 0.00049 + 0.001;
-    const double trimDb = pct (settings, toneKnob::I) * 0.12 - 6.0;
+    if (settled.changed (settings, rate))
+    {
+        threshold = pct (settings, toneKnob::A) * 0.6 - 70.0;
+        ratio = pct (settings, toneKnob::B) * 0.07 + 1.0;
+        const double attack = pct (settings, toneKnob::C) * 0.00099 + 0.001;
+        const double release = pct (settings, toneKnob::D) * 0.0098 + 0.02;
+        range = pct (settings, toneKnob::E) * 0.54 + 6.0;
+        knee = pct (settings, toneKnob::G) * 0.18;
+        const double detectorTime = pct (settings, toneKnob::H) * 0.00049 + 0.001;
+        trimDb = pct (settings, toneKnob::I) * 0.12 - 6.0;
+        attackStep = ballisticsStep (attack, sampleRate);
+        releaseStep = ballisticsStep (release, sampleRate);
+        detectorStep = ballisticsStep (detectorTime, sampleRate);
+        targetDb = std::numeric_limits<double>::quiet_NaN ();
+    }
 
-    follow (envelope, peakOf (left, right), detectorTime, sampleRate);
+    follow (envelope, peakOf (left, right), detectorStep);
     const double level = levelDb (envelope);
 
     double reduction = 0.0;
@@ -167,8 +182,14 @@ void DownwardExpanderEngine::process (float& left, float& right, const EffectSlo
     }
     reduction = std::min (reduction, range);
 
-    const float target = dbGain (trimDb - reduction);
-    follow (gain, target, gain > target ? attack : release, sampleRate);
+    // Above the threshold the target stays where it is; its gain is worked out when it moves.
+    const double dB = trimDb - reduction;
+    if (dB != targetDb)
+    {
+        targetDb = dB;
+        target = dbGain (dB);
+    }
+    follow (gain, target, gain > target ? attackStep : releaseStep);
     applyGain (left, right, gain, mixGain);
 }
 
@@ -183,20 +204,28 @@ void HysteresisGateEngine::process (float& left, float& right, const EffectSlotS
                                     double rate)
 {
     sampleRate = rate;
-    const double threshold = pct (settings, toneKnob::A) * 0.65 - 70.0;
-    const double hysteresis = pct (settings, toneKnob::B) * 0.24;
-    const double attack = pct (settings, toneKnob::C) * 0.000498 + 0.0002;
-    const double hold = pct (settings, toneKnob::D) * 0.0075;
-    const double release = pct (settings, toneKnob::E) * 0.01495 + 0.005;
-    const double range = pct (settings, toneKnob::G) * 0.74 + 6.0;
-    const double detectorTime = pct (settings, toneKnob::H) * 0.00039 + 0.001;
+    if (settled.changed (settings, rate))
+    {
+        threshold = pct (settings, toneKnob::A) * 0.65 - 70.0;
+        hysteresis = pct (settings, toneKnob::B) * 0.24;
+        const double attack = pct (settings, toneKnob::C) * 0.000498 + 0.0002;
+        hold = pct (settings, toneKnob::D) * 0.0075;
+        const double release = pct (settings, toneKnob::E) * 0.01495 + 0.005;
+        const double range = pct (settings, toneKnob::G) * 0.74 + 6.0;
+        const double detectorTime = pct (settings, toneKnob::H) * 0.00039 + 0.001;
+        attackStep = ballisticsStep (attack, sampleRate);
+        releaseStep = ballisticsStep (release, sampleRate);
+        detectorStep = ballisticsStep (detectorTime, sampleRate);
+        floor = floorGain (range);
+        trim = outputTrim (settings);
+    }
 
-    follow (envelope, peakOf (left, right), detectorTime, sampleRate);
+    follow (envelope, peakOf (left, right), detectorStep);
     levelGateLogic (open, holdSamples, levelDb (envelope), threshold, hysteresis, hold, sampleRate);
 
-    const float target = (open || holdSamples > 0) ? 1.0f : floorGain (range);
-    follow (gain, target, target > gain ? attack : release, sampleRate);
-    applyGain (left, right, gain * outputTrim (settings), mixGain);
+    const float target = (open || holdSamples > 0) ? 1.0f : floor;
+    follow (gain, target, target > gain ? attackStep : releaseStep);
+    applyGain (left, right, gain * trim, mixGain);
 }
 
 //==============================================================================
@@ -210,31 +239,41 @@ void FrequencyConsciousGateEngine::process (float& left, float& right, const Eff
                                             float mixGain, double rate)
 {
     sampleRate = rate;
-    const double threshold = pct (settings, toneKnob::A) * 0.65 - 70.0;
-    const double release = pct (settings, toneKnob::B) * 0.0099 + 0.01;
-    const float pC = knobPercent (settings, toneKnob::C);
-    const float pD = knobPercent (settings, toneKnob::D);
-    const double range = pct (settings, toneKnob::E) * 0.68 + 12.0;
-    const double hold = pct (settings, toneKnob::G) * 0.005;
-    const double hysteresis = pct (settings, toneKnob::H) * 0.18;
+    if (settled.changed (settings, rate))
+    {
+        threshold = pct (settings, toneKnob::A) * 0.65 - 70.0;
+        const double release = pct (settings, toneKnob::B) * 0.0099 + 0.01;
+        const float pC = knobPercent (settings, toneKnob::C);
+        const float pD = knobPercent (settings, toneKnob::D);
+        const double range = pct (settings, toneKnob::E) * 0.68 + 12.0;
+        hold = pct (settings, toneKnob::G) * 0.005;
+        hysteresis = pct (settings, toneKnob::H) * 0.18;
 
-    // Only the detector is band-limited; the audio itself is not filtered.
-    const float rateF = (float)sampleRate;
-    const float maxCutoff = 0.45f * rateF;
-    const float highCut = std::max (20.0f, std::min (20.0f * std::pow (50.0f, pC / 100.0f), maxCutoff));
-    const float lowCut = std::max (20.0f, std::min (1200.0f * std::pow (15.0f, pD / 100.0f), maxCutoff));
+        // Only the detector is band-limited; the audio itself is not filtered.
+        const float rateF = (float)sampleRate;
+        const float maxCutoff = 0.45f * rateF;
+        const float highCut = std::max (20.0f, std::min (20.0f * std::pow (50.0f, pC / 100.0f), maxCutoff));
+        const float lowCut = std::max (20.0f, std::min (1200.0f * std::pow (15.0f, pD / 100.0f), maxCutoff));
+        highPassStep = 1.0f - std::exp (-twoPiF * highCut / rateF);
+        lowPassStep = 1.0f - std::exp (-twoPiF * lowCut / rateF);
+        envelopeStep = ballisticsStep (0.004, sampleRate);
+        attackStep = ballisticsStep (0.001, sampleRate);
+        releaseStep = ballisticsStep (release, sampleRate);
+        floor = floorGain (range);
+        trim = outputTrim (settings);
+    }
 
     const float mono = (left + right) * 0.5f;
-    highPassState += (1.0f - std::exp (-twoPiF * highCut / rateF)) * (mono - highPassState);
+    highPassState += highPassStep * (mono - highPassState);
     const float band = mono - highPassState;
-    lowPassState += (1.0f - std::exp (-twoPiF * lowCut / rateF)) * (band - lowPassState);
+    lowPassState += lowPassStep * (band - lowPassState);
 
-    follow (envelope, std::abs (lowPassState), 0.004, sampleRate);
+    follow (envelope, std::abs (lowPassState), envelopeStep);
     levelGateLogic (open, holdSamples, levelDb (envelope), threshold, hysteresis, hold, sampleRate);
 
-    const float target = (open || holdSamples > 0) ? 1.0f : floorGain (range);
-    follow (gain, target, target > gain ? 0.001 : release, sampleRate);
-    applyGain (left, right, gain * outputTrim (settings), mixGain);
+    const float target = (open || holdSamples > 0) ? 1.0f : floor;
+    follow (gain, target, target > gain ? attackStep : releaseStep);
+    applyGain (left, right, gain * trim, mixGain);
 }
 
 //==============================================================================
@@ -248,17 +287,27 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
                                    double rate)
 {
     sampleRate = rate;
-    const float sensitivity = (float)(pct (settings, toneKnob::A) / 100.0);
-    const double attack = pct (settings, toneKnob::B) * 0.000199 + 0.0001;
-    const double hold = pct (settings, toneKnob::C) * 0.00495 + 0.005;
-    const double release = pct (settings, toneKnob::D) * 0.00995 + 0.005;
-    const double range = pct (settings, toneKnob::E) * 0.68 + 12.0;
-    const double emphasis = pct (settings, toneKnob::G) * 0.035 + 0.5;
-    const float retrigger = (float)(pct (settings, toneKnob::H) / 100.0);
+    if (settled.changed (settings, rate))
+    {
+        sensitivity = (float)(pct (settings, toneKnob::A) / 100.0);
+        const double attack = pct (settings, toneKnob::B) * 0.000199 + 0.0001;
+        const double hold = pct (settings, toneKnob::C) * 0.00495 + 0.005;
+        const double release = pct (settings, toneKnob::D) * 0.00995 + 0.005;
+        const double range = pct (settings, toneKnob::E) * 0.68 + 12.0;
+        emphasis = (float)(pct (settings, toneKnob::G) * 0.035 + 0.5);
+        retrigger = (float)(pct (settings, toneKnob::H) / 100.0);
+        fastStep = ballisticsStep (0.0015, sampleRate);
+        slowStep = ballisticsStep (0.03, sampleRate);
+        attackStep = ballisticsStep (attack, sampleRate);
+        releaseStep = ballisticsStep (release, sampleRate);
+        holdLength = (std::int32_t) (hold * sampleRate);
+        floor = floorGain (range);
+        trim = outputTrim (settings);
+    }
 
     const float peak = peakOf (left, right);
-    follow (fastEnvelope, peak, 0.0015, sampleRate);
-    follow (slowEnvelope, peak, 0.03, sampleRate);
+    follow (fastEnvelope, peak, fastStep);
+    follow (slowEnvelope, peak, slowStep);
 
     // Opens on attacks, not on level.
     const float transient = std::max (fastEnvelope - slowEnvelope, 0.0f) * emphasis;
@@ -266,7 +315,7 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
     if (transient > triggerLevel && (!open || retrigger > 0.5f))
     {
         open = true;
-        holdSamples = (std::int32_t) (hold * sampleRate);
+        holdSamples = holdLength;
     }
 
     if (open)
@@ -277,9 +326,9 @@ void TransientGateEngine::process (float& left, float& right, const EffectSlotSe
             open = false;
     }
 
-    const float target = open ? 1.0f : floorGain (range);
-    follow (gain, target, target > gain ? attack : release, sampleRate);
-    applyGain (left, right, gain * outputTrim (settings), mixGain);
+    const float target = open ? 1.0f : floor;
+    follow (gain, target, target > gain ? attackStep : releaseStep);
+    applyGain (left, right, gain * trim, mixGain);
 }
 
 } // namespace kelvo

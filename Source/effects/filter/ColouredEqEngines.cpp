@@ -1,6 +1,8 @@
 #include "effects/filter/ColouredEqEngines.h"
 
 #include "effects/core/ToneEffectMath.h"
+#include "effects/dynamics/ShaperCurves.h"
+#include "effects/filter/PairedBiquad.h"
 
 namespace kelvo
 {
@@ -16,23 +18,38 @@ double clampedKnob (const EffectSlotSettings& settings, char letter)
     return (double)std::min (std::max (settings.macro (letter), 0.0f), 100.0f);
 }
 
-// Drive in dB, its compensation factor in the output trim, and the two knob letters.
+// Drive in dB, its compensation factor in the output trim, and the two knob letters;
+// the gains come from `gains`, worked out again only when a knob or the rate moved.
+// `settled` says whether they were.
 struct Skeleton
 {
-    double driveDb;
     float driveGain, outGain, mix;
+    bool settled;
 
-    Skeleton (const EffectSlotSettings& settings, char driveKnob, double dbPerPercent, double compensation,
-              char outputKnob, float mixGain)
+    Skeleton (ColouredEqGains& gains, const EffectSlotSettings& settings, double sampleRate, char driveKnob,
+              double dbPerPercent, double compensation, char outputKnob, float mixGain)
     {
-        driveDb = clampedKnob (settings, driveKnob) * dbPerPercent;
-        driveGain = (float)eqMath::gainFromDb (driveDb);
-        outGain =
-            (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 - compensation * driveDb);
+        settled = gains.knobs.changed (settings, sampleRate);
+        if (settled)
+        {
+            const double driveDb = clampedKnob (settings, driveKnob) * dbPerPercent;
+            gains.driveGain = (float)eqMath::gainFromDb (driveDb);
+            gains.outGain =
+                (float)eqMath::gainFromDb ((clampedKnob (settings, outputKnob) - 50.0) * 0.24 - compensation * driveDb);
+        }
+        driveGain = gains.driveGain;
+        outGain = gains.outGain;
         mix = toneMath::mixAmount (mixGain);
     }
 
-    float drive (float input) const { return std::tanh (driveGain * input); }
+    // Both channels' drive in one pass.
+    void drive (float left, float right, float& outLeft, float& outRight) const
+    {
+        alignas (16) float t[4];
+        _mm_store_ps (t, rationalTanh (_mm_set_ps (0.0f, 0.0f, driveGain * right, driveGain * left)));
+        outLeft = t[0];
+        outRight = t[1];
+    }
     float blend (float wet, float dry) const { return mix * outGain * wet + (1.0f - mix) * dry; }
 };
 
@@ -86,20 +103,19 @@ void PassiveProgramEqEngine::design (const EffectSlotSettings& settings) noexcep
 void PassiveProgramEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                       float mixGain) noexcept
 {
-    const Skeleton skeleton (settings, 'I', 0.18, 0.3, 'J', mixGain);
+    const Skeleton skeleton (gains, settings, sampleRate, 'I', 0.18, 0.3, 'J', mixGain);
     if (++designCounter >= designInterval)
     {
         designCounter = 0;
         design (settings);
     }
-    auto network = [this] (float x, bool leftChannel)
-    {
-        for (auto* s : {&lowBoost, &lowCut, &highBoost, &highCut})
-            x = leftChannel ? s->processLeft (x) : s->processRight (x);
-        return x;
-    };
-    const float wetLeft = network (skeleton.drive (left), true);
-    const float wetRight = network (skeleton.drive (right), false);
+    float drivenLeft, drivenRight;
+    skeleton.drive (left, right, drivenLeft, drivenRight);
+    __m128d wet = pairedBiquad::load (drivenLeft, drivenRight);
+    for (auto* s : {&lowBoost, &lowCut, &highBoost, &highCut})
+        wet = pairedBiquad::run (*s, wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
     left = skeleton.blend (wetLeft, left);
     right = skeleton.blend (wetRight, right);
 }
@@ -131,20 +147,19 @@ void BaxandallEqEngine::design (const EffectSlotSettings& settings) noexcept
 
 void BaxandallEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
 {
-    const Skeleton skeleton (settings, 'H', 0.12, 0.2, 'I', mixGain);
+    const Skeleton skeleton (gains, settings, sampleRate, 'H', 0.12, 0.2, 'I', mixGain);
     if (++designCounter >= designInterval)
     {
         designCounter = 0;
         design (settings);
     }
-    auto network = [this] (float x, bool leftChannel)
-    {
-        for (auto* s : {&lowShelf, &mid, &highShelf})
-            x = leftChannel ? s->processLeft (x) : s->processRight (x);
-        return x;
-    };
-    const float wetLeft = network (skeleton.drive (left), true);
-    const float wetRight = network (skeleton.drive (right), false);
+    float drivenLeft, drivenRight;
+    skeleton.drive (left, right, drivenLeft, drivenRight);
+    __m128d wet = pairedBiquad::load (drivenLeft, drivenRight);
+    for (auto* s : {&lowShelf, &mid, &highShelf})
+        wet = pairedBiquad::run (*s, wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
     left = skeleton.blend (wetLeft, left);
     right = skeleton.blend (wetRight, right);
 }
@@ -158,13 +173,17 @@ void TiltEqEngine::prepare (double newSampleRate) noexcept
 
 void TiltEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
 {
-    const Skeleton skeleton (settings, 'E', 0.12, 0.18, 'F', mixGain);
-    const float c = crossoverStep (100.0 * std::pow (40.0, clampedKnob (settings, 'B') / 100.0), sampleRate);
-    const float slope = (float)(clampedKnob (settings, 'C') / 100.0);
-    const double depth = clampedKnob (settings, 'D') / 100.0 * 0.75 + 0.25;
-    const double tiltDb = (clampedKnob (settings, 'A') - 50.0) * 0.24 * depth;
-    const float lowGain = (float)std::pow (10.0, -tiltDb / 40.0);
-    const float highGain = (float)std::pow (10.0, tiltDb / 40.0);
+    const Skeleton skeleton (gains, settings, sampleRate, 'E', 0.12, 0.18, 'F', mixGain);
+    if (skeleton.settled)
+    {
+        crossover = crossoverStep (100.0 * std::pow (40.0, clampedKnob (settings, 'B') / 100.0), sampleRate);
+        slope = (float)(clampedKnob (settings, 'C') / 100.0);
+        const double depth = clampedKnob (settings, 'D') / 100.0 * 0.75 + 0.25;
+        const double tiltDb = (clampedKnob (settings, 'A') - 50.0) * 0.24 * depth;
+        lowGain = (float)std::pow (10.0, -tiltDb / 40.0);
+        highGain = (float)std::pow (10.0, tiltDb / 40.0);
+    }
+    const float c = crossover;
 
     auto network = [&] (float x, float& stage1, float& stage2)
     {
@@ -174,8 +193,10 @@ void TiltEqEngine::process (float& left, float& right, const EffectSlotSettings&
         const float high = x - low;
         return high * highGain + low * lowGain;
     };
-    const float wetLeft = network (skeleton.drive (left), stage1Left, stage2Left);
-    const float wetRight = network (skeleton.drive (right), stage1Right, stage2Right);
+    float drivenLeft, drivenRight;
+    skeleton.drive (left, right, drivenLeft, drivenRight);
+    const float wetLeft = network (drivenLeft, stage1Left, stage2Left);
+    const float wetRight = network (drivenRight, stage1Right, stage2Right);
     left = skeleton.blend (wetLeft, left);
     right = skeleton.blend (wetRight, right);
 }
@@ -190,24 +211,27 @@ void InteractiveToneStackEngine::prepare (double newSampleRate) noexcept
 void InteractiveToneStackEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                           float mixGain) noexcept
 {
-    const Skeleton skeleton (settings, 'G', 0.15, 0.2, 'H', mixGain);
-    const float c1 = crossoverStep (70.0 * std::pow (7.1428571429, clampedKnob (settings, 'D') / 100.0), sampleRate);
-    const double midShift = std::pow (2.0, (clampedKnob (settings, 'I') / 100.0 - 0.5) * 1.5);
-    const float c2 =
-        crossoverStep (1200.0 * std::pow (5.0, clampedKnob (settings, 'E') / 100.0) * midShift, sampleRate);
+    const Skeleton skeleton (gains, settings, sampleRate, 'G', 0.15, 0.2, 'H', mixGain);
+    if (skeleton.settled)
+    {
+        lowStep = crossoverStep (70.0 * std::pow (7.1428571429, clampedKnob (settings, 'D') / 100.0), sampleRate);
+        const double midShift = std::pow (2.0, (clampedKnob (settings, 'I') / 100.0 - 0.5) * 1.5);
+        upperStep = crossoverStep (1200.0 * std::pow (5.0, clampedKnob (settings, 'E') / 100.0) * midShift, sampleRate);
 
-    // Each band's gain leans against the others, as the controls of a passive stack load
-    // one another.
-    const double k = clampedKnob (settings, 'F') / 100.0;
-    const double bass0 = (clampedKnob (settings, 'A') - 50.0) * 0.24;
-    const double mid0 = (clampedKnob (settings, 'B') - 50.0) * 0.24;
-    const double treble0 = (clampedKnob (settings, 'C') - 50.0) * 0.24;
-    const double bassDb = bass0 - (treble0 + mid0) * 0.18 * k;
-    const double midDb = mid0 - (bassDb + treble0) * 0.22 * k;
-    const double trebleDb = treble0 - (bassDb + midDb) * 0.18 * k;
-    const float bassGain = (float)eqMath::gainFromDb (bassDb);
-    const float midGain = (float)eqMath::gainFromDb (midDb);
-    const float trebleGain = (float)eqMath::gainFromDb (trebleDb);
+        // Each band's gain leans against the others, as the controls of a passive stack load
+        // one another.
+        const double k = clampedKnob (settings, 'F') / 100.0;
+        const double bass0 = (clampedKnob (settings, 'A') - 50.0) * 0.24;
+        const double mid0 = (clampedKnob (settings, 'B') - 50.0) * 0.24;
+        const double treble0 = (clampedKnob (settings, 'C') - 50.0) * 0.24;
+        const double bassDb = bass0 - (treble0 + mid0) * 0.18 * k;
+        const double midDb = mid0 - (bassDb + treble0) * 0.22 * k;
+        const double trebleDb = treble0 - (bassDb + midDb) * 0.18 * k;
+        bassGain = (float)eqMath::gainFromDb (bassDb);
+        midGain = (float)eqMath::gainFromDb (midDb);
+        trebleGain = (float)eqMath::gainFromDb (trebleDb);
+    }
+    const float c1 = lowStep, c2 = upperStep;
 
     auto network = [&] (float x, float& low, float& upper)
     {
@@ -215,8 +239,10 @@ void InteractiveToneStackEngine::process (float& left, float& right, const Effec
         upper = upper + c2 * (x - upper);
         return low * bassGain + (upper - low) * midGain + (x - upper) * trebleGain;
     };
-    const float wetLeft = network (skeleton.drive (left), lowLeft, upperLeft);
-    const float wetRight = network (skeleton.drive (right), lowRight, upperRight);
+    float drivenLeft, drivenRight;
+    skeleton.drive (left, right, drivenLeft, drivenRight);
+    const float wetLeft = network (drivenLeft, lowLeft, upperLeft);
+    const float wetRight = network (drivenRight, lowRight, upperRight);
     left = skeleton.blend (wetLeft, left);
     right = skeleton.blend (wetRight, right);
 }

@@ -2,6 +2,9 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EngineFamily.h"
+#include "effects/dynamics/SettledKnobs.h"
+
+#include <limits>
 
 namespace kelvo
 {
@@ -56,8 +59,21 @@ double wahCutoffHz (float rangePercent, float positionPercent);
 // 0.25..3.25 octaves, kept within 180 Hz .. min(4200 Hz, 0.4 x sample rate).
 double autoWahCutoffHz (float basePercent, float envelope, bool sweepUp, float sweepRangePercent, double sampleRate);
 
+// What a multimode device works out from its knobs and the rate, kept until they change,
+// and the last cutoff percent with the coefficient it gave.
+struct MultimodeSettled
+{
+    SettledKnobs knobs;
+    float slowStep = 0.0f, fastStep = 0.0f;
+    float sensitivity = 1.0f, attackStep = 0.0f, releaseStep = 0.0f;
+    float cutoffPercent = -1.0f;
+    double coefficient = 0.0;
+};
+
 struct StateVariableFilterEngine
 {
+    MultimodeSettled settled;
+    float driveAmount = 0.0f, driveSmoothing = 0.0f;
     StateVariableMemories stages[4]; // left first, right first, left second, right second
     float cutoff = 70.0f, resonance = 25.0f, position = 0.0f, envelope = 0.0f;
     float driveFirstLeft = 0.0f, driveSecondLeft = 0.0f, driveFirstRight = 0.0f, driveSecondRight = 0.0f;
@@ -69,6 +85,7 @@ struct StateVariableFilterEngine
 // The Ladder and the OTA share this layout.
 struct FourStageFilterState
 {
+    MultimodeSettled settled;
     float leftStages[4] = {}, rightStages[4] = {};
     float cutoff = 70.0f, resonance = 25.0f, position = 0.0f, envelope = 0.0f;
 };
@@ -91,14 +108,30 @@ struct SallenKeySection
 struct SallenKeyFilterEngine
 {
     SallenKeySection left[2], right[2];
+    MultimodeSettled settled;
     float cutoff = 70.0f, resonance = 25.0f, position = 0.0f, envelope = 0.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
 };
 
+// What the wah devices work out from their knobs and the rate, kept until they change,
+// and the last centre with the coefficient it gave.
+struct WahSettled
+{
+    SettledKnobs knobs;
+    float firstStep = 0.0f, resonanceStep = 0.0f, rangeStep = 0.0f;
+    double sensitivity = 1.0;
+    float attackStep = 0.0f, releaseStep = 0.0f;
+    // The range and position the centre was worked out from (none yet).
+    float centreInputs[2] = {std::numeric_limits<float>::quiet_NaN (), std::numeric_limits<float>::quiet_NaN ()};
+    double centreHz = 0.0;
+    double bandHz = -1.0, bandG = 0.0;
+};
+
 struct WahFilterEngine
 {
     StateVariableMemories leftMemories, rightMemories;
+    WahSettled settled;
     float position = 50.0f, resonance = 58.0f, range = 55.0f, character = 55.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);
@@ -107,6 +140,7 @@ struct WahFilterEngine
 struct AutoWahEngine
 {
     StateVariableMemories leftMemories, rightMemories;
+    WahSettled settled;
     float envelope = 0.0f, base = 38.0f, resonance = 62.0f, sweepRange = 55.0f, character = 58.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate);

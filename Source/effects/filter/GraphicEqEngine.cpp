@@ -1,5 +1,7 @@
 #include "effects/filter/GraphicEqEngine.h"
 
+#include "effects/filter/PairedBiquad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,10 +37,20 @@ void GraphicEqEngine::prepare (double newSampleRate) noexcept
         band.clearMemories ();
     smoothedGains.fill (50.0f);
     designCounter = designInterval - 1;
+    glideStep = 1.0f - std::exp (-1.0f / std::max ((float)sampleRate * 0.015f, 1.0f));
+    designed = false;
+    outputKnown = false;
 }
 
 void GraphicEqEngine::design (const EffectSlotSettings& settings) noexcept
 {
+    const float rangeKnob = clampedKnob (settings, 'K'), qKnob = clampedKnob (settings, 'L');
+    if (designed && smoothedGains == designedGains && rangeKnob == designedRange && qKnob == designedQBehaviour)
+        return;
+    designed = true;
+    designedGains = smoothedGains;
+    designedRange = rangeKnob;
+    designedQBehaviour = qKnob;
     const double range = (double)clampedKnob (settings, 'K') * 0.01 * 12.0 + 6.0;
     const double floor = std::max (range, 0.001);
     const double qBehaviour = (double)clampedKnob (settings, 'L') * 0.01;
@@ -52,7 +64,7 @@ void GraphicEqEngine::design (const EffectSlotSettings& settings) noexcept
 
 void GraphicEqEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept
 {
-    const float c = 1.0f - std::exp (-1.0f / std::max ((float)sampleRate * 0.015f, 1.0f));
+    const float c = glideStep;
     for (int i = 0; i < bandCount; ++i)
     {
         float& s = smoothedGains[(size_t)i];
@@ -64,13 +76,18 @@ void GraphicEqEngine::process (float& left, float& right, const EffectSlotSettin
         design (settings);
     }
 
-    float wetLeft = left, wetRight = right;
+    __m128d wet = pairedBiquad::load (left, right);
     for (auto& band : bands)
+        wet = pairedBiquad::run (band, wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
+    if (!outputKnown || settings.macro ('M') != outputKnob)
     {
-        wetLeft = band.processLeft (wetLeft);
-        wetRight = band.processRight (wetRight);
+        outputKnob = settings.macro ('M');
+        output = outputGain (settings);
+        outputKnown = true;
     }
-    const float gain = outputGain (settings);
+    const float gain = output;
     const float g = std::min (std::max (mixGain, 0.0f), 1.0f);
     left = g * gain * wetLeft + (1.0f - g) * left;
     right = g * gain * wetRight + (1.0f - g) * right;
@@ -84,64 +101,99 @@ void DynamicParametricEqEngine::prepare (double newSampleRate) noexcept
         band.clearMemories ();
     detectors.fill (EqBandDetector{});
     bandGainDb.fill (0.0f);
+    settled = SettledKnobs ();
+    for (auto& b : bandSettings)
+        b.designed = false;
 }
 
-void DynamicParametricEqEngine::processBand (int band, float d, const BandKnobs& knobs, float ratio, bool triggerBelow,
-                                             float attackSeconds, float releaseSeconds) noexcept
+void DynamicParametricEqEngine::settleBand (int band, const BandKnobs& knobs, float attackSeconds,
+                                            float releaseSeconds) noexcept
 {
     const double sr = sampleRate;
-    const double fc = eqFrequencyHz (knobs.frequency);
-    const double q = (double)std::min (std::max (knobs.q, 0.0f), 100.0f) * 0.0565 + 0.35;
-    const float threshold = std::min (std::max (knobs.threshold, 0.0f), 100.0f) * 0.6f - 60.0f;
-    const float range = (std::min (std::max (knobs.range, 0.0f), 100.0f) - 50.0f) * 0.24f;
+    BandSettings& b = bandSettings[(size_t)band];
+    b.fc = eqFrequencyHz (knobs.frequency);
+    b.q = (double)std::min (std::max (knobs.q, 0.0f), 100.0f) * 0.0565 + 0.35;
+    b.threshold = std::min (std::max (knobs.threshold, 0.0f), 100.0f) * 0.6f - 60.0f;
+    b.range = (std::min (std::max (knobs.range, 0.0f), 100.0f) - 50.0f) * 0.24f;
 
     // The detector listens to one octave-ish band around the centre, wider for a low Q.
-    const double fd = std::min (std::max (fc, 30.0), 0.4 * sr);
-    const double bw = std::min (std::max (1.5 / std::max (q, 0.25), 0.18), 2.5);
+    const double fd = std::min (std::max (b.fc, 30.0), 0.4 * sr);
+    const double bw = std::min (std::max (1.5 / std::max (b.q, 0.25), 0.18), 2.5);
     const double k = std::pow (2.0, bw / 2.0);
     const double fLo = std::max (fd / k, 20.0);
     const double fHi = std::min (fd * k, 0.45 * sr);
+    b.lowStep = (float)(1.0 - std::exp (-twoPi * fLo / sr));
+    b.highStep = (float)(1.0 - std::exp (-twoPi * fHi / sr));
 
-    EqBandDetector& det = detectors[(size_t)band];
-    det.lowState = det.lowState + (float)(1.0 - std::exp (-twoPi * fLo / sr)) * (d - det.lowState);
-    det.highState = det.highState + (float)(1.0 - std::exp (-twoPi * fHi / sr)) * (d - det.highState);
-    const float level = std::abs (det.highState - det.lowState);
     const float srF = (float)sr;
-    const float t = level > det.envelope ? attackSeconds : releaseSeconds;
-    det.envelope = det.envelope + (1.0f - std::exp (-1.0f / (srF * t))) * (level - det.envelope);
+    b.attackStep = 1.0f - std::exp (-1.0f / (srF * attackSeconds));
+    b.releaseStep = 1.0f - std::exp (-1.0f / (srF * releaseSeconds));
+    auto gainStep = [sr] (float seconds)
+    {
+        const double t = std::max ((double)seconds, 1e-6);
+        return (float)(1.0 - std::exp (-1.0 / std::max (t * sr, 1.0)));
+    };
+    b.gainAttackStep = gainStep (attackSeconds);
+    b.gainReleaseStep = gainStep (releaseSeconds);
+    b.designed = false;
+}
 
-    const float levelDb = std::max (20.0f * std::log10 (std::max (det.envelope, 1e-6f)), -100.0f);
-    const float over = std::max (triggerBelow ? threshold - levelDb : levelDb - threshold, 0.0f);
-    const float amount = std::min (std::max ((1.0f - 1.0f / std::max (ratio, 1.0f)) * over / 12.0f, 0.0f), 1.0f);
-    const float target = range * amount;
+void DynamicParametricEqEngine::processBand (int band, float d) noexcept
+{
+    BandSettings& b = bandSettings[(size_t)band];
+    EqBandDetector& det = detectors[(size_t)band];
+    det.lowState = det.lowState + b.lowStep * (d - det.lowState);
+    det.highState = det.highState + b.highStep * (d - det.highState);
+    const float level = std::abs (det.highState - det.lowState);
+    det.envelope = det.envelope + (level > det.envelope ? b.attackStep : b.releaseStep) * (level - det.envelope);
+
+    // With no range the band stays where it is whatever the level.
+    float target = 0.0f;
+    if (b.range != 0.0f)
+    {
+        const float levelDb = std::max (20.0f * std::log10 (std::max (det.envelope, 1e-6f)), -100.0f);
+        const float over = std::max (triggerBelow ? b.threshold - levelDb : levelDb - b.threshold, 0.0f);
+        const float amount = std::min (std::max ((1.0f - 1.0f / std::max (ratio, 1.0f)) * over / 12.0f, 0.0f), 1.0f);
+        target = b.range * amount;
+    }
 
     float& gainDb = bandGainDb[(size_t)band];
-    const double seconds =
-        std::max ((double)(std::abs (target) > std::abs (gainDb) ? attackSeconds : releaseSeconds), 1e-6);
-    const double a = std::exp (-1.0 / std::max (seconds * sr, 1.0));
-    gainDb = gainDb + (float)(1.0 - a) * (target - gainDb);
+    const float step = std::abs (target) > std::abs (gainDb) ? b.gainAttackStep : b.gainReleaseStep;
+    gainDb = gainDb + step * (target - gainDb);
 
-    designPeakingBiquad (bands[(size_t)band], sr, fc, gainDb, q);
+    // The biquad is the same for the same gain: it is designed again only when the gain moved.
+    if (!b.designed || gainDb != b.designedGainDb)
+    {
+        designPeakingBiquad (bands[(size_t)band], sampleRate, b.fc, gainDb, b.q);
+        b.designedGainDb = gainDb;
+        b.designed = true;
+    }
 }
 
 void DynamicParametricEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                          float mixGain) noexcept
 {
-    const float attack = clampedKnob (settings, 'J') * 0.00099f + 0.001f;
-    const float release = clampedKnob (settings, 'K') * 0.0098f + 0.02f;
-    const float ratio = clampedKnob (settings, 'I') / 100.0f * 9.0f + 1.0f;
-    const bool triggerBelow = settings.macro ('L') >= 50.0f;
+    if (settled.changed (settings, sampleRate))
+    {
+        const float attack = clampedKnob (settings, 'J') * 0.00099f + 0.001f;
+        const float release = clampedKnob (settings, 'K') * 0.0098f + 0.02f;
+        ratio = clampedKnob (settings, 'I') / 100.0f * 9.0f + 1.0f;
+        triggerBelow = settings.macro ('L') >= 50.0f;
+        sensitivity = (float)std::pow (4.0, ((double)clampedKnob (settings, 'N') - 50.0) * 0.02);
+        output = outputGain (settings);
+        settleBand (0, {settings.macro ('A'), settings.macro ('B'), settings.macro ('C'), settings.macro ('D')}, attack,
+                    release);
+        settleBand (1, {settings.macro ('E'), settings.macro ('F'), settings.macro ('G'), settings.macro ('H')}, attack,
+                    release);
+    }
 
-    const float sensitivity = (float)std::pow (4.0, ((double)clampedKnob (settings, 'N') - 50.0) * 0.02);
     const float d = sensitivity * (left + right) * 0.5f;
-    processBand (0, d, {settings.macro ('A'), settings.macro ('B'), settings.macro ('C'), settings.macro ('D')}, ratio,
-                 triggerBelow, attack, release);
-    processBand (1, d, {settings.macro ('E'), settings.macro ('F'), settings.macro ('G'), settings.macro ('H')}, ratio,
-                 triggerBelow, attack, release);
+    processBand (0, d);
+    processBand (1, d);
 
     float wetLeft = bands[1].processLeft (bands[0].processLeft (left));
     float wetRight = bands[1].processRight (bands[0].processRight (right));
-    const float gain = outputGain (settings);
+    const float gain = output;
     const float g = std::min (std::max (mixGain, 0.0f), 1.0f);
     left = g * gain * wetLeft + (1.0f - g) * left;
     right = g * gain * wetRight + (1.0f - g) * right;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/dynamics/SettledKnobs.h"
 #include "effects/primitives/EqBiquad.h"
 
 #include <array>
@@ -20,6 +21,14 @@ struct GraphicEqEngine
     // Flat (50) until prepare, which also starts from flat.
     std::array<float, bandCount> smoothedGains{50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f};
     int designCounter = 0;
+    // The smoothing step of the rate; what the bands were last designed from (a design
+    // from the same values is the same and is skipped); the output knob and its gain.
+    float glideStep = 0.0f;
+    std::array<float, bandCount> designedGains{};
+    float designedRange = 0.0f, designedQBehaviour = 0.0f;
+    bool designed = false;
+    float outputKnob = 0.0f, output = 1.0f;
+    bool outputKnown = false;
 
     void prepare (double newSampleRate) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
@@ -47,6 +56,20 @@ struct DynamicParametricEqEngine
     std::array<EqBandDetector, 2> detectors{};
     std::array<float, 2> bandGainDb{};
 
+    // What each band works out from its knobs and the rate, kept until they change.
+    struct BandSettings
+    {
+        double fc, q;
+        float threshold, range, lowStep, highStep, attackStep, releaseStep;
+        float gainAttackStep, gainReleaseStep;
+        float designedGainDb; // the gain the band's biquad was last designed for
+        bool designed;
+    };
+    std::array<BandSettings, 2> bandSettings{};
+    SettledKnobs settled;
+    float ratio = 1.0f, sensitivity = 1.0f, output = 1.0f;
+    bool triggerBelow = false;
+
     void prepare (double newSampleRate) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
 
@@ -55,8 +78,8 @@ struct DynamicParametricEqEngine
     {
         float frequency, q, threshold, range;
     };
-    void processBand (int band, float detectorInput, const BandKnobs& knobs, float ratio, bool triggerBelow,
-                      float attackSeconds, float releaseSeconds) noexcept;
+    void settleBand (int band, const BandKnobs& knobs, float attackSeconds, float releaseSeconds) noexcept;
+    void processBand (int band, float detectorInput) noexcept;
 };
 
 } // namespace kelvo

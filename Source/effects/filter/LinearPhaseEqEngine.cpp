@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace kelvo
 {
@@ -37,10 +38,10 @@ void LinearPhaseEqEngine::warmUpTables () noexcept
 void LinearPhaseEqEngine::prepare () noexcept
 {
     warmUpTables ();
-    historyLeft.fill (0.0f);
-    historyRight.fill (0.0f);
+    history.fill (0.0);
     taps.fill (0.0);
     taps[latency] = 1.0;
+    pairTaps ();
     writeIndex = 0;
     checkCounter = checkInterval - 1;
     redesignPending = true;
@@ -118,6 +119,16 @@ void LinearPhaseEqEngine::design (const EffectSlotSettings& settings) noexcept
     std::array<double, binCount> magnitudes;
     targetMagnitudes (settings, sampleRate, magnitudes);
     tapsFromMagnitudes (magnitudes, taps);
+    pairTaps ();
+}
+
+void LinearPhaseEqEngine::pairTaps () noexcept
+{
+    for (int k = 0; k <= halfTaps; ++k)
+    {
+        pairedTaps[(size_t)(2 * k)] = taps[(size_t)k];
+        pairedTaps[(size_t)(2 * k + 1)] = taps[(size_t)k];
+    }
 }
 
 void LinearPhaseEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
@@ -137,26 +148,39 @@ void LinearPhaseEqEngine::process (float& left, float& right, const EffectSlotSe
         }
     }
 
-    historyLeft[(size_t)writeIndex] = left;
-    historyRight[(size_t)writeIndex] = right;
+    double* const pairs = history.data ();
+    const int newest = writeIndex + tapCount;
+    pairs[2 * writeIndex] = pairs[2 * newest] = (double)left;
+    pairs[2 * writeIndex + 1] = pairs[2 * newest + 1] = (double)right;
 
-    // history[(writeIndex - k) mod 257] x taps[k], in two runs either side of the wrap.
-    double wetLeft = 0.0, wetRight = 0.0;
-    for (int k = 0; k <= writeIndex; ++k)
+    // The taps are even around the centre tap (k and 256 - k carry the same weight), so
+    // the two samples of each pair are added before their one multiply; both channels
+    // run side by side in one register.
+    const double* const paired = pairedTaps.data ();
+    __m128d sum0 = _mm_mul_pd (_mm_load_pd (pairs + 2 * (newest - halfTaps)), _mm_load_pd (paired + 2 * halfTaps));
+    __m128d sum1 = _mm_setzero_pd ();
+    const double* recent = pairs + 2 * newest;                 // k = 0, going back
+    const double* old = pairs + 2 * (newest - (tapCount - 1)); // k = 256, going forward
+    for (int k = 0; k < halfTaps; k += 4)
     {
-        wetLeft += (double)historyLeft[(size_t)(writeIndex - k)] * taps[(size_t)k];
-        wetRight += (double)historyRight[(size_t)(writeIndex - k)] * taps[(size_t)k];
+        const __m128d a = _mm_add_pd (_mm_load_pd (recent), _mm_load_pd (old));
+        const __m128d b = _mm_add_pd (_mm_load_pd (recent - 2), _mm_load_pd (old + 2));
+        const __m128d c = _mm_add_pd (_mm_load_pd (recent - 4), _mm_load_pd (old + 4));
+        const __m128d d = _mm_add_pd (_mm_load_pd (recent - 6), _mm_load_pd (old + 6));
+        sum0 = _mm_add_pd (sum0, _mm_mul_pd (a, _mm_load_pd (paired + 2 * k)));
+        sum1 = _mm_add_pd (sum1, _mm_mul_pd (b, _mm_load_pd (paired + 2 * k + 2)));
+        sum0 = _mm_add_pd (sum0, _mm_mul_pd (c, _mm_load_pd (paired + 2 * k + 4)));
+        sum1 = _mm_add_pd (sum1, _mm_mul_pd (d, _mm_load_pd (paired + 2 * k + 6)));
+        recent -= 8;
+        old += 8;
     }
-    for (int k = writeIndex + 1; k < tapCount; ++k)
-    {
-        wetLeft += (double)historyLeft[(size_t)(writeIndex - k + tapCount)] * taps[(size_t)k];
-        wetRight += (double)historyRight[(size_t)(writeIndex - k + tapCount)] * taps[(size_t)k];
-    }
+    alignas (16) double wet[2];
+    _mm_store_pd (wet, _mm_add_pd (sum0, sum1));
+    const double wetLeft = wet[0], wetRight = wet[1];
 
-    const int dryIndex = (writeIndex - latency + tapCount) % tapCount;
-    const float dryLeft = historyLeft[(size_t)dryIndex];
-    const float dryRight = historyRight[(size_t)dryIndex];
-    writeIndex = (writeIndex + 1) % tapCount;
+    const float dryLeft = (float)pairs[2 * (newest - latency)];
+    const float dryRight = (float)pairs[2 * (newest - latency) + 1];
+    writeIndex = writeIndex + 1 == tapCount ? 0 : writeIndex + 1;
 
     const float g = std::min (std::max (mixGain, 0.0f), 1.0f);
     left = g * (float)wetLeft + (1.0f - g) * dryLeft;

@@ -18,9 +18,14 @@ struct LinearPhaseEqEngine
     static constexpr int latency = 128;
     static constexpr int checkInterval = 64;
 
+    static constexpr int halfTaps = latency; // taps 0..127 pair with 256..129 around the centre
+
     double sampleRate = 44100.0;
-    std::array<float, tapCount> historyLeft{};
-    std::array<float, tapCount> historyRight{};
+    // The input as (left, right) pairs, written twice, tapCount apart, so that the last
+    // tapCount samples always lie in one run: pair p + tapCount - k is k samples old.
+    alignas (16) std::array<double, 4 * tapCount> history{};
+    // taps[k] twice over, the form the filter loop multiplies a (left, right) pair by.
+    alignas (16) std::array<double, 2 * (halfTaps + 1)> pairedTaps{};
     std::array<double, tapCount> taps{};
     std::array<float, effectMacroCount> designedKnobs{};
     int writeIndex = 0;
@@ -32,6 +37,8 @@ struct LinearPhaseEqEngine
     void prepare () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
     void design (const EffectSlotSettings& settings) noexcept;
+    // Copies taps 0..128 into pairedTaps.
+    void pairTaps () noexcept;
 
     // The magnitude the filter aims for at bin k (k x sampleRate / 512 Hz), from the four
     // Gaussian bands in log frequency and the high-pass and low-pass slopes.

@@ -1,5 +1,7 @@
 #include "effects/filter/MinimumPhaseEqEngine.h"
 
+#include "effects/filter/PairedBiquad.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,7 @@ bool moved (const std::array<float, 4>& smoothed, const std::array<float, 4>& de
 void MinimumPhaseEqEngine::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    glideStep = 1.0f - std::exp (-1.0f / ((float)sampleRate * 0.015f));
     for (auto* group :
          {&bands[0], &bands[1], &bands[2], &bands[3], &highPass[0], &highPass[1], &lowPass[0], &lowPass[1]})
         group->clearMemories ();
@@ -43,6 +46,8 @@ void MinimumPhaseEqEngine::prepare (double newSampleRate) noexcept
     designedGains.fill (-1.0f);
     designedFrequencies.fill (-1.0f);
     designedQs.fill (-1.0f);
+    settled = SettledKnobs ();
+    resting = false;
 }
 
 void MinimumPhaseEqEngine::designBands (const std::array<float, 4>& gains, const std::array<float, 4>& frequencies,
@@ -89,68 +94,72 @@ void MinimumPhaseEqEngine::designPassSection (EqBiquad& section, float percent, 
 void MinimumPhaseEqEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                     float mixGain) noexcept
 {
-    const float c = 1.0f - std::exp (-1.0f / ((float)sampleRate * 0.015f));
-    auto glide = [c] (float& s, float target) { s = s + (target - s) * c; };
-    const char gainKnobs[4] = {'A', 'B', 'E', 'G'};
-    const char frequencyKnobs[4] = {'C', 'D', 'F', 'H'};
-    const char qKnobs[4] = {'I', 'J', 'K', 'L'};
-    // Knobs outside 0..100 (a damaged record) act as their nearest end: a band
-    // gain of 992 % would otherwise be +226 dB.
-    auto percent = [&settings] (char letter) { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
-    for (size_t i = 0; i < 4; ++i)
-    {
-        glide (smoothedGains[i], percent (gainKnobs[i]));
-        glide (smoothedFrequencies[i], percent (frequencyKnobs[i]));
-        glide (smoothedQs[i], percent (qKnobs[i]));
-    }
-    glide (smoothedHighPass, percent ('M'));
-    glide (smoothedLowPass, percent ('O'));
-
-    if (moved (smoothedGains, designedGains) || moved (smoothedFrequencies, designedFrequencies) ||
-        moved (smoothedQs, designedQs))
-    {
-        designBands (smoothedGains, smoothedFrequencies, smoothedQs);
-        designedGains = smoothedGains;
-        designedFrequencies = smoothedFrequencies;
-        designedQs = smoothedQs;
-    }
-
-    // A pass filter is redesigned when its frequency moved or its slope switched; a
-    // second section switched in starts from cleared memories so no stale state clicks.
-    auto updatePass = [this] (std::array<EqBiquad, 2>& sections, float smoothed, float& designed, int& designedStages,
-                              int stages, bool highPassSection)
-    {
-        if (std::abs (smoothed - designed) <= designTolerance && stages == designedStages)
-            return;
-        for (auto& section : sections)
-            designPassSection (section, smoothed, highPassSection);
-        if (stages > designedStages)
-            sections[1].clearMemories ();
-        designed = smoothed;
-        designedStages = stages;
-    };
     const int highPassStages = settings.macro ('N') >= 50.0f ? 2 : 1;
     const int lowPassStages = settings.macro ('P') >= 50.0f ? 2 : 1;
-    updatePass (highPass, smoothedHighPass, designedHighPass, designedHighPassStages, highPassStages, true);
-    updatePass (lowPass, smoothedLowPass, designedLowPass, designedLowPassStages, lowPassStages, false);
+    if (settled.changed (settings, sampleRate) || !resting)
+    {
+        const float c = glideStep;
+        bool glided = false;
+        auto glide = [c, &glided] (float& s, float target)
+        {
+            const float next = s + (target - s) * c;
+            glided = glided || next != s;
+            s = next;
+        };
+        const char gainKnobs[4] = {'A', 'B', 'E', 'G'};
+        const char frequencyKnobs[4] = {'C', 'D', 'F', 'H'};
+        const char qKnobs[4] = {'I', 'J', 'K', 'L'};
+        // Knobs outside 0..100 (a damaged record) act as their nearest end: a band
+        // gain of 992 % would otherwise be +226 dB.
+        auto percent = [&settings] (char letter)
+        { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
+        for (size_t i = 0; i < 4; ++i)
+        {
+            glide (smoothedGains[i], percent (gainKnobs[i]));
+            glide (smoothedFrequencies[i], percent (frequencyKnobs[i]));
+            glide (smoothedQs[i], percent (qKnobs[i]));
+        }
+        glide (smoothedHighPass, percent ('M'));
+        glide (smoothedLowPass, percent ('O'));
+
+        if (moved (smoothedGains, designedGains) || moved (smoothedFrequencies, designedFrequencies) ||
+            moved (smoothedQs, designedQs))
+        {
+            designBands (smoothedGains, smoothedFrequencies, smoothedQs);
+            designedGains = smoothedGains;
+            designedFrequencies = smoothedFrequencies;
+            designedQs = smoothedQs;
+        }
+
+        // A pass filter is redesigned when its frequency moved or its slope switched; a
+        // second section switched in starts from cleared memories so no stale state clicks.
+        auto updatePass = [this] (std::array<EqBiquad, 2>& sections, float smoothed, float& designed,
+                                  int& designedStages, int stages, bool highPassSection)
+        {
+            if (std::abs (smoothed - designed) <= designTolerance && stages == designedStages)
+                return;
+            for (auto& section : sections)
+                designPassSection (section, smoothed, highPassSection);
+            if (stages > designedStages)
+                sections[1].clearMemories ();
+            designed = smoothed;
+            designedStages = stages;
+        };
+        updatePass (highPass, smoothedHighPass, designedHighPass, designedHighPassStages, highPassStages, true);
+        updatePass (lowPass, smoothedLowPass, designedLowPass, designedLowPassStages, lowPassStages, false);
+        resting = !glided;
+    }
 
     const float dryLeft = left, dryRight = right;
-    float wetLeft = left, wetRight = right;
+    __m128d wet = pairedBiquad::load (left, right);
     for (int s = 0; s < highPassStages; ++s)
-    {
-        wetLeft = highPass[(size_t)s].processLeft (wetLeft);
-        wetRight = highPass[(size_t)s].processRight (wetRight);
-    }
+        wet = pairedBiquad::run (highPass[(size_t)s], wet);
     for (auto& band : bands)
-    {
-        wetLeft = band.processLeft (wetLeft);
-        wetRight = band.processRight (wetRight);
-    }
+        wet = pairedBiquad::run (band, wet);
     for (int s = 0; s < lowPassStages; ++s)
-    {
-        wetLeft = lowPass[(size_t)s].processLeft (wetLeft);
-        wetRight = lowPass[(size_t)s].processRight (wetRight);
-    }
+        wet = pairedBiquad::run (lowPass[(size_t)s], wet);
+    float wetLeft, wetRight;
+    pairedBiquad::store (wet, wetLeft, wetRight);
 
     const float g = std::min (std::max (mixGain, 0.0f), 1.0f);
     left = g * wetLeft + (1.0f - g) * dryLeft;

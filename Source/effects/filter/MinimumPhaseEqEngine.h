@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/dynamics/SettledKnobs.h"
 #include "effects/primitives/EqBiquad.h"
 
 #include <array>
@@ -29,6 +30,11 @@ struct MinimumPhaseEqEngine
     std::array<float, 4> smoothedQs{50.0f, 50.0f, 50.0f, 50.0f};
     float smoothedHighPass = 0.0f;
     float smoothedLowPass = 100.0f;
+    float glideStep = 0.0f; // the knobs' smoothing step at the prepared rate
+    // The knobs of the last sample, and whether its glides moved nothing: then, until a
+    // knob moves, another sample's glides and redesigns would change nothing either.
+    SettledKnobs settled;
+    bool resting = false;
 
     // Clears every memory and designs the pass sections at their extremes; the bands are
     // designed from the smoothed values on the next sample, which keep their state.
