@@ -14,11 +14,15 @@ struct MirroredRing
     std::vector<float> data;
     int size = 0;
 
-    // Size and zero-fill; keeps the capacity when the size is unchanged.
+    // Rings shorter than this would let a read reach past the copies.
+    static constexpr int minimumSize = 8;
+
+    // Size (at least minimumSize) and zero-fill; keeps the capacity when the
+    // size is unchanged.
     void prepare (int newSize)
     {
-        size = std::max (newSize, 0);
-        data.assign (size > 0 ? (size_t)(2 * size + 4) : 0u, 0.0f);
+        size = std::max (newSize, minimumSize);
+        data.assign ((size_t)(2 * size + 4), 0.0f);
     }
 
     void clear () noexcept { std::fill (data.begin (), data.end (), 0.0f); }

@@ -7,22 +7,9 @@ namespace kelvo
 // Taylor series to the x^21 term, which there leaves an error of a few parts
 // in 1e16, the size of the folding's own rounding. Meant for angles of at most
 // a few dozen turns.
-inline double polynomialSine (double x) noexcept
+// sin(r) for r in -pi/2 .. pi/2 only (no folding).
+inline double polynomialSineWithinQuarterTurn (double r) noexcept
 {
-    constexpr double pi = 3.141592653589793;
-    constexpr double twoPi = 6.283185307179586;
-    constexpr double halfPi = 1.5707963267948966;
-    constexpr double inverseTwoPi = 0.15915494309189535;
-
-    // Nearest whole number of turns, rounded half away from zero.
-    const double turns = x * inverseTwoPi;
-    const double whole = (double)(long long)(turns + (turns >= 0.0 ? 0.5 : -0.5));
-    double r = x - whole * twoPi; // -pi .. pi
-    if (r > halfPi)
-        r = pi - r;
-    else if (r < -halfPi)
-        r = -pi - r;
-
     // Coefficients (-1)^n / (2n + 1)!, highest first.
     constexpr double c21 = 1.0 / 51090942171709440000.0;
     constexpr double c19 = -1.0 / 121645100408832000.0;
@@ -46,6 +33,30 @@ inline double polynomialSine (double x) noexcept
     p = p * r2 + c5;
     p = p * r2 + c3;
     return r + r * r2 * p;
+}
+
+inline double polynomialSine (double x) noexcept
+{
+    constexpr double pi = 3.141592653589793;
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double halfPi = 1.5707963267948966;
+    constexpr double inverseTwoPi = 0.15915494309189535;
+
+    // Nearest whole number of turns, rounded half away from zero.
+    const double turns = x * inverseTwoPi;
+    const double whole = (double)(long long)(turns + (turns >= 0.0 ? 0.5 : -0.5));
+    double r = x - whole * twoPi; // -pi .. pi
+    if (r > halfPi)
+        r = pi - r;
+    else if (r < -halfPi)
+        r = -pi - r;
+    return polynomialSineWithinQuarterTurn (r);
+}
+
+// cos(r) for r in 0 .. pi/2 only, as the sine of the complement.
+inline double polynomialCosineWithinQuarterTurn (double r) noexcept
+{
+    return polynomialSineWithinQuarterTurn (1.5707963267948966 - r);
 }
 
 // cos(x) as the sine a quarter turn on.
