@@ -21,15 +21,15 @@ int chorusVoiceCount (float smoothedC) noexcept
 void ChorusEngine::prepare (double sampleRate)
 {
     const auto size = (size_t)std::max (1, (int)(0.06 * sampleRate));
-    bufferLeft.assign (size, 0.0f);
-    bufferRight.assign (size, 0.0f);
+    bufferLeft.prepare ((int)size);
+    bufferRight.prepare ((int)size);
     reset ();
 }
 
 void ChorusEngine::reset () noexcept
 {
-    std::fill (bufferLeft.begin (), bufferLeft.end (), 0.0f);
-    std::fill (bufferRight.begin (), bufferRight.end (), 0.0f);
+    bufferLeft.clear ();
+    bufferRight.clear ();
     writeIndex = 0;
     voicePhase.fill (0.0);
     smoothedA = 50.0f;
@@ -68,7 +68,15 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
         cachedLfoRate = 0.05 * std::pow (100.0, clampPercent (smoothedA) / 100.0);
     }
     const double rate = cachedLfoRate;
-    const int voices = chorusVoiceCount (smoothedC);
+    if (smoothedC != cachedVoiceKnob)
+    {
+        cachedVoiceKnob = smoothedC;
+        cachedVoices = chorusVoiceCount (smoothedC);
+        cachedNorm = std::sqrt ((double)cachedVoices);
+        for (int i = 0; i < maxVoices; ++i)
+            voiceFraction[(size_t)i] = (double)i / (double)cachedVoices;
+    }
+    const int voices = cachedVoices;
     const double base = (clampPercent (smoothedD) / 100.0) * 22.0 + 8.0;
     const double depth = (clampPercent (smoothedB) / 100.0) * 6.0;
     const double spread = (clampPercent (smoothedF) / 100.0) * 4.0;
@@ -79,28 +87,29 @@ void ChorusEngine::process (float& left, float& right, const EffectSlotSettings&
     double sumL = 0.0, sumR = 0.0;
     for (int i = 0; i < voices; ++i)
     {
-        const double t = (double)i / (double)voices;
+        const double t = voiceFraction[(size_t)i];
         const double signedSpread = (i % 2 == 0) ? rateSpread : -rateSpread;
         auto& phase = voicePhase[(size_t)i];
         phase += (signedSpread * (0.7 * t + 0.3) + 1.0) * rate * twoPi / sampleRate;
         if (phase > twoPi)
             phase -= twoPi;
+        // Every phase here is at least 0.
         const double phaseL = t * twoPi + phase;
         const double phaseR = phaseL + stereoOffset;
         const double offset = (t - 0.5) * spread;
-        const double delayL = (modulationLfoValue (shape, phaseL) * 0.5 + 0.5) * depth + base + offset;
-        const double delayR = (modulationLfoValue (shape, phaseR) * 0.5 + 0.5) * depth + base + offset;
-        sumL += FlangerEngine::readDelay (bufferLeft, writeIndex, delayL, sampleRate);
-        sumR += FlangerEngine::readDelay (bufferRight, writeIndex, delayR, sampleRate);
+        const double delayL = (modulationLfoValueOfPositivePhase (shape, phaseL) * 0.5 + 0.5) * depth + base + offset;
+        const double delayR = (modulationLfoValueOfPositivePhase (shape, phaseR) * 0.5 + 0.5) * depth + base + offset;
+        sumL += FlangerEngine::readRing (bufferLeft, writeIndex, delayL, sampleRate);
+        sumR += FlangerEngine::readRing (bufferRight, writeIndex, delayR, sampleRate);
     }
-    const double norm = std::sqrt ((double)voices);
+    const double norm = cachedNorm;
     const float wetL = (float)(sumL / norm);
     const float wetR = (float)(sumR / norm);
 
     const float dryL = left, dryR = right;
-    bufferLeft[(size_t)writeIndex] = dryL;
-    bufferRight[(size_t)writeIndex] = dryR;
-    if (++writeIndex >= (int)bufferLeft.size ())
+    bufferLeft.store (writeIndex, dryL);
+    bufferRight.store (writeIndex, dryR);
+    if (++writeIndex >= bufferLeft.size)
         writeIndex = 0;
 
     if (mixGain != cachedMixGain)

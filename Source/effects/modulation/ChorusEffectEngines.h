@@ -3,6 +3,7 @@
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
 #include "effects/core/EngineFamily.h"
+#include "effects/time/MirroredRing.h"
 
 #include <array>
 #include <vector>
@@ -14,8 +15,8 @@ struct ChorusEngine
 {
     static constexpr int maxVoices = 6;
 
-    std::vector<float> bufferLeft;
-    std::vector<float> bufferRight;
+    MirroredRing bufferLeft;
+    MirroredRing bufferRight;
     int writeIndex = 0;
     std::array<double, maxVoices> voicePhase{};
     float smoothedA = 50.0f, smoothedB = 50.0f, smoothedC = 50.0f, smoothedD = 40.0f, smoothedE = 70.0f,
@@ -29,6 +30,11 @@ struct ChorusEngine
     float cachedRateKnob = -1.0f;
     double cachedLfoRate = 0.0;
     float cachedMixGain = -1.0f, wetGain = 0.0f, dryGain = 1.0f;
+    // The voice count and what follows from it, for the smoothed knob C it was found from.
+    float cachedVoiceKnob = -1.0f;
+    int cachedVoices = 2;
+    double cachedNorm = 1.0;
+    std::array<double, maxVoices> voiceFraction{};
 
     // Sizes both lines to 60 ms, then resets.
     void prepare (double sampleRate);

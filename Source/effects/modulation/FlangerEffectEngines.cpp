@@ -45,8 +45,8 @@ double modulationLfoValue (float rawShapeKnob, double phase) noexcept
 void FlangerEngine::prepare (double sampleRate)
 {
     const auto size = (size_t)std::max (1, (int)(0.05 * sampleRate));
-    bufferLeft.assign (size, 0.0f);
-    bufferRight.assign (size, 0.0f);
+    bufferLeft.prepare ((int)size);
+    bufferRight.prepare ((int)size);
     writeIndex = 0;
     lfoPhase = 0.0;
     smoothedA = smoothedB = smoothedC = smoothedD = smoothedE = 50.0f;
@@ -73,7 +73,12 @@ void FlangerEngine::process (float& left, float& right, const EffectSlotSettings
     }
 
     // 30 ms glide so knob moves do not zipper the delay time.
-    const float k = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
+    if (sampleRate != cachedSampleRate)
+    {
+        cachedSampleRate = sampleRate;
+        glideFactor = 1.0f - std::exp (-1.0f / (0.03f * (float)sampleRate));
+    }
+    const float k = glideFactor;
     smoothedA += (settings.macro ('A') - smoothedA) * k;
     smoothedB += (settings.macro ('B') - smoothedB) * k;
     smoothedC += (settings.macro ('C') - smoothedC) * k;
@@ -81,7 +86,12 @@ void FlangerEngine::process (float& left, float& right, const EffectSlotSettings
     smoothedE += (settings.macro ('E') - smoothedE) * k;
     smoothedG += (settings.macro ('G') - smoothedG) * k;
 
-    const double rate = 0.03 * std::pow (266.67, clampPercent (smoothedA) / 100.0);
+    if (smoothedA != cachedRateKnob)
+    {
+        cachedRateKnob = smoothedA;
+        cachedLfoRate = 0.03 * std::pow (266.67, clampPercent (smoothedA) / 100.0);
+    }
+    const double rate = cachedLfoRate;
     lfoPhase += rate * twoPi / sampleRate;
     if (lfoPhase > twoPi)
         lfoPhase -= twoPi;
@@ -93,22 +103,23 @@ void FlangerEngine::process (float& left, float& right, const EffectSlotSettings
     const double rightPhase = lfoPhase + (clampPercent (smoothedE) / 100.0) * pi;
 
     const float shape = settings.macro ('F');
-    const double lfoL = modulationLfoValue (shape, lfoPhase);
-    const double lfoR = modulationLfoValue (shape, rightPhase);
+    // Both phases are at least 0.
+    const double lfoL = modulationLfoValueOfPositivePhase (shape, lfoPhase);
+    const double lfoR = modulationLfoValueOfPositivePhase (shape, rightPhase);
 
     const double delayL = (lfoL * 0.5 + 0.5) * depth + base;
     const double delayR = (lfoR * 0.5 + 0.5) * depth + base;
-    const double wetL = readDelay (bufferLeft, writeIndex, delayL, sampleRate);
-    const double wetR = readDelay (bufferRight, writeIndex, delayR, sampleRate);
+    const double wetL = readRing (bufferLeft, writeIndex, delayL, sampleRate);
+    const double wetR = readRing (bufferRight, writeIndex, delayR, sampleRate);
 
     const double a = 1.0 - (clampPercent (smoothedG) / 100.0) * 0.9;
     dampLeft += (wetL - dampLeft) * a;
     dampRight += (wetR - dampRight) * a;
 
     const float dryL = left, dryR = right;
-    bufferLeft[(size_t)writeIndex] = (float)dampLeft * feedback + dryL;
-    bufferRight[(size_t)writeIndex] = (float)dampRight * feedback + dryR;
-    if (++writeIndex >= (int)bufferLeft.size ())
+    bufferLeft.store (writeIndex, (float)dampLeft * feedback + dryL);
+    bufferRight.store (writeIndex, (float)dampRight * feedback + dryR);
+    if (++writeIndex >= bufferLeft.size)
         writeIndex = 0;
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);

@@ -3,6 +3,7 @@
 #include "effects/core/ModulationEffectMath.h"
 #include "effects/modulation/VibratoEffectEngines.h"
 #include "effects/primitives/PhaseMath.h"
+#include "effects/time/PolynomialSine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,25 @@ float phaseModulatorWaveValue (int wave, double p) noexcept
     }
 }
 
+namespace
+{
+// phaseModulatorWaveValue with the sine from the polynomial.
+float waveValue (int wave, double p) noexcept
+{
+    switch (std::clamp (wave, 0, 3))
+    {
+    case 1:
+        return (float)(std::asin (polynomialSine (p)) * 0.6366197723675814);
+    case 2:
+        return (float)(std::tanh (3.0 * polynomialSine (p)) / std::tanh (3.0));
+    case 3:
+        return phaseModulatorWaveValue (3, p);
+    default:
+        return (float)polynomialSine (p);
+    }
+}
+} // namespace
+
 void PhaseModulatorEngine::prepare (double rate) noexcept
 {
     sampleRate = rate;
@@ -42,19 +62,30 @@ void PhaseModulatorEngine::process (float& l, float& r, const EffectSlotSettings
                                     float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const float a = std::clamp (s.macro ('A'), 0.0f, 100.0f) / 100.0f;
-    const double rateHz = tempoSynced (s) ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
+    if (s.macro ('A') != rateKnob || s.macro ('E') != syncKnob || bpm != rateTempo)
+    {
+        rateKnob = s.macro ('A');
+        syncKnob = s.macro ('E');
+        rateTempo = bpm;
+        const float a = std::clamp (s.macro ('A'), 0.0f, 100.0f) / 100.0f;
+        rateHz = tempoSynced (s) ? syncedLfoRateHz (a, bpm) : 0.03 * std::pow (400.0, (double)a);
+    }
     phaseMath::advanceRadians (phase, rateHz * twoPi / rate);
 
     const int wave = lfoShapeIndex (s.macro ('C'));
-    const double vL = phaseModulatorWaveValue (wave, phase);
-    const double vR = phaseModulatorWaveValue (wave, phase + knobUnit (s, 'D') * pi);
+    const double vL = waveValue (wave, phase);
+    const double vR = waveValue (wave, phase + knobUnit (s, 'D') * pi);
 
     const double depth = twoPi * knobUnit (s, 'B');
     const double offset = twoPi * (knobUnit (s, 'G') - 0.5);
     const double k = 0.35 + 2.65 * knobUnit (s, 'H');
-    const double angleL = std::tanh (vL * k) / std::tanh (k) * depth + offset;
-    const double angleR = std::tanh (vR * k) / std::tanh (k) * depth + offset;
+    if (s.macro ('H') != shapingKnob)
+    {
+        shapingKnob = s.macro ('H');
+        shapingTanh = std::tanh (k);
+    }
+    const double angleL = std::tanh (vL * k) / shapingTanh * depth + offset;
+    const double angleR = std::tanh (vR * k) / shapingTanh * depth + offset;
 
     const float wetL = left.rotate (dryL, angleL);
     const float wetR = right.rotate (dryR, angleR);

@@ -18,6 +18,11 @@ struct PhaseModulatorEngine
     double sampleRate = 44100.0;
     double phase = 0.0; // radians
     HilbertTransformer left, right;
+    // The LFO rate and the shaping's tanh for the knobs and tempo they were computed for.
+    float rateKnob = -1.0f, syncKnob = -1.0f, rateTempo = -1.0f;
+    double rateHz = 0.0;
+    float shapingKnob = -1.0f;
+    double shapingTanh = 1.0;
 
     void prepare (double rate) noexcept;
     // Knobs: A rate (E >= 50 syncs it), B depth 0..2 pi, C wave, D right LFO

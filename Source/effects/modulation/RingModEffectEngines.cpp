@@ -1,5 +1,7 @@
 #include "effects/modulation/RingModEffectEngines.h"
 
+#include "effects/time/PolynomialSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,15 @@ double ringModCarrierValue (int wave, double phaseCycles) noexcept
     }
 }
 
+namespace
+{
+// ringModCarrierValue with the sine from the polynomial.
+double carrierValue (int wave, double phaseCycles) noexcept
+{
+    return wave == 0 ? polynomialSine (twoPi * phaseCycles) : ringModCarrierValue (wave, phaseCycles);
+}
+} // namespace
+
 void RingModEngine::prepare (double newSampleRate) noexcept
 {
     sampleRate = std::max (newSampleRate, 1.0);
@@ -41,27 +52,37 @@ void RingModEngine::process (float& left, float& right, const EffectSlotSettings
     auto fraction = [&settings] (char letter) { return std::clamp (settings.macro (letter), 0.0f, 100.0f) / 100.0f; };
     const float a = fraction ('A');
 
-    float frequency = 0.0f;
-    if (settings.macro ('E') >= 50.0f)
+    if (settings.macro ('A') != frequencyKnob || settings.macro ('E') != followKnob || lastNoteOnHz != frequencyNote)
     {
-        // Harmonics 1 to 16 of the played note; 110 Hz before any note.
-        const float reference = lastNoteOnHz > 0.0f ? lastNoteOnHz : 110.0f;
-        frequency = (float)(std::lround (15.0f * a) + 1) * reference;
-    }
-    else
-    {
-        frequency = 20.0f * std::pow (100.0f, a);
+        frequencyKnob = settings.macro ('A');
+        followKnob = settings.macro ('E');
+        frequencyNote = lastNoteOnHz;
+        if (settings.macro ('E') >= 50.0f)
+        {
+            // Harmonics 1 to 16 of the played note; 110 Hz before any note.
+            const float reference = lastNoteOnHz > 0.0f ? lastNoteOnHz : 110.0f;
+            frequency = (float)(std::lround (15.0f * a) + 1) * reference;
+        }
+        else
+        {
+            frequency = 20.0f * std::pow (100.0f, a);
+        }
     }
 
     const float drive = fraction ('B');
     const float gain = 1.0f + 4.0f * drive;
-    const int wave = std::clamp ((int)std::nearbyint (2.0f * fraction ('C')), 0, 2);
+    if (settings.macro ('C') != waveKnob)
+    {
+        waveKnob = settings.macro ('C');
+        wave = std::clamp ((int)std::nearbyint (2.0f * fraction ('C')), 0, 2);
+    }
 
     const double p = carrierPhase;
     carrierPhase = fractionalPart (p + (double)frequency / sampleRate);
 
-    const float carrierL = (float)ringModCarrierValue (wave, p);
-    const float carrierR = (float)ringModCarrierValue (wave, fractionalPart (p + 0.5 * (double)fraction ('D')));
+    // Both phases lie in 0 .. 1.
+    const float carrierL = (float)carrierValue (wave, p);
+    const float carrierR = (float)carrierValue (wave, fractionalPart (p + 0.5 * (double)fraction ('D')));
 
     const float dryL = left, dryR = right;
     const float ringL = carrierL * dryL;

@@ -11,6 +11,11 @@ struct RingModEngine
 {
     double sampleRate = 44100.0;
     double carrierPhase = 0.0;
+    // The carrier frequency and wave for the knobs and note they were found from.
+    float frequencyKnob = -1.0f, followKnob = -1.0f, frequencyNote = -1.0f;
+    float frequency = 0.0f;
+    float waveKnob = -1.0f;
+    int wave = 0;
 
     // Keeps the carrier phase: a prepare never restarts the carrier.
     void prepare (double newSampleRate) noexcept;

@@ -1,5 +1,7 @@
 #include "effects/modulation/RotarySpeakerEffectEngines.h"
 
+#include "effects/time/PolynomialSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +27,7 @@ void RotarySpeakerEngine::prepare (double newSampleRate)
 {
     const auto size = (size_t)std::max (1, (int)(0.01 * newSampleRate));
     for (auto* buffer : {&hornBufferLeft, &hornBufferRight, &drumBufferLeft, &drumBufferRight})
-        buffer->assign (size, 0.0f);
+        buffer->prepare ((int)size);
     writeIndex = 0;
     hornPhase = drumPhase = 0.0;
     sampleRate = newSampleRate;
@@ -33,20 +35,16 @@ void RotarySpeakerEngine::prepare (double newSampleRate)
     crossoverLeft1 = crossoverRight1 = crossoverLeft2 = crossoverRight2 = 0.0f;
 }
 
-float RotarySpeakerEngine::writeAndRead (std::vector<float>& buffer, float sample, double ms) const noexcept
+float RotarySpeakerEngine::writeAndRead (MirroredRing& buffer, float sample, double ms) const noexcept
 {
-    const int size = (int)buffer.size ();
-    buffer[(size_t)writeIndex] = sample;
+    const int size = buffer.size;
+    buffer.store (writeIndex, sample);
     const float n = (float)std::clamp (ms * 0.001 * sampleRate, 0.0, (double)std::max (size - 3, 0));
     const int i = (int)n;
     const float t = n - (float)i;
     const int base = writeIndex - i;
-    auto at = [&buffer, size] (int index)
-    {
-        const int r = index % size;
-        return buffer[(size_t)(r < 0 ? r + size : r)];
-    };
-    const float p0 = at (base + 1), p1 = at (base), p2 = at (base - 1), p3 = at (base - 2);
+    const float* q = buffer.at (base - 2);
+    const float p0 = q[3], p1 = q[2], p2 = q[1], p3 = q[0];
     return p1 + 0.5f * t * (p2 - p0) + t * t * (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3) +
            t * t * t * (1.5f * p1 - 0.5f * p0 - 1.5f * p2 + 0.5f * p3);
 }
@@ -62,8 +60,17 @@ void RotarySpeakerEngine::process (float& left, float& right, float knobA, float
     const float drumTarget = s > 0.0f ? 1.4f * s + 0.6f : 0.0f;
 
     // Rotors spin up faster than they run down; the heavy drum is slower than the horn.
-    hornSpeed += (hornTarget - hornSpeed) * glideCoefficient (hornTarget > hornSpeed ? 0.3f : 0.7f, sampleRate);
-    drumSpeed += (drumTarget - drumSpeed) * glideCoefficient (drumTarget > drumSpeed ? 0.9f : 2.2f, sampleRate);
+    if (sampleRate != coefficientRate)
+    {
+        coefficientRate = sampleRate;
+        hornUp = glideCoefficient (0.3f, sampleRate);
+        hornDown = glideCoefficient (0.7f, sampleRate);
+        drumUp = glideCoefficient (0.9f, sampleRate);
+        drumDown = glideCoefficient (2.2f, sampleRate);
+        crossover = 1.0f - std::exp ((float)(-5026.5483 / sampleRate));
+    }
+    hornSpeed += (hornTarget - hornSpeed) * (hornTarget > hornSpeed ? hornUp : hornDown);
+    drumSpeed += (drumTarget - drumSpeed) * (drumTarget > drumSpeed ? drumUp : drumDown);
 
     hornPhase = fractionalPart (hornPhase + (double)hornSpeed / sampleRate);
     drumPhase = fractionalPart (drumPhase + (double)drumSpeed / sampleRate);
@@ -72,7 +79,7 @@ void RotarySpeakerEngine::process (float& left, float& right, float knobA, float
 
     const float dryL = left, dryR = right;
     // Two one-pole stages at 800 Hz split drum (low) from horn (high).
-    const float c = 1.0f - std::exp ((float)(-5026.5483 / sampleRate));
+    const float c = crossover;
     crossoverLeft1 += (dryL - crossoverLeft1) * c;
     crossoverRight1 += (dryR - crossoverRight1) * c;
     crossoverLeft2 += (crossoverLeft1 - crossoverLeft2) * c;
@@ -81,16 +88,18 @@ void RotarySpeakerEngine::process (float& left, float& right, float knobA, float
     const float highL = dryL - lowL, highR = dryR - lowR;
 
     const double dd = (double)d;
+    const double sineH = polynomialSine (h), sineHPi = polynomialSine (h + pi);
+    const double sineR = polynomialSine (r), sineRPi = polynomialSine (r + pi);
     const float hornL =
-        writeAndRead (hornBufferLeft, highL, 0.5 + 0.35 * dd * std::sin (h)) * (float)(1.0 + 0.35 * dd * std::sin (h));
-    const float hornR = writeAndRead (hornBufferRight, highR, 0.5 + 0.35 * dd * std::sin (h + pi)) *
-                        (float)(1.0 + 0.35 * dd * std::sin (h + pi));
+        writeAndRead (hornBufferLeft, highL, 0.5 + 0.35 * dd * sineH) * (float)(1.0 + 0.35 * dd * sineH);
+    const float hornR = writeAndRead (hornBufferRight, highR, 0.5 + 0.35 * dd * sineHPi) *
+                        (float)(1.0 + 0.35 * dd * sineHPi);
     const float drumL =
-        writeAndRead (drumBufferLeft, lowL, 0.5 + 0.12 * dd * std::sin (r)) * (float)(1.0 + 0.2 * dd * std::sin (r));
-    const float drumR = writeAndRead (drumBufferRight, lowR, 0.5 + 0.12 * dd * std::sin (r + pi)) *
-                        (float)(1.0 + 0.2 * dd * std::sin (r + pi));
+        writeAndRead (drumBufferLeft, lowL, 0.5 + 0.12 * dd * sineR) * (float)(1.0 + 0.2 * dd * sineR);
+    const float drumR = writeAndRead (drumBufferRight, lowR, 0.5 + 0.12 * dd * sineRPi) *
+                        (float)(1.0 + 0.2 * dd * sineRPi);
 
-    if (++writeIndex >= (int)hornBufferLeft.size ())
+    if (++writeIndex >= hornBufferLeft.size)
         writeIndex = 0;
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);

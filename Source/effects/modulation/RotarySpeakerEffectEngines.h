@@ -4,6 +4,8 @@
 #include "effects/core/EffectSlotSettings.h"
 #include "effects/core/EngineFamily.h"
 
+#include "effects/time/MirroredRing.h"
+
 #include <vector>
 
 namespace kelvo
@@ -12,7 +14,7 @@ namespace kelvo
 // Doppler delay with amplitude modulation; speeds glide like real rotors.
 struct RotarySpeakerEngine
 {
-    std::vector<float> hornBufferLeft, hornBufferRight, drumBufferLeft, drumBufferRight;
+    MirroredRing hornBufferLeft, hornBufferRight, drumBufferLeft, drumBufferRight;
     int writeIndex = 0;
     double hornPhase = 0.0;
     double drumPhase = 0.0;
@@ -20,12 +22,16 @@ struct RotarySpeakerEngine
     float hornSpeed = 0.0f;
     float drumSpeed = 0.0f;
     float crossoverLeft1 = 0.0f, crossoverRight1 = 0.0f, crossoverLeft2 = 0.0f, crossoverRight2 = 0.0f;
+    // The rotors' glide factors (spinning up, running down) and the
+    // crossover's factor for the rate they were computed for.
+    double coefficientRate = 0.0;
+    float hornUp = 0.0f, hornDown = 0.0f, drumUp = 0.0f, drumDown = 0.0f, crossover = 0.0f;
 
     void prepare (double newSampleRate);
     void process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept;
 
     // Stores `sample` at the common write index, then reads `ms` behind it.
-    float writeAndRead (std::vector<float>& buffer, float sample, double ms) const noexcept;
+    float writeAndRead (MirroredRing& buffer, float sample, double ms) const noexcept;
 };
 
 // Takes knobs A and B as they stand, unclamped; the engine limits them.

@@ -3,6 +3,7 @@
 #include "effects/catalogue/TempoSyncDivisions.h"
 #include "effects/core/ModulationEffectMath.h"
 #include "effects/primitives/PhaseMath.h"
+#include "effects/time/PolynomialSine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,9 @@ double scanRateHz (const EffectSlotSettings& s, float bpm) noexcept
     }
     return 0.04 * std::pow (137.5, a);
 }
-} // namespace
 
-float scannerTapRead (const FractionalDelayLine& line, double position, double centreMs, double spreadMs) noexcept
+template <typename Line>
+float tapRead (const Line& line, double position, double centreMs, double spreadMs) noexcept
 {
     const double x = phaseMath::fraction (position) * tapCount;
     const double whole = std::floor (x);
@@ -40,7 +41,18 @@ float scannerTapRead (const FractionalDelayLine& line, double position, double c
         const double delay = std::max (centreMs + ((double)i / 11.0 - 0.5) * spreadMs, 0.15);
         return (double)line.readMilliseconds (delay);
     };
-    return (float)(tap (k) * std::cos (t * pi / 2.0) + tap (k2) * std::sin (t * pi / 2.0));
+    return (float)(tap (k) * polynomialCosineWithinQuarterTurn (t * pi / 2.0) + tap (k2) * polynomialSineWithinQuarterTurn (t * pi / 2.0));
+}
+} // namespace
+
+float scannerTapRead (const FractionalDelayLine& line, double position, double centreMs, double spreadMs) noexcept
+{
+    return tapRead (line, position, centreMs, spreadMs);
+}
+
+float scannerTapRead (const MirroredDelayLine& line, double position, double centreMs, double spreadMs) noexcept
+{
+    return tapRead (line, position, centreMs, spreadMs);
 }
 
 void ScannerEngine::prepare (double sampleRate)
@@ -62,7 +74,14 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
                              float bpm) noexcept
 {
     const float dryL = left, dryR = right;
-    phaseMath::advanceCycles (scanPhase, scanRateHz (s, bpm) / sampleRate);
+    if (s.macro ('A') != rateKnob || s.macro ('E') != syncKnob || bpm != rateTempo)
+    {
+        rateKnob = s.macro ('A');
+        syncKnob = s.macro ('E');
+        rateTempo = bpm;
+        rateHz = scanRateHz (s, bpm);
+    }
+    phaseMath::advanceCycles (scanPhase, rateHz / sampleRate);
 
     const double depth = knobUnit (s, 'B');
     const double centre = 4.0 + 18.0 * knobUnit (s, 'C');
@@ -72,9 +91,9 @@ void ScannerEngine::process (float& left, float& right, const EffectSlotSettings
     const double stereoOffset = 0.33 * knobUnit (s, 'I');
 
     constexpr double lastPosition = 0.999999999;
-    const double posL = std::clamp (0.5 + 0.5 * depth * std::sin (twoPi * scanPhase), 0.0, lastPosition);
+    const double posL = std::clamp (0.5 + 0.5 * depth * polynomialSine (twoPi * scanPhase), 0.0, lastPosition);
     const double posR = std::clamp (
-        0.5 + 0.5 * depth * std::sin (twoPi * phaseMath::fraction (scanPhase + stereoOffset)), 0.0, lastPosition);
+        0.5 + 0.5 * depth * polynomialSine (twoPi * phaseMath::fraction (scanPhase + stereoOffset)), 0.0, lastPosition);
 
     const float headL1 = scannerTapRead (lineLeft, posL, centre, spread);
     const float headL2 = scannerTapRead (lineLeft, phaseMath::fraction (posL + headOffset), centre, spread);

@@ -3,6 +3,7 @@
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EngineFamily.h"
 #include "effects/primitives/FractionalDelayLine.h"
+#include "effects/time/MirroredRing.h"
 
 namespace kelvo
 {
@@ -11,12 +12,16 @@ namespace kelvo
 // neighbouring taps and crossfades them at equal power; just below 1 it fades
 // from the longest tap back to the shortest.
 float scannerTapRead (const FractionalDelayLine& line, double position, double centreMs, double spreadMs) noexcept;
+float scannerTapRead (const MirroredDelayLine& line, double position, double centreMs, double spreadMs) noexcept;
 
 // The scanned multi-tap line: an LFO sweeps two read heads across the taps.
 struct ScannerEngine
 {
     double scanPhase = 0.0; // cycles, 0..1
-    FractionalDelayLine lineLeft, lineRight;
+    MirroredDelayLine lineLeft, lineRight;
+    // The scan rate for the knobs and tempo it was computed for.
+    float rateKnob = -1.0f, syncKnob = -1.0f, rateTempo = -1.0f;
+    double rateHz = 0.0;
 
     void prepare (double sampleRate);
     void reset () noexcept;

@@ -1,6 +1,7 @@
 #include "effects/modulation/TremoloEffectEngines.h"
 
 #include "effects/catalogue/TempoSyncDivisions.h"
+#include "effects/time/PolynomialSine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,28 @@ constexpr double twoPi = 2.0 * pi;
 double fractionalPart (double x) noexcept
 {
     return x - std::floor (x);
+}
+
+// tremoloShapeValue for a phase in 0 .. 2 pi, without library calls.
+double shapeValueWithinOneTurn (int shape, double phase) noexcept
+{
+    switch (shape)
+    {
+    case 1:
+    {
+        // asin (sin x) folds x into -pi/2 .. pi/2.
+        const double folded = phase <= 0.5 * pi ? phase : phase <= 1.5 * pi ? pi - phase : phase - twoPi;
+        return folded * 2.0 / pi;
+    }
+    case 2:
+        // sin is at least 0 up to and including the double nearest pi.
+        return phase <= pi ? 1.0 : -1.0;
+    case 3:
+    case 4:
+        return tremoloShapeValue (shape, phase);
+    default:
+        return polynomialSine (phase);
+    }
 }
 } // namespace
 
@@ -91,9 +114,10 @@ void TremoloEngine::process (float& left, float& right, const EffectSlotSettings
 
     // A changed shape crossfades in over about 15 ms instead of clicking.
     shapeFade -= shapeFadeStep * shapeFade;
-    double v = tremoloShapeValue (shape, lfoPhase);
+    // The phase lies in 0 .. 2 pi.
+    double v = shapeValueWithinOneTurn (shape, lfoPhase);
     if (shapeFade > 0.001f)
-        v = tremoloShapeValue (previousShape, lfoPhase) * (double)shapeFade + (1.0 - (double)shapeFade) * v;
+        v = shapeValueWithinOneTurn (previousShape, lfoPhase) * (double)shapeFade + (1.0 - (double)shapeFade) * v;
 
     const double depth = (double)std::clamp (smoothedB, 0.0f, 100.0f) / 100.0;
     const double width = (double)std::clamp (smoothedC, 0.0f, 100.0f) / 100.0;
@@ -102,8 +126,8 @@ void TremoloEngine::process (float& left, float& right, const EffectSlotSettings
 
     const float g = gainSmoothing;
     const double root2 = std::sqrt (2.0);
-    gainLeft += ((float)(root2 * width * std::cos (angle) + mono) - gainLeft) * g;
-    gainRight += ((float)(root2 * width * std::sin (angle) + mono) - gainRight) * g;
+    gainLeft += ((float)(root2 * width * polynomialCosineWithinQuarterTurn (angle) + mono) - gainLeft) * g;
+    gainRight += ((float)(root2 * width * polynomialSineWithinQuarterTurn (angle) + mono) - gainRight) * g;
 
     const float m = std::clamp (mixGain, 0.0f, 1.0f);
     const float dryL = left, dryR = right;

@@ -1,6 +1,7 @@
 #include "effects/time/DelayEffectEngines.h"
 
 #include "effects/catalogue/TempoSyncDivisions.h"
+#include "effects/time/PolynomialSine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,56 @@ double knob01 (const EffectSlotSettings& s, char letter) noexcept
 double fractionalPart (double x) noexcept
 {
     return x - std::floor (x);
+}
+
+// catmullRomRead without a modulo: the four points are contiguous in the ring
+// unless they straddle its end.
+float readRing (const float* ring, int size, int reference, double delaySamples) noexcept
+{
+    const int i = (int)delaySamples;
+    const double t = delaySamples - (double)i;
+    int oldest = reference - i - 2;
+    if (oldest < 0)
+        oldest += size;
+    double y2, y1, y0, p0;
+    if (oldest >= 0 && oldest + 3 < size)
+    {
+        const float* q = ring + oldest;
+        y2 = q[0];
+        y1 = q[1];
+        y0 = q[2];
+        p0 = q[3];
+    }
+    else
+    {
+        auto at = [ring, size] (int index)
+        {
+            const int m = index % size;
+            return (double)ring[m < 0 ? m + size : m];
+        };
+        y2 = at (oldest);
+        y1 = at (oldest + 1);
+        y0 = at (oldest + 2);
+        p0 = at (oldest + 3);
+    }
+    const double c1 = 0.5 * (y1 - p0);
+    const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+    const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
+    return (float)(((c3 * t + c2) * t + c1) * t + y0);
+}
+
+// FractionalDelayLine::readSamples through readRing.
+float readLine (const FractionalDelayLine& line, double d) noexcept
+{
+    if (line.samples.empty ())
+        return 0.0f;
+    const int n = (int)line.samples.size ();
+    const double original = d;
+    if (d < 1.0)
+        d = 1.0;
+    if (original > (double)(n - 4))
+        d = (double)(n - 4);
+    return readRing (line.samples.data (), n, line.writeIndex, d);
 }
 } // namespace
 
@@ -82,8 +133,8 @@ float DelayEngine::pitchShiftSample (float x, double semitones, std::vector<floa
     for (int head = 0; head < 2; ++head)
     {
         const double p = fractionalPart (phase + 0.5 * head);
-        const float sample = catmullRomRead (buffer.data (), n, position, p * window);
-        const float weight = (float)(0.5 - 0.5 * std::cos (twoPi * p));
+        const float sample = readRing (buffer.data (), n, position, p * window);
+        const float weight = (float)(0.5 - 0.5 * polynomialCosine (twoPi * p));
         sum += weight * sample;
     }
 
@@ -116,8 +167,8 @@ void DelayEngine::process (float& left, float& right, const EffectSlotSettings& 
     const float tapDensity = (float)(knob01 (s, 'M') * 0.65 + 0.35);
 
     const float dryL = left, dryR = right;
-    const float rL = lineLeft.read (time);
-    const float rR = lineRight.read (time);
+    const float rL = readLine (lineLeft, time * lineLeft.sampleRate);
+    const float rR = readLine (lineRight, time * lineRight.sampleRate);
 
     dampLeft += (1.0f - e) * (rL - dampLeft);
     dampRight += (1.0f - e) * (rR - dampRight);
@@ -133,9 +184,9 @@ void DelayEngine::process (float& left, float& right, const EffectSlotSettings& 
         for (int k = 0; k < 4; ++k)
         {
             const double t = (from[k] + (to[k] - from[k]) * tapPattern) * time;
-            const float tapL = lineLeft.readSamples (std::max (t, 0.001) * lineLeft.sampleRate);
+            const float tapL = readLine (lineLeft, std::max (t, 0.001) * lineLeft.sampleRate);
             const float tapR =
-                lineRight.readSamples (std::max ((1.0 + spreadSign[k] * tapSpread) * t, 0.001) * lineRight.sampleRate);
+                readLine (lineRight, std::max ((1.0 + spreadSign[k] * tapSpread) * t, 0.001) * lineRight.sampleRate);
             const float gain = (1.0f - 0.13f * (float)k) * tapDensity * 0.28f;
             const float pan = ((float)(2 * k) / 3.0f - 1.0f) * (float)tapSpread;
             sumL += gain * ((1.0f - 0.45f * pan) * tapL + (0.15f + 0.15f * pan) * tapR);
@@ -198,7 +249,14 @@ void DelayEffectEngines::process (int, float& left, float& right, const EffectSl
         normalisedSettings = normalizeEffectSlotSettings (settings);
         normalisedValid = true;
     }
-    const float time = delayTimeSeconds (settings, context.bpm);
+    if (settings.macro ('A') != timeKnob || settings.tempoSync != timeSync || context.bpm != timeTempo)
+    {
+        timeKnob = settings.macro ('A');
+        timeSync = settings.tempoSync;
+        timeTempo = context.bpm;
+        timeSeen = delayTimeSeconds (settings, context.bpm);
+    }
+    const float time = timeSeen;
     delay.process (left, right, normalisedSettings, mixGain, context.sampleRate, (double)time);
 }
 } // namespace kelvo

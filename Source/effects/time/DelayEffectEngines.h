@@ -54,6 +54,9 @@ struct DelayEffectEngines
     EffectSlotSettings settingsSeen{};
     EffectSlotSettings normalisedSettings{};
     bool normalisedValid = false;
+    // The delay time for knob A, the sync flag and the tempo it was worked out for.
+    float timeKnob = -1.0f, timeTempo = -1.0f, timeSeen = 0.0f;
+    decltype (EffectSlotSettings::tempoSync) timeSync{};
 
     void prepare (double sampleRate);
     void reset () noexcept;

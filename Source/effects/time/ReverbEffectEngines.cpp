@@ -1,9 +1,11 @@
 #include "effects/time/ReverbEffectEngines.h"
 
 #include "effects/primitives/EqualPowerMix.h"
+#include "effects/time/PolynomialSine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace kelvo
 {
@@ -27,14 +29,6 @@ float knob (const EffectSlotSettings& settings, char letter) noexcept
     return std::clamp (settings.macro (letter), 0.0f, 100.0f);
 }
 
-// Wraps an index that lies at most one buffer length outside 0..size-1.
-int wrapIndex (int index, int size) noexcept
-{
-    if (index < 0)
-        return index + size;
-    return index >= size ? index - size : index;
-}
-
 void advancePhase (double& phase, double increment) noexcept
 {
     phase += increment;
@@ -42,30 +36,47 @@ void advancePhase (double& phase, double increment) noexcept
         phase -= twoPi;
 }
 
-void sizeLine (FractionalDelayLine& line, int size, double rate)
+void sizeLine (MirroredDelayLine& line, int size, double rate)
 {
     line.prepare (rate, std::max (size, 8));
 }
 
-// Reads a modulated Hall comb or all-pass: the fractional position lies
-// `delay` samples behind the write index; points i-1 .. i+2 around it.
-double readModulated (const std::vector<float>& buffer, int writeIndex, double delay) noexcept
+// Reads two modulated Hall combs or all-pass lines at once, each lane with
+// the arithmetic of a single read: the fractional position lies `delay`
+// samples behind the write index (the delay between 0.6 samples and the
+// line's size less 0.6), interpolated through points i-1 .. i+2 around it.
+[[gnu::always_inline]] inline void readModulatedPair (const MirroredRing& a, const MirroredRing& b, int writeA,
+                                                      int writeB, __m128d delay, double& outA, double& outB) noexcept
 {
-    const int size = (int)buffer.size ();
-    double position = (double)writeIndex - delay;
-    // The delay never exceeds the buffer, so the remainder is rarely needed.
-    if (position >= (double)size || position <= -(double)size)
-        position = std::fmod (position, (double)size);
-    if (position < 0.0)
-        position += (double)size;
-    const int i = (int)position;
-    const double t = position - (double)i;
-    const double p0 = buffer[(size_t)wrapIndex (i - 1, size)];
-    const double p1 = buffer[(size_t)wrapIndex (i, size)];
-    const double p2 = buffer[(size_t)wrapIndex (i + 1, size)];
-    const double p3 = buffer[(size_t)wrapIndex (i + 2, size)];
-    return p1 + 0.5 * t * (p2 - p0) + t * t * (p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3) +
-           t * t * t * (1.5 * (p1 - p2) + 0.5 * (p3 - p0));
+    const __m128d write = _mm_set_pd ((double)writeB, (double)writeA);
+    const __m128d size = _mm_set_pd ((double)b.size, (double)a.size);
+    __m128d position = _mm_sub_pd (write, delay);
+    position = _mm_add_pd (position, _mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd ()), size));
+    const __m128i whole = _mm_cvttpd_epi32 (position);
+    const __m128d t = _mm_sub_pd (position, _mm_cvtepi32_pd (whole));
+    const int iA = _mm_cvtsi128_si32 (whole);
+    const int iB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    const __m128 qa = _mm_loadu_ps (a.at (iA - 1));
+    const __m128 qb = _mm_loadu_ps (b.at (iB - 1));
+    const __m128d a01 = _mm_cvtps_pd (qa), a23 = _mm_cvtps_pd (_mm_movehl_ps (qa, qa));
+    const __m128d b01 = _mm_cvtps_pd (qb), b23 = _mm_cvtps_pd (_mm_movehl_ps (qb, qb));
+    const __m128d p0 = _mm_unpacklo_pd (a01, b01);
+    const __m128d p1 = _mm_unpackhi_pd (a01, b01);
+    const __m128d p2 = _mm_unpacklo_pd (a23, b23);
+    const __m128d p3 = _mm_unpackhi_pd (a23, b23);
+    const __m128d half = _mm_set1_pd (0.5);
+    const __m128d tt = _mm_mul_pd (t, t);
+    // p1 + 0.5 t (p2 - p0) + t^2 (p0 - 2.5 p1 + 2 p2 - 0.5 p3) + t^3 (1.5 (p1 - p2) + 0.5 (p3 - p0))
+    const __m128d first = _mm_mul_pd (_mm_mul_pd (half, t), _mm_sub_pd (p2, p0));
+    const __m128d second =
+        _mm_mul_pd (tt, _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), p1)),
+                                                _mm_mul_pd (_mm_set1_pd (2.0), p2)),
+                                    _mm_mul_pd (half, p3)));
+    const __m128d third = _mm_mul_pd (_mm_mul_pd (tt, t), _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (p1, p2)),
+                                                                      _mm_mul_pd (half, _mm_sub_pd (p3, p0))));
+    const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (p1, first), second), third);
+    outA = _mm_cvtsd_f64 (sum);
+    outB = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
 }
 
 // Width: e = 1 keeps the stereo image, e = 0 folds it to mono.
@@ -76,6 +87,23 @@ void applyMidSideWidth (float a, float b, float width, float& wetL, float& wetR)
     wetL = mid + width * side;
     wetR = mid - width * side;
 }
+
+// The dry and wet gains of equalPowerMix for a mix.
+void equalPowerGains (float mix, float& wetGain, float& dryGain) noexcept
+{
+    const float a = std::clamp (mix, 0.0f, 1.0f) * 1.5707964f;
+    dryGain = std::cos (a);
+    wetGain = std::sin (a);
+}
+
+// e^x for |x| of at most about 0.01, to the x^6 term (the next term is below
+// 1e-18 there).
+double exponentialOfSmall (double x) noexcept
+{
+    return 1.0 + x * (1.0 + x * (1.0 / 2.0) * (1.0 + x * (1.0 / 3.0) * (1.0 + x * (1.0 / 4.0) * (1.0 + x * (1.0 / 5.0) * (1.0 + x * (1.0 / 6.0))))));
+}
+
+constexpr double logOfOneThousandth = -6.907755278982137;
 
 float dampingCoefficient (float cutoffHz, double rate) noexcept
 {
@@ -88,23 +116,24 @@ float dampingCoefficient (float cutoffHz, double rate) noexcept
 void HallEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    for (int k = 0; k < combCount; ++k)
+    for (int k = 0; k < lineCount; ++k)
     {
-        combBuffers[(size_t)k].assign ((size_t)(2.0 * hallCombTimes[(size_t)k] * newSampleRate), 0.0f);
-        combWriteIndex[(size_t)k] = 0;
-        combLowpass[(size_t)k] = 0.0f;
-        combSmoothedLength[(size_t)k] = 0.0;
-        combPhase[(size_t)k] = 0.0;
-        combSine[(size_t)k].setIncrement (hallCombRates[(size_t)k] * twoPi / newSampleRate);
+        const bool comb = k < combCount;
+        const double time = comb ? hallCombTimes[(size_t)k] : hallAllpassTimes[(size_t)(k - combCount)];
+        const double rate = comb ? hallCombRates[(size_t)k] : hallAllpassRates[(size_t)(k - combCount)];
+        lines[(size_t)k].prepare ((int)(size_t)(2.0 * time * newSampleRate));
+        writeIndex[(size_t)k] = 0;
+        smoothedLength[(size_t)k] = 0.0;
+        depth[(size_t)k] = comb ? 0.4 : 0.3;
+        const double increment = rate * twoPi / newSampleRate;
+        // The first sample's phase is one increment on from 0.
+        stepPhase[(size_t)k] = increment > twoPi ? increment - twoPi : increment;
+        stepIncrement[(size_t)k] = increment * (double)effectControlStep;
+        nextModulation[(size_t)k] = depth[(size_t)k] * polynomialSine (stepPhase[(size_t)k]);
+        modulation[(size_t)k] = 0.0;
+        modulationSlope[(size_t)k] = 0.0;
     }
-    for (int k = 0; k < allpassCount; ++k)
-    {
-        allpassBuffers[(size_t)k].assign ((size_t)(2.0 * hallAllpassTimes[(size_t)k] * newSampleRate), 0.0f);
-        allpassWriteIndex[(size_t)k] = 0;
-        allpassSmoothedLength[(size_t)k] = 0.0;
-        allpassPhase[(size_t)k] = 0.0;
-        allpassSine[(size_t)k].setIncrement (hallAllpassRates[(size_t)k] * twoPi / newSampleRate);
-    }
+    combLowpass.fill (0.0f);
     modulationStep = 0;
     predelay.assign ((size_t)std::max ((int)(0.1 * newSampleRate), 1), 0.0f);
     predelayWriteIndex = 0;
@@ -112,6 +141,10 @@ void HallEngine::prepare (double newSampleRate)
     lastDecay = -1.0f;
     glideCoefficient = 1.0 - std::exp (-1.0 / (0.05 * newSampleRate));
     lengthsInitialised = false;
+    lengthsSettled = false;
+    predelayKnob = -1.0f;
+    predelayLength = 0;
+    cachedMix = -1.0f;
 }
 
 void HallEngine::retune (float size, float decaySeconds)
@@ -122,100 +155,131 @@ void HallEngine::retune (float size, float decaySeconds)
     const double decaySamples = (double)std::max (decaySeconds, 0.2f) * sampleRate;
     const float scale = std::clamp (size, 0.0f, 100.0f) * 0.01f * 0.95f + 0.55f;
 
-    for (int k = 0; k < combCount; ++k)
+    for (int k = 0; k < lineCount; ++k)
     {
-        const int limit = (int)combBuffers[(size_t)k].size () - 1;
-        const int length = std::min (std::max ((int)(sampleRate * hallCombTimes[(size_t)k] * scale), 1), limit);
-        combTargetLength[(size_t)k] = length;
+        const bool comb = k < combCount;
+        const double time = comb ? hallCombTimes[(size_t)k] : hallAllpassTimes[(size_t)(k - combCount)];
+        const int limit = lines[(size_t)k].size - 1;
+        const int length = std::min (std::max ((int)(sampleRate * time * scale), 1), limit);
+        targetLength[(size_t)k] = length;
         // 60 dB of decay over the decay time.
-        combGain[(size_t)k] = (float)std::pow (0.001, (double)length / decaySamples);
-    }
-    for (int k = 0; k < allpassCount; ++k)
-    {
-        const int limit = (int)allpassBuffers[(size_t)k].size () - 1;
-        allpassTargetLength[(size_t)k] =
-            std::min (std::max ((int)(sampleRate * hallAllpassTimes[(size_t)k] * scale), 1), limit);
+        if (comb)
+            combGain[(size_t)k] = (float)std::pow (0.001, (double)length / decaySamples);
     }
     if (!lengthsInitialised)
     {
-        for (int k = 0; k < combCount; ++k)
-            combSmoothedLength[(size_t)k] = combTargetLength[(size_t)k];
-        for (int k = 0; k < allpassCount; ++k)
-            allpassSmoothedLength[(size_t)k] = allpassTargetLength[(size_t)k];
+        for (int k = 0; k < lineCount; ++k)
+            smoothedLength[(size_t)k] = targetLength[(size_t)k];
         lengthsInitialised = true;
     }
+    lengthsSettled = false;
 }
 
 void HallEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mix) noexcept
 {
     const float size = settings.macro ('A');
     const float decay = settings.macro ('B') * 0.099f + 0.1f;
-    if (combBuffers[0].empty ())
+    if (lines[0].empty ())
         return;
     if (std::abs (size - lastSize) > 0.0001f || std::abs (decay - lastDecay) > 0.0001f)
         retune (size, decay);
 
     const float dryL = left, dryR = right;
 
-    const int predelayLength = (int)predelay.size ();
-    const int delay = std::min ((int)(knob (settings, 'D') * 0.01f * (float)(predelayLength - 1)), predelayLength - 1);
+    const int predelaySize = (int)predelay.size ();
+    if (settings.macro ('D') != predelayKnob)
+    {
+        predelayKnob = settings.macro ('D');
+        predelayLength =
+            std::min ((int)(knob (settings, 'D') * 0.01f * (float)(predelaySize - 1)), predelaySize - 1);
+    }
     predelay[(size_t)predelayWriteIndex] = (dryL + dryR) * 0.5f;
-    int readIndex = predelayWriteIndex - delay;
+    int readIndex = predelayWriteIndex - predelayLength;
     if (readIndex < 0)
-        readIndex += predelayLength;
+        readIndex += predelaySize;
     const float x = predelay[(size_t)readIndex];
-    if (++predelayWriteIndex >= predelayLength)
+    if (++predelayWriteIndex >= predelaySize)
         predelayWriteIndex = 0;
 
-    const float damp = knob (settings, 'C') * 0.01f * 0.95f;
-    const bool resync = modulationStep == 0;
+    // The lengths glide towards their targets, the modulation phases advance.
+    if (!lengthsSettled)
+    {
+        bool moved = false;
+        for (int k = 0; k < lineCount; ++k)
+        {
+            const double before = smoothedLength[(size_t)k];
+            const double after = before + ((double)targetLength[(size_t)k] - before) * glideCoefficient;
+            moved |= after != before;
+            smoothedLength[(size_t)k] = after;
+        }
+        lengthsSettled = !moved;
+    }
+    if (modulationStep == 0)
+    {
+        for (int k = 0; k < lineCount; ++k)
+        {
+            double next = stepPhase[(size_t)k] + stepIncrement[(size_t)k];
+            next = next > twoPi ? next - twoPi : next;
+            stepPhase[(size_t)k] = next;
+            const double start = nextModulation[(size_t)k];
+            const double end = depth[(size_t)k] * polynomialSine (next);
+            nextModulation[(size_t)k] = end;
+            modulation[(size_t)k] = start;
+            modulationSlope[(size_t)k] = (end - start) * (1.0 / (double)effectControlStep);
+        }
+    }
     if (++modulationStep >= effectControlStep)
         modulationStep = 0;
-    float leftSum = 0.0f, rightSum = 0.0f;
-    for (int k = 0; k < combCount; ++k)
+    alignas (16) std::array<double, lineCount> delay;
+    for (int k = 0; k < lineCount; ++k)
     {
-        auto& buffer = combBuffers[(size_t)k];
-        auto& write = combWriteIndex[(size_t)k];
-        auto& smoothed = combSmoothedLength[(size_t)k];
-        smoothed += ((double)combTargetLength[(size_t)k] - smoothed) * glideCoefficient;
-        advancePhase (combPhase[(size_t)k], hallCombRates[(size_t)k] * twoPi / sampleRate);
-        auto& sine = combSine[(size_t)k];
-        if (resync)
-            sine.sync (combPhase[(size_t)k]);
-        else
-            sine.advance ();
-        const float v = (float)readModulated (buffer, write, smoothed + 0.4 * sine.sine);
-        auto& state = combLowpass[(size_t)k];
-        state = damp * state + (1.0f - damp) * v;
-        buffer[(size_t)write] = state * combGain[(size_t)k] + x;
-        if (++write >= (int)buffer.size ())
-            write = 0;
-        if ((k & 1) == 0)
-            leftSum += v;
-        else
-            rightSum += v;
+        delay[(size_t)k] = smoothedLength[(size_t)k] + modulation[(size_t)k];
+        modulation[(size_t)k] += modulationSlope[(size_t)k];
+    }
+
+    const float damp = knob (settings, 'C') * 0.01f * 0.95f;
+    float leftSum = 0.0f, rightSum = 0.0f;
+    for (int k = 0; k < combCount; k += 2)
+    {
+        double read[2];
+        readModulatedPair (lines[(size_t)k], lines[(size_t)k + 1], writeIndex[(size_t)k], writeIndex[(size_t)k + 1],
+                           _mm_load_pd (delay.data () + k), read[0], read[1]);
+        for (int j = 0; j < 2; ++j)
+        {
+            auto& ring = lines[(size_t)(k + j)];
+            auto& write = writeIndex[(size_t)(k + j)];
+            const float v = (float)read[j];
+            auto& state = combLowpass[(size_t)(k + j)];
+            state = damp * state + (1.0f - damp) * v;
+            ring.store (write, state * combGain[(size_t)(k + j)] + x);
+            if (++write >= ring.size)
+                write = 0;
+            if (j == 0)
+                leftSum += v;
+            else
+                rightSum += v;
+        }
     }
 
     float l = leftSum * 0.22f;
     float r = rightSum * 0.22f;
 
+    // Each all-pass reads its own line before writing it, so the four reads
+    // can come first.
+    double allpassRead[allpassCount];
+    for (int k = 0; k < allpassCount; k += 2)
+        readModulatedPair (lines[(size_t)(combCount + k)], lines[(size_t)(combCount + k + 1)],
+                           writeIndex[(size_t)(combCount + k)], writeIndex[(size_t)(combCount + k + 1)],
+                           _mm_load_pd (delay.data () + combCount + k), allpassRead[k], allpassRead[k + 1]);
     for (int k = 0; k < allpassCount; ++k)
     {
-        auto& buffer = allpassBuffers[(size_t)k];
-        auto& write = allpassWriteIndex[(size_t)k];
-        auto& smoothed = allpassSmoothedLength[(size_t)k];
-        smoothed += ((double)allpassTargetLength[(size_t)k] - smoothed) * glideCoefficient;
-        advancePhase (allpassPhase[(size_t)k], hallAllpassRates[(size_t)k] * twoPi / sampleRate);
-        auto& sine = allpassSine[(size_t)k];
-        if (resync)
-            sine.sync (allpassPhase[(size_t)k]);
-        else
-            sine.advance ();
-        const float a = (float)readModulated (buffer, write, smoothed + 0.3 * sine.sine);
+        auto& ring = lines[(size_t)(combCount + k)];
+        auto& write = writeIndex[(size_t)(combCount + k)];
+        const float a = (float)allpassRead[k];
         const float m = (l + r) * 0.5f;
         const float y = a - 0.55f * m;
-        buffer[(size_t)write] = m + 0.55f * a;
-        if (++write >= (int)buffer.size ())
+        ring.store (write, m + 0.55f * a);
+        if (++write >= ring.size)
             write = 0;
         r = 0.68f * r - 0.24f * y;
         l = 0.28f * y + 0.72f * l;
@@ -225,10 +289,15 @@ void HallEngine::process (float& left, float& right, const EffectSlotSettings& s
     const float wetL = (0.5f + 0.5f * e) * l + 0.5f * (1.0f - e) * r;
     const float wetR = (0.5f + 0.5f * e) * r + 0.5f * (1.0f - e) * l;
 
-    const float theta = std::clamp (mix, 0.0f, 1.0f) * 1.5707964f;
-    const float s = std::sin (theta), c = std::cos (theta);
-    left = wetL * s + dryL * c;
-    right = wetR * s + dryR * c;
+    if (mix != cachedMix)
+    {
+        cachedMix = mix;
+        const float theta = std::clamp (mix, 0.0f, 1.0f) * 1.5707964f;
+        wetGain = std::sin (theta);
+        dryGain = std::cos (theta);
+    }
+    left = wetL * wetGain + dryL * dryGain;
+    right = wetR * wetGain + dryR * dryGain;
 }
 
 //==============================================================================
@@ -259,6 +328,10 @@ void SpringEngine::reset () noexcept
     tankLowpass1 = 0.0f;
     tankLowpass2 = 0.0f;
     lfoPhase = 0.0;
+    dampingKnob = -1.0f;
+    dampingRate = 0.0;
+    feedbackSize = feedbackDecay = -1.0f;
+    cachedMix = -1.0f;
 }
 
 void SpringEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mix,
@@ -270,7 +343,13 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
 
     const float s = 0.72f + 0.0062f * knob (settings, 'A');
     const float decay = 0.35f + 0.0765f * knob (settings, 'B');
-    const float cutoff = 11500.0f * std::pow (0.13f, knob (settings, 'C') / 100.0f);
+    if (settings.macro ('C') != dampingKnob || rate != dampingRate)
+    {
+        dampingKnob = settings.macro ('C');
+        dampingRate = rate;
+        const float cutoff = 11500.0f * std::pow (0.13f, knob (settings, 'C') / 100.0f);
+        damping = dampingCoefficient (cutoff, rate);
+    }
     const float g = 0.18f + 0.0052f * knob (settings, 'G');
     const float h = knob (settings, 'H') / 100.0f;
 
@@ -293,25 +372,44 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
     }
 
     advancePhase (lfoPhase, (0.3 + 0.7 * (double)h) * twoPi / rate);
-    const double m = std::sin (lfoPhase) * (double)h * 0.24;
+    const double m = polynomialSine (lfoPhase) * (double)h * 0.24;
 
     const double d1 = 37.0 * (double)s + m;
     const double d2 = 41.7 * (double)s - 0.81 * m;
 
-    const float k = dampingCoefficient (cutoff, rate);
+    const float k = damping;
     tankLowpass1 += k * (tank1.readMilliseconds (d1) - tankLowpass1);
     tankLowpass2 += k * (tank2.readMilliseconds (d2) - tankLowpass2);
 
     // Feedback never reaches 1, and the tanh keeps the tank bounded.
-    const float f1 = (float)std::min (std::pow (0.001, d1 * 0.001 / (double)decay), 0.995);
-    const float f2 = (float)std::min (std::pow (0.001, d2 * 0.001 / (double)decay), 0.995);
+    // 0.001 to the power d / decay: the power at the unmodulated length, times
+    // e to the small difference the modulation makes.
+    if (s != feedbackSize || decay != feedbackDecay)
+    {
+        feedbackSize = s;
+        feedbackDecay = decay;
+        feedbackExponent1 = 37.0 * (double)s * 0.001 / (double)decay;
+        feedbackExponent2 = 41.7 * (double)s * 0.001 / (double)decay;
+        feedbackPower1 = std::pow (0.001, feedbackExponent1);
+        feedbackPower2 = std::pow (0.001, feedbackExponent2);
+    }
+    const double e1 = d1 * 0.001 / (double)decay - feedbackExponent1;
+    const double e2 = d2 * 0.001 / (double)decay - feedbackExponent2;
+    const float f1 = (float)std::min (feedbackPower1 * exponentialOfSmall (logOfOneThousandth * e1), 0.995);
+    const float f2 = (float)std::min (feedbackPower2 * exponentialOfSmall (logOfOneThousandth * e2), 0.995);
     const float lp1 = tankLowpass1, lp2 = tankLowpass2;
     tank1.write (std::tanh (f1 * lp2 + 0.3f * x1));
     tank2.write (std::tanh (f2 * lp1 + 0.3f * x2));
 
     float wetL = 0.0f, wetR = 0.0f;
     applyMidSideWidth (0.58f * lp1 + 0.075f * x1, 0.58f * lp2 - 0.06f * x2, knob (settings, 'E') / 100.0f, wetL, wetR);
-    equalPowerMix (dryL, dryR, wetL, wetR, mix, left, right);
+    if (mix != cachedMix)
+    {
+        cachedMix = mix;
+        equalPowerGains (mix, wetGain, dryGain);
+    }
+    left = wetGain * wetL + dryGain * dryL;
+    right = wetGain * wetR + dryGain * dryR;
 }
 
 //==============================================================================
@@ -321,7 +419,7 @@ void ShimmerEngine::prepare (double newSampleRate)
     sizeLine (predelay, (int)(0.12 * newSampleRate) + 8, newSampleRate);
     for (auto& line : lines)
         sizeLine (line, (int)(0.35 * newSampleRate) + 8, newSampleRate);
-    pitchBuffer.assign ((size_t)std::max ((int)(0.12 * newSampleRate), 256), 0.0f);
+    pitchBuffer.prepare (std::max ((int)(0.12 * newSampleRate), 256));
     reset ();
 }
 
@@ -332,10 +430,13 @@ void ShimmerEngine::reset () noexcept
         line.clear ();
     lowpass.fill (0.0f);
     lfoPhase.fill (0.0);
-    std::fill (pitchBuffer.begin (), pitchBuffer.end (), 0.0f);
+    pitchBuffer.clear ();
     pitchWriteIndex = 0;
     pitchPhase = 0.0;
     gainSize = gainDecay = gainCeiling = -1.0f;
+    dampingKnob = -1.0f;
+    dampingRate = 0.0;
+    cachedMix = -1.0f;
 }
 
 float shimmerLineGainLimit (float shimmerAmount) noexcept
@@ -347,12 +448,14 @@ float ShimmerEngine::octaveUp (float input) noexcept
 {
     if (pitchBuffer.empty ())
         return input;
-    const int size = (int)pitchBuffer.size ();
-    pitchBuffer[(size_t)pitchWriteIndex] = input;
+    const int size = pitchBuffer.size;
+    pitchBuffer.store (pitchWriteIndex, input);
 
     const double window = std::min (0.07 * sampleRate, (double)(size - 4));
     pitchPhase -= 1.0 / window;
-    pitchPhase -= std::floor (pitchPhase);
+    // Back into 0 .. 1: the phase lies in -1 .. 1 here.
+    if (pitchPhase < 0.0)
+        pitchPhase += 1.0;
 
     // Two taps half a window apart; each jumps back where its Hann weight is 0,
     // and each read moves at twice the write speed: one octave up.
@@ -360,9 +463,10 @@ float ShimmerEngine::octaveUp (float input) noexcept
     for (int j = 0; j < 2; ++j)
     {
         double t = pitchPhase + 0.5 * j;
-        t -= std::floor (t);
-        const float value = catmullRomRead (pitchBuffer.data (), size, pitchWriteIndex, t * window);
-        sum += value * (float)(0.5 - 0.5 * std::cos (twoPi * t));
+        if (t >= 1.0)
+            t -= 1.0;
+        const float value = catmullRomReadRing (pitchBuffer, pitchWriteIndex, t * window);
+        sum += value * (float)(0.5 - 0.5 * polynomialCosine (twoPi * t));
     }
 
     if (++pitchWriteIndex >= size)
@@ -379,16 +483,22 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
 
     const float s = 0.75f + knob (settings, 'A') / 100.0f;
     const float decay = 0.8f + 0.15f * knob (settings, 'B');
-    const float cutoff = 16000.0f * std::pow (0.12f, knob (settings, 'C') / 100.0f);
+    if (settings.macro ('C') != dampingKnob || rate != dampingRate)
+    {
+        dampingKnob = settings.macro ('C');
+        dampingRate = rate;
+        const float cutoff = 16000.0f * std::pow (0.12f, knob (settings, 'C') / 100.0f);
+        damping = dampingCoefficient (cutoff, rate);
+    }
     const float shimmerAmount = 0.0072f * knob (settings, 'G');
     const double h = (double)(knob (settings, 'H') / 100.0f);
-    const float k = dampingCoefficient (cutoff, rate);
+    const float k = damping;
 
     std::array<float, lineCount> y{};
     for (int n = 0; n < lineCount; ++n)
     {
         advancePhase (lfoPhase[(size_t)n], twoPi * shimmerLineRates[(size_t)n] / rate);
-        const double delayMs = (double)s * shimmerLineTimes[(size_t)n] + 0.35 * h * std::sin (lfoPhase[(size_t)n]);
+        const double delayMs = (double)s * shimmerLineTimes[(size_t)n] + 0.35 * h * polynomialSine (lfoPhase[(size_t)n]);
         const float v = lines[(size_t)n].readMilliseconds (delayMs);
         lowpass[(size_t)n] += k * (v - lowpass[(size_t)n]);
         y[(size_t)n] = lowpass[(size_t)n];
@@ -426,16 +536,27 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
 
     float wetL = 0.0f, wetR = 0.0f;
     applyMidSideWidth (0.42f * (y[0] + y[2]), 0.42f * (y[1] + y[3]), knob (settings, 'E') / 100.0f, wetL, wetR);
-    equalPowerMix (dryL, dryR, wetL, wetR, mix, left, right);
+    if (mix != cachedMix)
+    {
+        cachedMix = mix;
+        equalPowerGains (mix, wetGain, dryGain);
+    }
+    left = wetGain * wetL + dryGain * dryL;
+    right = wetGain * wetR + dryGain * dryR;
 }
 
 //==============================================================================
 void ReverbLowCutFilter::process (float& left, float& right, float cutoffHz) noexcept
 {
-    const double limited = std::clamp ((double)cutoffHz, 20.0, 0.45 * sampleRate);
-    const float alpha = (float)(1.0 / (twoPi * limited / sampleRate + 1.0));
+    if (cutoffHz != alphaCutoff || sampleRate != alphaRate)
+    {
+        alphaCutoff = cutoffHz;
+        alphaRate = sampleRate;
+        const double limited = std::clamp ((double)cutoffHz, 20.0, 0.45 * sampleRate);
+        alpha = (float)(1.0 / (twoPi * limited / sampleRate + 1.0));
+    }
 
-    auto run = [alpha] (float x, std::array<float, stageCount>& inputs, std::array<float, stageCount>& outputs)
+    auto run = [alpha = alpha] (float x, std::array<float, stageCount>& inputs, std::array<float, stageCount>& outputs)
     {
         for (int i = 0; i < stageCount; ++i)
         {

@@ -4,6 +4,7 @@
 #include "effects/core/EffectSlotSettings.h"
 #include "effects/primitives/FractionalDelayLine.h"
 #include "effects/primitives/QuadratureOscillator.h"
+#include "effects/time/MirroredRing.h"
 
 #include <array>
 #include <vector>
@@ -16,27 +17,26 @@ struct HallEngine
 {
     static constexpr int combCount = 8;
     static constexpr int allpassCount = 4;
+    static constexpr int lineCount = combCount + allpassCount;
 
     double sampleRate = 44100.0;
 
-    std::array<std::vector<float>, combCount> combBuffers;
-    std::array<int, combCount> combWriteIndex{};
-    std::array<int, combCount> combTargetLength{};
+    // Lines 0..7 are the combs, 8..11 the diffusion all-passes.
+    std::array<MirroredRing, lineCount> lines;
+    std::array<int, lineCount> writeIndex{};
+    std::array<int, lineCount> targetLength{};
+    std::array<double, lineCount> smoothedLength{};
     std::array<float, combCount> combGain{};
     std::array<float, combCount> combLowpass{};
-    std::array<double, combCount> combSmoothedLength{};
-    std::array<double, combCount> combPhase{};
 
-    std::array<std::vector<float>, allpassCount> allpassBuffers;
-    std::array<int, allpassCount> allpassWriteIndex{};
-    std::array<int, allpassCount> allpassTargetLength{};
-    std::array<double, allpassCount> allpassSmoothedLength{};
-    std::array<double, allpassCount> allpassPhase{};
-
-    // The delay modulation's sines, resynchronised from the phases above
-    // every control step.
-    std::array<QuadratureOscillator, combCount> combSine{};
-    std::array<QuadratureOscillator, allpassCount> allpassSine{};
+    // The delay modulation (depth x sine of a slow phase) is exact at the
+    // start of each control step and follows a straight line across it.
+    std::array<double, lineCount> depth{};
+    std::array<double, lineCount> stepPhase{};     // phase at the next step's start
+    std::array<double, lineCount> stepIncrement{}; // phase advance over one step
+    std::array<double, lineCount> nextModulation{};
+    std::array<double, lineCount> modulation{};
+    std::array<double, lineCount> modulationSlope{};
     int modulationStep = 0;
 
     std::vector<float> predelay;
@@ -46,6 +46,13 @@ struct HallEngine
     float lastDecay = -1.0f;
     double glideCoefficient = 0.0;
     bool lengthsInitialised = false;
+    // Set once a glide step leaves every length unchanged: it would stay so.
+    bool lengthsSettled = false;
+
+    // Knob D's predelay and the mix's gains, for the values they were computed for.
+    float predelayKnob = -1.0f;
+    int predelayLength = 0;
+    float cachedMix = -1.0f, wetGain = 0.0f, dryGain = 1.0f;
 
     void prepare (double newSampleRate);
     void retune (float size, float decaySeconds);
@@ -59,13 +66,23 @@ struct SpringEngine
 
     double sampleRate = 44100.0;
     double lfoPhase = 0.0;
-    FractionalDelayLine predelay;
-    FractionalDelayLine tank1;
-    FractionalDelayLine tank2;
-    std::array<FractionalDelayLine, chainLength> chain1;
-    std::array<FractionalDelayLine, chainLength> chain2;
+    MirroredDelayLine predelay;
+    MirroredDelayLine tank1;
+    MirroredDelayLine tank2;
+    std::array<MirroredDelayLine, chainLength> chain1;
+    std::array<MirroredDelayLine, chainLength> chain2;
     float tankLowpass1 = 0.0f;
     float tankLowpass2 = 0.0f;
+
+    // Functions of the knobs and the rate, for the values they were computed for.
+    float dampingKnob = -1.0f;
+    double dampingRate = 0.0;
+    float damping = 0.0f;
+    // Each tank's feedback at the unmodulated length: the exponent and its power.
+    float feedbackSize = -1.0f, feedbackDecay = -1.0f;
+    double feedbackExponent1 = 0.0, feedbackExponent2 = 0.0;
+    double feedbackPower1 = 0.0, feedbackPower2 = 0.0;
+    float cachedMix = -1.0f, wetGain = 0.0f, dryGain = 1.0f;
 
     void prepare (double newSampleRate);
     void reset () noexcept;
@@ -78,16 +95,21 @@ struct ShimmerEngine
     static constexpr int lineCount = 4;
 
     double sampleRate = 44100.0;
-    FractionalDelayLine predelay;
-    std::array<FractionalDelayLine, lineCount> lines;
+    MirroredDelayLine predelay;
+    std::array<MirroredDelayLine, lineCount> lines;
     std::array<float, lineCount> lowpass{};
     std::array<double, lineCount> lfoPhase{};
-    std::vector<float> pitchBuffer;
+    MirroredRing pitchBuffer;
     int pitchWriteIndex = 0;
     double pitchPhase = 0.0;
     // Line gains for the size, decay and gain limit they were computed for.
     std::array<float, lineCount> lineGain{};
     float gainSize = -1.0f, gainDecay = -1.0f, gainCeiling = -1.0f;
+    // Knob C's damping for the knob and rate it was computed for, and the mix's gains.
+    float dampingKnob = -1.0f;
+    double dampingRate = 0.0;
+    float damping = 0.0f;
+    float cachedMix = -1.0f, wetGain = 0.0f, dryGain = 1.0f;
 
     void prepare (double newSampleRate);
     void reset () noexcept;
@@ -111,6 +133,10 @@ struct ReverbLowCutFilter
     double sampleRate = 44100.0;
     std::array<float, stageCount> previousInputLeft{}, previousOutputLeft{};
     std::array<float, stageCount> previousInputRight{}, previousOutputRight{};
+    // The stages' factor for the cutoff and rate it was computed for.
+    float alphaCutoff = -1.0f;
+    double alphaRate = 0.0;
+    float alpha = 1.0f;
 
     void process (float& left, float& right, float cutoffHz) noexcept;
 };

@@ -202,9 +202,9 @@ TEST (ReverbAddsLowCutWetToDry, HallRetunesOnlyOnAChangeAboveTheThreshold)
     // B = 0 is a 0.1 s decay whose comb gains are computed for 0.2 s.
     EXPECT_FLOAT_EQ (hall.lastDecay, 0.1f);
     for (int k = 0; k < HallEngine::combCount; ++k)
-        EXPECT_NEAR (hall.combGain[(size_t)k], std::pow (0.001, hall.combTargetLength[(size_t)k] / (0.2 * rate)), 1e-6);
+        EXPECT_NEAR (hall.combGain[(size_t)k], std::pow (0.001, hall.targetLength[(size_t)k] / (0.2 * rate)), 1e-6);
     // After prepare the combs start at their target lengths instead of gliding.
-    EXPECT_EQ (hall.combSmoothedLength[0], (double)hall.combTargetLength[0]);
+    EXPECT_EQ (hall.smoothedLength[0], (double)hall.targetLength[0]);
 
     s.macro ('A') = 50.00009f;
     hall.process (l, r, s, 1.0f);
@@ -213,7 +213,7 @@ TEST (ReverbAddsLowCutWetToDry, HallRetunesOnlyOnAChangeAboveTheThreshold)
     hall.process (l, r, s, 1.0f);
     EXPECT_EQ (hall.lastSize, 60.0f);
     // A later size change glides the lengths instead of jumping.
-    EXPECT_LT (hall.combSmoothedLength[0], (double)hall.combTargetLength[0]);
+    EXPECT_LT (hall.smoothedLength[0], (double)hall.targetLength[0]);
 }
 
 TEST (ReverbAddsLowCutWetToDry, HallPredelaySpansTheWholeBufferLessOneSample)
