@@ -237,10 +237,11 @@ TEST (FourOperatorStillNote, TakesUpSettingsChangedBetweenChunks)
         renderSingleAndChunked (settings, rate, total, changes, {64, 32, 32, 17, 64, 5}, events);
     EXPECT_EQ (firstDifferentSample (chunked, single), -1);
     // Each change is heard.
+    const auto& chunkedLeft = chunked.left;
     auto energy = [&] (int from, int to) {
         double e = 0.0;
         for (int i = from; i < to; ++i)
-            e += (double)chunked.left[(size_t)i] * chunked.left[(size_t)i];
+            e += (double)chunkedLeft[(size_t)i] * chunkedLeft[(size_t)i];
         return e;
     };
     EXPECT_NE (energy (changes[0] - 500, changes[0]), energy (changes[0] + 500, changes[0] + 1000));
