@@ -313,7 +313,7 @@ void VoiceAllocator::render (juce::AudioBuffer<float>& buffer, int startSample, 
         auto& followed = level[(size_t)slot];
 
         // The engine renders a chunk at a time; the fades and the silence
-        // follower below still run sample by sample.
+        // follower below run sample by sample.
         constexpr int chunkLength = 64;
         float chunkLeft[chunkLength], chunkRight[chunkLength];
         int chunkStart = 0, chunkEnd = 0;
@@ -326,6 +326,32 @@ void VoiceAllocator::render (juce::AudioBuffer<float>& buffer, int startSample, 
                 chunkStart = i;
                 chunkEnd = std::min (i + chunkLength, numSamples);
                 FMVoice::renderBlock (settings, voice, sampleRate, chunkLeft, chunkRight, chunkEnd - i);
+
+                // A held note with no fade running (most of what a voice
+                // plays) only sums and follows its level: the whole chunk at
+                // once, with the very operations of the sample loop below.
+                if (fadeIn < 0 && fadeOut < 0 && !voice.released)
+                {
+                    const int n = chunkEnd - i;
+                    const float gain = g * voiceSumGain;
+                    const float follow = 1.0f - c;
+                    float* sumLeft = outLeft + startSample + i;
+                    float* sumRight = outRight != nullptr ? outRight + startSample + i : nullptr;
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const float left = chunkLeft[k] * gain;
+                        const float right = chunkRight[k] * gain;
+                        sumLeft[k] += left;
+                        if (sumRight != nullptr)
+                            sumRight[k] += right;
+                        const float peak = std::max (std::abs (left), std::abs (right));
+                        followed = (peak - followed) * follow + followed;
+                    }
+                    // Whole numbers of samples: the sum is exact.
+                    voice.samplesSinceStart += (double)n;
+                    i = chunkEnd - 1;
+                    continue;
+                }
             }
             float left = chunkLeft[i - chunkStart];
             float right = chunkRight[i - chunkStart];
