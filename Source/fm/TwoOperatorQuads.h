@@ -1,0 +1,120 @@
+#pragma once
+
+#include "fm/TwoOperatorPairs.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvo
+{
+// Four floats side by side, for the sines, levels and sums of four sub-voices
+// at once. The phases and frequencies stay in double (DoublePair halves): a
+// float phase increment would drift audibly over seconds, while a float sine of
+// a double phase stays far below what can be heard.
+#if defined(__SSE2__)
+struct FloatQuad
+{
+    __m128 v;
+
+    static FloatQuad all (float x) noexcept { return {_mm_set1_ps (x)}; }
+    static FloatQuad zero () noexcept { return {_mm_setzero_ps ()}; }
+    // Lanes 0 and 1 from low, 2 and 3 from high.
+    static FloatQuad fromHalves (DoublePair low, DoublePair high) noexcept
+    {
+        return {_mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v))};
+    }
+    DoublePair lowHalf () const noexcept { return {_mm_cvtps_pd (v)}; }
+    DoublePair highHalf () const noexcept { return {_mm_cvtps_pd (_mm_movehl_ps (v, v))}; }
+    float sum () const noexcept
+    {
+        const __m128 pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+};
+
+inline FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
+inline FloatQuad operator- (FloatQuad a, FloatQuad b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
+inline FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
+
+// sin(x) on four lanes: x is reduced to a remainder in [-1/2, 1/2] turn, folded
+// into a quarter turn, and the odd Taylor series to x^13 runs there (its
+// remainder, below 1e-9 at a quarter turn, is far under the float rounding).
+inline FloatQuad fastSineQuad (FloatQuad x) noexcept
+{
+    const __m128 inverseTwoPi = _mm_set1_ps (0.15915494309189533577f);
+    // Adding and removing 1.5 * 2^23 rounds to the nearest whole number for
+    // |t| below 2^22.
+    const __m128 roundingShift = _mm_set1_ps (12582912.0f);
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    __m128 t = _mm_mul_ps (x.v, inverseTwoPi);
+    t = _mm_sub_ps (t, _mm_sub_ps (_mm_add_ps (t, roundingShift), roundingShift));
+    // sin(pi - a) = sin(a): min (r, 1/2 - r) with the sign of t.
+    const __m128 sign = _mm_and_ps (t, signBit);
+    const __m128 r = _mm_andnot_ps (signBit, t);
+    const __m128 a = _mm_xor_ps (_mm_min_ps (r, _mm_sub_ps (_mm_set1_ps (0.5f), r)), sign);
+    const __m128 y = _mm_mul_ps (a, _mm_set1_ps (6.283185307179586477f));
+    const __m128 y2 = _mm_mul_ps (y, y);
+    __m128 p = _mm_set1_ps (1.0f / 6227020800.0f);
+    p = _mm_add_ps (_mm_set1_ps (-1.0f / 39916800.0f), _mm_mul_ps (y2, p));
+    p = _mm_add_ps (_mm_set1_ps (1.0f / 362880.0f), _mm_mul_ps (y2, p));
+    p = _mm_add_ps (_mm_set1_ps (-1.0f / 5040.0f), _mm_mul_ps (y2, p));
+    p = _mm_add_ps (_mm_set1_ps (1.0f / 120.0f), _mm_mul_ps (y2, p));
+    p = _mm_add_ps (_mm_set1_ps (-1.0f / 6.0f), _mm_mul_ps (y2, p));
+    return {_mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (y, y2), p))};
+}
+#else
+struct FloatQuad
+{
+    float v[4];
+
+    static FloatQuad all (float x) noexcept { return {{x, x, x, x}}; }
+    static FloatQuad zero () noexcept { return all (0.0f); }
+    static FloatQuad fromHalves (DoublePair low, DoublePair high) noexcept
+    {
+        return {{static_cast<float> (low.a), static_cast<float> (low.b), static_cast<float> (high.a),
+                 static_cast<float> (high.b)}};
+    }
+    DoublePair lowHalf () const noexcept { return {v[0], v[1]}; }
+    DoublePair highHalf () const noexcept { return {v[2], v[3]}; }
+    float sum () const noexcept { return (v[0] + v[2]) + (v[1] + v[3]); }
+};
+
+inline FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept
+{
+    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+inline FloatQuad operator- (FloatQuad a, FloatQuad b) noexcept
+{
+    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
+}
+inline FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept
+{
+    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+
+inline FloatQuad fastSineQuad (FloatQuad x) noexcept
+{
+    FloatQuad s;
+    for (int k = 0; k < 4; ++k)
+    {
+        float t = x.v[k] * 0.15915494309189533577f;
+        t -= (t + 12582912.0f) - 12582912.0f;
+        const float r = std::abs (t);
+        const float folded = r < 0.5f - r ? r : 0.5f - r;
+        const float y = std::copysign (folded, t) * 6.283185307179586477f;
+        const float y2 = y * y;
+        float p = 1.0f / 6227020800.0f;
+        p = -1.0f / 39916800.0f + y2 * p;
+        p = 1.0f / 362880.0f + y2 * p;
+        p = -1.0f / 5040.0f + y2 * p;
+        p = 1.0f / 120.0f + y2 * p;
+        p = -1.0f / 6.0f + y2 * p;
+        s.v[k] = y + y * y2 * p;
+    }
+    return s;
+}
+#endif
+} // namespace kelvo
