@@ -471,7 +471,7 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                     const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
                     next[h] = phase[i][h] + frequency * perHz;
                 }
-                if (anyAtOrAbove (next[0], k.fourPi) || anyAtOrAbove (next[1], k.fourPi))
+                if (anyAtOrAbove (next[0], next[1], k.fourPi))
                 {
                     for (DoublePair& half : next)
                     {
@@ -511,8 +511,7 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                     }
                     else
                     {
-                        x = x + y * FloatQuad::all (static_cast<float> (amount)) *
-                                    FloatQuad::all (static_cast<float> (segment.modulationScale[n]));
+                        x = x + y * FloatQuad::all (static_cast<float> (amount * segment.modulationScale[n]));
                     }
                 }
                 FloatQuad level = FloatQuad::all (static_cast<float> (base));
@@ -565,12 +564,19 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
     const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
     const double k350 = voice.caches.smoothing350ms.get (
         {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
-    for (int k = 0; k < subVoices; ++k)
+    // The wanders two at a time: the same arithmetic on each lane.
+    const DoublePair rate = DoublePair::both (k350);
+    for (int k = 0; k < subVoices; k += 2)
     {
-        double& wander = voice.twoOperatorWander[k];
-        const double target = voice.twoOperatorWanderTarget[k];
+        const bool two = k + 1 < subVoices;
+        DoublePair wander = DoublePair::of (voice.twoOperatorWander[k], two ? voice.twoOperatorWander[k + 1] : 0.0);
+        const DoublePair target =
+            DoublePair::of (voice.twoOperatorWanderTarget[k], two ? voice.twoOperatorWanderTarget[k + 1] : 0.0);
         for (int n = 0; n < length; ++n)
-            wander += (target - wander) * k350;
+            wander = wander + (target - wander) * rate;
+        voice.twoOperatorWander[k] = wander.lane0 ();
+        if (two)
+            voice.twoOperatorWander[k + 1] = wander.lane1 ();
     }
     const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
     auto render = [&] (auto builtIn, auto drift, auto tracking) {

@@ -35,34 +35,61 @@ struct FloatQuad
     }
 };
 
+// Whether any lane of the two pairs is at or above limit.
+inline bool anyAtOrAbove (DoublePair x, DoublePair y, DoublePair limit) noexcept
+{
+    return _mm_movemask_pd (_mm_or_pd (_mm_cmpge_pd (x.v, limit.v), _mm_cmpge_pd (y.v, limit.v))) != 0;
+}
+
 inline FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
 inline FloatQuad operator- (FloatQuad a, FloatQuad b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
 inline FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
+
+// Constants of the quad sine with all lanes equal, kept in memory (never
+// written, but not const) so that each is a memory operand of the instruction
+// that uses it rather than built in a register at every use.
+struct alignas (16) QuadConstant
+{
+    float lanes[4];
+    operator __m128 () const noexcept { return _mm_load_ps (lanes); }
+};
+
+struct QuadConstants
+{
+    QuadConstant inverseTwoPi {{0.15915494309189533577f, 0.15915494309189533577f, 0.15915494309189533577f,
+                                0.15915494309189533577f}};
+    QuadConstant twoPi {{6.283185307179586477f, 6.283185307179586477f, 6.283185307179586477f, 6.283185307179586477f}};
+    // Adding and removing 1.5 * 2^23 rounds to the nearest whole number for
+    // |t| below 2^22.
+    QuadConstant roundingShift {{12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f}};
+    QuadConstant signBit {{-0.0f, -0.0f, -0.0f, -0.0f}};
+    QuadConstant half {{0.5f, 0.5f, 0.5f, 0.5f}};
+    QuadConstant c[6] = {{{1.0f / 6227020800.0f, 1.0f / 6227020800.0f, 1.0f / 6227020800.0f, 1.0f / 6227020800.0f}},
+                         {{-1.0f / 39916800.0f, -1.0f / 39916800.0f, -1.0f / 39916800.0f, -1.0f / 39916800.0f}},
+                         {{1.0f / 362880.0f, 1.0f / 362880.0f, 1.0f / 362880.0f, 1.0f / 362880.0f}},
+                         {{-1.0f / 5040.0f, -1.0f / 5040.0f, -1.0f / 5040.0f, -1.0f / 5040.0f}},
+                         {{1.0f / 120.0f, 1.0f / 120.0f, 1.0f / 120.0f, 1.0f / 120.0f}},
+                         {{-1.0f / 6.0f, -1.0f / 6.0f, -1.0f / 6.0f, -1.0f / 6.0f}}};
+};
+inline QuadConstants quadConstants;
 
 // sin(x) on four lanes: x is reduced to a remainder in [-1/2, 1/2] turn, folded
 // into a quarter turn, and the odd Taylor series to x^13 runs there (its
 // remainder, below 1e-9 at a quarter turn, is far under the float rounding).
 inline FloatQuad fastSineQuad (FloatQuad x) noexcept
 {
-    const __m128 inverseTwoPi = _mm_set1_ps (0.15915494309189533577f);
-    // Adding and removing 1.5 * 2^23 rounds to the nearest whole number for
-    // |t| below 2^22.
-    const __m128 roundingShift = _mm_set1_ps (12582912.0f);
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    __m128 t = _mm_mul_ps (x.v, inverseTwoPi);
-    t = _mm_sub_ps (t, _mm_sub_ps (_mm_add_ps (t, roundingShift), roundingShift));
+    const QuadConstants& k = quadConstants;
+    __m128 t = _mm_mul_ps (x.v, k.inverseTwoPi);
+    t = _mm_sub_ps (t, _mm_sub_ps (_mm_add_ps (t, k.roundingShift), k.roundingShift));
     // sin(pi - a) = sin(a): min (r, 1/2 - r) with the sign of t.
-    const __m128 sign = _mm_and_ps (t, signBit);
-    const __m128 r = _mm_andnot_ps (signBit, t);
-    const __m128 a = _mm_xor_ps (_mm_min_ps (r, _mm_sub_ps (_mm_set1_ps (0.5f), r)), sign);
-    const __m128 y = _mm_mul_ps (a, _mm_set1_ps (6.283185307179586477f));
+    const __m128 sign = _mm_and_ps (t, k.signBit);
+    const __m128 r = _mm_andnot_ps (k.signBit, t);
+    const __m128 a = _mm_xor_ps (_mm_min_ps (r, _mm_sub_ps (k.half, r)), sign);
+    const __m128 y = _mm_mul_ps (a, k.twoPi);
     const __m128 y2 = _mm_mul_ps (y, y);
-    __m128 p = _mm_set1_ps (1.0f / 6227020800.0f);
-    p = _mm_add_ps (_mm_set1_ps (-1.0f / 39916800.0f), _mm_mul_ps (y2, p));
-    p = _mm_add_ps (_mm_set1_ps (1.0f / 362880.0f), _mm_mul_ps (y2, p));
-    p = _mm_add_ps (_mm_set1_ps (-1.0f / 5040.0f), _mm_mul_ps (y2, p));
-    p = _mm_add_ps (_mm_set1_ps (1.0f / 120.0f), _mm_mul_ps (y2, p));
-    p = _mm_add_ps (_mm_set1_ps (-1.0f / 6.0f), _mm_mul_ps (y2, p));
+    __m128 p = k.c[0];
+    for (int n = 1; n < 6; ++n)
+        p = _mm_add_ps (k.c[n], _mm_mul_ps (y2, p));
     return {_mm_add_ps (y, _mm_mul_ps (_mm_mul_ps (y, y2), p))};
 }
 #else
@@ -81,6 +108,11 @@ struct FloatQuad
     DoublePair highHalf () const noexcept { return {v[2], v[3]}; }
     float sum () const noexcept { return (v[0] + v[2]) + (v[1] + v[3]); }
 };
+
+inline bool anyAtOrAbove (DoublePair x, DoublePair y, DoublePair limit) noexcept
+{
+    return anyAtOrAbove (x, limit) || anyAtOrAbove (y, limit);
+}
 
 inline FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept
 {
