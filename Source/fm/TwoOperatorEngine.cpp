@@ -382,9 +382,7 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         for (int j = 0; j < 2; ++j)
         {
             const int i = builtIn ? (s == 0 ? 1 : 0) : step.order[s];
-            int count = 0;
-            for (int n = 0; n < length; ++n)
-                count += std::abs (segment.amount[j][i][n]) <= 0.000001 ? 0 : 1;
+            const int count = countActing (segment.amount[j][i], length, 0.000001);
             acting[s][j] = count == 0 ? never : (count == length ? always : sometimes);
         }
 

@@ -41,6 +41,25 @@ inline bool anyAtOrAbove (DoublePair x, DoublePair y, DoublePair limit) noexcept
     return _mm_movemask_pd (_mm_or_pd (_mm_cmpge_pd (x.v, limit.v), _mm_cmpge_pd (y.v, limit.v))) != 0;
 }
 
+// How many of the values have a magnitude above limit (a NaN counts), two at
+// a time: the same test as !(std::abs (x) <= limit) on each.
+inline int countActing (const double* values, int length, double limit) noexcept
+{
+    const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d bound = _mm_set1_pd (limit);
+    int count = 0;
+    int n = 0;
+    for (; n + 1 < length; n += 2)
+    {
+        const int bits =
+            _mm_movemask_pd (_mm_cmpnle_pd (_mm_and_pd (_mm_loadu_pd (values + n), magnitudeMask), bound));
+        count += (bits & 1) + (bits >> 1);
+    }
+    if (n < length)
+        count += std::abs (values[n]) <= limit ? 0 : 1;
+    return count;
+}
+
 inline FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept { return {_mm_add_ps (a.v, b.v)}; }
 inline FloatQuad operator- (FloatQuad a, FloatQuad b) noexcept { return {_mm_sub_ps (a.v, b.v)}; }
 inline FloatQuad operator* (FloatQuad a, FloatQuad b) noexcept { return {_mm_mul_ps (a.v, b.v)}; }
@@ -112,6 +131,14 @@ struct FloatQuad
 inline bool anyAtOrAbove (DoublePair x, DoublePair y, DoublePair limit) noexcept
 {
     return anyAtOrAbove (x, limit) || anyAtOrAbove (y, limit);
+}
+
+inline int countActing (const double* values, int length, double limit) noexcept
+{
+    int count = 0;
+    for (int n = 0; n < length; ++n)
+        count += std::abs (values[n]) <= limit ? 0 : 1;
+    return count;
 }
 
 inline FloatQuad operator+ (FloatQuad a, FloatQuad b) noexcept
