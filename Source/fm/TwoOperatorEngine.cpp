@@ -7,6 +7,7 @@
 #include "fm/OperatorAlgorithms.h"
 #include "fm/SixOperatorOutputRun.h"
 #include "fm/TwoOperatorPairs.h"
+#include "fm/TwoOperatorQuads.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
@@ -353,22 +354,22 @@ DoublePair tanhPair (DoublePair x) noexcept
     return DoublePair::of (std::tanh (x.lane0 ()), std::tanh (x.lane1 ()));
 }
 
-// The sub-voices two by two over a segment; with the built-in routing, its
-// order and connections are known here, so that the operators' values stay in
+// The sub-voices four by four over a segment: phases and frequencies in double
+// pairs, sines, levels and sums in floats. With the built-in routing, its order
+// and connections are known here, so that the operators' values stay in
 // registers.
 template <bool builtIn, bool drifting, bool keyTracking>
-void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
+void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
                              int length, double phasePerHz, bool keepCentrePhase) noexcept
 {
     constexpr double twoPi = 2.0 * pi;
-    constexpr int lanes = 8;
     constexpr int8_t builtInOrder[2] = {1, 0};
     constexpr bool builtInPrevious[2][2] = {{true, true}, {true, false}};
     constexpr bool builtInSelf[2][2] = {{false, true}, {true, false}};
 
     const PairConstants& k = pairConstants;
     const DoublePair perHz = DoublePair::both (phasePerHz);
-    const DoublePair carrierScale = DoublePair::both (step.carrierScale);
+    const FloatQuad carrierScale = FloatQuad::all (static_cast<float> (step.carrierScale));
     const bool carrier[2] = {(step.carrierMask & 1u) != 0, (step.carrierMask & 2u) != 0};
     const DoublePair ratio[2] = {DoublePair::both (step.ratio[0]), DoublePair::both (step.ratio[1])};
     const DoublePair offset[2] = {DoublePair::both (step.offsetHz[0]), DoublePair::both (step.offsetHz[1])};
@@ -381,44 +382,67 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
         for (int j = 0; j < 2; ++j)
         {
             const int i = builtIn ? (s == 0 ? 1 : 0) : step.order[s];
-            int count = 0;
-            for (int n = 0; n < length; ++n)
-                count += std::abs (segment.amount[j][i][n]) <= 0.000001 ? 0 : 1;
+            const int count = countActing (segment.amount[j][i], length, 0.000001);
             acting[s][j] = count == 0 ? never : (count == length ? always : sometimes);
         }
 
-    for (int q = 0; q < lanes / 2; ++q)
+    FloatQuad sumLeft[TwoOperatorSegment::maxLength], sumRight[TwoOperatorSegment::maxLength];
+    for (int g = 0; g < 2; ++g)
     {
-        const int a = 2 * q, b = 2 * q + 1;
-        auto pairOf = [&] (const double* values) { return DoublePair::of (values[a], values[b]); };
-        auto stateOf = [&] (double (&state)[subVoices][2], int i) {
+        const int first = 4 * g;
+        // Sub-voice first + lane, or the fallback for the eighth, silent lane.
+        auto laneOf = [&] (const double* values, int lane) {
+            return first + lane < subVoices ? values[first + lane] : 0.0;
+        };
+        auto halfOf = [&] (const double* values, int h) {
+            return DoublePair::of (values[first + 2 * h], values[first + 2 * h + 1]);
+        };
+        auto stateOf = [&] (double (&state)[subVoices][2], int h, int i) {
+            const int a = first + 2 * h, b = a + 1;
             return DoublePair::of (state[a][i], b < subVoices ? state[b][i] : 0.0);
         };
-        DoublePair phase[2] = {stateOf (voice.twoOperatorPhases, 0), stateOf (voice.twoOperatorPhases, 1)};
-        DoublePair previous[2] = {stateOf (voice.twoOperatorPreviousOutputs, 0),
-                                  stateOf (voice.twoOperatorPreviousOutputs, 1)};
-        const DoublePair factorStart = pairOf (step.pitchFactorStart), factorSlope = pairOf (step.pitchFactorSlope);
-        const DoublePair detuneStart[2] = {pairOf (step.detuneStart[0]), pairOf (step.detuneStart[1])};
-        const DoublePair detuneSlope[2] = {pairOf (step.detuneSlope[0]), pairOf (step.detuneSlope[1])};
-        const DoublePair gainLeft = DoublePair::of (voice.twoOperatorLeftGains[a],
-                                                    b < subVoices ? voice.twoOperatorLeftGains[b] : 0.0);
-        const DoublePair gainRight = DoublePair::of (voice.twoOperatorRightGains[a],
-                                                     b < subVoices ? voice.twoOperatorRightGains[b] : 0.0);
+        DoublePair phase[2][2];
+        FloatQuad previous[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            phase[i][0] = stateOf (voice.twoOperatorPhases, 0, i);
+            phase[i][1] = stateOf (voice.twoOperatorPhases, 1, i);
+            previous[i] = FloatQuad::fromHalves (stateOf (voice.twoOperatorPreviousOutputs, 0, i),
+                                                 stateOf (voice.twoOperatorPreviousOutputs, 1, i));
+        }
+        const DoublePair factorStart[2] = {halfOf (step.pitchFactorStart, 0), halfOf (step.pitchFactorStart, 1)};
+        const DoublePair factorSlope[2] = {halfOf (step.pitchFactorSlope, 0), halfOf (step.pitchFactorSlope, 1)};
+        DoublePair detuneStart[2][2], detuneSlope[2][2];
+        for (int i = 0; i < 2; ++i)
+            for (int h = 0; h < 2; ++h)
+            {
+                detuneStart[i][h] = halfOf (step.detuneStart[i], h);
+                detuneSlope[i][h] = halfOf (step.detuneSlope[i], h);
+            }
+        const FloatQuad gainLeft = FloatQuad::fromHalves (
+            DoublePair::of (laneOf (voice.twoOperatorLeftGains, 0), laneOf (voice.twoOperatorLeftGains, 1)),
+            DoublePair::of (laneOf (voice.twoOperatorLeftGains, 2), laneOf (voice.twoOperatorLeftGains, 3)));
+        const FloatQuad gainRight = FloatQuad::fromHalves (
+            DoublePair::of (laneOf (voice.twoOperatorRightGains, 0), laneOf (voice.twoOperatorRightGains, 1)),
+            DoublePair::of (laneOf (voice.twoOperatorRightGains, 2), laneOf (voice.twoOperatorRightGains, 3)));
 
         for (int n = 0; n < length; ++n)
         {
             const int stepPosition = step.samplesDone + n;
             const DoublePair position = DoublePair::both (static_cast<double> (stepPosition));
-            const DoublePair factor = stepPosition == 0 ? factorStart : factorStart + factorSlope * position;
-            const DoublePair pitch = DoublePair::both (segment.pitch[n]) * factor;
+            DoublePair pitch[2];
+            for (int h = 0; h < 2; ++h)
+                pitch[h] = DoublePair::both (segment.pitch[n]) *
+                           (stepPosition == 0 ? factorStart[h] : factorStart[h] + factorSlope[h] * position);
             // Key tracking lowers an operator's level above middle C, by the
             // sub-voice's own pitch.
-            DoublePair keyScale[2] = {DoublePair::both (1.0), DoublePair::both (1.0)};
+            FloatQuad keyScale[2] = {FloatQuad::all (1.0f), FloatQuad::all (1.0f)};
             if constexpr (keyTracking)
             {
-                const double lanePitch[2] = {pitch.lane0 (), pitch.lane1 ()};
-                double scales[2][2];
-                for (int lane = 0; lane < 2; ++lane)
+                const double lanePitch[4] = {pitch[0].lane0 (), pitch[0].lane1 (), pitch[1].lane0 (),
+                                             pitch[1].lane1 ()};
+                double scales[2][4];
+                for (int lane = 0; lane < 4; ++lane)
                 {
                     const double octaves = std::max (std::log2 (std::max (lanePitch[lane], 1.0) / middleCHz), 0.0);
                     for (int i = 0; i < 2; ++i)
@@ -427,36 +451,46 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
                                               : 1.0;
                 }
                 for (int i = 0; i < 2; ++i)
-                    keyScale[i] = DoublePair::of (scales[i][0], scales[i][1]);
+                    keyScale[i] = FloatQuad::fromHalves (DoublePair::of (scales[i][0], scales[i][1]),
+                                                         DoublePair::of (scales[i][2], scales[i][3]));
             }
-            DoublePair out[2] = {DoublePair::both (0.0), DoublePair::both (0.0)};
+            FloatQuad out[2] = {FloatQuad::zero (), FloatQuad::zero ()};
 #pragma GCC unroll 2
             for (int s = 0; s < 2; ++s)
             {
                 const int i = builtIn ? builtInOrder[s] : step.order[s];
-                DoublePair detuneNow = detuneStart[i];
-                if constexpr (drifting)
-                    if (stepPosition > 0)
-                        detuneNow = detuneStart[i] + detuneSlope[i] * position;
-                const DoublePair frequency = maxOf (detuneNow * pitch * ratio[i] + offset[i], k.lowestHz);
-                DoublePair next = phase[i] + frequency * perHz;
-                if (anyAtOrAbove (next, k.fourPi))
+                DoublePair next[2];
+                for (int h = 0; h < 2; ++h)
                 {
-                    double lane[2] = {next.lane0 (), next.lane1 ()};
-                    for (double& x : lane)
-                        x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
-                    next = DoublePair::of (lane[0], lane[1]);
+                    DoublePair detuneNow = detuneStart[i][h];
+                    if constexpr (drifting)
+                        if (stepPosition > 0)
+                            detuneNow = detuneStart[i][h] + detuneSlope[i][h] * position;
+                    const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
+                    next[h] = phase[i][h] + frequency * perHz;
+                }
+                if (anyAtOrAbove (next[0], next[1], k.fourPi))
+                {
+                    for (DoublePair& half : next)
+                    {
+                        double lane[2] = {half.lane0 (), half.lane1 ()};
+                        for (double& x : lane)
+                            x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
+                        half = DoublePair::of (lane[0], lane[1]);
+                    }
                 }
                 else
                 {
-                    next = addWhereAbove (next, k.twoPi, k.minusTwoPi);
+                    next[0] = addWhereAbove (next[0], k.twoPi, k.minusTwoPi);
+                    next[1] = addWhereAbove (next[1], k.twoPi, k.minusTwoPi);
                 }
-                phase[i] = next;
+                phase[i][0] = next[0];
+                phase[i][1] = next[1];
                 const double base = segment.baseLevel[i][n];
                 if (base == 0.0)
                     continue;
 
-                DoublePair x = DoublePair::both (0.0);
+                FloatQuad x = FloatQuad::zero ();
 #pragma GCC unroll 2
                 for (int j = 0; j < 2; ++j)
                 {
@@ -465,46 +499,62 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
                     const double amount = segment.amount[j][i][n];
                     if (acting[s][j] == sometimes && std::abs (amount) <= 0.000001)
                         continue;
-                    const DoublePair y = (builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j]) ? previous[j] : out[j];
+                    const FloatQuad y =
+                        (builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j]) ? previous[j] : out[j];
                     if (builtIn ? builtInSelf[s][j] : step.termSelf[s][j])
-                        x = x + tanhPair (y * DoublePair::both (amount));
+                    {
+                        const DoublePair amountPair = DoublePair::both (amount);
+                        x = x + FloatQuad::fromHalves (tanhPair (y.lowHalf () * amountPair),
+                                                       tanhPair (y.highHalf () * amountPair));
+                    }
                     else
-                        x = x + y * DoublePair::both (amount) * DoublePair::both (segment.modulationScale[n]);
+                    {
+                        x = x + y * FloatQuad::all (static_cast<float> (amount * segment.modulationScale[n]));
+                    }
                 }
-                DoublePair level = DoublePair::both (base);
+                FloatQuad level = FloatQuad::all (static_cast<float> (base));
                 if constexpr (keyTracking)
                     level = keyScale[i] * level;
-                out[i] = fastSinePair (phase[i] + x) * level;
+                out[i] = fastSineQuad (FloatQuad::fromHalves (next[0], next[1]) + x) * level;
             }
             previous[0] = out[0];
             previous[1] = out[1];
-            DoublePair sum = DoublePair::both (0.0);
+            FloatQuad sum = FloatQuad::zero ();
             for (int i = 0; i < 2; ++i)
                 if (carrier[i])
                     sum = sum + out[i];
             sum = sum * carrierScale;
-            const DoublePair l = sum * gainLeft;
-            const DoublePair r = sum * gainRight;
-            segment.left[n] += l.lane0 () + l.lane1 ();
-            segment.right[n] += r.lane0 () + r.lane1 ();
-            if (keepCentrePhase && q == centreSubVoice / 2)
-                segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0].lane0 () : phase[0].lane1 ();
+            const FloatQuad l = sum * gainLeft;
+            const FloatQuad r = sum * gainRight;
+            sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
+            sumRight[n] = g == 0 ? r : sumRight[n] + r;
+            if (keepCentrePhase && g == centreSubVoice / 4)
+                segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
+                                                                 : phase[0][(centreSubVoice % 4) / 2].lane1 ();
         }
 
         for (int i = 0; i < 2; ++i)
-        {
-            voice.twoOperatorPhases[a][i] = phase[i].lane0 ();
-            voice.twoOperatorPreviousOutputs[a][i] = previous[i].lane0 ();
-            if (b < subVoices)
+            for (int h = 0; h < 2; ++h)
             {
-                voice.twoOperatorPhases[b][i] = phase[i].lane1 ();
-                voice.twoOperatorPreviousOutputs[b][i] = previous[i].lane1 ();
+                const int a = first + 2 * h, b = a + 1;
+                const DoublePair out = h == 0 ? previous[i].lowHalf () : previous[i].highHalf ();
+                voice.twoOperatorPhases[a][i] = phase[i][h].lane0 ();
+                voice.twoOperatorPreviousOutputs[a][i] = out.lane0 ();
+                if (b < subVoices)
+                {
+                    voice.twoOperatorPhases[b][i] = phase[i][h].lane1 ();
+                    voice.twoOperatorPreviousOutputs[b][i] = out.lane1 ();
+                }
             }
-        }
+    }
+    for (int n = 0; n < length; ++n)
+    {
+        segment.left[n] = static_cast<double> (sumLeft[n].sum ());
+        segment.right[n] = static_cast<double> (sumRight[n].sum ());
     }
 }
 
-// The seven sub-voices over a segment, two at a time (the eighth lane is silent).
+// The seven sub-voices over a segment, four at a time (the eighth lane is silent).
 void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
                                  int length, double sampleRate, bool keepCentrePhase) noexcept
 {
@@ -512,18 +562,23 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
     const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
     const double k350 = voice.caches.smoothing350ms.get (
         {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
-    for (int k = 0; k < subVoices; ++k)
+    // The wanders two at a time: the same arithmetic on each lane.
+    const DoublePair rate = DoublePair::both (k350);
+    for (int k = 0; k < subVoices; k += 2)
     {
-        double& wander = voice.twoOperatorWander[k];
-        const double target = voice.twoOperatorWanderTarget[k];
+        const bool two = k + 1 < subVoices;
+        DoublePair wander = DoublePair::of (voice.twoOperatorWander[k], two ? voice.twoOperatorWander[k + 1] : 0.0);
+        const DoublePair target =
+            DoublePair::of (voice.twoOperatorWanderTarget[k], two ? voice.twoOperatorWanderTarget[k + 1] : 0.0);
         for (int n = 0; n < length; ++n)
-            wander += (target - wander) * k350;
+            wander = wander + (target - wander) * rate;
+        voice.twoOperatorWander[k] = wander.lane0 ();
+        if (two)
+            voice.twoOperatorWander[k + 1] = wander.lane1 ();
     }
-    for (int n = 0; n < length; ++n)
-        segment.left[n] = segment.right[n] = 0.0;
     const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
     auto render = [&] (auto builtIn, auto drift, auto tracking) {
-        renderTwoOperatorPairs<decltype (builtIn)::value, decltype (drift)::value, decltype (tracking)::value> (
+        renderTwoOperatorQuads<decltype (builtIn)::value, decltype (drift)::value, decltype (tracking)::value> (
             step, voice, segment, length, phasePerHz, keepCentrePhase);
     };
     auto withTracking = [&] (auto builtIn, auto drift) {
