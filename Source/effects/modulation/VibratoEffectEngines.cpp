@@ -131,6 +131,13 @@ template <typename Body> inline void withShape (int shape, Body& body) noexcept
     }
 }
 
+// The Warped engine's fixed harmonic phase offsets, 0.4 and 1.1 radians.
+struct HarmonicTurns
+{
+    double cos04 = std::cos (0.4), sin04 = std::sin (0.4), cos11 = std::cos (1.1), sin11 = std::sin (1.1);
+};
+const HarmonicTurns harmonicTurns;
+
 double rateOf (const EffectSlotSettings& s, float bpm) noexcept
 {
     return vibratoRateHz (s.macro ('A'), tempoSynced (s), bpm);
@@ -493,6 +500,8 @@ void WarpedVibratoEngine::run (float* l, float* r, const float* mixGains, int co
         rightBend = 0.62 * w;
         rightMultiple = 2.0 + 0.35 * ch;
         rightOffset = ch * pi / 2.0;
+        cosRightOffset = std::cos (rightOffset);
+        sinRightOffset = std::sin (rightOffset);
         kR = 1.0 + 2.0 * w;
         tanhKR = std::tanh (kR);
         shortSteps = modulationLookup::isShortStep (warpStep);
@@ -504,7 +513,7 @@ void WarpedVibratoEngine::run (float* l, float* r, const float* mixGains, int co
         float msL = smoothedLeftMs, msR = smoothedRightMs;
         const double stWarp = warpStep, bendAmount = bend, lfo = lfoRate, b = base, dp = depth, h2 = second,
                      h3 = third, gainL = kL, normL = tanhKL, bendR = rightBend, multipleR = rightMultiple,
-                     offsetR = rightOffset, gainR = kR, normR = tanhKR;
+                     gainR = kR, normR = tanhKR, cosOffsetR = cosRightOffset, sinOffsetR = sinRightOffset;
         const float glideFactor = glide;
         const bool shortStep = shortSteps;
         for (int j = 0; j < count; ++j)
@@ -516,14 +525,21 @@ void WarpedVibratoEngine::run (float* l, float* r, const float* mixGains, int co
                                                                             bendAmount * 0.85) *
                                                   lfo * twoPi / rate);
 
-            const double xL = shapeAt (chosen, pMain) + h2 * modulationLookup::sine (2.0 * pMain + 0.4) +
-                              h3 * modulationLookup::sine (3.0 * pMain + 1.1);
+            // The harmonics and the right channel's offset sine from one sin/cos
+            // of the main phase, by the multiple-angle and angle-sum rules.
+            double sm, cm;
+            modulationLookup::sineCosine (pMain, sm, cm);
+            const double sin2 = 2.0 * sm * cm, cos2 = (cm - sm) * (cm + sm);
+            const double sin3 = sm * (3.0 - 4.0 * sm * sm), cos3 = cm * (4.0 * cm * cm - 3.0);
+            const double shaped = chosen == 0 ? (double)(float)sm : (double)shapeAt (chosen, pMain);
+            const double xL = shaped + h2 * (sin2 * harmonicTurns.cos04 + cos2 * harmonicTurns.sin04) +
+                              h3 * (sin3 * harmonicTurns.cos11 + cos3 * harmonicTurns.sin11);
             const float targetL = (float)(b + dp * modulationLookup::hyperbolicTangent (xL * gainL) / normL);
             msL += (targetL - msL) * glideFactor;
 
             // The right channel is always a sine, its own harmonic bent by the chaos knob.
-            const double xR = bendR * modulationLookup::sine (multipleR * pMain + 1.7) +
-                              modulationLookup::sine (pMain + offsetR);
+            const double xR =
+                bendR * modulationLookup::sine (multipleR * pMain + 1.7) + (sm * cosOffsetR + cm * sinOffsetR);
             const float targetR = (float)(b + dp * modulationLookup::hyperbolicTangent (xR * gainR) / normR);
             msR += (targetR - msR) * glideFactor;
 

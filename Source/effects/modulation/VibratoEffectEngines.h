@@ -122,7 +122,7 @@ struct WarpedVibratoEngine
     modulationLookup::KnobRecord inputs;
     double lfoRate = 0.0, warpStep = 0.0, base = 0.0, depth = 0.0, bend = 0.0;
     double second = 0.0, third = 0.0, kL = 1.0, tanhKL = 1.0, rightBend = 0.0, rightMultiple = 2.0,
-           rightOffset = 0.0, kR = 1.0, tanhKR = 1.0;
+           rightOffset = 0.0, kR = 1.0, tanhKR = 1.0, cosRightOffset = 1.0, sinRightOffset = 0.0;
     int shape = 0;
     float glide = 1.0f;
     bool shortSteps = true;
