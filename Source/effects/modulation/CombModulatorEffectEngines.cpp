@@ -50,7 +50,15 @@ void CombModulatorEngine::reset () noexcept
 
 void CombModulatorEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate) noexcept
 {
-    const float dryL = l, dryR = r;
+    EffectProcessContext context;
+    context.sampleRate = rate;
+    processSegment (&l, &r, &mixGain, 1, s, context);
+}
+
+void CombModulatorEngine::processSegment (float* l, float* r, const float* mixGains, int count,
+                                          const EffectSlotSettings& s, const EffectProcessContext& context) noexcept
+{
+    const double rate = context.sampleRate;
     if (inputs.changed (s.macros.data (), 0.0f, rate))
     {
         glide = glideStep ((float)(0.001 + 0.08 * knobUnit (s, 'I')), rate);
@@ -63,15 +71,41 @@ void CombModulatorEngine::process (float& l, float& r, const EffectSlotSettings&
         damping = combDampingFactor (s.macro ('C'), left.line.sampleRate);
         level = (float)(0.5 + 0.8 * knobUnit (s, 'H')) * (s.macro ('G') >= 50.0f ? 1.0f : -1.0f);
     }
-    smoothedDelayMs += (target - smoothedDelayMs) * glide;
 
-    float vL, vR;
-    processCombPair (left, right, dryL, dryR, smoothedDelayMs * leftScale, smoothedDelayMs * rightScale, feedback,
-                     damping, vL, vR);
-
-    const float m = std::clamp (mixGain, 0.0f, 1.0f);
-    l = m * level * vL + (1.0f - m) * dryL;
-    r = m * level * vR + (1.0f - m) * dryR;
+    const float glideFactor = glide, goal = target, loopGain = feedback, loopDamping = damping, wetLevel = level;
+    const double scaleL = leftScale, scaleR = rightScale;
+    float ms = smoothedDelayMs;
+    const auto mixOut = [&] (int j, float dryL, float dryR, float vL, float vR) noexcept {
+        const float m = std::clamp (mixGains[j], 0.0f, 1.0f);
+        l[j] = m * wetLevel * vL + (1.0f - m) * dryL;
+        r[j] = m * wetLevel * vR + (1.0f - m) * dryR;
+    };
+    if (left.line.size == 0 || right.line.size == 0)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const float dryL = l[j], dryR = r[j];
+            ms += (goal - ms) * glideFactor;
+            float vL, vR;
+            processCombPair (left, right, dryL, dryR, ms * scaleL, ms * scaleR, loopGain, loopDamping, vL, vR);
+            mixOut (j, dryL, dryR, vL, vR);
+        }
+        smoothedDelayMs = ms;
+        return;
+    }
+    float lowL = left.lowpass, lowR = right.lowpass;
+    for (int j = 0; j < count; ++j)
+    {
+        const float dryL = l[j], dryR = r[j];
+        ms += (goal - ms) * glideFactor;
+        float vL, vR;
+        processCombPairHeld (left, right, lowL, lowR, dryL, dryR, ms * scaleL, ms * scaleR, loopGain, loopDamping, vL,
+                             vR);
+        mixOut (j, dryL, dryR, vL, vR);
+    }
+    left.lowpass = lowL;
+    right.lowpass = lowR;
+    smoothedDelayMs = ms;
 }
 
 void TunedResonatorEngine::prepare (double rate)
@@ -93,7 +127,17 @@ void TunedResonatorEngine::reset () noexcept
 void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
                                     float lastNoteOnHz) noexcept
 {
-    const float dryL = l, dryR = r;
+    EffectProcessContext context;
+    context.sampleRate = rate;
+    context.lastNoteOnHz = lastNoteOnHz;
+    processSegment (&l, &r, &mixGain, 1, s, context);
+}
+
+void TunedResonatorEngine::processSegment (float* l, float* r, const float* mixGains, int count,
+                                           const EffectSlotSettings& s, const EffectProcessContext& context) noexcept
+{
+    const double rate = context.sampleRate;
+    const float lastNoteOnHz = context.lastNoteOnHz;
     if (inputs.changed (s.macros.data (), lastNoteOnHz, rate))
     {
         const double f0 = lastNoteOnHz > 0.0f && std::isfinite (lastNoteOnHz) ? (double)lastNoteOnHz : 110.0;
@@ -110,29 +154,50 @@ void TunedResonatorEngine::process (float& l, float& r, const EffectSlotSettings
         damping = combDampingFactor (s.macro ('C'), left.line.sampleRate);
     }
 
-    if (frequency > 0.0f)
-        frequency += glide * (target - frequency);
-    else
-        frequency = target; // the first sample after preparation starts on pitch
-
     // The 20 Hz floor keeps every delay within 50 ms. A pitch above half the
     // sample rate (a high note times a high ratio) would ask for less than two
     // samples, where the cubic read reaches round to the oldest sample of the
     // line and the loop can gain more than it loses; two samples is the
     // shortest delay the loop reads honestly.
     const double shortestMs = 2000.0 / rate;
-    const double delayL = std::max (1000.0 / std::max (leftScale * frequency, 20.0), shortestMs);
-    const double delayR = std::max (1000.0 / std::max (rightScale * frequency, 20.0), shortestMs);
-
+    const float goal = target, glideFactor = glide, loopGain = feedback, driveGain = drive, normGain = norm,
+                loopDamping = damping;
+    const double scaleL = leftScale, scaleR = rightScale;
+    float f = frequency;
+    const bool held = left.line.size != 0 && right.line.size != 0;
+    float lowL = left.lowpass, lowR = right.lowpass;
     using modulationLookup::hyperbolicTangent;
-    float vL, vR;
-    processCombPair (left, right, (float)hyperbolicTangent (drive * dryL) / norm,
-                     (float)hyperbolicTangent (drive * dryR) / norm, delayL, delayR, feedback, damping, vL, vR);
+    for (int j = 0; j < count; ++j)
+    {
+        const float dryL = l[j], dryR = r[j];
+        if (f > 0.0f)
+            f += glideFactor * (goal - f);
+        else
+            f = goal; // the first sample after preparation starts on pitch
 
-    const float wetL = (float)hyperbolicTangent (1.05f * vL);
-    const float wetR = (float)hyperbolicTangent (1.05f * vR);
-    l = mixLinear (wetL, dryL, mixGain);
-    r = mixLinear (wetR, dryR, mixGain);
+        const double delayL = std::max (1000.0 / std::max (scaleL * f, 20.0), shortestMs);
+        const double delayR = std::max (1000.0 / std::max (scaleR * f, 20.0), shortestMs);
+
+        const float inL = (float)hyperbolicTangent (driveGain * dryL) / normGain;
+        const float inR = (float)hyperbolicTangent (driveGain * dryR) / normGain;
+        float vL, vR;
+        if (held)
+            processCombPairHeld (left, right, lowL, lowR, inL, inR, delayL, delayR, loopGain, loopDamping, vL, vR);
+        else
+            processCombPair (left, right, inL, inR, delayL, delayR, loopGain, loopDamping, vL, vR);
+
+        const float wetL = (float)hyperbolicTangent (1.05f * vL);
+        const float wetR = (float)hyperbolicTangent (1.05f * vR);
+        const float m = mixGains[j];
+        l[j] = mixLinear (wetL, dryL, m);
+        r[j] = mixLinear (wetR, dryR, m);
+    }
+    if (held)
+    {
+        left.lowpass = lowL;
+        right.lowpass = lowR;
+    }
+    frequency = f;
 }
 
 } // namespace kelvo

@@ -53,6 +53,23 @@ struct MaskedCombLine
     outB = vb;
 }
 
+// processCombPair with the loop filters' states held by the caller, for
+// two lines that both hold samples.
+[[gnu::always_inline]] inline void processCombPairHeld (MaskedCombLine& a, MaskedCombLine& b, float& lowpassA,
+                                                        float& lowpassB, float inputA, float inputB, double delayMsA,
+                                                        double delayMsB, float feedback, float damping, float& outA,
+                                                        float& outB) noexcept
+{
+    float va, vb;
+    modulationLookup::readPairMilliseconds (a.line, b.line, delayMsA, delayMsB, va, vb);
+    lowpassA += damping * (va - lowpassA);
+    a.line.write (lowpassA * feedback + inputA);
+    lowpassB += damping * (vb - lowpassB);
+    b.line.write (lowpassB * feedback + inputB);
+    outA = va;
+    outB = vb;
+}
+
 // The loop filter's factor of CombLine for a damping knob in percent: a
 // low-pass at 18000 * 0.075^(damping / 100) Hz.
 float combDampingFactor (float dampingPercent, double rate) noexcept;
@@ -75,6 +92,9 @@ struct CombModulatorEngine
     // Knobs: A delay, B feedback -0.88..+0.88, C damping, D stereo spread,
     // G wet polarity, H output level, I delay smoothing.
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         const EffectProcessContext& context) noexcept;
 };
 
 // A comb tuned to an interval of the most recent note (110 Hz before any
@@ -98,6 +118,9 @@ struct TunedResonatorEngine
     // spread +-15 cents, G fine tune +-50 cents, H glide time, I drive.
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
                   float lastNoteOnHz) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         const EffectProcessContext& context) noexcept;
 };
 
 template <> inline constexpr EngineArguments engineArguments<TunedResonatorEngine> = EngineArguments::sampleRateAndNote;

@@ -170,10 +170,18 @@ void FrequencyShifterEffectEngines::reset () noexcept
 void FrequencyShifterEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
                                              float mixGain, const EffectProcessContext& context) noexcept
 {
+    processSegment (engine, &left, &right, &mixGain, 1, settings, context);
+}
+
+void FrequencyShifterEffectEngines::processSegment (int engine, float* left, float* right, const float* mixGains,
+                                                    int count, const EffectSlotSettings& settings,
+                                                    const EffectProcessContext& context) noexcept
+{
     mode = engine;
     if (engine == sweepMode)
     {
-        sweep.process (left, right, settings, mixGain, context.sampleRate);
+        for (int j = 0; j < count; ++j)
+            sweep.process (left[j], right[j], settings, mixGains[j], context.sampleRate);
         return;
     }
 
@@ -184,23 +192,30 @@ void FrequencyShifterEffectEngines::process (int engine, float& left, float& rig
         c.level = 0.5 + knob (settings, 'G') * 0.01;
     }
 
-    const float dryL = left, dryR = right;
-    const auto l = c.left.process (dryL);
-    const auto r = c.right.process (dryR);
+    const double step = c.step, level = c.level;
+    double phaseL = c.leftPhase, phaseR = c.rightPhase;
+    for (int j = 0; j < count; ++j)
+    {
+        const float dryL = left[j], dryR = right[j];
+        const auto l = c.left.process (dryL);
+        const auto r = c.right.process (dryR);
 
-    // Both oscillators start together and move alike, so one lookup usually serves both.
-    double sL, cL;
-    modulationLookup::sineCosine (c.leftPhase, sL, cL);
-    double sR = sL, cR = cL;
-    if (c.rightPhase != c.leftPhase)
-        modulationLookup::sineCosine (c.rightPhase, sR, cR);
-    const float shiftedL = (float)cL * l.re - (float)sL * l.im;
-    const float shiftedR = (float)cR * r.re - (float)sR * r.im;
-    advanceShifterPhase (c.leftPhase, c.step);
-    advanceShifterPhase (c.rightPhase, c.step);
+        // Both oscillators start together and move alike, so one lookup usually serves both.
+        double sL, cL;
+        modulationLookup::sineCosine (phaseL, sL, cL);
+        double sR = sL, cR = cL;
+        if (phaseR != phaseL)
+            modulationLookup::sineCosine (phaseR, sR, cR);
+        const float shiftedL = (float)cL * l.re - (float)sL * l.im;
+        const float shiftedR = (float)cR * r.re - (float)sR * r.im;
+        advanceShifterPhase (phaseL, step);
+        advanceShifterPhase (phaseR, step);
 
-    const double g = std::clamp (mixGain, 0.0f, 1.0f);
-    left = (float)(g * c.level * shiftedL + (1.0 - g) * dryL);
-    right = (float)(g * c.level * shiftedR + (1.0 - g) * dryR);
+        const double g = std::clamp (mixGains[j], 0.0f, 1.0f);
+        left[j] = (float)(g * level * shiftedL + (1.0 - g) * dryL);
+        right[j] = (float)(g * level * shiftedR + (1.0 - g) * dryR);
+    }
+    c.leftPhase = phaseL;
+    c.rightPhase = phaseR;
 }
 } // namespace kelvo

@@ -95,5 +95,8 @@ struct FrequencyShifterEffectEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kelvo
 {
@@ -109,6 +110,34 @@ inline void advance (double& phase, double step, bool shortStep) noexcept
         phaseMath::advanceRadians (phase, step);
 }
 
+// Calls body with the LFO shape 0..3 as a compile-time constant, so that a
+// run's sample loop holds only the chosen shape.
+template <typename Body> inline void withShape (int shape, Body& body) noexcept
+{
+    switch (shape)
+    {
+    case 1:
+        body (std::integral_constant<int, 1>{});
+        return;
+    case 2:
+        body (std::integral_constant<int, 2>{});
+        return;
+    case 3:
+        body (std::integral_constant<int, 3>{});
+        return;
+    default:
+        body (std::integral_constant<int, 0>{});
+        return;
+    }
+}
+
+// The Warped engine's fixed harmonic phase offsets, 0.4 and 1.1 radians.
+struct HarmonicTurns
+{
+    double cos04 = std::cos (0.4), sin04 = std::sin (0.4), cos11 = std::cos (1.1), sin11 = std::sin (1.1);
+};
+const HarmonicTurns harmonicTurns;
+
 double rateOf (const EffectSlotSettings& s, float bpm) noexcept
 {
     return vibratoRateHz (s.macro ('A'), tempoSynced (s), bpm);
@@ -176,7 +205,18 @@ void ClassicVibratoEngine::reset () noexcept
 void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
                                     float bpm) noexcept
 {
-    const float dryL = l, dryR = r;
+    run (&l, &r, &mixGain, 1, s, rate, bpm);
+}
+
+void ClassicVibratoEngine::processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                                           const EffectProcessContext& context) noexcept
+{
+    run (l, r, mixGains, count, s, context.sampleRate, context.bpm);
+}
+
+void ClassicVibratoEngine::run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                                double rate, float bpm) noexcept
+{
     if (inputs.changed (s.macros.data (), bpm, rate))
     {
         step = rateOf (s, bpm) * twoPi / rate;
@@ -187,18 +227,30 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
         offset = knobUnit (s, 'G') * pi;
         shortSteps = modulationLookup::isShortStep (step);
     }
-    advance (phase, step, shortSteps);
 
-    float vL, vR;
-    shapePair (shape, phase, phase + offset, vL, vR);
-
-    float wetL, wetR;
-    modulationLookup::readPairMilliseconds (left, right, base + vL * depth, base + vR * depth, wetL, wetR);
-    left.write (dryL);
-    right.write (dryR);
-
-    l = mixLinear (wetL, dryL, mixGain);
-    r = mixLinear (wetR, dryR, mixGain);
+    // The run's values in locals, the shape picked once for the whole run.
+    const auto loop = [&] (auto shapeChoice) noexcept {
+        constexpr int chosen = decltype (shapeChoice)::value;
+        double p = phase;
+        const double st = step, b = base, dp = depth, off = offset;
+        const bool shortStep = shortSteps;
+        for (int j = 0; j < count; ++j)
+        {
+            const float dryL = l[j], dryR = r[j];
+            advance (p, st, shortStep);
+            float vL, vR;
+            shapePair (chosen, p, p + off, vL, vR);
+            float wetL, wetR;
+            modulationLookup::readPairMilliseconds (left, right, b + vL * dp, b + vR * dp, wetL, wetR);
+            left.write (dryL);
+            right.write (dryR);
+            const float g = mixGains[j];
+            l[j] = mixLinear (wetL, dryL, g);
+            r[j] = mixLinear (wetR, dryR, g);
+        }
+        phase = p;
+    };
+    withShape (shape, loop);
 }
 
 //==============================================================================
@@ -223,7 +275,18 @@ void TapeVibratoEngine::reset () noexcept
 void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
                                  float bpm) noexcept
 {
-    const float dryL = l, dryR = r;
+    run (&l, &r, &mixGain, 1, s, rate, bpm);
+}
+
+void TapeVibratoEngine::processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                                        const EffectProcessContext& context) noexcept
+{
+    run (l, r, mixGains, count, s, context.sampleRate, context.bpm);
+}
+
+void TapeVibratoEngine::run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                             double rate, float bpm) noexcept
+{
     if (inputs.changed (s.macros.data (), bpm, rate))
     {
         g = knobUnit (s, 'G');
@@ -245,32 +308,51 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
                      modulationLookup::isShortStep (flutterStep);
     }
 
-    advance (mainPhase, mainStep, shortSteps);
-    advance (wowPhase, wowStep, shortSteps);
-    advance (flutterPhase, flutterStep, shortSteps);
+    const auto loop = [&] (auto shapeChoice) noexcept {
+        constexpr int chosen = decltype (shapeChoice)::value;
+        double pMain = mainPhase, pWow = wowPhase, pFlutter = flutterPhase;
+        float lowL = lowLeft, lowR = lowRight;
+        const double stMain = mainStep, stWow = wowStep, stFlutter = flutterStep, b = base, dp = depth, wow = h,
+                     flutter = i;
+        const float toneFactor = tone, driveGain = drive, normGain = norm;
+        const bool shortStep = shortSteps, saturating = saturates;
+        for (int j = 0; j < count; ++j)
+        {
+            const float dryL = l[j], dryR = r[j];
+            advance (pMain, stMain, shortStep);
+            advance (pWow, stWow, shortStep);
+            advance (pFlutter, stFlutter, shortStep);
 
-    const float v = shapeAt (shape, mainPhase);
-    const double delayL = base + v * depth + modulationLookup::sine (wowPhase) * h * 1.2 +
-                          modulationLookup::sine (flutterPhase) * i * 0.22;
-    const double delayR = delayL + modulationLookup::sine (1.07 * wowPhase + 1.3) * h * 0.18;
+            const float v = shapeAt (chosen, pMain);
+            const double delayL = b + v * dp + modulationLookup::sine (pWow) * wow * 1.2 +
+                                  modulationLookup::sine (pFlutter) * flutter * 0.22;
+            const double delayR = delayL + modulationLookup::sine (1.07 * pWow + 1.3) * wow * 0.18;
 
-    float wetL, wetR;
-    modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
-    left.write (dryL);
-    right.write (dryR);
+            float wetL, wetR;
+            modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
+            left.write (dryL);
+            right.write (dryR);
 
-    lowLeft += tone * (wetL - lowLeft);
-    lowRight += tone * (wetR - lowRight);
+            lowL += toneFactor * (wetL - lowL);
+            lowR += toneFactor * (wetR - lowR);
 
-    float outL = lowLeft, outR = lowRight;
-    if (saturates)
-    {
-        outL = (float)modulationLookup::hyperbolicTangent (lowLeft * drive) / norm;
-        outR = (float)modulationLookup::hyperbolicTangent (lowRight * drive) / norm;
-    }
-
-    l = mixLinear (outL, dryL, mixGain);
-    r = mixLinear (outR, dryR, mixGain);
+            float outL = lowL, outR = lowR;
+            if (saturating)
+            {
+                outL = (float)modulationLookup::hyperbolicTangent (lowL * driveGain) / normGain;
+                outR = (float)modulationLookup::hyperbolicTangent (lowR * driveGain) / normGain;
+            }
+            const float m = mixGains[j];
+            l[j] = mixLinear (outL, dryL, m);
+            r[j] = mixLinear (outR, dryR, m);
+        }
+        mainPhase = pMain;
+        wowPhase = pWow;
+        flutterPhase = pFlutter;
+        lowLeft = lowL;
+        lowRight = lowR;
+    };
+    withShape (shape, loop);
 }
 
 //==============================================================================
@@ -295,7 +377,18 @@ void BbdVibratoEngine::reset () noexcept
 void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
                                 float bpm) noexcept
 {
-    const float dryL = l, dryR = r;
+    run (&l, &r, &mixGain, 1, s, rate, bpm);
+}
+
+void BbdVibratoEngine::processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                                       const EffectProcessContext& context) noexcept
+{
+    run (l, r, mixGains, count, s, context.sampleRate, context.bpm);
+}
+
+void BbdVibratoEngine::run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                            double rate, float bpm) noexcept
+{
     if (inputs.changed (s.macros.data (), bpm, rate))
     {
         step = rateOf (s, bpm) * twoPi / rate;
@@ -309,32 +402,51 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
         shortSteps = modulationLookup::isShortStep (step);
     }
 
-    advance (phase, step, shortSteps);
-    const float v = shapeAt (shape, phase);
+    const auto loop = [&] (auto shapeChoice) noexcept {
+        constexpr int chosen = decltype (shapeChoice)::value;
+        double p = phase;
+        float lowL = lowLeft, lowR = lowRight;
+        uint32_t stateL = noiseLeft, stateR = noiseRight;
+        const double st = step, b = base, dp = depth, clockSteps = steps;
+        const float toneFactor = tone, noiseLevel = noise;
+        const bool shortStep = shortSteps;
+        for (int j = 0; j < count; ++j)
+        {
+            const float dryL = l[j], dryR = r[j];
+            advance (p, st, shortStep);
+            const float v = shapeAt (chosen, p);
 
-    // The clocked line moves in whole steps of the sweep.
-    const double q = modulationLookup::roundHalfAway (v * steps);
-    const double delayL = base + (q / steps) * depth;
-    const double delayR = delayL + modulationLookup::sine (phase + 0.23) * depth * 0.08;
+            // The clocked line moves in whole steps of the sweep.
+            const double q = modulationLookup::roundHalfAway (v * clockSteps);
+            const double delayL = b + (q / clockSteps) * dp;
+            const double delayR = delayL + modulationLookup::sine (p + 0.23) * dp * 0.08;
 
-    float wetL, wetR;
-    modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
-    left.write (dryL);
-    right.write (dryR);
+            float wetL, wetR;
+            modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
+            left.write (dryL);
+            right.write (dryR);
 
-    lowLeft += tone * (wetL - lowLeft);
-    lowRight += tone * (wetR - lowRight);
+            lowL += toneFactor * (wetL - lowL);
+            lowR += toneFactor * (wetR - lowR);
 
-    float outL = lowLeft, outR = lowRight;
-    // Clock noise goes onto the output after the filter, so it does not circulate.
-    if (noise > 0.0f)
-    {
-        outL += xorshiftBipolar (noiseLeft) * noise;
-        outR += xorshiftBipolar (noiseRight) * noise;
-    }
-
-    l = mixLinear (outL, dryL, mixGain);
-    r = mixLinear (outR, dryR, mixGain);
+            float outL = lowL, outR = lowR;
+            // Clock noise goes onto the output after the filter, so it does not circulate.
+            if (noiseLevel > 0.0f)
+            {
+                outL += xorshiftBipolar (stateL) * noiseLevel;
+                outR += xorshiftBipolar (stateR) * noiseLevel;
+            }
+            const float m = mixGains[j];
+            l[j] = mixLinear (outL, dryL, m);
+            r[j] = mixLinear (outR, dryR, m);
+        }
+        phase = p;
+        lowLeft = lowL;
+        lowRight = lowR;
+        noiseLeft = stateL;
+        noiseRight = stateR;
+    };
+    withShape (shape, loop);
 }
 
 //==============================================================================
@@ -358,7 +470,18 @@ void WarpedVibratoEngine::reset () noexcept
 void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s, float mixGain, double rate,
                                    float bpm) noexcept
 {
-    const float dryL = l, dryR = r;
+    run (&l, &r, &mixGain, 1, s, rate, bpm);
+}
+
+void WarpedVibratoEngine::processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                                          const EffectProcessContext& context) noexcept
+{
+    run (l, r, mixGains, count, s, context.sampleRate, context.bpm);
+}
+
+void WarpedVibratoEngine::run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& s,
+                               double rate, float bpm) noexcept
+{
     if (inputs.changed (s.macros.data (), bpm, rate))
     {
         const double w = knobUnit (s, 'G'), rm = knobUnit (s, 'H'), ch = knobUnit (s, 'I');
@@ -377,34 +500,63 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
         rightBend = 0.62 * w;
         rightMultiple = 2.0 + 0.35 * ch;
         rightOffset = ch * pi / 2.0;
+        cosRightOffset = std::cos (rightOffset);
+        sinRightOffset = std::sin (rightOffset);
         kR = 1.0 + 2.0 * w;
         tanhKR = std::tanh (kR);
         shortSteps = modulationLookup::isShortStep (warpStep);
     }
 
-    // A slow warp LFO bends the main rate by up to 0.85 octave either way.
-    advance (warpPhase, warpStep, shortSteps);
-    phaseMath::advanceRadians (mainPhase, modulationLookup::powerOfTwo (modulationLookup::sine (warpPhase) * bend * 0.85) *
-                                              lfoRate * twoPi / rate);
+    const auto loop = [&] (auto shapeChoice) noexcept {
+        constexpr int chosen = decltype (shapeChoice)::value;
+        double pMain = mainPhase, pWarp = warpPhase;
+        float msL = smoothedLeftMs, msR = smoothedRightMs;
+        const double stWarp = warpStep, bendAmount = bend, lfo = lfoRate, b = base, dp = depth, h2 = second,
+                     h3 = third, gainL = kL, normL = tanhKL, bendR = rightBend, multipleR = rightMultiple,
+                     gainR = kR, normR = tanhKR, cosOffsetR = cosRightOffset, sinOffsetR = sinRightOffset;
+        const float glideFactor = glide;
+        const bool shortStep = shortSteps;
+        for (int j = 0; j < count; ++j)
+        {
+            const float dryL = l[j], dryR = r[j];
+            // A slow warp LFO bends the main rate by up to 0.85 octave either way.
+            advance (pWarp, stWarp, shortStep);
+            phaseMath::advanceRadians (pMain, modulationLookup::powerOfTwo (modulationLookup::sine (pWarp) *
+                                                                            bendAmount * 0.85) *
+                                                  lfo * twoPi / rate);
 
-    const double xL = shapeAt (shape, mainPhase) + second * modulationLookup::sine (2.0 * mainPhase + 0.4) +
-                      third * modulationLookup::sine (3.0 * mainPhase + 1.1);
-    const float targetL = (float)(base + depth * modulationLookup::hyperbolicTangent (xL * kL) / tanhKL);
-    smoothedLeftMs += (targetL - smoothedLeftMs) * glide;
+            // The harmonics and the right channel's offset sine from one sin/cos
+            // of the main phase, by the multiple-angle and angle-sum rules.
+            double sm, cm;
+            modulationLookup::sineCosine (pMain, sm, cm);
+            const double sin2 = 2.0 * sm * cm, cos2 = (cm - sm) * (cm + sm);
+            const double sin3 = sm * (3.0 - 4.0 * sm * sm), cos3 = cm * (4.0 * cm * cm - 3.0);
+            const double shaped = chosen == 0 ? (double)(float)sm : (double)shapeAt (chosen, pMain);
+            const double xL = shaped + h2 * (sin2 * harmonicTurns.cos04 + cos2 * harmonicTurns.sin04) +
+                              h3 * (sin3 * harmonicTurns.cos11 + cos3 * harmonicTurns.sin11);
+            const float targetL = (float)(b + dp * modulationLookup::hyperbolicTangent (xL * gainL) / normL);
+            msL += (targetL - msL) * glideFactor;
 
-    // The right channel is always a sine, its own harmonic bent by the chaos knob.
-    const double xR = rightBend * modulationLookup::sine (rightMultiple * mainPhase + 1.7) +
-                      modulationLookup::sine (mainPhase + rightOffset);
-    const float targetR = (float)(base + depth * modulationLookup::hyperbolicTangent (xR * kR) / tanhKR);
-    smoothedRightMs += (targetR - smoothedRightMs) * glide;
+            // The right channel is always a sine, its own harmonic bent by the chaos knob.
+            const double xR =
+                bendR * modulationLookup::sine (multipleR * pMain + 1.7) + (sm * cosOffsetR + cm * sinOffsetR);
+            const float targetR = (float)(b + dp * modulationLookup::hyperbolicTangent (xR * gainR) / normR);
+            msR += (targetR - msR) * glideFactor;
 
-    float wetL, wetR;
-    modulationLookup::readPairMilliseconds (left, right, smoothedLeftMs, smoothedRightMs, wetL, wetR);
-    left.write (dryL);
-    right.write (dryR);
-
-    l = mixLinear (wetL, dryL, mixGain);
-    r = mixLinear (wetR, dryR, mixGain);
+            float wetL, wetR;
+            modulationLookup::readPairMilliseconds (left, right, msL, msR, wetL, wetR);
+            left.write (dryL);
+            right.write (dryR);
+            const float m = mixGains[j];
+            l[j] = mixLinear (wetL, dryL, m);
+            r[j] = mixLinear (wetR, dryR, m);
+        }
+        mainPhase = pMain;
+        warpPhase = pWarp;
+        smoothedLeftMs = msL;
+        smoothedRightMs = msR;
+    };
+    withShape (shape, loop);
 }
 
 } // namespace kelvo

@@ -41,6 +41,13 @@ struct ClassicVibratoEngine
     void reset () noexcept;
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
                   float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         const EffectProcessContext& context) noexcept;
+
+private:
+    void run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings, double rate,
+              float bpm) noexcept;
 };
 
 // Tape: the LFO plus wow and flutter, darkened and saturated by age (knob G).
@@ -62,6 +69,13 @@ struct TapeVibratoEngine
     void reset () noexcept;
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
                   float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         const EffectProcessContext& context) noexcept;
+
+private:
+    void run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings, double rate,
+              float bpm) noexcept;
 };
 
 // Bucket brigade: the sweep moves in clock steps, low-passed, with clock noise.
@@ -87,6 +101,13 @@ struct BbdVibratoEngine
     void reset () noexcept;
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
                   float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         const EffectProcessContext& context) noexcept;
+
+private:
+    void run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings, double rate,
+              float bpm) noexcept;
 };
 
 // Warped: a wobbling rate, a bent waveform and smoothed delay times.
@@ -101,7 +122,7 @@ struct WarpedVibratoEngine
     modulationLookup::KnobRecord inputs;
     double lfoRate = 0.0, warpStep = 0.0, base = 0.0, depth = 0.0, bend = 0.0;
     double second = 0.0, third = 0.0, kL = 1.0, tanhKL = 1.0, rightBend = 0.0, rightMultiple = 2.0,
-           rightOffset = 0.0, kR = 1.0, tanhKR = 1.0;
+           rightOffset = 0.0, kR = 1.0, tanhKR = 1.0, cosRightOffset = 1.0, sinRightOffset = 0.0;
     int shape = 0;
     float glide = 1.0f;
     bool shortSteps = true;
@@ -110,6 +131,13 @@ struct WarpedVibratoEngine
     void reset () noexcept;
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
                   float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         const EffectProcessContext& context) noexcept;
+
+private:
+    void run (float* l, float* r, const float* mixGains, int count, const EffectSlotSettings& settings, double rate,
+              float bpm) noexcept;
 };
 
 template <>
