@@ -61,6 +61,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/modulation/DoublerEffectEngines.cpp
     effects/modulation/FlangerEffectEngines.cpp
     effects/modulation/FrequencyShifterEffectEngines.cpp
+    effects/modulation/ModulationLookup.cpp
     effects/modulation/PannerEffectEngines.cpp
     effects/modulation/PhaseModulatorEffectEngines.cpp
     effects/modulation/PhaserEffectEngines.cpp
@@ -75,6 +76,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/pitch/PitchHarmonyEffectEngines.cpp
     effects/pitch/PitchShiftEffectEngines.cpp
     effects/pitch/PitchShiftVocoder.cpp
+    effects/pitch/RealSpectrum.cpp
     effects/dynamics/AmpEffectEngines.cpp
     effects/dynamics/CompressorEffectEngines.cpp
     effects/dynamics/DistortionEffectEngines.cpp

@@ -48,6 +48,11 @@ struct FMSynthTraits
 
     static bool isInternalParameter (const juce::String& id) { return isFMOperatorParameterId (id); }
 
+    // This instrument leaves processSampleHook empty, so the effects pass
+    // drops the per-sample call at compile time. An instrument that overrides
+    // the hook sets this to true (traits without the member call it).
+    static constexpr bool runsSampleHook = false;
+
     // Appends every FM parameter, in creation order, to the layout's list.
     static void addParameters (ParameterList& list, const AddModeParameters& addModeParameters,
                                const MakeFloatAttributes& makeFloatAttributes);

@@ -85,6 +85,10 @@ struct SixOperatorControlStep
     uint8_t carrierMask = 0;
     int8_t carriers[6] = {};
     int8_t carrierCount = 0;
+    // Every term reads an operator computed before it in the same sample, or
+    // its own or an earlier operator's output of the sample before: the
+    // operators can then run one after the other over a run of samples.
+    bool operatorsInRuns = false;
     int32_t routingKey = -2; // algorithm * 8 + feedback of the lists; -1 custom
     int32_t feedbackOperator = -1;
     int32_t length = 1;

@@ -5,6 +5,8 @@
 #include "fm/FMVoice.h"
 #include "fm/FastSine.h"
 #include "fm/FourOperatorEngine.h"
+#include "fm/SixOperatorOutputRun.h"
+#include "fm/TwoOperatorPairs.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
@@ -137,6 +139,22 @@ void prepareRouting (const EngineSettings& settings, const FMVoiceControlFrame& 
         }
         step.termCount[s] = static_cast<int8_t> (count);
     }
+    int position[6] = {6, 6, 6, 6, 6, 6};
+    for (int s = 5; s >= 0; --s)
+        position[step.order[s]] = s;
+    step.operatorsInRuns = true;
+    for (int s = 0; s < 6; ++s)
+    {
+        // An operator that appears twice in the order runs sample by sample.
+        if (position[step.order[s]] != s)
+            step.operatorsInRuns = false;
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            if (!(step.termPrevious[s][t] ? position[j] <= s : position[j] < s))
+                step.operatorsInRuns = false;
+        }
+    }
     step.carrierMask = plan->carrierMask;
     step.carrierCount = 0;
     for (int i = 0; i < 6; ++i)
@@ -192,6 +210,185 @@ inline double renderSubVoice (const SixOperatorControlStep& step, double (&phase
         history[0] = out[f];
     }
     return carrierSum;
+}
+
+constexpr int runLimit = SixOperatorControlStep::longLength;
+
+// What the samples of a run inside one control step share: per sample the
+// operators' amplitudes and the modulation scale; an operator silent in every
+// sample of the run is marked.
+struct SixOperatorRunInputs
+{
+    alignas (16) double amplitudes[6][runLimit];
+    alignas (16) double modulation[runLimit];
+    bool silent[6];
+    int length;
+};
+
+// renderSubVoice over a run of samples, one operator after the other in
+// computing order (the routing must allow it: operatorsInRuns). Each sample
+// gets the same arithmetic in the same order as renderSubVoice gives it, so the
+// results are the same; the sines of an operator that does not feed itself run
+// two samples at a time. carrierSums receives the carrier sum of each sample,
+// phasesOfFirst (when not null) the phase of the first operator.
+void renderSubVoiceRun (const SixOperatorControlStep& step, double (&phases)[6], double (&previousOutputs)[6],
+                        double (&history)[2], const double (&increments)[6], const SixOperatorRunInputs& in,
+                        double* carrierSums, double* phasesOfFirst) noexcept
+{
+    const int length = in.length;
+    alignas (16) double out[6][runLimit];
+    alignas (16) double allPhases[6][runLimit];
+    alignas (16) double x[runLimit];
+    const int f = step.feedbackOperator;
+
+    // The phases of every operator first. While every increment lies in
+    // (0, 2 pi] and every phase is at most 2 pi, a phase never needs more than
+    // one turn taken off, and two operators move side by side.
+    bool oneTurn = true;
+    for (int i = 0; i < 6; ++i)
+        oneTurn = oneTurn && increments[i] > 0.0 && increments[i] <= twoPi && phases[i] <= twoPi;
+#if defined(__SSE2__)
+    if (oneTurn)
+    {
+        const PairConstants& c = pairConstants;
+        for (int i = 0; i < 6; i += 2)
+        {
+            __m128d p = _mm_set_pd (phases[i + 1], phases[i]);
+            const __m128d increment = _mm_set_pd (increments[i + 1], increments[i]);
+            for (int k = 0; k < length; ++k)
+            {
+                p = _mm_add_pd (p, increment);
+                p = _mm_add_pd (p, _mm_and_pd (_mm_cmpgt_pd (p, c.twoPi), c.minusTwoPi));
+                _mm_storel_pd (allPhases[i] + k, p);
+                _mm_storeh_pd (allPhases[i + 1] + k, p);
+            }
+            phases[i] = _mm_cvtsd_f64 (p);
+            phases[i + 1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (p, p));
+        }
+    }
+    else
+#endif
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            double p = phases[i];
+            const double increment = increments[i];
+            for (int k = 0; k < length; ++k)
+            {
+                p += increment;
+                if (p >= 2.0 * fourPi)
+                    p = std::fmod (p, twoPi);
+                else if (p > twoPi)
+                    p -= twoPi;
+                allPhases[i][k] = p;
+            }
+            phases[i] = p;
+        }
+    }
+    if (phasesOfFirst != nullptr)
+        std::copy (allPhases[0], allPhases[0] + length, phasesOfFirst);
+
+    for (int s = 0; s < 6; ++s)
+    {
+        const int i = step.order[s];
+        const double* phase = allPhases[i];
+
+        double* o = out[i];
+        if (in.silent[i])
+        {
+            std::fill (o, o + length, 0.0);
+            continue;
+        }
+        const double* amplitude = in.amplitudes[i];
+        const bool feedback = i == f && step.feedbackScale != 0.0;
+        bool recurrent = feedback;
+        for (int t = 0; t < step.termCount[s]; ++t)
+            recurrent = recurrent || (step.termPrevious[s][t] && step.termSource[s][t] == i);
+
+        if (recurrent)
+        {
+            // The operator reads its own earlier outputs: sample by sample.
+            double h0 = history[0], h1 = history[1];
+            double own = previousOutputs[i];
+            for (int k = 0; k < length; ++k)
+            {
+                double value = 0.0;
+                const double a = amplitude[k];
+                if (a != 0.0)
+                {
+                    double sum = feedback ? (h0 + h1) / 2.0 * step.feedbackScale : 0.0;
+                    for (int t = 0; t < step.termCount[s]; ++t)
+                    {
+                        const int j = step.termSource[s][t];
+                        const double y = !step.termPrevious[s][t] ? out[j][k]
+                                         : j == i                 ? own
+                                         : k == 0                 ? previousOutputs[j]
+                                                                  : out[j][k - 1];
+                        if (step.termSelf[s][t])
+                            sum += std::tanh (y * step.termAmount[s][t]);
+                        else
+                            sum += y * step.termAmount[s][t] * in.modulation[k];
+                    }
+                    value = fastSine (phase[k] + sum) * a;
+                }
+                o[k] = value;
+                own = value;
+                h1 = h0;
+                h0 = value;
+            }
+            continue;
+        }
+
+        // The modulators' terms of every sample, then the sines. A modulator
+        // silent in the whole run adds nothing: a sum that starts at +0 never
+        // becomes -0, so leaving out a zero term changes no bit.
+        std::fill (x, x + length, 0.0);
+        for (int t = 0; t < step.termCount[s]; ++t)
+        {
+            const int j = step.termSource[s][t];
+            const double amount = step.termAmount[s][t];
+            if (step.termPrevious[s][t])
+            {
+                x[0] += previousOutputs[j] * amount * in.modulation[0];
+                for (int k = 1; k < length; ++k)
+                    x[k] += out[j][k - 1] * amount * in.modulation[k];
+            }
+            else if (!in.silent[j])
+            {
+                for (int k = 0; k < length; ++k)
+                    x[k] += out[j][k] * amount * in.modulation[k];
+            }
+        }
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 1 < length; k += 2)
+        {
+            const __m128d a = _mm_load_pd (amplitude + k);
+            const DoublePair y = fastSinePair ({_mm_add_pd (_mm_load_pd (phase + k), _mm_load_pd (x + k))});
+            // A lane whose amplitude is 0 stays +0, as a skipped operator does.
+            _mm_store_pd (o + k, _mm_and_pd (_mm_cmpneq_pd (a, _mm_setzero_pd ()), _mm_mul_pd (y.v, a)));
+        }
+#endif
+        for (; k < length; ++k)
+            o[k] = amplitude[k] == 0.0 ? 0.0 : fastSine (phase[k] + x[k]) * amplitude[k];
+    }
+
+    std::fill (carrierSums, carrierSums + length, 0.0);
+    for (int c = 0; c < step.carrierCount; ++c)
+    {
+        const int j = step.carriers[c];
+        if (in.silent[j])
+            continue;
+        for (int k = 0; k < length; ++k)
+            carrierSums[k] += out[j][k];
+    }
+    for (int i = 0; i < 6; ++i)
+        previousOutputs[i] = out[i][length - 1];
+    if (f >= 0)
+    {
+        history[1] = length >= 2 ? out[f][length - 2] : history[0];
+        history[0] = out[f][length - 1];
+    }
 }
 
 // The gains of a step's envelope levels. While the levels run straight in dB,
@@ -360,6 +557,175 @@ void beginStep (const EngineSettings& settings, FMVoice& voice, const FMVoiceCon
 }
 } // namespace
 
+namespace
+{
+// The frequency factors of the operators, from the step or, for the operators
+// with per-note sources, from the expression.
+struct SixOperatorFrequencies
+{
+    double ratios[6], detunes[6], fixedHz[6];
+};
+
+void perNoteFrequencies (const EngineSettings& settings, FMVoice& voice, const SixOperatorControlStep& step,
+                         const FMVoiceControlFrame& expression, SixOperatorFrequencies& f) noexcept
+{
+    for (int k = 0; k < 6; ++k)
+    {
+        const SixOperatorModulation& m = settings.sixOperatorModulation[k];
+        if (m.perNote)
+        {
+            f.ratios[k] = operatorParameterVoiceValue (m.ratio, expression);
+            f.fixedHz[k] = operatorParameterVoiceValue (m.fixedHz, expression);
+            const double cents = operatorParameterVoiceValue (m.detune, expression);
+            f.detunes[k] =
+                cents != 0.0 ? voice.caches.detune[k].get ({cents}, [&] { return std::pow (2.0, cents / 1200.0); })
+                             : 1.0;
+        }
+        else
+        {
+            f.ratios[k] = step.ratio[k];
+            f.fixedHz[k] = step.fixedHz[k];
+            f.detunes[k] = step.detuneFactor[k];
+        }
+    }
+}
+
+void phaseIncrements (const SixOperatorControlStep& step, const SixOperatorFrequencies& f, double basePitch,
+                      double phasePerHz, double (&increments)[6]) noexcept
+{
+    if (step.perNoteFrequencies)
+        for (int k = 0; k < 6; ++k)
+            increments[k] = (step.fixed[k] ? f.fixedHz[k] : basePitch * f.ratios[k]) * f.detunes[k] * phasePerHz;
+    else
+        for (int k = 0; k < 6; ++k)
+            increments[k] = basePitch * step.incrementScale[k] + step.incrementOffset[k];
+}
+
+// Samples first .. first + length - 1 of the block, all inside the current
+// control step, while the expression and pitch stand still and the spread's
+// fade either rests at 0 with the spread off or the spread is on: the same
+// results as rendering them one by one.
+void renderSixOperatorRun (const EngineSettings& settings, FMVoice& voice, const FMVoiceControlFrame& expression,
+                           double pitch, double sampleRate, float* left, float* right, int first, int length) noexcept
+{
+    SixOperatorControlStep& step = voice.sixOperatorStep;
+    const double phasePerHz = twoPi / sampleRate;
+    const int index = step.samplesDone;
+    step.countdown -= length;
+    step.samplesDone += length;
+
+    SixOperatorRunInputs in;
+    in.length = length;
+    double& modulationScale = voice.modulationScaleState;
+    for (int k = 0; k < length; ++k)
+    {
+        if (modulationScale < 0.0)
+            modulationScale = step.modulationTarget;
+        else
+            modulationScale += step.modulationCoefficient * (step.modulationTarget - modulationScale);
+        in.modulation[k] = modulationScale;
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        const double relative = step.relativeLevel[i];
+        const double solo = step.soloFactor[i];
+        const double* gains = step.envelopeGains[i] + index;
+        // Silent when every gain of the run is 0 and the factors keep it 0.
+        bool silent = relative * 0.0 * solo == 0.0;
+        int k = 0;
+#if defined(__SSE2__)
+        __m128d sounding = _mm_setzero_pd ();
+        for (; k + 1 < length && silent; k += 2)
+            sounding = _mm_or_pd (sounding, _mm_cmpneq_pd (_mm_loadu_pd (gains + k), _mm_setzero_pd ()));
+        silent = silent && _mm_movemask_pd (sounding) == 0;
+#endif
+        for (; k < length && silent; ++k)
+            silent = gains[k] == 0.0;
+        in.silent[i] = silent;
+        if (!silent)
+            for (k = 0; k < length; ++k)
+                in.amplitudes[i][k] = relative * gains[k] * solo;
+    }
+
+    SixOperatorFrequencies frequencies;
+    if (step.perNoteFrequencies)
+        perNoteFrequencies (settings, voice, step, expression, frequencies);
+
+    const bool extraOn = step.unisonOn;
+    alignas (16) double ramp[runLimit];
+    if (extraOn)
+    {
+        for (int k = 0; k < length; ++k)
+            ramp[k] = voice.unisonRamp != 1.0 ? unisonRampStep (voice.unisonRamp, true, sampleRate) : 1.0;
+        if (step.subVoicesFollow)
+            for (int s = 1; s < subVoices; ++s)
+            {
+                for (int i = 0; i < 6; ++i)
+                {
+                    voice.sixOperatorPhases[s][i] = voice.sixOperatorPhases[0][i];
+                    voice.sixOperatorPreviousOutputs[s][i] = voice.sixOperatorPreviousOutputs[0][i];
+                }
+                voice.feedbackHistory[s][0] = voice.feedbackHistory[0][0];
+                voice.feedbackHistory[s][1] = voice.feedbackHistory[0][1];
+            }
+    }
+    step.subVoicesFollow = !extraOn;
+
+    alignas (16) double sums[subVoices][runLimit];
+    alignas (16) double firstPhases[runLimit];
+    double increments[6];
+    phaseIncrements (step, frequencies, pitch, phasePerHz, increments);
+    renderSubVoiceRun (step, voice.sixOperatorPhases[0], voice.sixOperatorPreviousOutputs[0], voice.feedbackHistory[0],
+                       increments, in, sums[0], step.pwm > 0.0 ? firstPhases : nullptr);
+    if (extraOn)
+    {
+        const double ratio = step.unisonRatio;
+        phaseIncrements (step, frequencies, pitch * ratio, phasePerHz, increments);
+        renderSubVoiceRun (step, voice.sixOperatorPhases[1], voice.sixOperatorPreviousOutputs[1],
+                           voice.feedbackHistory[1], increments, in, sums[1], nullptr);
+        phaseIncrements (step, frequencies, pitch / ratio, phasePerHz, increments);
+        renderSubVoiceRun (step, voice.sixOperatorPhases[2], voice.sixOperatorPreviousOutputs[2],
+                           voice.feedbackHistory[2], increments, in, sums[2], nullptr);
+    }
+
+    double f1 = 0.0;
+    if (step.pwm > 0.0)
+        f1 = !step.perNoteFrequencies
+                 ? (step.fixed[0] ? step.fixedHz[0] : pitch * step.ratio[0] * step.detuneFactor[0])
+                 : (step.fixed[0] ? frequencies.fixedHz[0] : pitch * frequencies.ratios[0] * frequencies.detunes[0]);
+    if (step.pwm > 0.0)
+        for (int k = 0; k < length; ++k)
+            firstPhases[k] = polyBlepPulse (firstPhases[k], f1 / sampleRate, 0.5 - 0.3 * step.pwm) * step.pwm * 0.15 *
+                             step.envelopeGains[0][index + k];
+    if (extraOn)
+    {
+        const double a = step.widthA, b = step.widthB, c = step.widthC;
+        for (int k = 0; k < length; ++k)
+        {
+            const int n = first + k;
+            const double out0 = sums[0][k];
+            const double out1 = sums[1][k];
+            const double out2 = sums[2][k];
+            const double l = out0 + (a * out1 + c * out0 + b * out2 - out0) * ramp[k];
+            const double r = out0 + (a * out2 + c * out0 + b * out1 - out0) * ramp[k];
+            const double pulse = step.pwm > 0.0 ? firstPhases[k] : 0.0;
+            renderVoiceOutputSample (step.output, voice, (voice.samplesSinceStart + n) / sampleRate,
+                                     (l + pulse) * step.gain, (r + pulse) * step.gain, left[n], right[n]);
+        }
+    }
+    else
+    {
+        // Without the spread both channels carry sub-voice 0.
+        double* inputs = sums[1];
+        for (int k = 0; k < length; ++k)
+            inputs[k] = (sums[0][k] + (step.pwm > 0.0 ? firstPhases[k] : 0.0)) * step.gain;
+        renderVoiceOutputMonoRun (step.output, voice, voice.samplesSinceStart + first, sampleRate, inputs, length,
+                                  left + first, right + first);
+    }
+    voice.lastSecondsSinceStart = (voice.samplesSinceStart + (first + length - 1)) / sampleRate;
+}
+} // namespace
+
 void renderSixOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
                               double sampleRate, float& left, float& right) noexcept
 {
@@ -380,6 +746,18 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
     bool steady = false;
     for (int n = 0; n < numSamples; ++n)
     {
+        // While the controls stand still, the rest of the step runs operator by
+        // operator (with the spread's fade at rest or on).
+        if (steady && step.operatorsInRuns && step.countdown > 0 && voice.released == step.releasedSeen &&
+            voice.note == step.noteSeen && voice.velocity == step.velocitySeen &&
+            settings.routingSignature == step.routingSeen && (step.unisonOn || voice.unisonRamp == 0.0))
+        {
+            const int length = std::min (numSamples - n, static_cast<int> (step.countdown));
+            renderSixOperatorRun (settings, voice, expression, pitch, sampleRate, left, right, n, length);
+            n += length - 1;
+            continue;
+        }
+
         const double t = n == 0 ? secondsSinceStart : (voice.samplesSinceStart + n) / sampleRate;
 
         // The state belongs to one note: it is set up on the note's first sample,
@@ -425,6 +803,16 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             steady = vibratoStandsStill (settings, expression, t);
             for (std::size_t k = 0; k < std::size (before) && steady; ++k)
                 steady = before[k] == after[k];
+            // The samples from this one to the step's end keep this sample's
+            // controls: they can run operator by operator from here.
+            if (steady && step.operatorsInRuns && step.countdown > 0 &&
+                (step.unisonOn || voice.unisonRamp == 0.0))
+            {
+                const int length = std::min (numSamples - n, static_cast<int> (step.countdown));
+                renderSixOperatorRun (settings, voice, expression, pitch, sampleRate, left, right, n, length);
+                n += length - 1;
+                continue;
+            }
         }
         step.countdown -= 1;
         step.samplesDone += 1;
@@ -472,7 +860,8 @@ void renderSixOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
                     increments[k] = basePitch * step.incrementScale[k] + step.incrementOffset[k];
         };
 
-        unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
+        if (step.unisonOn ? voice.unisonRamp != 1.0 : voice.unisonRamp != 0.0)
+            unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;
         if (extraOn && step.subVoicesFollow)
         {

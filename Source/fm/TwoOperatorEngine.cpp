@@ -5,6 +5,7 @@
 #include "fm/FastSine.h"
 #include "fm/FourOperatorEnvelopeRamp.h"
 #include "fm/OperatorAlgorithms.h"
+#include "fm/SixOperatorOutputRun.h"
 #include "fm/TwoOperatorPairs.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 
 namespace kelvo
 {
@@ -354,9 +356,9 @@ DoublePair tanhPair (DoublePair x) noexcept
 // The sub-voices two by two over a segment; with the built-in routing, its
 // order and connections are known here, so that the operators' values stay in
 // registers.
-template <bool builtIn>
+template <bool builtIn, bool drifting, bool keyTracking>
 void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
-                             int length, double phasePerHz, bool keyTracking, bool keepCentrePhase) noexcept
+                             int length, double phasePerHz, bool keepCentrePhase) noexcept
 {
     constexpr double twoPi = 2.0 * pi;
     constexpr int lanes = 8;
@@ -370,7 +372,20 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
     const bool carrier[2] = {(step.carrierMask & 1u) != 0, (step.carrierMask & 2u) != 0};
     const DoublePair ratio[2] = {DoublePair::both (step.ratio[0]), DoublePair::both (step.ratio[1])};
     const DoublePair offset[2] = {DoublePair::both (step.offsetHz[0]), DoublePair::both (step.offsetHz[1])};
-    const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
+
+    // Which connections act in the segment: never (left out), in every sample,
+    // or in some (tested per sample).
+    enum : int8_t { never, always, sometimes };
+    int8_t acting[2][2];
+    for (int s = 0; s < 2; ++s)
+        for (int j = 0; j < 2; ++j)
+        {
+            const int i = builtIn ? (s == 0 ? 1 : 0) : step.order[s];
+            int count = 0;
+            for (int n = 0; n < length; ++n)
+                count += std::abs (segment.amount[j][i][n]) <= 0.000001 ? 0 : 1;
+            acting[s][j] = count == 0 ? never : (count == length ? always : sometimes);
+        }
 
     for (int q = 0; q < lanes / 2; ++q)
     {
@@ -399,7 +414,7 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
             // Key tracking lowers an operator's level above middle C, by the
             // sub-voice's own pitch.
             DoublePair keyScale[2] = {DoublePair::both (1.0), DoublePair::both (1.0)};
-            if (keyTracking)
+            if constexpr (keyTracking)
             {
                 const double lanePitch[2] = {pitch.lane0 (), pitch.lane1 ()};
                 double scales[2][2];
@@ -419,8 +434,10 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
             for (int s = 0; s < 2; ++s)
             {
                 const int i = builtIn ? builtInOrder[s] : step.order[s];
-                const DoublePair detuneNow =
-                    (drifting && stepPosition > 0) ? detuneStart[i] + detuneSlope[i] * position : detuneStart[i];
+                DoublePair detuneNow = detuneStart[i];
+                if constexpr (drifting)
+                    if (stepPosition > 0)
+                        detuneNow = detuneStart[i] + detuneSlope[i] * position;
                 const DoublePair frequency = maxOf (detuneNow * pitch * ratio[i] + offset[i], k.lowestHz);
                 DoublePair next = phase[i] + frequency * perHz;
                 if (anyAtOrAbove (next, k.fourPi))
@@ -443,8 +460,10 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
 #pragma GCC unroll 2
                 for (int j = 0; j < 2; ++j)
                 {
+                    if (acting[s][j] == never)
+                        continue;
                     const double amount = segment.amount[j][i][n];
-                    if (std::abs (amount) <= 0.000001)
+                    if (acting[s][j] == sometimes && std::abs (amount) <= 0.000001)
                         continue;
                     const DoublePair y = (builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j]) ? previous[j] : out[j];
                     if (builtIn ? builtInSelf[s][j] : step.termSelf[s][j])
@@ -453,7 +472,7 @@ void renderTwoOperatorPairs (const TwoOperatorControlStep& step, FMVoice& voice,
                         x = x + y * DoublePair::both (amount) * DoublePair::both (segment.modulationScale[n]);
                 }
                 DoublePair level = DoublePair::both (base);
-                if (keyTracking)
+                if constexpr (keyTracking)
                     level = keyScale[i] * level;
                 out[i] = fastSinePair (phase[i] + x) * level;
             }
@@ -502,10 +521,27 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
     }
     for (int n = 0; n < length; ++n)
         segment.left[n] = segment.right[n] = 0.0;
+    const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
+    auto render = [&] (auto builtIn, auto drift, auto tracking) {
+        renderTwoOperatorPairs<decltype (builtIn)::value, decltype (drift)::value, decltype (tracking)::value> (
+            step, voice, segment, length, phasePerHz, keepCentrePhase);
+    };
+    auto withTracking = [&] (auto builtIn, auto drift) {
+        if (keyTracking)
+            render (builtIn, drift, std::true_type {});
+        else
+            render (builtIn, drift, std::false_type {});
+    };
+    auto withDrift = [&] (auto builtIn) {
+        if (drifting)
+            withTracking (builtIn, std::true_type {});
+        else
+            withTracking (builtIn, std::false_type {});
+    };
     if (step.custom)
-        renderTwoOperatorPairs<false> (step, voice, segment, length, phasePerHz, keyTracking, keepCentrePhase);
+        withDrift (std::false_type {});
     else
-        renderTwoOperatorPairs<true> (step, voice, segment, length, phasePerHz, keyTracking, keepCentrePhase);
+        withDrift (std::true_type {});
 }
 } // namespace
 
@@ -577,6 +613,31 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         renderTwoOperatorSubVoices (step, voice, segment, length, sampleRate, step.pwm > 0.0);
         step.samplesDone += length;
 
+        // Both channels the same (no width), pan and clock past the start fade:
+        // the output stage runs the segment at once.
+        bool mono = segment.seconds[0] >= 0.002;
+        for (int n = 0; n < length && mono; ++n)
+            mono = segment.left[n] == segment.right[n] && segment.pan[n] == segment.pan[0];
+        if (mono)
+        {
+            double* inputs = segment.left;
+            for (int n = 0; n < length; ++n)
+            {
+                double l = segment.left[n];
+                if (step.pwm > 0.0)
+                {
+                    const double dt = step.ratio[0] * segment.pitch[n] / sampleRate;
+                    l += polyBlepPulse (segment.centrePhase[n], dt, 0.5 - 0.3 * step.pwm) * step.pwm * 0.15 *
+                         segment.envelope0[n];
+                }
+                inputs[n] = l * segment.velocity[n] * 0.375;
+            }
+            voice.pan = segment.pan[0];
+            renderVoiceOutputMonoRun (step.output, voice, voice.samplesSinceStart + done, sampleRate, inputs, length,
+                                      left + done, right + done);
+            done += length;
+            continue;
+        }
         for (int n = 0; n < length; ++n)
         {
             double l = segment.left[n];

@@ -31,8 +31,9 @@ inline DoublePair operator* (DoublePair a, DoublePair b) noexcept { return {_mm_
 // std::max (a, b) lane by lane: a unless a < b.
 inline DoublePair maxOf (DoublePair a, DoublePair b) noexcept
 {
-    const __m128d less = _mm_cmplt_pd (a.v, b.v);
-    return {_mm_or_pd (_mm_and_pd (less, b.v), _mm_andnot_pd (less, a.v))};
+    // maxpd (b, a) gives b where b > a and a otherwise (a NaN a included):
+    // exactly a < b ? b : a.
+    return {_mm_max_pd (b.v, a.v)};
 }
 // Adds step to the lanes above limit (a wrapped phase: step is minus a turn).
 inline DoublePair addWhereAbove (DoublePair x, DoublePair limit, DoublePair step) noexcept

@@ -6,9 +6,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kelvo
 {
+namespace
+{
+// Traits that do not say run the hook, so an instrument overriding it is not
+// silently skipped.
+template <typename T, typename = void> struct RunsSampleHook : std::true_type
+{
+};
+template <typename T>
+struct RunsSampleHook<T, std::void_t<decltype (T::runsSampleHook)>> : std::bool_constant<T::runsSampleHook>
+{
+};
+template <typename T> constexpr bool traitsRunSampleHook = RunsSampleHook<T>::value;
+} // namespace
+
 template <typename Traits> void CommonSynthProcessor<Traits>::resolveBlockParameterPointers ()
 {
     auto main = [this] (const char* id) -> const std::atomic<float>* { return mainTree.getRawParameterValue (id); };
@@ -459,8 +474,11 @@ void CommonSynthProcessor<Traits>::processEffects (juce::AudioBuffer<float>& buf
     effectChain.summariseVoices (engineBlock.voices.data (), voiceAllocator.startOrders (),
                                  voiceAllocator.startCounter (), (float)engineBlock.settings.pitchBend,
                                  buffer.getNumSamples (), sampleRate);
-    effectChain.process (buffer, engineBlock.settings, sampleRate, tempoBpm,
-                         [this] (float& left, float& right) { processSampleHook (left, right); });
+    if constexpr (traitsRunSampleHook<Traits>)
+        effectChain.process (buffer, engineBlock.settings, sampleRate, tempoBpm,
+                             [this] (float& left, float& right) { processSampleHook (left, right); });
+    else
+        effectChain.process (buffer, engineBlock.settings, sampleRate, tempoBpm, [] (float&, float&) noexcept {});
 }
 
 template <typename Traits>

@@ -115,6 +115,8 @@ public:
     virtual bool canInsertEffect (InstrumentEffectType) const { return true; }
     virtual void processBlockHook (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
     virtual void afterPresetRestored () {}
+    // Called for every stereo sample before the built-in effects, unless the
+    // traits set runsSampleHook to false (this instrument does: it is empty).
     virtual void processSampleHook (float& left, float& right);
 
     //==========================================================================

@@ -63,39 +63,82 @@ struct Measurement
 {
     test::CatalogueCase c;
     double meanNs = 0.0;
-    double worstNs = 0.0;
+    double worstBlockNs = 0.0;
+    double worstCallNs = 0.0;
 };
 
+// The processor hands the slots blocks of this many stereo samples.
+constexpr int blockSize = 512;
+
+void fillNoise (Noise& noise, float* left, float* right, int count)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        left[n] = noise.next ();
+        right[n] = noise.next ();
+    }
+}
+
+// The slots one after the other over each block, as the chain runs them.
 double meanNsPerSample (const std::vector<EffectSlotEngine*>& slots, const std::vector<EffectSlotSettings>& settings,
                         long samples)
 {
     Noise noise;
-    for (long n = 0; n < 4800; ++n) // settle the mix gain and the engines
-    {
-        float l = noise.next (), r = noise.next ();
+    float left[blockSize], right[blockSize];
+    const auto runBlock = [&] (int count) {
+        fillNoise (noise, left, right, count);
         for (size_t i = 0; i < slots.size (); ++i)
-            slots[i]->processSample (settings[i], l, r, rate, 120.0f, 220.0f, nullptr);
-    }
+            slots[i]->processBlock (settings[i], left, right, count, rate, 120.0f, 220.0f, nullptr);
+    };
+    for (long n = 0; n < 4800; n += blockSize) // settle the mix gain and the engines
+        runBlock ((int)std::min ((long)blockSize, 4800 - n));
     float acc = 0.0f;
     const auto start = Clock::now ();
-    for (long n = 0; n < samples; ++n)
+    for (long n = 0; n < samples; n += blockSize)
     {
-        float l = noise.next (), r = noise.next ();
-        for (size_t i = 0; i < slots.size (); ++i)
-            slots[i]->processSample (settings[i], l, r, rate, 120.0f, 220.0f, nullptr);
-        acc += l + r;
+        const int count = (int)std::min ((long)blockSize, samples - n);
+        runBlock (count);
+        for (int k = 0; k < count; ++k)
+            acc += left[k] + right[k];
     }
     const std::chrono::duration<double, std::nano> elapsed = Clock::now () - start;
     sink = acc;
     return elapsed.count () / (double)samples;
 }
 
-// The longest single call with moving knobs. Three passes, keeping the
-// smallest of their maxima so that one preemption by the system does not
-// stand for the engine.
-double worstCallNs (EffectSlotEngine& slot, const test::CatalogueCase& c, long samples)
+struct WorstCalls
 {
-    double best = 1.0e300;
+    double blockNs = 0.0; // the longest block of blockSize samples
+    double callNs = 0.0;  // the longest single-sample call
+};
+
+// The longest block and the longest single-sample call with moving knobs
+// (the knobs move between blocks, and between calls every 64 samples). Three
+// passes each, keeping the smallest of their maxima so that one preemption by
+// the system does not stand for the engine.
+WorstCalls worstCallsNs (EffectSlotEngine& slot, const test::CatalogueCase& c, long samples)
+{
+    WorstCalls best{1.0e300, 1.0e300};
+    float left[blockSize], right[blockSize];
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        slot.prepare (rate);
+        auto s = settingsOf (c);
+        Noise noise;
+        double worst = 0.0;
+        for (long n = 0; n < samples; n += blockSize)
+        {
+            const int count = (int)std::min ((long)blockSize, samples - n);
+            moveKnobs (s, c, n);
+            fillNoise (noise, left, right, count);
+            const auto start = Clock::now ();
+            slot.processBlock (s, left, right, count, rate, 120.0f, 220.0f, nullptr);
+            const std::chrono::duration<double, std::nano> call = Clock::now () - start;
+            worst = std::max (worst, call.count ());
+            sink = left[0] + right[count - 1];
+        }
+        best.blockNs = std::min (best.blockNs, worst);
+    }
     for (int pass = 0; pass < 3; ++pass)
     {
         slot.prepare (rate);
@@ -112,7 +155,7 @@ double worstCallNs (EffectSlotEngine& slot, const test::CatalogueCase& c, long s
             worst = std::max (worst, call.count ());
             sink = l + r;
         }
-        best = std::min (best, worst);
+        best.callNs = std::min (best.callNs, worst);
     }
     return best;
 }
@@ -247,26 +290,36 @@ void runEffectsBenchmark (double seconds)
     std::vector<Measurement> results;
 
     std::printf ("## One slot, %.0f Hz, %.1f s of noise per row\n\n", rate, (double)samples / rate);
-    std::printf ("Knobs at 50 for the mean; every knob moving (a new value every 64 samples) for the worst single "
-                 "call (best of three passes). Budget per stereo sample: %.1f ns.\n\n",
-                 budgetNs);
-    std::printf ("| type, device | ns / stereo sample | worst call ns |\n|---|---:|---:|\n");
+    std::printf ("Blocks of %d stereo samples, knobs at 50 for the mean. Every knob moving for the worst block (a new "
+                 "value each block) and for the worst single call of one stereo sample (a new value every 64 "
+                 "samples), best of three passes each. Budget per stereo sample: %.1f ns, per block: %.0f ns.\n\n",
+                 blockSize, budgetNs, budgetNs * blockSize);
+    std::printf ("| type, device | ns / stereo sample | worst block ns | worst single call ns |\n|---|---:|---:|---:|\n");
     for (const auto& c : cases)
     {
         slot->prepare (rate);
         Measurement m;
         m.c = c;
         m.meanNs = meanNsPerSample ({slot.get ()}, {settingsOf (c)}, samples);
-        m.worstNs = worstCallNs (*slot, c, std::min (samples, (long)rate));
+        const auto worstCalls = worstCallsNs (*slot, c, std::min (samples, (long)rate));
+        m.worstBlockNs = worstCalls.blockNs;
+        m.worstCallNs = worstCalls.callNs;
         results.push_back (m);
-        std::printf ("| %s | %.1f | %.0f |\n", caseLabel (c).c_str (), m.meanNs, m.worstNs);
+        std::printf ("| %s | %.1f | %.0f | %.0f |\n", caseLabel (c).c_str (), m.meanNs, m.worstBlockNs,
+                     m.worstCallNs);
         std::fflush (stdout);
     }
 
+    auto worstBlock = std::max_element (results.begin (), results.end (), [] (const auto& a, const auto& b) {
+        return a.worstBlockNs < b.worstBlockNs;
+    });
+    std::printf ("\nWorst block of any engine: %.0f ns (%s), %.1f %% of the block's real time.\n",
+                 worstBlock->worstBlockNs, caseLabel (worstBlock->c).c_str (),
+                 100.0 * worstBlock->worstBlockNs / (budgetNs * blockSize));
     auto worst = std::max_element (results.begin (), results.end (),
-                                   [] (const auto& a, const auto& b) { return a.worstNs < b.worstNs; });
-    std::printf ("\nWorst single call of any engine: %.0f ns (%s), %.2f samples of real time.\n",
-                 worst->worstNs, caseLabel (worst->c).c_str (), worst->worstNs / budgetNs);
+                                   [] (const auto& a, const auto& b) { return a.worstCallNs < b.worstCallNs; });
+    std::printf ("Worst single call of any engine: %.0f ns (%s), %.2f samples of real time.\n", worst->worstCallNs,
+                 caseLabel (worst->c).c_str (), worst->worstCallNs / budgetNs);
 
     // The eight heaviest rows in eight slots, one after the other.
     auto byCost = results;
@@ -284,8 +337,8 @@ void runEffectsBenchmark (double seconds)
         std::printf ("%zu. %s (%.1f ns alone)\n", i + 1, caseLabel (byCost[i].c).c_str (), byCost[i].meanNs);
     }
     const double chainNs = meanNsPerSample (chainSlots, chainSettings, samples);
-    std::printf ("\nChain: %.1f ns per stereo sample against the budget of %.1f ns (%.1f %%).\n", chainNs, budgetNs,
-                 100.0 * chainNs / budgetNs);
+    std::printf ("\nChain, in blocks of %d: %.1f ns per stereo sample against the budget of %.1f ns (%.1f %%).\n",
+                 blockSize, chainNs, budgetNs, 100.0 * chainNs / budgetNs);
 
     std::printf ("\n## Falling asleep and waking, one slot per type (device 0, knobs at 50)\n\n");
     std::printf ("| type | call that falls asleep ns | first call after waking ns |\n|---|---:|---:|\n");

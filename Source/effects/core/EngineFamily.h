@@ -73,6 +73,46 @@ void runEngine (Engine& engine, float& left, float& right, const EffectSlotSetti
     else
         engine.process (left, right, settings.macro ('A'), settings.macro ('B'), mixGain);
 }
+// An engine may offer processSegment (left, right, mixGains, count, settings,
+// context): count samples in place, sample j at mix gain mixGains[j], the
+// same as its process on each in turn, with work that depends on the settings
+// alone done once.
+template <typename Engine, typename = void> struct HasSegment : std::false_type
+{
+};
+template <typename Engine>
+struct HasSegment<Engine, std::void_t<decltype (std::declval<Engine&> ().processSegment (
+                              std::declval<float*> (), std::declval<float*> (), std::declval<const float*> (), 0,
+                              std::declval<const EffectSlotSettings&> (), std::declval<const EffectProcessContext&> ()))>>
+    : std::true_type
+{
+};
+
+// count stereo samples of one engine, sample j at mix gain mixGains[j]: the
+// engine's own processSegment when it has one, else its process on each
+// sample in turn.
+template <typename Engine>
+void runEngineSegment (Engine& engine, float* left, float* right, const float* mixGains, int count,
+                       const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept
+{
+    if constexpr (HasSegment<Engine>::value)
+        engine.processSegment (left, right, mixGains, count, settings, context);
+    else
+        for (int j = 0; j < count; ++j)
+            runEngine (engine, left[j], right[j], settings, mixGains[j], context);
+}
+
+template <typename Tuple, std::size_t... index>
+void runIndexedSegment (Tuple& engines, int chosen, std::index_sequence<index...>, float* left, float* right,
+                        const float* mixGains, int count, const EffectSlotSettings& settings,
+                        const EffectProcessContext& context) noexcept
+{
+    (void)((chosen == static_cast<int> (index)
+                ? (runEngineSegment (std::get<index> (engines), left, right, mixGains, count, settings, context), true)
+                : false) ||
+           ...);
+}
+
 // Runs engine `index` of the tuple; an index outside it runs nothing.
 template <typename Tuple, std::size_t... index>
 void runIndexed (Tuple& engines, int chosen, std::index_sequence<index...>, float& left, float& right,
@@ -120,6 +160,16 @@ template <typename... Engines> struct EngineFamily
         detail::runIndexed (engines, device, std::index_sequence_for<Engines...>{}, left, right, settings, mixGain,
                             context);
     }
+
+    // The same as process on each of count samples in turn, sample j at mix
+    // gain mixGains[j]; the engine is picked once.
+    void processSegment (int engineChoice, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept
+    {
+        device = std::clamp (engineChoice, 0, numDevices - 1);
+        detail::runIndexedSegment (engines, device, std::index_sequence_for<Engines...>{}, left, right, mixGains, count,
+                                   settings, context);
+    }
 };
 
 // The engines of a type that picks its engine by the mode 0..6 of a knob.
@@ -159,6 +209,17 @@ template <typename Modes, typename... Engines> struct ModeEngineFamily
         const int chosen = modeChoice >= 0 && modeChoice < modeCount ? Modes::engineOf[modeChoice] : 0;
         detail::runIndexed (engines, chosen, std::index_sequence_for<Engines...>{}, left, right, settings, mixGain,
                             context);
+    }
+
+    // The same as process on each of count samples in turn, sample j at mix
+    // gain mixGains[j]; the engine is picked once.
+    void processSegment (int modeChoice, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept
+    {
+        mode = modeChoice;
+        const int chosen = modeChoice >= 0 && modeChoice < modeCount ? Modes::engineOf[modeChoice] : 0;
+        detail::runIndexedSegment (engines, chosen, std::index_sequence_for<Engines...>{}, left, right, mixGains, count,
+                                   settings, context);
     }
 };
 } // namespace kelvo

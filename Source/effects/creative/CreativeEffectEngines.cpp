@@ -48,6 +48,34 @@ float morph (float from, float to, float position, float amount) noexcept
     return (from + (to - from) * position) * amount;
 }
 
+// FractionalDelayLine::read with the four positions wrapped without a
+// division: the same arithmetic, so the same result.
+float readLine (const FractionalDelayLine& line, double seconds) noexcept
+{
+    const double d = seconds * line.sampleRate;
+    const int n = (int)line.samples.size ();
+    if (!(d >= 1.0 && d <= (double)(n - 4)))
+        return line.readSamples (d); // the limits, an empty line, a non-finite delay
+    const int i = (int)d;
+    const double t = d - (double)i;
+    int a = line.writeIndex - i + 1; // one sample newer than y0
+    if (a < 0)
+        a += n;
+    const int b = a == 0 ? n - 1 : a - 1, c = b == 0 ? n - 1 : b - 1, e = c == 0 ? n - 1 : c - 1;
+    const float* ring = line.samples.data ();
+    const double p0 = ring[a];
+    const double y0 = ring[b];
+    const double y1 = ring[c];
+    const double y2 = ring[e];
+    const double c1 = 0.5 * (y1 - p0);
+    const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+    const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
+    return (float)(((c3 * t + c2) * t + c1) * t + y0);
+}
+
+// ln 0.001: pow (0.001, x) is exp (x ln 0.001).
+constexpr double logOfThousandth = -6.907755278982137;
+
 void prepareLines (FractionalDelayLine* lines, int count, double rate, double seconds)
 {
     for (int i = 0; i < count; ++i)
@@ -147,12 +175,18 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
 
     const double h = pct (s, 'H');
     const double pitch = activity.newestFrequency > 20.0f ? (double)activity.newestFrequency : 110.0;
-    const double f0 = 55.0 * std::pow (8.0, pct (s, 'A')) * (1.0 - h) + pitch * h;
+    // The knobs' powers, worked out again only when their knob moves.
+    if (knobPowerA != s.macro ('A') || !knobPowersValid)
+        powerOfA = std::pow (8.0, pct (s, 'A')), knobPowerA = s.macro ('A');
+    if (knobPowerC != s.macro ('C') || !knobPowersValid)
+        powerOfC = std::pow (0.09, pct (s, 'C')), knobPowerC = s.macro ('C');
+    knobPowersValid = true;
+    const double f0 = 55.0 * powerOfA * (1.0 - h) + pitch * h;
     const float press = (float)(pct (s, 'I') * (double)std::clamp (activity.newestPressure, 0.0f, 1.0f) * 0.045);
     const double d = pct (s, 'D');
     const float e = (float)pct (s, 'E');
     const double decaySeconds = 5.2 * pct (s, 'B') + 0.12;
-    const float dampingHz = (float)(13500.0 * std::pow (0.09, pct (s, 'C')));
+    const float dampingHz = (float)(13500.0 * powerOfC);
     const float crossFeed = 0.03f * e;
     const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
     const float dryLeft = left, dryRight = right;
@@ -173,13 +207,16 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
         const double period = 1.0 / f;
         const float fd = std::clamp ((1.0f + damping) * dampingHz, 300.0f, (float)(0.43 * rate));
 
-        const float yLeft = lowpass (dampLeft[k], linesLeft[k].read (period), fd, rate);
-        const float yRight =
-            lowpass (dampRight[k], linesRight[k].read (period * (1.0 + 0.0017 * (double)(i + 1) + 0.004 * (double)pan)),
-                     fd, rate);
+        // One factor for both channels' low-passes.
+        const float factor = singlePole::coefficient (singlePole::limitCutoff (fd, rate), rate);
+        const float yLeft = singlePole::step (dampLeft[k], readLine (linesLeft[k], period), factor);
+        const float yRight = singlePole::step (
+            dampRight[k], readLine (linesRight[k], period * (1.0 + 0.0017 * (double)(i + 1) + 0.004 * (double)pan)),
+            factor);
 
         const float ringing =
-            (float)std::pow (0.001, period / std::max (decaySeconds * (1.0 + (double)decay), 0.08)) + press;
+            (float)std::exp (period / std::max (decaySeconds * (1.0 + (double)decay), 0.08) * logOfThousandth) +
+            press;
         const float fb = std::min (ringing, feedbackLimit);
         const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
         linesLeft[k].write (yLeft * fb + in * dryLeft + yRight * crossFeed);
@@ -358,13 +395,28 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
                                       double rate, const VoiceActivitySnapshot& activity) noexcept
 {
     const double mod = modulator.next (s.macro ('F'), s.macro ('E'), activity);
-    const double centre = 180.0 * std::pow (18.0, pct (s, 'A'));
+    if (!knobValuesValid || knobA != s.macro ('A'))
+        centre = 180.0 * std::pow (18.0, pct (s, 'A')), knobA = s.macro ('A');
+    if (!knobValuesValid || knobG != s.macro ('G'))
+    {
+        detuneUp = std::pow (2.0, 0.045 * pct (s, 'G'));
+        detuneDown = std::pow (2.0, -0.045 * pct (s, 'G'));
+        knobG = s.macro ('G');
+    }
+    if (!knobValuesValid || knobD != s.macro ('D'))
+    {
+        const double tilt = 2.0 * pct (s, 'D') - 1.0;
+        for (int i = 0; i < 8; ++i)
+        {
+            const double pos = 2.0 * ((double)i / 7.0 - 0.5);
+            bandGains[(size_t)i] = std::pow (10.0f, (float)(pos * tilt * 5.0 / 20.0));
+        }
+        knobD = s.macro ('D');
+    }
+    knobValuesValid = true;
     const double spread = 2.4 * pct (s, 'B') + 0.45;
     const double k = 1.0 / (1.0 + 13.0 * pct (s, 'C'));
-    const double tilt = 2.0 * pct (s, 'D') - 1.0;
     const double press = pct (s, 'H') * (double)activity.newestPressure * 0.1;
-    const double detuneUp = std::pow (2.0, 0.045 * pct (s, 'G'));
-    const double detuneDown = std::pow (2.0, -0.045 * pct (s, 'G'));
     const double focus = pct (s, 'I');
 
     float sumL = 0.0f, sumR = 0.0f;
@@ -372,8 +424,8 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
     {
         const double pos = 2.0 * ((double)i / 7.0 - 0.5);
         const double e = (0.12 + 0.03 * (double)i) * mod + pos * press + pos * spread;
-        const double fL = std::clamp (std::pow (2.0, e) * centre, 40.0, 0.42 * rate);
-        const float bandGain = std::pow (10.0f, (float)(pos * tilt * 5.0 / 20.0));
+        const double fL = std::clamp (std::exp2 (e) * centre, 40.0, 0.42 * rate);
+        const float bandGain = bandGains[(size_t)i];
 
         const double gL = std::tan (pi * std::clamp (fL, 20.0, 0.45 * rate) / rate);
         const double bpL = bandsLeft[(size_t)i].bandPass ((double)left, gL, k);

@@ -46,6 +46,10 @@ struct EvolvingResonatorEngine
     std::array<float, 6> dampLeft{}, dampRight{};
     ResonatorTargets fromTargets, toTargets;
     EvolutionRamp ramp;
+    // 8^A and 0.09^C (A, C as fractions) for the knob values beside them.
+    float knobPowerA = 0.0f, knobPowerC = 0.0f;
+    double powerOfA = 1.0, powerOfC = 1.0;
+    bool knobPowersValid = false;
 
     void reset () noexcept;
     void newTargets (float amount) noexcept;
@@ -99,6 +103,11 @@ struct SpectralAnimatorEngine
     double sampleRate = 44100.0;
     std::array<SvfBandState, 8> bandsLeft{}, bandsRight{};
     MotionModulator modulator;
+    // Values of knobs A, D and G and what they set, worked out again only when one moves.
+    float knobA = 0.0f, knobD = 0.0f, knobG = 0.0f;
+    bool knobValuesValid = false;
+    double centre = 180.0, detuneUp = 1.0, detuneDown = 1.0;
+    std::array<float, 8> bandGains{};
 
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,

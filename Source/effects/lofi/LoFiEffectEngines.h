@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/primitives/QuadratureOscillator.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,9 @@ struct SampleAndHoldEngine
     float postLeft = 0.0f, postRight = 0.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct ClockedResamplerEngine
@@ -38,6 +42,9 @@ struct ClockedResamplerEngine
     uint32_t random = 0x9152B7C3u;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct CompandedCodecEngine
@@ -46,7 +53,23 @@ struct CompandedCodecEngine
     float bandLeft = 0.0f, bandRight = 0.0f;
     uint32_t randomLeft = 0x82C13571u, randomRight = 0x51B942DDu;
 
+    // The expanded level of each code magnitude 0 .. 2^13 for the curve
+    // (mu, steps) in use, worked out the first time a code needs it: a level
+    // is current when its stamp is levelStamp. Empty until prepareLevels.
+    static constexpr size_t levelCount = 8193;
+    std::vector<float> levels;
+    std::vector<uint32_t> levelStamps;
+    uint32_t levelStamp = 0;
+    float levelMu = 0.0f, levelSteps = 0.0f;
+
+    // Sizes the table (allocating only the first time) and marks it stale.
+    void prepareLevels ();
+    void startLevels (float mu, float steps) noexcept;
+
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct AdpcmChannelState
@@ -64,6 +87,8 @@ struct AdpcmCodecEngine
 
     void process (float& leftSample, float& rightSample, const EffectSlotSettings& settings, float mixGain,
                   double rate) noexcept;
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct LowBitrateCodecEngine
@@ -75,6 +100,9 @@ struct LowBitrateCodecEngine
     float frameScale = 0.25f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct TapeNoiseEngine
@@ -88,8 +116,16 @@ struct TapeNoiseEngine
     double humPhase = 0.0; // radians
     double wowPhase = 0.0; // radians
     float envelope = 0.0f;
+    // The hum's and the wow's sines by rotation, set from the exact phases
+    // every control step; the increments they turn by are the phases' steps.
+    QuadratureOscillator humSine, wowSine;
+    double humStep = 0.0, wowStep = 0.0;
+    int32_t sinesUntilSync = 0; // 0: the next sample sets both from their phases
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct VinylCrackleEngine
@@ -104,6 +140,9 @@ struct VinylCrackleEngine
     float pop = 0.0f; // shared by both channels
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct TapeDropoutEngine
@@ -118,6 +157,9 @@ struct TapeDropoutEngine
     float gain = 1.0f;
 
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
 };
 
 struct GlitchHoldEngine
@@ -137,6 +179,9 @@ struct GlitchHoldEngine
     // and none when the size is unchanged.
     void prepare (double rate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                         double rate) noexcept;
     void startHold (const EffectSlotSettings& settings, double rate) noexcept;
 };
 
@@ -172,5 +217,9 @@ struct LoFiEffectEngines
     void reset () noexcept; // as prepare at the rate last prepared; no allocation
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples of one engine in place, sample j at mix gain mixGains[j]:
+    // the same as process on each in turn, the knobs read once.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

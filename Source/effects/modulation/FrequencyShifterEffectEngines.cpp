@@ -1,6 +1,7 @@
 #include "effects/modulation/FrequencyShifterEffectEngines.h"
 
 #include "effects/core/ModulationEffectMath.h"
+#include "effects/primitives/HilbertTransformer.h"
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
@@ -16,7 +17,58 @@ double knob (const EffectSlotSettings& s, char letter) noexcept
 {
     return std::clamp ((double)s.macro (letter), 0.0, 100.0);
 }
+
+// The quadrature filter's taps, taken from the shared filter so that both
+// agree bit for bit. Every odd tap and both end taps are zero.
+const HilbertTransformer referenceFilter;
+
+// The phase of a shifter's oscillator moved on and kept in 0..2 pi.
+inline void advanceShifterPhase (double& phase, double step) noexcept
+{
+    phase += step;
+    while (phase >= twoPi)
+        phase -= twoPi;
+    while (phase < 0.0)
+        phase += twoPi;
+}
+
+// phaseMath::advanceCycles without the libm floor (same arithmetic).
+inline void advanceSweep (double& position, double step) noexcept
+{
+    if (!std::isfinite (step))
+        return;
+    const double x = position + step;
+    double whole = std::abs (x) < 1.0e15 ? (double)(int64_t)x : std::floor (x);
+    if (whole > x)
+        whole -= 1.0;
+    const double f = x - whole;
+    position = f < 1.0 ? f : 0.0;
+}
+
 } // namespace
+
+void QuadratureSplitter::prepare () noexcept
+{
+    for (float& h : history)
+        h = 0.0f;
+    writeIndex = 0;
+}
+
+QuadratureSplitter::Output QuadratureSplitter::process (float x) noexcept
+{
+    // history[writeIndex + length - k] is the input k samples ago.
+    history[writeIndex] = x;
+    history[writeIndex + length] = x;
+    const float* h = history + writeIndex + length;
+    const float* c = referenceFilter.coefficients;
+    float im = h[-2] * c[2];
+    for (int k = 4; k <= 28; k += 2)
+        im += h[-k] * c[k];
+    const float re = h[-15];
+    if (++writeIndex >= length)
+        writeIndex = 0;
+    return {re, im};
+}
 
 double frequencyShiftHz (const EffectSlotSettings& s) noexcept
 {
@@ -64,23 +116,29 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
     const auto l = hilbertLeft.process (dryL);
     const auto r = hilbertRight.process (dryR);
 
-    const double base = frequencyShiftHz (settings);
-    const double range = 50.0 + 3500.0 * knob (settings, 'H') * 0.01;
-    const double speed = 0.02 + 0.85 * knob (settings, 'I') * 0.01;
-    const double sign = settings.macro ('G') >= 50.0f ? 1.0 : -1.0;
-    const double increment = speed * sign / sampleRate;
+    if (inputs.changed (settings.macros.data (), 0.0f, sampleRate))
+    {
+        base = frequencyShiftHz (settings);
+        range = 50.0 + 3500.0 * knob (settings, 'H') * 0.01;
+        const double speed = 0.02 + 0.85 * knob (settings, 'I') * 0.01;
+        sign = settings.macro ('G') >= 50.0f ? 1.0 : -1.0;
+        increment = speed * sign / sampleRate;
+    }
 
     double sumL = 0.0, sumR = 0.0, weightSum = 0.0;
     for (int v = 0; v < voiceCount; ++v)
     {
-        phaseMath::advanceCycles (sweepPosition[v], increment);
+        advanceSweep (sweepPosition[v], increment);
         const double u = sign > 0.0 ? sweepPosition[v] : 1.0 - sweepPosition[v];
         const double f = (u - 0.5) * 2.0 * range + base;
-        const double w = 0.5 - 0.5 * std::cos (twoPi * sweepPosition[v]);
+        const double w = 0.5 - 0.5 * modulationLookup::cosine (twoPi * sweepPosition[v]);
 
-        const float voiceL = (float)std::cos (phaseLeft[v]) * l.re - (float)std::sin (phaseLeft[v]) * l.im;
+        double sL, cL, sR, cR;
+        modulationLookup::sineCosine (phaseLeft[v], sL, cL);
+        modulationLookup::sineCosine (phaseRight[v], sR, cR);
+        const float voiceL = (float)cL * l.re - (float)sL * l.im;
         phaseMath::advanceRadians (phaseLeft[v], f * twoPi / sampleRate);
-        const float voiceR = (float)std::cos (phaseRight[v]) * r.re - (float)std::sin (phaseRight[v]) * r.im;
+        const float voiceR = (float)cR * r.re - (float)sR * r.im;
         phaseMath::advanceRadians (phaseRight[v], f * (1.0 + 0.012 * (v - 1)) * twoPi / sampleRate);
 
         sumL += voiceL * w;
@@ -119,15 +177,30 @@ void FrequencyShifterEffectEngines::process (int engine, float& left, float& rig
         return;
     }
 
-    const double shift = frequencyShiftHz (settings);
+    auto& c = classic;
+    if (c.inputs.changed (settings.macros.data (), 0.0f, context.sampleRate))
+    {
+        c.step = frequencyShiftHz (settings) * twoPi / context.sampleRate;
+        c.level = 0.5 + knob (settings, 'G') * 0.01;
+    }
+
     const float dryL = left, dryR = right;
-    const auto l = classic.left.process (dryL);
-    const auto r = classic.right.process (dryR);
-    const float shiftedL = singleSidebandShift (l.re, l.im, classic.leftPhase, shift, context.sampleRate);
-    const float shiftedR = singleSidebandShift (r.re, r.im, classic.rightPhase, shift, context.sampleRate);
+    const auto l = c.left.process (dryL);
+    const auto r = c.right.process (dryR);
+
+    // Both oscillators start together and move alike, so one lookup usually serves both.
+    double sL, cL;
+    modulationLookup::sineCosine (c.leftPhase, sL, cL);
+    double sR = sL, cR = cL;
+    if (c.rightPhase != c.leftPhase)
+        modulationLookup::sineCosine (c.rightPhase, sR, cR);
+    const float shiftedL = (float)cL * l.re - (float)sL * l.im;
+    const float shiftedR = (float)cR * r.re - (float)sR * r.im;
+    advanceShifterPhase (c.leftPhase, c.step);
+    advanceShifterPhase (c.rightPhase, c.step);
+
     const double g = std::clamp (mixGain, 0.0f, 1.0f);
-    const double level = 0.5 + knob (settings, 'G') * 0.01;
-    left = (float)(g * level * shiftedL + (1.0 - g) * dryL);
-    right = (float)(g * level * shiftedR + (1.0 - g) * dryR);
+    left = (float)(g * c.level * shiftedL + (1.0 - g) * dryL);
+    right = (float)(g * c.level * shiftedR + (1.0 - g) * dryR);
 }
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/core/EffectProcessContext.h"
+#include "effects/modulation/ModulationLookup.h"
 #include "effects/primitives/HilbertTransformer.h"
 
 namespace kelvo
@@ -14,13 +15,38 @@ double frequencyShiftHz (const EffectSlotSettings& settings) noexcept;
 // 0..2 pi for either sign of shift).
 float singleSidebandShift (float re, float im, double& phase, double shiftHz, double sampleRate) noexcept;
 
-// The classic path: one Hilbert filter and one oscillator per channel.
+// The 31-tap windowed FIR quadrature filter of HilbertTransformer, with the
+// same taps and the same order of additions, its history kept twice over so
+// that the taps read one straight run, and its zero taps skipped.
+struct QuadratureSplitter
+{
+    static constexpr int length = 31;
+
+    float history[2 * length]{};
+    int writeIndex = 0;
+
+    // Clears the history.
+    void prepare () noexcept;
+
+    struct Output
+    {
+        float re, im;
+    };
+    // The input 15 samples late (re) and its 90-degree shifted copy (im).
+    Output process (float x) noexcept;
+};
+
+// The classic path: one quadrature filter and one oscillator per channel.
 struct FrequencyShifterState
 {
-    HilbertTransformer left;
+    QuadratureSplitter left;
     double leftPhase = 0.0;
-    HilbertTransformer right;
+    QuadratureSplitter right;
     double rightPhase = 0.0;
+
+    // The phase step and the output level, worked out when the knobs or the rate change.
+    modulationLookup::KnobRecord inputs;
+    double step = 0.0, level = 1.0;
 
     void prepare () noexcept;
 };
@@ -35,11 +61,15 @@ struct SweepShifterEngine
     static constexpr double startPosition[voiceCount]{0.0, 0.3333333333, 0.6666666667};
     static constexpr double startPhaseRight[voiceCount]{0.0, 1.2, 2.4};
 
-    HilbertTransformer hilbertLeft;
-    HilbertTransformer hilbertRight;
+    QuadratureSplitter hilbertLeft;
+    QuadratureSplitter hilbertRight;
     double sweepPosition[voiceCount]{startPosition[0], startPosition[1], startPosition[2]};
     double phaseLeft[voiceCount]{0.0, 0.0, 0.0};
     double phaseRight[voiceCount]{startPhaseRight[0], startPhaseRight[1], startPhaseRight[2]};
+
+    // Worked out when the knobs or the rate change.
+    modulationLookup::KnobRecord inputs;
+    double base = 0.0, range = 0.0, sign = 1.0, increment = 0.0, radiansPerHz = 0.0;
 
     void prepare () noexcept;
     // Knobs: A, B the base shift as for the classic path, G the direction

@@ -43,6 +43,72 @@ Sweep classicSweep (const EffectSlotSettings& s) noexcept
     return {base, knobUnit (s, 'B') * range};
 }
 
+// lfoShapeValue without libm for a phase 0 <= p < 4 pi (an LFO phase plus an
+// offset of at most half a turn): the same shapes from exact formulas and
+// lookup tables that agree with libm to far below a float's rounding.
+inline float triangleAt (double p) noexcept
+{
+    // asin(sin p): the phase itself folded back at a quarter and three quarters of a turn.
+    const double q = p >= twoPi ? p - twoPi : p;
+    const double folded = q <= 0.5 * pi ? q : (q <= 1.5 * pi ? pi - q : q - twoPi);
+    return (float)(folded * 0.6366197723675814);
+}
+
+inline float sawAt (double p) noexcept
+{
+    const double cycles = p / twoPi;
+    const double u = cycles >= 1.0 ? cycles - 1.0 : cycles;
+    return (float)modulationLookup::roundedSaw (u);
+}
+
+inline float shapeAt (int shape, double p) noexcept
+{
+    switch (shape)
+    {
+    case 1:
+        return triangleAt (p);
+    case 2:
+        return (float)modulationLookup::softSquare (p);
+    case 3:
+        return sawAt (p);
+    default:
+        return (float)modulationLookup::sine (p);
+    }
+}
+
+// The shape at two phases, picked once.
+inline void shapePair (int shape, double p, double q, float& a, float& b) noexcept
+{
+    switch (shape)
+    {
+    case 1:
+        a = triangleAt (p);
+        b = triangleAt (q);
+        return;
+    case 2:
+        a = (float)modulationLookup::softSquare (p);
+        b = (float)modulationLookup::softSquare (q);
+        return;
+    case 3:
+        a = sawAt (p);
+        b = sawAt (q);
+        return;
+    default:
+        a = (float)modulationLookup::sine (p);
+        b = (float)modulationLookup::sine (q);
+        return;
+    }
+}
+
+// Moves an LFO phase on: the short form when the step allows it.
+inline void advance (double& phase, double step, bool shortStep) noexcept
+{
+    if (shortStep)
+        modulationLookup::advanceByShortStep (phase, step);
+    else
+        phaseMath::advanceRadians (phase, step);
+}
+
 double rateOf (const EffectSlotSettings& s, float bpm) noexcept
 {
     return vibratoRateHz (s.macro ('A'), tempoSynced (s), bpm);
@@ -111,15 +177,23 @@ void ClassicVibratoEngine::process (float& l, float& r, const EffectSlotSettings
                                     float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
+    if (inputs.changed (s.macros.data (), bpm, rate))
+    {
+        step = rateOf (s, bpm) * twoPi / rate;
+        const auto sweep = classicSweep (s);
+        base = sweep.base;
+        depth = sweep.depth;
+        shape = lfoShapeIndex (s.macro ('D'));
+        offset = knobUnit (s, 'G') * pi;
+        shortSteps = modulationLookup::isShortStep (step);
+    }
+    advance (phase, step, shortSteps);
 
-    const auto sweep = classicSweep (s);
-    const int shape = lfoShapeIndex (s.macro ('D'));
-    const float vL = lfoShapeValue (shape, phase);
-    const float vR = lfoShapeValue (shape, phase + knobUnit (s, 'G') * pi);
+    float vL, vR;
+    shapePair (shape, phase, phase + offset, vL, vR);
 
-    const float wetL = left.readMilliseconds (sweep.base + vL * sweep.depth);
-    const float wetR = right.readMilliseconds (sweep.base + vR * sweep.depth);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, base + vL * depth, base + vR * depth, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 
@@ -150,35 +224,49 @@ void TapeVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s
                                  float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H'), i = knobUnit (s, 'I');
+    if (inputs.changed (s.macros.data (), bpm, rate))
+    {
+        g = knobUnit (s, 'G');
+        h = knobUnit (s, 'H');
+        i = knobUnit (s, 'I');
+        mainStep = rateOf (s, bpm) * twoPi / rate;
+        wowStep = (0.12 + 0.55 * h) * twoPi / rate;
+        flutterStep = (3.0 + 5.5 * i) * twoPi / rate;
+        const auto sweep = classicSweep (s);
+        base = sweep.base;
+        depth = sweep.depth;
+        shape = lfoShapeIndex (s.macro ('D'));
+        // Age darkens the tape from 15 kHz down to 3.6 kHz and drives it harder.
+        tone = lowpassCoefficient ((double)(float)(15000.0 * std::pow (0.24, g)), rate);
+        saturates = g > 0.0001;
+        drive = (float)(1.0 + g);
+        norm = std::tanh (drive);
+        shortSteps = modulationLookup::isShortStep (mainStep) && modulationLookup::isShortStep (wowStep) &&
+                     modulationLookup::isShortStep (flutterStep);
+    }
 
-    phaseMath::advanceRadians (mainPhase, rateOf (s, bpm) * twoPi / rate);
-    phaseMath::advanceRadians (wowPhase, (0.12 + 0.55 * h) * twoPi / rate);
-    phaseMath::advanceRadians (flutterPhase, (3.0 + 5.5 * i) * twoPi / rate);
+    advance (mainPhase, mainStep, shortSteps);
+    advance (wowPhase, wowStep, shortSteps);
+    advance (flutterPhase, flutterStep, shortSteps);
 
-    const auto sweep = classicSweep (s);
-    const float v = lfoShapeValue (lfoShapeIndex (s.macro ('D')), mainPhase);
-    const double delayL =
-        sweep.base + v * sweep.depth + std::sin (wowPhase) * h * 1.2 + std::sin (flutterPhase) * i * 0.22;
-    const double delayR = delayL + std::sin (1.07 * wowPhase + 1.3) * h * 0.18;
+    const float v = shapeAt (shape, mainPhase);
+    const double delayL = base + v * depth + modulationLookup::sine (wowPhase) * h * 1.2 +
+                          modulationLookup::sine (flutterPhase) * i * 0.22;
+    const double delayR = delayL + modulationLookup::sine (1.07 * wowPhase + 1.3) * h * 0.18;
 
-    const float wetL = left.readMilliseconds (delayL);
-    const float wetR = right.readMilliseconds (delayR);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 
-    // Age darkens the tape from 15 kHz down to 3.6 kHz and drives it harder.
-    const float k = lowpassCoefficient ((double)(float)(15000.0 * std::pow (0.24, g)), rate);
-    lowLeft += k * (wetL - lowLeft);
-    lowRight += k * (wetR - lowRight);
+    lowLeft += tone * (wetL - lowLeft);
+    lowRight += tone * (wetR - lowRight);
 
     float outL = lowLeft, outR = lowRight;
-    if (g > 0.0001)
+    if (saturates)
     {
-        const float drive = (float)(1.0 + g);
-        const float norm = std::tanh (drive);
-        outL = std::tanh (lowLeft * drive) / norm;
-        outR = std::tanh (lowRight * drive) / norm;
+        outL = (float)modulationLookup::hyperbolicTangent (lowLeft * drive) / norm;
+        outR = (float)modulationLookup::hyperbolicTangent (lowRight * drive) / norm;
     }
 
     l = mixLinear (outL, dryL, mixGain);
@@ -208,35 +296,41 @@ void BbdVibratoEngine::process (float& l, float& r, const EffectSlotSettings& s,
                                 float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const double g = knobUnit (s, 'G'), h = knobUnit (s, 'H'), i = knobUnit (s, 'I');
+    if (inputs.changed (s.macros.data (), bpm, rate))
+    {
+        step = rateOf (s, bpm) * twoPi / rate;
+        const auto sweep = classicSweep (s);
+        base = sweep.base;
+        depth = sweep.depth;
+        shape = lfoShapeIndex (s.macro ('D'));
+        steps = 8.0 + 120.0 * knobUnit (s, 'G');
+        tone = lowpassCoefficient (11500.0 * std::pow (0.19, knobUnit (s, 'H')), rate);
+        noise = (float)(knobUnit (s, 'I') * 0.012);
+        shortSteps = modulationLookup::isShortStep (step);
+    }
 
-    phaseMath::advanceRadians (phase, rateOf (s, bpm) * twoPi / rate);
-
-    const auto sweep = classicSweep (s);
-    const float v = lfoShapeValue (lfoShapeIndex (s.macro ('D')), phase);
+    advance (phase, step, shortSteps);
+    const float v = shapeAt (shape, phase);
 
     // The clocked line moves in whole steps of the sweep.
-    const double steps = 8.0 + 120.0 * g;
-    const double q = (double)std::lround (v * steps);
-    const double delayL = sweep.base + (q / steps) * sweep.depth;
-    const double delayR = delayL + std::sin (phase + 0.23) * sweep.depth * 0.08;
+    const double q = modulationLookup::roundHalfAway (v * steps);
+    const double delayL = base + (q / steps) * depth;
+    const double delayR = delayL + modulationLookup::sine (phase + 0.23) * depth * 0.08;
 
-    const float wetL = left.readMilliseconds (delayL);
-    const float wetR = right.readMilliseconds (delayR);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, delayL, delayR, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 
-    const float k = lowpassCoefficient (11500.0 * std::pow (0.19, h), rate);
-    lowLeft += k * (wetL - lowLeft);
-    lowRight += k * (wetR - lowRight);
+    lowLeft += tone * (wetL - lowLeft);
+    lowRight += tone * (wetR - lowRight);
 
     float outL = lowLeft, outR = lowRight;
     // Clock noise goes onto the output after the filter, so it does not circulate.
-    const float n = (float)(i * 0.012);
-    if (n > 0.0f)
+    if (noise > 0.0f)
     {
-        outL += xorshiftBipolar (noiseLeft) * n;
-        outR += xorshiftBipolar (noiseRight) * n;
+        outL += xorshiftBipolar (noiseLeft) * noise;
+        outR += xorshiftBipolar (noiseRight) * noise;
     }
 
     l = mixLinear (outL, dryL, mixGain);
@@ -265,33 +359,47 @@ void WarpedVibratoEngine::process (float& l, float& r, const EffectSlotSettings&
                                    float bpm) noexcept
 {
     const float dryL = l, dryR = r;
-    const double w = knobUnit (s, 'G'), rm = knobUnit (s, 'H'), ch = knobUnit (s, 'I');
-    const double lfoRate = rateOf (s, bpm);
+    if (inputs.changed (s.macros.data (), bpm, rate))
+    {
+        const double w = knobUnit (s, 'G'), rm = knobUnit (s, 'H'), ch = knobUnit (s, 'I');
+        lfoRate = rateOf (s, bpm);
+        warpStep = (0.07 + 0.08 * lfoRate) * twoPi / rate;
+        bend = rm;
+        base = 3.0 + 20.0 * knobUnit (s, 'C');
+        depth = knobUnit (s, 'B') * std::max (std::min (base - 0.5, 11.0), 0.5);
+        const float tau = std::max ((float)(0.0008 + 0.0018 * w), 0.00001f);
+        glide = 1.0f - std::exp (-1.0f / std::max (tau * (float)rate, 1.0f));
+        shape = lfoShapeIndex (s.macro ('D'));
+        second = 0.65 * w;
+        third = 0.25 * w;
+        kL = 1.0 + 2.2 * w;
+        tanhKL = std::tanh (kL);
+        rightBend = 0.62 * w;
+        rightMultiple = 2.0 + 0.35 * ch;
+        rightOffset = ch * pi / 2.0;
+        kR = 1.0 + 2.0 * w;
+        tanhKR = std::tanh (kR);
+        shortSteps = modulationLookup::isShortStep (warpStep);
+    }
 
     // A slow warp LFO bends the main rate by up to 0.85 octave either way.
-    phaseMath::advanceRadians (warpPhase, (0.07 + 0.08 * lfoRate) * twoPi / rate);
-    phaseMath::advanceRadians (mainPhase, std::pow (2.0, std::sin (warpPhase) * rm * 0.85) * lfoRate * twoPi / rate);
+    advance (warpPhase, warpStep, shortSteps);
+    phaseMath::advanceRadians (mainPhase, modulationLookup::powerOfTwo (modulationLookup::sine (warpPhase) * bend * 0.85) *
+                                              lfoRate * twoPi / rate);
 
-    const double base = 3.0 + 20.0 * knobUnit (s, 'C');
-    const double depth = knobUnit (s, 'B') * std::max (std::min (base - 0.5, 11.0), 0.5);
-
-    const float tau = std::max ((float)(0.0008 + 0.0018 * w), 0.00001f);
-    const float a = 1.0f - std::exp (-1.0f / std::max (tau * (float)rate, 1.0f));
-
-    const double xL = lfoShapeValue (lfoShapeIndex (s.macro ('D')), mainPhase) +
-                      0.65 * w * std::sin (2.0 * mainPhase + 0.4) + 0.25 * w * std::sin (3.0 * mainPhase + 1.1);
-    const double kL = 1.0 + 2.2 * w;
-    const float targetL = (float)(base + depth * std::tanh (xL * kL) / std::tanh (kL));
-    smoothedLeftMs += (targetL - smoothedLeftMs) * a;
+    const double xL = shapeAt (shape, mainPhase) + second * modulationLookup::sine (2.0 * mainPhase + 0.4) +
+                      third * modulationLookup::sine (3.0 * mainPhase + 1.1);
+    const float targetL = (float)(base + depth * modulationLookup::hyperbolicTangent (xL * kL) / tanhKL);
+    smoothedLeftMs += (targetL - smoothedLeftMs) * glide;
 
     // The right channel is always a sine, its own harmonic bent by the chaos knob.
-    const double xR = 0.62 * w * std::sin ((2.0 + 0.35 * ch) * mainPhase + 1.7) + std::sin (mainPhase + ch * pi / 2.0);
-    const double kR = 1.0 + 2.0 * w;
-    const float targetR = (float)(base + depth * std::tanh (xR * kR) / std::tanh (kR));
-    smoothedRightMs += (targetR - smoothedRightMs) * a;
+    const double xR = rightBend * modulationLookup::sine (rightMultiple * mainPhase + 1.7) +
+                      modulationLookup::sine (mainPhase + rightOffset);
+    const float targetR = (float)(base + depth * modulationLookup::hyperbolicTangent (xR * kR) / tanhKR);
+    smoothedRightMs += (targetR - smoothedRightMs) * glide;
 
-    const float wetL = left.readMilliseconds (smoothedLeftMs);
-    const float wetR = right.readMilliseconds (smoothedRightMs);
+    float wetL, wetR;
+    modulationLookup::readPairMilliseconds (left, right, smoothedLeftMs, smoothedRightMs, wetL, wetR);
     left.write (dryL);
     right.write (dryR);
 

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EngineFamily.h"
+#include "effects/modulation/ModulationLookup.h"
 #include "effects/primitives/FractionalDelayLine.h"
 
 #include <cstdint>
@@ -28,7 +29,13 @@ struct ClassicVibratoEngine
 {
     double sampleRate = 44100.0;
     double phase = 0.0;
-    FractionalDelayLine left, right;
+
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
+    double step = 0.0, base = 0.0, depth = 0.0, offset = 0.0;
+    int shape = 0;
+    bool shortSteps = true;
+    modulationLookup::MaskedDelayRing left, right;
 
     void prepare (double rate);
     void reset () noexcept;
@@ -41,8 +48,15 @@ struct TapeVibratoEngine
 {
     double sampleRate = 44100.0;
     double mainPhase = 0.0, wowPhase = 0.0, flutterPhase = 1.2;
-    FractionalDelayLine left, right;
+    modulationLookup::MaskedDelayRing left, right;
     float lowLeft = 0.0f, lowRight = 0.0f;
+
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
+    double mainStep = 0.0, wowStep = 0.0, flutterStep = 0.0, base = 0.0, depth = 0.0, g = 0.0, h = 0.0, i = 0.0;
+    int shape = 0;
+    float tone = 1.0f, drive = 1.0f, norm = 1.0f;
+    bool saturates = false, shortSteps = true;
 
     void prepare (double rate);
     void reset () noexcept;
@@ -59,8 +73,15 @@ struct BbdVibratoEngine
     double sampleRate = 44100.0;
     double phase = 0.0;
     uint32_t noiseLeft = noiseStartLeft, noiseRight = noiseStartRight;
-    FractionalDelayLine left, right;
+    modulationLookup::MaskedDelayRing left, right;
     float lowLeft = 0.0f, lowRight = 0.0f;
+
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
+    double step = 0.0, base = 0.0, depth = 0.0, steps = 8.0;
+    int shape = 0;
+    float tone = 1.0f, noise = 0.0f;
+    bool shortSteps = true;
 
     void prepare (double rate);
     void reset () noexcept;
@@ -74,7 +95,16 @@ struct WarpedVibratoEngine
     double sampleRate = 44100.0;
     double mainPhase = 0.0, warpPhase = 1.3;
     float smoothedLeftMs = 8.0f, smoothedRightMs = 8.0f;
-    FractionalDelayLine left, right;
+    modulationLookup::MaskedDelayRing left, right;
+
+    // Worked out from the knobs, the tempo and the rate when they change.
+    modulationLookup::KnobRecord inputs;
+    double lfoRate = 0.0, warpStep = 0.0, base = 0.0, depth = 0.0, bend = 0.0;
+    double second = 0.0, third = 0.0, kL = 1.0, tanhKL = 1.0, rightBend = 0.0, rightMultiple = 2.0,
+           rightOffset = 0.0, kR = 1.0, tanhKR = 1.0;
+    int shape = 0;
+    float glide = 1.0f;
+    bool shortSteps = true;
 
     void prepare (double rate);
     void reset () noexcept;

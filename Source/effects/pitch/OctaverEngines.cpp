@@ -1,6 +1,7 @@
 #include "effects/pitch/OctaverEngines.h"
 
 #include "effects/pitch/PitchShiftEffectEngines.h"
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
@@ -116,13 +117,34 @@ void OctaverShifter::process (float dryL, float dryR, float semitones, float win
     left.write (dryL);
     right.write (dryR);
     const double w = (35.0 + 165.0 * (double)std::clamp (windowKnob, 0.0f, 100.0f) / 100.0) * sampleRate * 0.001;
-    const double ratio = std::pow (2.0, (double)semitones / 12.0);
-    windowPhase = phaseMath::fraction (windowPhase + (1.0 - ratio) / w);
+    if (semitones != stepSemitones || phaseStep == 0.0)
+    {
+        stepSemitones = semitones;
+        phaseStep = 1.0 - std::pow (2.0, (double)semitones / 12.0);
+    }
+    windowPhase = phaseMath::fraction (windowPhase + phaseStep / w);
     const auto fade = (float)(0.5 - 0.5 * std::cos (twoPi * windowPhase));
     const double d1 = (w - 4.0) * windowPhase + 2.0;
     const double d2 = (w - 4.0) * phaseMath::fraction (windowPhase + 0.5) + 2.0;
-    outL = octaverLineRead (left, d1) * fade + octaverLineRead (left, d2) * (1.0f - fade);
-    outR = octaverLineRead (right, d1) * fade + octaverLineRead (right, d2) * (1.0f - fade);
+    float l1, r1, l2, r2;
+    readBoth (d1, l1, r1);
+    readBoth (d2, l2, r2);
+    outL = l1 * fade + l2 * (1.0f - fade);
+    outR = r1 * fade + r2 * (1.0f - fade);
+}
+
+void OctaverShifter::readBoth (double delaySamples, float& outL, float& outR) const noexcept
+{
+    const int n = (int)left.samples.size ();
+    // Both lines are written together, so they share their size and position.
+    if (n == (int)right.samples.size () && left.writeIndex == right.writeIndex && delaySamples >= 1.0 &&
+        delaySamples <= (double)(n - 4))
+    {
+        stereoCubicRead (left.samples.data (), right.samples.data (), n, left.writeIndex, delaySamples, outL, outR);
+        return;
+    }
+    outL = octaverLineRead (left, delaySamples);
+    outR = octaverLineRead (right, delaySamples);
 }
 
 void PolyphonicOctaverEngine::prepare (double sampleRate)
@@ -157,9 +179,18 @@ void PolyphonicOctaverEngine::process (float& left, float& right, const EffectSl
 
     const float mid = (wetL + wetR) / 2.0f;
     const float side = (wetL - wetR) / 2.0f * 1.5f * fraction (settings, 'E');
-    const float cutoff = 1200.0f * std::pow (15.0f, fraction (settings, 'H'));
-    onePoleLowpassStep (toneLeft, mid + side, cutoff, sampleRate);
-    onePoleLowpassStep (toneRight, mid - side, cutoff, sampleRate);
+    // onePoleLowpassStep's factor, worked out when knob H or the rate changes.
+    if (!toneValid || toneKnob != settings.macro ('H') || toneRate != sampleRate)
+    {
+        const float cutoff = 1200.0f * std::pow (15.0f, fraction (settings, 'H'));
+        const float fc = std::clamp (cutoff, 20.0f, 0.45f * (float)sampleRate);
+        toneFactor = std::exp (-2.0f * (float)pi * fc / (float)sampleRate);
+        toneKnob = settings.macro ('H');
+        toneRate = sampleRate;
+        toneValid = true;
+    }
+    toneLeft += (1.0f - toneFactor) * (mid + side - toneLeft);
+    toneRight += (1.0f - toneFactor) * (mid - side - toneRight);
 
     const float trim = 0.65f + 0.7f * fraction (settings, 'I');
     const float m = std::clamp (mixGain, 0.0f, 1.0f);

@@ -39,10 +39,17 @@ struct OctaverShifter
     double windowPhase = 0.0;
     FractionalDelayLine left;
     FractionalDelayLine right;
+    // The shift whose phase step (1 - 2^(semitones / 12)) is held beside it.
+    float stepSemitones = 0.0f;
+    double phaseStep = 0.0;
 
     void prepare (double newSampleRate);
     void reset () noexcept;
     void process (float dryL, float dryR, float semitones, float windowKnob, float& outL, float& outR) noexcept;
+
+private:
+    // octaverLineRead of both lines at one delay.
+    void readBoth (double delaySamples, float& outL, float& outR) const noexcept;
 };
 
 // Three shifters (-12, +12 and -24 semitones) blended with the dry signal.
@@ -58,6 +65,11 @@ struct PolyphonicOctaverEngine
     std::array<OctaverShifter, 3> shifters;
     float toneLeft = 0.0f;
     float toneRight = 0.0f;
+    // Knob H and the tone low-pass factor it sets at the rate beside it.
+    float toneKnob = 0.0f;
+    double toneRate = 0.0;
+    float toneFactor = 0.0f;
+    bool toneValid = false;
 
     void prepare (double sampleRate);
     void reset () noexcept;

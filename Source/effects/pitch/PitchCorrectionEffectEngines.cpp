@@ -42,10 +42,27 @@ void blend (float& left, float& right, float wetL, float wetR, float gain, float
 }
 
 // One-pole glide of a correction towards its target with time constant `seconds`.
-void glide (float& smoothed, float target, double seconds, double sampleRate) noexcept
+// `seconds` comes from knob D alone, so the knob and the rate key the factor.
+void glide (float& smoothed, float target, double seconds, float knob, double sampleRate,
+            LastResult<2, 1>& factor) noexcept
 {
-    const auto c = (float)std::exp (-1.0 / std::max (std::max (seconds, 0.00001) * sampleRate, 1.0));
+    const std::array<float, 2> inputs{knob, (float)sampleRate};
+    if (!factor.holds (inputs))
+        factor.store (inputs, {(float)std::exp (-1.0 / std::max (std::max (seconds, 0.00001) * sampleRate, 1.0))});
+    const float c = factor.results[0];
     smoothed += (target - smoothed) * (1.0f - c);
+}
+
+// The correction target from the note-on frequency and knobs A..C, worked out when one of them changes.
+float correctionTarget (LastResult<4, 1>& cache, const EffectSlotSettings& settings, float lastNoteOnHz,
+                        float toleranceCents) noexcept
+{
+    const std::array<float, 4> inputs{lastNoteOnHz, settings.macro ('A'), settings.macro ('B'), settings.macro ('C')};
+    if (!cache.holds (inputs))
+        cache.store (inputs, {(float)scaleCorrectionSemitones (lastNoteOnHz, keyIndexFromKnob (settings.macro ('A')),
+                                                               correctionScaleIndex (settings.macro ('B')),
+                                                               fraction (settings, 'C'), toleranceCents)});
+    return cache.results[0];
 }
 } // namespace
 
@@ -59,17 +76,24 @@ int nearestScaleNote (double note, int key, int scaleIndex) noexcept
     const long r = std::lround (note);
     const int k = mod12 (key);
     const bool chromatic = scaleIndex <= 0 || scaleIndex > harmonyScaleCount;
-    const auto& degrees = harmonyScaleDegrees[(size_t)std::clamp (scaleIndex - 1, 0, harmonyScaleCount - 1)];
+    // Pitch classes of the scale, bit c for class c above the key.
+    unsigned allowed = 0xfffu;
+    if (!chromatic)
+    {
+        allowed = 0;
+        for (int degree : harmonyScaleDegrees[(size_t)std::clamp (scaleIndex - 1, 0, harmonyScaleCount - 1)])
+            allowed |= 1u << mod12 (degree);
+    }
     long best = r;
     double bestDistance = -1.0;
+    int pitchClass = mod12 (mod12 (r - 12) - k + 12); // of the candidate, stepped along with it
     for (long candidate = r - 12; candidate <= r + 12; ++candidate)
     {
-        if (!chromatic)
-        {
-            const int pitchClass = mod12 (mod12 (candidate) - k + 12);
-            if (std::find (degrees.begin (), degrees.end (), pitchClass) == degrees.end ())
-                continue;
-        }
+        const bool inScale = ((allowed >> pitchClass) & 1u) != 0;
+        if (++pitchClass == 12)
+            pitchClass = 0;
+        if (!inScale)
+            continue;
         const double distance = std::abs ((double)candidate - note);
         if (bestDistance < 0.0 || distance < bestDistance)
             best = candidate, bestDistance = distance;
@@ -144,11 +168,18 @@ void CorrectionShifter::process (float left, float right, float semitones, float
 void NaturalCorrectionEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                        double sampleRate, float lastNoteOnHz) noexcept
 {
-    const auto target = (float)scaleCorrectionSemitones (lastNoteOnHz, keyIndexFromKnob (settings.macro ('A')),
-                                                         correctionScaleIndex (settings.macro ('B')),
-                                                         fraction (settings, 'C'), 45.0f * fraction (settings, 'E'));
+    // The tolerance (knob E) is part of the key here.
+    const std::array<float, 5> inputs{lastNoteOnHz, settings.macro ('A'), settings.macro ('B'), settings.macro ('C'),
+                                      settings.macro ('E')};
+    if (!toleratedTarget.holds (inputs))
+        toleratedTarget.store (
+            inputs, {(float)scaleCorrectionSemitones (lastNoteOnHz, keyIndexFromKnob (settings.macro ('A')),
+                                                      correctionScaleIndex (settings.macro ('B')),
+                                                      fraction (settings, 'C'), 45.0f * fraction (settings, 'E'))});
+    const float target = toleratedTarget.results[0];
     // 300 ms at D = 0 down to 15 ms at D = 100.
-    glide (smoothedCorrection, target, 0.015 + 0.285 * (1.0 - (double)fraction (settings, 'D')), sampleRate);
+    glide (smoothedCorrection, target, 0.015 + 0.285 * (1.0 - (double)fraction (settings, 'D')), settings.macro ('D'),
+           sampleRate, glideFactor);
     float wetL, wetR;
     shifter.process (left, right, smoothedCorrection, settings.macro ('G'), settings.macro ('H'), wetL, wetR);
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
@@ -157,11 +188,10 @@ void NaturalCorrectionEngine::process (float& left, float& right, const EffectSl
 void HardTuneCorrectionEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                         double sampleRate, float lastNoteOnHz) noexcept
 {
-    const auto target =
-        (float)scaleCorrectionSemitones (lastNoteOnHz, keyIndexFromKnob (settings.macro ('A')),
-                                         correctionScaleIndex (settings.macro ('B')), fraction (settings, 'C'), 0.0f);
+    const float target = correctionTarget (correction, settings, lastNoteOnHz, 0.0f);
     // 25 ms at D = 0 down to 0.5 ms at D = 100.
-    glide (smoothedCorrection, target, (0.5 + 24.5 * (1.0 - (double)fraction (settings, 'D'))) * 0.001, sampleRate);
+    glide (smoothedCorrection, target, (0.5 + 24.5 * (1.0 - (double)fraction (settings, 'D'))) * 0.001,
+           settings.macro ('D'), sampleRate, glideFactor);
     float wetL, wetR;
     shifter.process (left, right, smoothedCorrection, settings.macro ('G'), settings.macro ('H'), wetL, wetR);
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
@@ -170,13 +200,14 @@ void HardTuneCorrectionEngine::process (float& left, float& right, const EffectS
 void FormantSafeCorrectionEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                            double sampleRate, float lastNoteOnHz) noexcept
 {
-    const auto target =
-        (float)scaleCorrectionSemitones (lastNoteOnHz, keyIndexFromKnob (settings.macro ('A')),
-                                         correctionScaleIndex (settings.macro ('B')), fraction (settings, 'C'), 0.0f);
-    glide (smoothedCorrection, target, 0.003 + 0.16 * (1.0 - (double)fraction (settings, 'D')), sampleRate);
-    const float lock = fraction (settings, 'H');
-    const float formant = fraction (settings, 'E');
-    const int width = 3 + (int)std::lround (21.0f * fraction (settings, 'G'));
+    const float target = correctionTarget (correction, settings, lastNoteOnHz, 0.0f);
+    glide (smoothedCorrection, target, 0.003 + 0.16 * (1.0 - (double)fraction (settings, 'D')), settings.macro ('D'),
+           sampleRate, glideFactor);
+    // The shifters read these only on the call that completes a hop.
+    const bool due = vocoderLeft.frameDueNext () || vocoderRight.frameDueNext ();
+    const float lock = due ? fraction (settings, 'H') : 0.0f;
+    const float formant = due ? fraction (settings, 'E') : 0.0f;
+    const int width = due ? 3 + (int)std::lround (21.0f * fraction (settings, 'G')) : 8;
     const float wetL = vocoderLeft.processSample (left, smoothedCorrection, lock, 0.12f, 0.6f, formant, width);
     const float wetR = vocoderRight.processSample (right, smoothedCorrection, lock, 0.12f, 0.6f, formant, width);
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
@@ -185,13 +216,15 @@ void FormantSafeCorrectionEngine::process (float& left, float& right, const Effe
 void PolyphonicSpectralCorrectionEngine::process (float& left, float& right, const EffectSlotSettings& settings,
                                                   float mixGain) noexcept
 {
-    const int key = keyIndexFromKnob (settings.macro ('A'));
-    const int scale = correctionScaleIndex (settings.macro ('B'));
-    const float strength = fraction (settings, 'C');
-    const float threshold = fraction (settings, 'D');
-    const int region = 3 + (int)std::lround (37.0f * fraction (settings, 'E'));
-    const float ratioGlide = fraction (settings, 'G');
-    const float transient = fraction (settings, 'H');
+    // The vocoders read these only on the call that completes a hop.
+    const bool due = vocoderLeft.frameDueNext () || vocoderRight.frameDueNext ();
+    const int key = due ? keyIndexFromKnob (settings.macro ('A')) : 0;
+    const int scale = due ? correctionScaleIndex (settings.macro ('B')) : 0;
+    const float strength = due ? fraction (settings, 'C') : 0.0f;
+    const float threshold = due ? fraction (settings, 'D') : 0.0f;
+    const int region = due ? 3 + (int)std::lround (37.0f * fraction (settings, 'E')) : 3;
+    const float ratioGlide = due ? fraction (settings, 'G') : 0.0f;
+    const float transient = due ? fraction (settings, 'H') : 0.0f;
     const float wetL = vocoderLeft.process (left, key, scale, strength, threshold, region, ratioGlide, transient);
     const float wetR = vocoderRight.process (right, key, scale, strength, threshold, region, ratioGlide, transient);
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/pitch/LastResult.h"
 #include "effects/pitch/PitchCorrectionVocoder.h"
 #include "effects/pitch/PitchShiftVocoder.h"
 
@@ -38,6 +39,8 @@ struct CorrectionShifter
 struct NaturalCorrectionEngine
 {
     float smoothedCorrection = 0.0f;
+    LastResult<5, 1> toleratedTarget; // note-on Hz and knobs A..C and E -> the correction in semitones
+    LastResult<2, 1> glideFactor; // glide seconds and rate -> the one-pole factor
     CorrectionShifter shifter;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
                   float lastNoteOnHz) noexcept;
@@ -46,6 +49,8 @@ struct NaturalCorrectionEngine
 struct HardTuneCorrectionEngine
 {
     float smoothedCorrection = 0.0f;
+    LastResult<4, 1> correction; // note-on Hz and knobs A..C -> the correction in semitones
+    LastResult<2, 1> glideFactor; // glide seconds and rate -> the one-pole factor
     CorrectionShifter shifter;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
                   float lastNoteOnHz) noexcept;
@@ -54,6 +59,8 @@ struct HardTuneCorrectionEngine
 struct FormantSafeCorrectionEngine
 {
     float smoothedCorrection = 0.0f;
+    LastResult<4, 1> correction; // note-on Hz and knobs A..C -> the correction in semitones
+    LastResult<2, 1> glideFactor; // glide seconds and rate -> the one-pole factor
     PitchShiftVocoder vocoderLeft;
     PitchShiftVocoder vocoderRight;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,

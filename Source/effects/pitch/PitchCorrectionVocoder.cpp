@@ -1,6 +1,7 @@
 #include "effects/pitch/PitchCorrectionVocoder.h"
 
 #include "effects/pitch/PitchCorrectionEffectEngines.h"
+#include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void PitchCorrectionVocoder::reset () noexcept
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
     peaksFound = 0;
+    synthesisPending = false;
 }
 
 float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, float strength, float threshold,
@@ -41,8 +43,11 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
     const float out = outputAccumulator[(size_t)readPosition];
     outputAccumulator[(size_t)readPosition] = 0.0f;
     inputRing[(size_t)writePosition] = input;
-    writePosition = (writePosition + 1) % frameSize;
+    if (++writePosition == frameSize)
+        writePosition = 0;
     readPosition = writePosition;
+    if (synthesisPending)
+        synthesiseFrame ();
     ++hopCounter;
     if (sampleCounter < frameSize)
         ++sampleCounter;
@@ -50,30 +55,42 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
     if (sampleCounter >= frameSize && hopCounter >= hopSize)
     {
         hopCounter = 0;
-        processFrame (key, scaleIndex, std::clamp (strength, 0.0f, 1.0f), std::clamp (threshold, 0.0f, 1.0f),
+        analyseFrame (key, scaleIndex, std::clamp (strength, 0.0f, 1.0f), std::clamp (threshold, 0.0f, 1.0f),
                       std::clamp (regionWidth, 2, 48), std::clamp (glide, 0.0f, 1.0f),
                       std::clamp (transientSensitivity, 0.0f, 1.0f));
     }
     return out;
 }
 
-void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth,
+void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth,
                                            float glide, float transientSensitivity) noexcept
 {
     constexpr int last = binCount - 1;
 
-    for (int n = 0; n < frameSize; ++n)
-        timeBuffer[(size_t)n] =
-            Complex (inputRing[(size_t)((writePosition + n) % frameSize)] * window[(size_t)n], 0.0f);
-    fft.perform (timeBuffer.data (), spectrum.data (), false);
+    {
+        const int firstPart = frameSize - writePosition;
+        const float* ring = inputRing.data ();
+        const float* w = window.data ();
+        float* frame = timeBuffer.data ();
+        for (int n = 0; n < firstPart; ++n)
+            frame[n] = ring[writePosition + n] * w[n];
+        for (int n = firstPart; n < frameSize; ++n)
+            frame[n] = ring[n - firstPart] * w[n];
+    }
+    fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
+    {
+        const float* re = spectrumRe.data ();
+        const float* im = spectrumIm.data ();
+        float* mag = binMagnitude.data ();
+        for (int k = 0; k < binCount; ++k)
+            mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
+    }
 
     float sum = 0.0f, maximum = 0.0f;
     for (int k = 0; k < binCount; ++k)
     {
-        const auto& x = spectrum[(size_t)k];
-        const float m = std::hypot (x.real (), x.imag ());
-        binMagnitude[(size_t)k] = m;
-        const double phase = std::atan2 ((double)x.imag (), (double)x.real ());
+        const float m = binMagnitude[(size_t)k];
+        const double phase = spectralMath::atan2 ((double)spectrumIm[(size_t)k], (double)spectrumRe[(size_t)k]);
         const double deviation = phaseMath::wrapToPi (phase - previousPhase[(size_t)k] - (double)k * halfPi);
         previousPhase[(size_t)k] = phase;
         trueBin[(size_t)k] = (double)k + deviation / halfPi;
@@ -89,14 +106,16 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
         const float m = binMagnitude[(size_t)k];
         if (!(m >= floor && m > binMagnitude[(size_t)(k - 1)] && m >= binMagnitude[(size_t)(k + 1)]))
             continue;
-        const double hz = std::max (trueBin[(size_t)k] * sampleRate / frameSize, 20.0);
-        const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
-        const int allowed = nearestScaleNote (note, key, scaleIndex);
-        const double ratio = std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
-        const Peak peak{k, m, ratio};
+        // A peak's ratio matters only once it is on the list.
+        auto ratioOf = [&] () {
+            const double hz = std::max (trueBin[(size_t)k] * sampleRate / frameSize, 20.0);
+            const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
+            const int allowed = nearestScaleNote (note, key, scaleIndex);
+            return std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
+        };
         if (peaksFound < maxPeaks)
         {
-            peakList[(size_t)peaksFound++] = peak;
+            peakList[(size_t)peaksFound++] = Peak{k, m, ratioOf ()};
             continue;
         }
         int weakest = 0;
@@ -104,26 +123,49 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
             if (peakList[(size_t)i].magnitude < peakList[(size_t)weakest].magnitude)
                 weakest = i;
         if (m > peakList[(size_t)weakest].magnitude)
-            peakList[(size_t)weakest] = peak;
+            peakList[(size_t)weakest] = Peak{k, m, ratioOf ()};
     }
 
     const float h = transientSensitivity;
     const bool transient = h > 0.001f && runningEnergy > 0.0f && sum > ((1.0f - h) * 1.8f + 1.18f) * runningEnergy;
     runningEnergy = 0.75f * runningEnergy + 0.25f * sum;
 
-    std::fill (magnitudeSum.begin (), magnitudeSum.end (), 0.0);
-    std::fill (frequencySum.begin (), frequencySum.end (), 0.0);
+    // The peaks in order of their bins, so that the nearest peak of each bin
+    // is one of the two around it.
+    for (int i = 0; i < peaksFound; ++i)
+    {
+        int j = i;
+        for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
+            byBin[(size_t)j] = byBin[(size_t)(j - 1)];
+        byBin[(size_t)j] = i;
+    }
+    const bool pulled = !transient && peaksFound > 0;
+    int above = 0; // first of byBin whose bin is at or above k
+
+    // magnitudeSum and frequencySum are all zero here: the loop after this
+    // one clears each bin once it has used it.
     const double a = 0.08 + 0.85 * (double)glide;
     for (int k = 0; k < binCount; ++k)
     {
         double target = 1.0;
-        if (!transient && peaksFound > 0)
+        if (pulled)
         {
+            while (above < peaksFound && peakList[(size_t)byBin[(size_t)above]].bin < k)
+                ++above;
+            // The nearest within the region; of two equally near, the one listed first.
             int nearest = -1, nearestDistance = regionWidth + 1;
-            for (int i = 0; i < peaksFound; ++i)
+            if (above < peaksFound)
             {
-                const int distance = std::abs (k - peakList[(size_t)i].bin);
+                const int i = byBin[(size_t)above];
+                const int distance = peakList[(size_t)i].bin - k;
                 if (distance < nearestDistance)
+                    nearest = i, nearestDistance = distance;
+            }
+            if (above > 0)
+            {
+                const int i = byBin[(size_t)(above - 1)];
+                const int distance = k - peakList[(size_t)i].bin;
+                if (distance < nearestDistance || (distance == nearestDistance && nearest >= 0 && i < nearest))
                     nearest = i, nearestDistance = distance;
             }
             if (nearest >= 0)
@@ -131,33 +173,61 @@ void PitchCorrectionVocoder::processFrame (int key, int scaleIndex, float streng
         }
         auto& ratio = smoothedRatio[(size_t)k];
         ratio = a * ratio + (1.0 - a) * target;
-        const long j = std::lround ((double)k * ratio);
-        if (j < 0 || j > last)
+        const long j = spectralMath::roundedIndex ((double)k * ratio, last);
+        if (j < 0)
             continue;
         const double m = binMagnitude[(size_t)k];
         magnitudeSum[(size_t)j] += m; // also each target bin's frequency weight
         frequencySum[(size_t)j] += ratio * trueBin[(size_t)k] * m;
     }
 
-    std::fill (spectrum.begin (), spectrum.end (), Complex (0.0f, 0.0f));
     for (int j = 0; j < binCount; ++j)
     {
         const double m = magnitudeSum[(size_t)j];
+        const double frequency = frequencySum[(size_t)j];
+        magnitudeSum[(size_t)j] = frequencySum[(size_t)j] = 0.0;
         if (m <= 1e-8)
+        {
+            outputMagnitude[(size_t)j] = 0.0;
             continue;
-        synthesisPhase[(size_t)j] += frequencySum[(size_t)j] / std::max (m, 1e-8) * halfPi;
-        const double p = synthesisPhase[(size_t)j];
-        spectrum[(size_t)j] = Complex ((float)(m * std::cos (p)), (float)(m * std::sin (p)));
-        if (j >= 1 && j < last)
-            spectrum[(size_t)(frameSize - j)] = std::conj (spectrum[(size_t)j]);
+        }
+        synthesisPhase[(size_t)j] += frequency / std::max (m, 1e-8) * halfPi;
+        outputMagnitude[(size_t)j] = m;
+        outputPhase[(size_t)j] = synthesisPhase[(size_t)j];
     }
+    synthesisPending = true;
+}
 
+void PitchCorrectionVocoder::synthesiseFrame () noexcept
+{
+    synthesisPending = false;
+    for (int j = 0; j < binCount; ++j)
+    {
+        const double m = outputMagnitude[(size_t)j];
+        if (m == 0.0)
+        {
+            spectrumRe[(size_t)j] = spectrumIm[(size_t)j] = 0.0f;
+            continue;
+        }
+        double sine = 0.0, cosine = 0.0;
+        spectralMath::sinCos (outputPhase[(size_t)j], sine, cosine);
+        spectrumRe[(size_t)j] = (float)(m * cosine);
+        spectrumIm[(size_t)j] = (float)(m * sine);
+    }
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
-    fft.perform (spectrum.data (), timeBuffer.data (), true);
+    fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());
 
-    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
-    for (int n = 0; n < frameSize; ++n)
-        outputAccumulator[(size_t)((readPosition + n) % frameSize)] +=
-            timeBuffer[(size_t)n].real () * window[(size_t)n] * (2.0f / 3.0f);
+    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain. The
+    // frame's first sample (window weight 0) belonged to the output this call has already read; the
+    // rest starts at the read position.
+    const int base = readPosition - 1;
+    const float* frame = timeBuffer.data ();
+    const float* w = window.data ();
+    float* acc = outputAccumulator.data ();
+    const int firstPart = std::min (frameSize - readPosition, frameSize - 1); // samples 1 .. firstPart before the wrap
+    for (int n = 1; n <= firstPart; ++n)
+        acc[base + n] += frame[n] * w[n] * (2.0f / 3.0f);
+    for (int n = firstPart + 1; n < frameSize; ++n)
+        acc[base + n - frameSize] += frame[n] * w[n] * (2.0f / 3.0f);
 }
 } // namespace kelvo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "effects/pitch/RealSpectrum.h"
 
 #include <array>
 #include <vector>
@@ -11,6 +11,11 @@ namespace kelvo
 // transform every 256 samples finds up to twelve spectral peaks, moves each to
 // its nearest allowed note and resynthesises. The output lags the input by
 // 1024 samples and is silent until the first frame.
+//
+// The call that completes a hop analyses the frame and works out the new
+// spectrum; the next call, after it has read its output, resynthesises and
+// overlap-adds. The frame's first output sample has window weight 0, so the
+// output is the same as if the whole frame had run at once.
 //
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
@@ -23,8 +28,6 @@ struct PitchCorrectionVocoder
     static constexpr int binCount = frameSize / 2 + 1; // 0..512
     static constexpr int maxPeaks = 12;
 
-    using Complex = juce::dsp::Complex<float>;
-
     struct Peak
     {
         int bin = 0;
@@ -32,7 +35,7 @@ struct PitchCorrectionVocoder
         double ratio = 1.0;
     };
 
-    juce::dsp::FFT fft{fftOrder};
+    RealSpectrum fft{fftOrder};
     double sampleRate = 44100.0;
     std::vector<float> inputRing = std::vector<float> (frameSize);
     std::vector<float> outputAccumulator = std::vector<float> (frameSize);
@@ -45,6 +48,7 @@ struct PitchCorrectionVocoder
     int hopCounter = 0;
     int sampleCounter = 0; // counts up to frameSize, then stays
     float runningEnergy = 0.0f;
+    bool synthesisPending = false; // the last frame's resynthesis runs in the next call
 
     PitchCorrectionVocoder ();
 
@@ -55,22 +59,32 @@ struct PitchCorrectionVocoder
     float process (float input, int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
                    float transientSensitivity) noexcept;
 
+    // True when the next process call completes a hop and reads its
+    // controls; on every other call they are not used.
+    bool frameDueNext () const noexcept { return sampleCounter + 1 >= frameSize && hopCounter + 1 >= hopSize; }
+
     // Number of peaks the last frame found and kept (at most maxPeaks).
     int peakCount () const noexcept { return peaksFound; }
     const std::array<Peak, maxPeaks>& peaks () const noexcept { return peakList; }
 
 private:
     // Frame scratch, kept here rather than on the audio thread's stack.
-    std::vector<Complex> timeBuffer = std::vector<Complex> (frameSize);
-    std::vector<Complex> spectrum = std::vector<Complex> (frameSize);
+    std::vector<float> timeBuffer = std::vector<float> (frameSize);
+    std::vector<float> spectrumRe = std::vector<float> (binCount);
+    std::vector<float> spectrumIm = std::vector<float> (binCount);
     std::vector<float> binMagnitude = std::vector<float> (binCount);
     std::vector<double> trueBin = std::vector<double> (binCount);
     std::vector<double> magnitudeSum = std::vector<double> (binCount);
     std::vector<double> frequencySum = std::vector<double> (binCount);
+    // The new spectrum between the two halves of a frame: magnitude (0: silent) and phase of each bin.
+    std::vector<double> outputMagnitude = std::vector<double> (binCount);
+    std::vector<double> outputPhase = std::vector<double> (binCount);
     std::array<Peak, maxPeaks> peakList{};
     int peaksFound = 0;
+    std::array<int, maxPeaks> byBin{}; // indices into peakList, ordered by bin
 
-    void processFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
+    void analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
                        float transientSensitivity) noexcept;
+    void synthesiseFrame () noexcept;
 };
 } // namespace kelvo

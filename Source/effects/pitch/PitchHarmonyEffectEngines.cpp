@@ -1,5 +1,7 @@
 #include "effects/pitch/PitchHarmonyEffectEngines.h"
 
+#include "effects/pitch/SpectralMath.h"
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/FractionalDelayLine.h"
 #include "effects/primitives/PhaseMath.h"
 
@@ -175,6 +177,9 @@ void HarmonyVoices::reset () noexcept
     writePosition = 0;
     phase1 = 0.0;
     phase2 = 0.5;
+    stepSemitones = {{0.0f, 0.0f}};
+    phaseStep = {{0.0, 0.0}};
+    panValid = false;
 }
 
 void HarmonyVoices::render (float left, float right, const std::array<float, 2>& semitones,
@@ -189,6 +194,18 @@ void HarmonyVoices::render (float left, float right, const std::array<float, 2>&
 
     const float windowMs = percentClamped (windowKnob) + 20.0f;
     const double spread = percentClamped (spreadKnob) / 100.0f;
+    if (!panValid || spread != panSpread)
+    {
+        // Voice 1 leans left and voice 2 right as the spread opens; both centred at unity at 0.
+        for (int v = 0; v < 2; ++v)
+        {
+            const double angle = (v == 0 ? 1.0 - spread : 1.0 + spread) * pi / 4.0;
+            panGains[(size_t)(2 * v)] = (float)(std::cos (angle) * std::sqrt (2.0));
+            panGains[(size_t)(2 * v + 1)] = (float)(std::sin (angle) * std::sqrt (2.0));
+        }
+        panSpread = spread;
+        panValid = true;
+    }
     float levelSum = 0.0f;
     double* phases[2] = {&phase1, &phase2};
     for (int v = 0; v < 2; ++v)
@@ -197,11 +214,11 @@ void HarmonyVoices::render (float left, float right, const std::array<float, 2>&
         if (level <= 0.0001f)
             continue;
         float a = 0.0f, b = 0.0f;
-        shiftVoice (semitones[(size_t)v], *phases[v], windowMs, a, b);
-        // Voice 1 leans left and voice 2 right as the spread opens; both centred at unity at 0.
-        const double angle = (v == 0 ? 1.0 - spread : 1.0 + spread) * pi / 4.0;
-        wetLeft += (float)(std::cos (angle) * std::sqrt (2.0)) * level * a;
-        wetRight += (float)(std::sin (angle) * std::sqrt (2.0)) * level * b;
+        const float shift = semitones[(size_t)v];
+        shiftVoiceWithStep (shift, std::abs (shift) < 0.001f ? 0.0 : phaseStepOf (v, shift), *phases[v], windowMs, a,
+                            b);
+        wetLeft += panGains[(size_t)(2 * v)] * level * a;
+        wetRight += panGains[(size_t)(2 * v + 1)] * level * b;
         levelSum += level;
     }
     if (levelSum > 1.0f)
@@ -213,24 +230,53 @@ void HarmonyVoices::render (float left, float right, const std::array<float, 2>&
         writePosition = 0;
 }
 
+double HarmonyVoices::phaseStepOf (int v, float semitones) noexcept
+{
+    const auto i = (size_t)v;
+    if (semitones != stepSemitones[i] || phaseStep[i] == 0.0)
+    {
+        stepSemitones[i] = semitones;
+        phaseStep[i] = 1.0 - std::pow (2.0, (double)semitones / 12.0);
+    }
+    return phaseStep[i];
+}
+
 void HarmonyVoices::shiftVoice (float semitones, double& phase, float windowMs, float& outLeft,
                                 float& outRight) const noexcept
 {
+    shiftVoiceWithStep (semitones, 1.0 - std::pow (2.0, (double)semitones / 12.0), phase, windowMs, outLeft,
+                        outRight);
+}
+
+void HarmonyVoices::shiftVoiceWithStep (float semitones, double step, double& phase, float windowMs, float& outLeft,
+                                        float& outRight) const noexcept
+{
     if (std::abs (semitones) < 0.001f)
     {
-        outLeft = readRingCubic (ringLeft, writePosition, 1.0);
-        outRight = readRingCubic (ringRight, writePosition, 1.0);
+        stereoCubicRead (ringLeft.data (), ringRight.data (), (int)ringLeft.size (), writePosition, 1.0, outLeft,
+                         outRight);
         return;
     }
     const double w = std::min ((double)windowMs * 0.001 * sampleRate, (double)ringLeft.size () - 4.0);
-    phase = phaseMath::fraction (phase + (1.0 - std::pow (2.0, (double)semitones / 12.0)) / w);
+    phase = phaseMath::fraction (phase + step / w);
+    // The four taps sit a quarter cycle apart, so their Hann weights come
+    // from one sine and cosine: 0.5 - 0.5 cos, 0.5 + 0.5 sin, 0.5 + 0.5 cos, 0.5 - 0.5 sin.
+    double sine = 0.0, cosine = 0.0;
+    spectralMath::sinCos (twoPi * phase, sine, cosine);
+    const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine), (float)(0.5 + 0.5 * cosine),
+                              (float)(0.5 - 0.5 * sine)};
     float sumL = 0.0f, sumR = 0.0f;
+    const int size = (int)ringLeft.size ();
     for (int k = 0; k < 4; ++k)
     {
-        const double p = phaseMath::fraction (phase + 0.25 * k);
-        const auto weight = (float)(0.5 - 0.5 * std::cos (twoPi * p));
-        sumL += weight * readRingCubic (ringLeft, writePosition, p * w);
-        sumR += weight * readRingCubic (ringRight, writePosition, p * w);
+        // phase is in 0 .. 1, so this is phaseMath::fraction without the floor.
+        const double x = phase + 0.25 * k;
+        const double f = x >= 1.0 ? x - 1.0 : x;
+        const double p = f < 1.0 ? f : 0.0;
+        float l = 0.0f, r = 0.0f;
+        stereoCubicRead (ringLeft.data (), ringRight.data (), size, writePosition, p * w, l, r);
+        sumL += weights[k] * l;
+        sumR += weights[k] * r;
     }
     // Four Hann windows a quarter apart add up to 2.
     outLeft = 0.5f * sumL;
@@ -254,18 +300,24 @@ void ClassicHarmonyEngine::process (float& left, float& right, const EffectSlotS
 void DiatonicHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                      float lastNoteOnHz) noexcept
 {
-    const int note = harmonyNoteFromHz (lastNoteOnHz);
-    const int key = keyIndexFromKnob (settings.macro ('A'));
-    const int scale = harmonyScaleIndex (settings.macro ('B'));
-    int steps1 = diatonicStepsFromKnob (settings.macro ('C'));
-    int steps2 = diatonicStepsFromKnob (settings.macro ('D'));
-    // A centred knob means the usual third and fifth rather than the unison.
-    if (steps1 == 0)
-        steps1 = 2;
-    if (steps2 == 0)
-        steps2 = 4;
-    const std::array<float, 2> semitones{(float)(diatonicTranspose (note, key, scale, steps1) - note),
-                                         (float)(diatonicTranspose (note, key, scale, steps2) - note)};
+    const std::array<float, 5> inputs{lastNoteOnHz, settings.macro ('A'), settings.macro ('B'), settings.macro ('C'),
+                                      settings.macro ('D')};
+    if (!shifts.holds (inputs))
+    {
+        const int note = harmonyNoteFromHz (lastNoteOnHz);
+        const int key = keyIndexFromKnob (settings.macro ('A'));
+        const int scale = harmonyScaleIndex (settings.macro ('B'));
+        int steps1 = diatonicStepsFromKnob (settings.macro ('C'));
+        int steps2 = diatonicStepsFromKnob (settings.macro ('D'));
+        // A centred knob means the usual third and fifth rather than the unison.
+        if (steps1 == 0)
+            steps1 = 2;
+        if (steps2 == 0)
+            steps2 = 4;
+        shifts.store (inputs, {(float)(diatonicTranspose (note, key, scale, steps1) - note),
+                               (float)(diatonicTranspose (note, key, scale, steps2) - note)});
+    }
+    const std::array<float, 2> semitones = shifts.results;
     const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
     float wetL, wetR;
     voices.render (left, right, semitones, levels, settings.macro ('G'), settings.macro ('H'), wetL, wetR);
@@ -275,13 +327,20 @@ void DiatonicHarmonyEngine::process (float& left, float& right, const EffectSlot
 void ChordAwareHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                        float lastNoteOnHz) noexcept
 {
-    const int note = harmonyNoteFromHz (lastNoteOnHz);
-    const int root = keyIndexFromKnob (settings.macro ('A'));
-    const int chord = std::clamp ((int)std::lround (6.0f * percent (settings, 'B') / 100.0f), 0, harmonyChordCount - 1);
-    const int target1 = std::clamp ((int)std::lround (3.0f * percent (settings, 'C') / 100.0f), 0, 3);
-    const int target2 = std::clamp ((int)std::lround (3.0f * percent (settings, 'D') / 100.0f), 0, 3);
-    const std::array<float, 2> semitones{(float)(chordToneTarget (note, root, chord, target1) - note),
-                                         (float)(chordToneTarget (note, root, chord, target2) - note)};
+    const std::array<float, 5> inputs{lastNoteOnHz, settings.macro ('A'), settings.macro ('B'), settings.macro ('C'),
+                                      settings.macro ('D')};
+    if (!shifts.holds (inputs))
+    {
+        const int note = harmonyNoteFromHz (lastNoteOnHz);
+        const int root = keyIndexFromKnob (settings.macro ('A'));
+        const int chord =
+            std::clamp ((int)std::lround (6.0f * percent (settings, 'B') / 100.0f), 0, harmonyChordCount - 1);
+        const int target1 = std::clamp ((int)std::lround (3.0f * percent (settings, 'C') / 100.0f), 0, 3);
+        const int target2 = std::clamp ((int)std::lround (3.0f * percent (settings, 'D') / 100.0f), 0, 3);
+        shifts.store (inputs, {(float)(chordToneTarget (note, root, chord, target1) - note),
+                               (float)(chordToneTarget (note, root, chord, target2) - note)});
+    }
+    const std::array<float, 2> semitones = shifts.results;
     const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
     float wetL, wetR;
     voices.render (left, right, semitones, levels, settings.macro ('G'), settings.macro ('H'), wetL, wetR);
@@ -314,14 +373,22 @@ int AdaptiveHarmonyEngine::chooseTarget (int note, int key, int scale, int direc
 void AdaptiveHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                      float lastNoteOnHz) noexcept
 {
-    const int note = harmonyNoteFromHz (lastNoteOnHz);
-    const int key = keyIndexFromKnob (settings.macro ('A'));
-    const int scale = harmonyScaleIndex (settings.macro ('B'));
-    const int direction = settings.macro ('C') >= 50.0f ? 1 : -1;
-    const float stability = percent (settings, 'D') / 100.0f;
-    previousTarget = chooseTarget (note, key, scale, direction, stability, previousTarget);
-    const std::array<float, 2> semitones{(float)(previousTarget - note),
-                                         (float)(diatonicTranspose (note, key, scale, 4 * direction) - note)};
+    // Note numbers and targets are small whole numbers: exact as floats.
+    const std::array<float, 6> inputs{lastNoteOnHz,          settings.macro ('A'), settings.macro ('B'),
+                                      settings.macro ('C'),  settings.macro ('D'), (float)previousTarget};
+    if (!choice.holds (inputs))
+    {
+        const int note = harmonyNoteFromHz (lastNoteOnHz);
+        const int key = keyIndexFromKnob (settings.macro ('A'));
+        const int scale = harmonyScaleIndex (settings.macro ('B'));
+        const int direction = settings.macro ('C') >= 50.0f ? 1 : -1;
+        const float stability = percent (settings, 'D') / 100.0f;
+        const int target = chooseTarget (note, key, scale, direction, stability, previousTarget);
+        choice.store (inputs, {(float)target, (float)(target - note),
+                               (float)(diatonicTranspose (note, key, scale, 4 * direction) - note)});
+    }
+    previousTarget = (int)choice.results[0];
+    const std::array<float, 2> semitones{choice.results[1], choice.results[2]};
     const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
     float wetL, wetR;
     voices.render (left, right, semitones, levels, settings.macro ('G'), settings.macro ('H'), wetL, wetR);

@@ -2,6 +2,7 @@
 
 #include "effects/core/EffectProcessContext.h"
 #include "effects/core/EffectSlotSettings.h"
+#include "effects/pitch/LastResult.h"
 
 #include <array>
 #include <vector>
@@ -45,6 +46,13 @@ struct HarmonyVoices
     int writePosition = 0;
     double phase1 = 0.0;
     double phase2 = 0.5;
+    // Per voice: the shift whose phase step (1 - ratio) is held below.
+    std::array<float, 2> stepSemitones{{0.0f, 0.0f}};
+    std::array<double, 2> phaseStep{{0.0, 0.0}};
+    // The spread whose pan gains are held below.
+    double panSpread = 0.0;
+    std::array<float, 4> panGains{}; // voice 1 left, right; voice 2 left, right
+    bool panValid = false;
 
     void prepare (double newSampleRate);
     void reset () noexcept;
@@ -52,6 +60,12 @@ struct HarmonyVoices
     void render (float left, float right, const std::array<float, 2>& semitones, const std::array<float, 2>& levels,
                  float windowKnob, float spreadKnob, float& wetLeft, float& wetRight) noexcept;
     void shiftVoice (float semitones, double& phase, float windowMs, float& outLeft, float& outRight) const noexcept;
+
+private:
+    // (1 - 2^(semitones / 12)) of voice v, worked out again only when its shift changes.
+    double phaseStepOf (int v, float semitones) noexcept;
+    void shiftVoiceWithStep (float semitones, double step, double& phase, float windowMs, float& outLeft,
+                             float& outRight) const noexcept;
 };
 
 struct ClassicHarmonyEngine
@@ -63,6 +77,7 @@ struct ClassicHarmonyEngine
 struct DiatonicHarmonyEngine
 {
     HarmonyVoices voices;
+    LastResult<5, 2> shifts; // note-on Hz and knobs A..D -> the two shifts
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   float lastNoteOnHz) noexcept;
 };
@@ -70,6 +85,7 @@ struct DiatonicHarmonyEngine
 struct ChordAwareHarmonyEngine
 {
     HarmonyVoices voices;
+    LastResult<5, 2> shifts; // note-on Hz and knobs A..D -> the two shifts
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   float lastNoteOnHz) noexcept;
 };
@@ -78,6 +94,8 @@ struct AdaptiveHarmonyEngine
 {
     HarmonyVoices voices;
     int previousTarget = -1; // -1: no choice made since preparation
+    // note-on Hz, knobs A..D and the previous target -> the new target, its shift and the fifth's shift
+    LastResult<6, 3> choice;
 
     // The candidate step (2, 3 or 4 scale steps in the direction) whose target
     // note is most consonant and, with stability, nearest the previous choice.

@@ -1,5 +1,7 @@
 #include "effects/pitch/PitchShiftEffectEngines.h"
 
+#include "effects/pitch/SpectralMath.h"
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
@@ -118,7 +120,7 @@ void PitchShiftEngine::process (float& left, float& right, const EffectSlotSetti
 }
 
 void PitchShiftEngine::granularShiftVoice (float semitones, double& phase, float windowMs, float& sumLeft,
-                                           float& sumRight, int& voices) const noexcept
+                                           float& sumRight, int& voices) noexcept
 {
     if (std::abs (semitones) < inactiveShift)
         return;
@@ -126,17 +128,32 @@ void PitchShiftEngine::granularShiftVoice (float semitones, double& phase, float
     const double w = std::min ((double)windowMs * sampleRate * 0.001, (double)(size - 4));
     if (w <= 4.0)
         return;
-    const double ratio = std::pow (2.0, (double)semitones / 12.0);
-    phase = phaseMath::fraction (phase + (1.0 - ratio) / w);
+    const int v = semitones > 0.0f ? 0 : 1; // the up and the down voice keep their own step
+    if (semitones != granularStepSemitones[v] || granularStep[v] == 0.0)
+    {
+        granularStepSemitones[v] = semitones;
+        granularStep[v] = 1.0 - std::pow (2.0, (double)semitones / 12.0);
+    }
+    phase = phaseMath::fraction (phase + granularStep[v] / w);
 
+    // The taps sit a quarter cycle apart, so their Hann weights come from one
+    // sine and cosine: 0.5 - 0.5 cos, 0.5 + 0.5 sin, 0.5 + 0.5 cos, 0.5 - 0.5 sin.
+    double sine = 0.0, cosine = 0.0;
+    spectralMath::sinCos (twoPi * phase, sine, cosine);
+    const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine), (float)(0.5 + 0.5 * cosine),
+                              (float)(0.5 - 0.5 * sine)};
     float voiceL = 0.0f, voiceR = 0.0f;
     for (int j = 0; j < 4; ++j)
     {
-        const double q = phaseMath::fraction (phase + 0.25 * j);
-        const auto weight = (float)(0.5 - 0.5 * std::cos (twoPi * q));
+        // phase is in 0 .. 1, so this is phaseMath::fraction without the floor.
+        const double x = phase + 0.25 * j;
+        const double f = x >= 1.0 ? x - 1.0 : x;
+        const double q = f < 1.0 ? f : 0.0;
         const double d = q * w;
-        voiceL += weight * catmullRomRead (bufferLeft.data (), size, writeIndex, d);
-        voiceR += weight * catmullRomRead (bufferRight.data (), size, writeIndex, d);
+        float l = 0.0f, r = 0.0f;
+        stereoCubicRead (bufferLeft.data (), bufferRight.data (), size, writeIndex, d, l, r);
+        voiceL += weights[j] * l;
+        voiceR += weights[j] * r;
     }
     // Four Hann windows a quarter apart add up to 2.
     sumLeft += 0.5f * voiceL;
@@ -171,21 +188,36 @@ void PitchShiftEngine::processSpectral (std::array<PitchShiftVocoder, 4>& vocode
     right = wetR / (float)n * trim * m + (1.0f - m) * dryR;
 }
 
+namespace
+{
+// The shifters read their controls only on the call that completes a hop.
+bool anyFrameDue (const std::array<PitchShiftVocoder, 4>& vocoders) noexcept
+{
+    for (const auto& v : vocoders)
+        if (v.frameDueNext ())
+            return true;
+    return false;
+}
+} // namespace
+
 void PitchShiftEngine::processPhaseVocoder (float& left, float& right, const EffectSlotSettings& settings,
                                             float mixGain) noexcept
 {
+    const bool due = anyFrameDue (vocodersPhase);
     processSpectral (vocodersPhase, left, right, 0.12f * percent (settings, 'A'), -0.12f * percent (settings, 'B'),
-                     fraction (settings, 'C'), fraction (settings, 'D'), fraction (settings, 'E'), 0.0f, 8,
-                     0.65f + 0.7f * fraction (settings, 'G'), mixGain);
+                     due ? fraction (settings, 'C') : 0.0f, due ? fraction (settings, 'D') : 0.0f,
+                     due ? fraction (settings, 'E') : 0.0f, 0.0f, 8, 0.65f + 0.7f * fraction (settings, 'G'), mixGain);
 }
 
 void PitchShiftEngine::processFormantPreserving (float& left, float& right, const EffectSlotSettings& settings,
                                                  float mixGain) noexcept
 {
-    const int envelopeWidth = (int)std::lround (21.0f * fraction (settings, 'D')) + 3;
+    const bool due = anyFrameDue (vocodersFormant);
+    const int envelopeWidth = due ? (int)std::lround (21.0f * fraction (settings, 'D')) + 3 : 8;
     processSpectral (vocodersFormant, left, right, 0.12f * percent (settings, 'A'), -0.12f * percent (settings, 'B'),
-                     fraction (settings, 'E'), 0.45f * fraction (settings, 'H'), fraction (settings, 'G'),
-                     fraction (settings, 'C'), envelopeWidth, 0.65f + 0.7f * fraction (settings, 'I'), mixGain);
+                     due ? fraction (settings, 'E') : 0.0f, due ? 0.45f * fraction (settings, 'H') : 0.0f,
+                     due ? fraction (settings, 'G') : 0.0f, due ? fraction (settings, 'C') : 0.0f, envelopeWidth,
+                     0.65f + 0.7f * fraction (settings, 'I'), mixGain);
 }
 
 //==============================================================================

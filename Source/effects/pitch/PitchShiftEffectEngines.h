@@ -34,6 +34,9 @@ struct PitchShiftEngine
     int writeIndex = 0;
     double grainPhaseUp = 0.0;
     double grainPhaseDown = 0.5;
+    // Per granular voice (up, down): the shift whose phase step (1 - ratio) is held beside it.
+    std::array<float, 2> granularStepSemitones{{0.0f, 0.0f}};
+    std::array<double, 2> granularStep{{0.0, 0.0}};
     double sampleRate = 44100.0;
     std::array<PitchShiftVocoder, 4> vocodersPhase;
     double varispeedSampleRate = 44100.0;
@@ -59,7 +62,7 @@ struct PitchShiftEngine
 
     // One granular voice over both channels: adds into the sums and counts itself.
     void granularShiftVoice (float semitones, double& phase, float windowMs, float& sumLeft, float& sumRight,
-                             int& voices) const noexcept;
+                             int& voices) noexcept;
     // One varispeed voice: two tape heads half a window apart, crossfaded.
     void varispeedVoice (float semitones, double& phase, double skew, double windowSamples, double wowRatio,
                          double crossfadeExponent, float& sumLeft, float& sumRight, int& voices) const noexcept;

@@ -1,5 +1,6 @@
 #include "effects/pitch/PitchShiftVocoder.h"
 
+#include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ void PitchShiftVocoder::reset () noexcept
     hopCounter = 0;
     fillCount = 0;
     previousEnergy = 0.0f;
+    synthesisPending = false;
 }
 
 float PitchShiftVocoder::processSample (float input, float semitones, float phaseLock, float spectralSmooth,
@@ -45,8 +47,13 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
     const float out = outputAccumulator[(size_t)outputPosition];
     outputAccumulator[(size_t)outputPosition] = 0.0f;
     inputRing[(size_t)ringPosition] = input;
-    ringPosition = (ringPosition + 1) % frameSize;
-    outputPosition = (outputPosition + 1) % frameSize;
+    if (++ringPosition == frameSize)
+        ringPosition = 0;
+    if (++outputPosition == frameSize)
+        outputPosition = 0;
+
+    if (synthesisPending)
+        synthesiseFrame ();
 
     ++hopCounter;
     if (fillCount < frameSize)
@@ -55,98 +62,151 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
     if (fillCount >= frameSize && hopCounter >= hopSize)
     {
         hopCounter = 0;
-        processFrame ((double)semitones, std::clamp (phaseLock, 0.0f, 1.0f), std::clamp (spectralSmooth, 0.0f, 1.0f),
+        analyseFrame ((double)semitones, std::clamp (phaseLock, 0.0f, 1.0f), std::clamp (spectralSmooth, 0.0f, 1.0f),
                       std::clamp (transientReset, 0.0f, 1.0f), std::clamp (formantAmount, 0.0f, 1.0f),
                       std::clamp (envelopeWidth, 1, maxEnvelopeWidth));
     }
     return out;
 }
 
-void PitchShiftVocoder::processFrame (double semitones, float lock, float smooth, float transientReset, float formant,
+void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth, float transientReset, float formant,
                                       int width) noexcept
 {
     constexpr int last = binCount - 1;
     const double ratio = std::pow (2.0, semitones / 12.0);
 
     // Analysis of the last frame, oldest sample first.
-    for (int n = 0; n < frameSize; ++n)
-        timeBuffer[(size_t)n] = Complex (inputRing[(size_t)((ringPosition + n) % frameSize)] * window[(size_t)n], 0.0f);
-    fft.perform (timeBuffer.data (), spectrum.data (), false);
+    {
+        const int firstPart = frameSize - ringPosition;
+        const float* ring = inputRing.data ();
+        const float* w = window.data ();
+        float* frame = timeBuffer.data ();
+        for (int n = 0; n < firstPart; ++n)
+            frame[n] = ring[ringPosition + n] * w[n];
+        for (int n = firstPart; n < frameSize; ++n)
+            frame[n] = ring[n - firstPart] * w[n];
+    }
+    fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
 
     float total = 0.0f;
-    for (int k = 0; k < binCount; ++k)
     {
-        magnitude[(size_t)k] = std::hypot (spectrum[(size_t)k].real (), spectrum[(size_t)k].imag ());
-        total += magnitude[(size_t)k];
+        const float* re = spectrumRe.data ();
+        const float* im = spectrumIm.data ();
+        float* mag = magnitude.data ();
+        for (int k = 0; k < binCount; ++k)
+            mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
+        for (int k = 0; k < binCount; ++k)
+            total += mag[k];
     }
 
-    for (int k = 0; k < binCount; ++k)
     {
-        auto m = [this] (int i) { return magnitude[(size_t)std::clamp (i, 0, binCount - 1)]; };
-        const float neighbours = (m (k - 2) + m (k - 1) + 2.0f * m (k) + m (k + 1) + m (k + 2)) / 6.0f;
-        smoothedMagnitude[(size_t)k] = (1.0f - smooth) * magnitude[(size_t)k] + smooth * neighbours;
+        const float* mag = magnitude.data ();
+        float* out = smoothedMagnitude.data ();
+        auto m = [mag] (int i) { return mag[std::clamp (i, 0, binCount - 1)]; };
+        auto smoothAt = [&] (int k, float neighbours) { out[k] = (1.0f - smooth) * mag[k] + smooth * neighbours; };
+        for (int k : {0, 1})
+            smoothAt (k, (m (k - 2) + m (k - 1) + 2.0f * m (k) + m (k + 1) + m (k + 2)) / 6.0f);
+        for (int k = 2; k < binCount - 2; ++k)
+            smoothAt (k, (mag[k - 2] + mag[k - 1] + 2.0f * mag[k] + mag[k + 1] + mag[k + 2]) / 6.0f);
+        for (int k : {binCount - 2, binCount - 1})
+            smoothAt (k, (m (k - 2) + m (k - 1) + 2.0f * m (k) + m (k + 1) + m (k + 2)) / 6.0f);
     }
 
-    for (int k = 0; k < binCount; ++k)
+    const bool formantOn = formant > 0.001f;
+    if (formantOn)
     {
-        const int from = std::max (k - width, 0), to = std::min (k + width, last);
-        float sum = 0.0f;
-        for (int i = from; i <= to; ++i)
-            sum += smoothedMagnitude[(size_t)i];
-        envelope[(size_t)k] = sum / (float)(to - from + 1);
+        // Mean over k - width .. k + width (cut at the ends) from running sums.
+        envelopePrefix[0] = 0.0;
+        for (int k = 0; k < binCount; ++k)
+            envelopePrefix[(size_t)k + 1] = envelopePrefix[(size_t)k] + (double)smoothedMagnitude[(size_t)k];
+        for (int k = 0; k < binCount; ++k)
+        {
+            const int from = std::max (k - width, 0), to = std::min (k + width, last);
+            envelope[(size_t)k] = (float)((envelopePrefix[(size_t)to + 1] - envelopePrefix[(size_t)from]) /
+                                          (double)(to - from + 1));
+            logEnvelope[(size_t)k] = std::log (std::max (envelope[(size_t)k], 1e-6f));
+        }
     }
 
     const bool transient = transientReset > 0.001f && previousEnergy > 0.0f &&
                            total > ((1.0f - transientReset) * 1.85f + 1.15f) * previousEnergy;
     previousEnergy = 0.75f * previousEnergy + 0.25f * total;
 
-    std::fill (targetMagnitude.begin (), targetMagnitude.end (), 0.0);
-    std::fill (targetFrequency.begin (), targetFrequency.end (), 0.0);
-    std::fill (sourcePhase.begin (), sourcePhase.end (), 0.0);
+    // targetMagnitude, targetFrequency and sourcePhase are all zero here: the
+    // loop after this one clears each bin once it has used it.
     for (int k = 0; k < binCount; ++k)
     {
-        const double phase = std::atan2 ((double)spectrum[(size_t)k].imag (), (double)spectrum[(size_t)k].real ());
+        const double phase = spectralMath::atan2 ((double)spectrumIm[(size_t)k], (double)spectrumRe[(size_t)k]);
         const double deviation = phaseMath::wrapToPi (phase - lastPhase[(size_t)k] - (double)k * twoPiHop / frameSize);
         lastPhase[(size_t)k] = phase;
         const double trueBin = (double)k + deviation * frameSize / twoPiHop;
 
-        const long target = std::lround ((double)k * ratio);
-        if (target > last || target < 0)
+        const long target = spectralMath::roundedIndex ((double)k * ratio, last);
+        if (target < 0)
             continue;
         const auto t = (size_t)target;
 
         double amount = smoothedMagnitude[(size_t)k];
-        if (formant > 0.001f)
-            amount *= std::pow (std::max (envelope[t], 1e-6f) / std::max (envelope[(size_t)k], 1e-6f), formant);
+        if (formantOn)
+            amount *= std::exp (formant * (logEnvelope[t] - logEnvelope[(size_t)k]));
 
         targetMagnitude[t] += amount;
         targetFrequency[t] += trueBin * ratio * amount;
         sourcePhase[t] = phase;
     }
 
-    std::fill (spectrum.begin (), spectrum.end (), Complex (0.0f, 0.0f));
     for (int t = 0; t < binCount; ++t)
     {
         const double amount = targetMagnitude[(size_t)t];
+        const double frequency = targetFrequency[(size_t)t], source = sourcePhase[(size_t)t];
+        targetMagnitude[(size_t)t] = targetFrequency[(size_t)t] = sourcePhase[(size_t)t] = 0.0;
         if (amount <= 1e-8)
+        {
+            outputMagnitude[(size_t)t] = 0.0f;
+            outputPhase[(size_t)t] = 0.0f;
             continue;
+        }
         if (transient)
-            synthesisPhase[(size_t)t] = sourcePhase[(size_t)t];
+            synthesisPhase[(size_t)t] = source;
         else
-            synthesisPhase[(size_t)t] += targetFrequency[(size_t)t] / std::max (amount, 1e-8) * twoPiHop / frameSize;
-        const float p = (float)(lock * sourcePhase[(size_t)t] + (1.0 - lock) * synthesisPhase[(size_t)t]);
-        const auto a = (float)amount;
-        spectrum[(size_t)t] = Complex (a * std::cos (p), a * std::sin (p));
-        if (t >= 1 && t < last)
-            spectrum[(size_t)(frameSize - t)] = std::conj (spectrum[(size_t)t]);
+            synthesisPhase[(size_t)t] += frequency / std::max (amount, 1e-8) * twoPiHop / frameSize;
+        outputPhase[(size_t)t] = (float)(lock * source + (1.0 - lock) * synthesisPhase[(size_t)t]);
+        outputMagnitude[(size_t)t] = (float)amount;
+    }
+    synthesisPending = true;
+}
+
+void PitchShiftVocoder::synthesiseFrame () noexcept
+{
+    synthesisPending = false;
+    for (int t = 0; t < binCount; ++t)
+    {
+        const float a = outputMagnitude[(size_t)t];
+        if (a == 0.0f)
+        {
+            spectrumRe[(size_t)t] = spectrumIm[(size_t)t] = 0.0f;
+            continue;
+        }
+        double s = 0.0, c = 0.0;
+        spectralMath::sinCos ((double)outputPhase[(size_t)t], s, c);
+        spectrumRe[(size_t)t] = a * (float)c;
+        spectrumIm[(size_t)t] = a * (float)s;
     }
 
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
-    fft.perform (spectrum.data (), timeBuffer.data (), true);
+    fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());
 
-    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
-    for (int n = 0; n < frameSize; ++n)
-        outputAccumulator[(size_t)((outputPosition + n) % frameSize)] +=
-            timeBuffer[(size_t)n].real () * window[(size_t)n] * 0.6666667f;
+    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain. The
+    // frame's first sample (window weight 0) belonged to the output this call has already read; the
+    // rest starts at the read position.
+    const int base = outputPosition - 1;
+    const float* frame = timeBuffer.data ();
+    const float* w = window.data ();
+    float* acc = outputAccumulator.data ();
+    const int firstPart = std::min (frameSize - outputPosition, frameSize - 1); // samples 1 .. firstPart before the wrap
+    for (int n = 1; n <= firstPart; ++n)
+        acc[base + n] += frame[n] * w[n] * 0.6666667f;
+    for (int n = firstPart + 1; n < frameSize; ++n)
+        acc[base + n - frameSize] += frame[n] * w[n] * 0.6666667f;
 }
 } // namespace kelvo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "effects/pitch/RealSpectrum.h"
 
 #include <array>
 #include <vector>
@@ -14,6 +14,12 @@ namespace kelvo
 // the spectrum, reset phases on transients and keep the spectral envelope
 // (formants) in place.
 //
+// The frame work is split over two calls: the call that completes a hop
+// analyses the frame and works out the new spectrum; the next call, after it
+// has read its output, resynthesises and overlap-adds. The frame's first
+// output sample has window weight 0, so the output is the same as if the
+// whole frame had run at once.
+//
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
 // that a slot holding several shifters stays small. processSample never allocates.
@@ -25,9 +31,7 @@ struct PitchShiftVocoder
     static constexpr int binCount = frameSize / 2 + 1; // 0..256, 256 the Nyquist bin
     static constexpr int maxEnvelopeWidth = 24;
 
-    using Complex = juce::dsp::Complex<float>;
-
-    juce::dsp::FFT fft{fftOrder};
+    RealSpectrum fft{fftOrder};
     double sampleRate = 44100.0; // stored by the owner; the shifter itself needs no rate
     std::vector<float> inputRing = std::vector<float> (frameSize);
     std::vector<float> outputAccumulator = std::vector<float> (frameSize);
@@ -42,6 +46,7 @@ struct PitchShiftVocoder
     int hopCounter = 0;
     int fillCount = 0; // samples since the reset, counted up to frameSize
     float previousEnergy = 0.0f;
+    bool synthesisPending = false; // the last frame's resynthesis runs in the next call
 
     PitchShiftVocoder ();
 
@@ -52,17 +57,30 @@ struct PitchShiftVocoder
     float processSample (float input, float semitones, float phaseLock, float spectralSmooth, float transientReset,
                          float formantAmount, int envelopeWidth) noexcept;
 
+    // True when the next processSample call completes a hop and reads its
+    // controls; on every other call they are not used, so a caller may pass
+    // anything there.
+    bool frameDueNext () const noexcept { return fillCount + 1 >= frameSize && hopCounter + 1 >= hopSize; }
+
 private:
     // Frame scratch: only meaningful inside processFrame. Kept here rather than
     // on the stack so the audio thread's stack stays small.
-    std::vector<Complex> timeBuffer = std::vector<Complex> (frameSize);
-    std::vector<Complex> spectrum = std::vector<Complex> (frameSize);
+    std::vector<float> timeBuffer = std::vector<float> (frameSize);
+    std::vector<float> spectrumRe = std::vector<float> (binCount);
+    std::vector<float> spectrumIm = std::vector<float> (binCount);
+    std::vector<float> logEnvelope = std::vector<float> (binCount);
+    std::vector<double> envelopePrefix = std::vector<double> (binCount + 1);
+    // The new spectrum between the two halves of a frame: each bin's
+    // magnitude (0: silent) and phase.
+    std::vector<float> outputMagnitude = std::vector<float> (binCount);
+    std::vector<float> outputPhase = std::vector<float> (binCount);
     std::vector<double> targetMagnitude =
         std::vector<double> (binCount); // also the frequency weight of each target bin
     std::vector<double> targetFrequency = std::vector<double> (binCount);
     std::vector<double> sourcePhase = std::vector<double> (binCount);
 
-    void processFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
+    void analyseFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
+    void synthesiseFrame () noexcept;
 };
 } // namespace kelvo

@@ -25,9 +25,15 @@ float CombLine::process (float input, double delayMs, float feedback, float damp
 
     constexpr double twoPi = 6.283185307179586;
     const double rate = line.sampleRate;
-    const double c = std::clamp ((double)dampingPercent, 0.0, 100.0) / 100.0;
-    const double fc = std::clamp (18000.0 * std::pow (0.075, c), 20.0, 0.45 * rate);
-    lowpass += (1.0f - std::exp ((float)(-twoPi * fc / rate))) * (v - lowpass);
+    if (dampingPercent != stepDamping || rate != stepRate)
+    {
+        const double c = std::clamp ((double)dampingPercent, 0.0, 100.0) / 100.0;
+        const double fc = std::clamp (18000.0 * std::pow (0.075, c), 20.0, 0.45 * rate);
+        step = 1.0f - std::exp ((float)(-twoPi * fc / rate));
+        stepDamping = dampingPercent;
+        stepRate = rate;
+    }
+    lowpass += step * (v - lowpass);
 
     line.write (lowpass * std::clamp (feedback, -0.97f, 0.97f) + input);
     return v;

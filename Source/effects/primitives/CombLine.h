@@ -2,6 +2,8 @@
 
 #include "effects/primitives/FractionalDelayLine.h"
 
+#include <limits>
+
 namespace kelvo
 {
 // Feedback amount from a knob: 50 % is none, the ends are -limit and +limit.
@@ -13,6 +15,12 @@ struct CombLine
 {
     FractionalDelayLine line;
     float lowpass = 0.0f;
+
+    // The loop filter's step for the damping and rate it was last worked out
+    // for (a NaN damping never matches, so it is worked out every call).
+    float stepDamping = std::numeric_limits<float>::quiet_NaN ();
+    double stepRate = 0.0;
+    float step = 0.0f;
 
     // Zero-fills the line and the loop filter; size and rate stay.
     void clear () noexcept;

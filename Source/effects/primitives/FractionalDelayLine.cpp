@@ -17,10 +17,30 @@ float catmullRomRead (const float* ring, int size, int reference, double delaySa
 {
     const int i = (int)delaySamples;
     const double t = delaySamples - (double)i;
-    const double p0 = ring[wrap (reference - i + 1, size)]; // one sample newer
-    const double y0 = ring[wrap (reference - i, size)];
-    const double y1 = ring[wrap (reference - i - 1, size)];
-    const double y2 = ring[wrap (reference - i - 2, size)]; // older
+    // The four neighbours' places: when the newest lies inside the ring (the
+    // usual case, a delay within it from a reference inside it) each steps
+    // down by one with a single wrap; anything else takes the remainder.
+    int newer = reference - i + 1;
+    if (newer < 0)
+        newer += size;
+    int at0, at1, at2;
+    if (newer >= 0 && newer < size && size >= 3)
+    {
+        at0 = newer == 0 ? size - 1 : newer - 1;
+        at1 = at0 == 0 ? size - 1 : at0 - 1;
+        at2 = at1 == 0 ? size - 1 : at1 - 1;
+    }
+    else
+    {
+        newer = wrap (reference - i + 1, size);
+        at0 = wrap (reference - i, size);
+        at1 = wrap (reference - i - 1, size);
+        at2 = wrap (reference - i - 2, size);
+    }
+    const double p0 = ring[newer]; // one sample newer
+    const double y0 = ring[at0];
+    const double y1 = ring[at1];
+    const double y2 = ring[at2]; // older
     const double c1 = 0.5 * (y1 - p0);
     const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
     const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;

@@ -12,9 +12,16 @@ float readBack (const std::vector<float>& channel, int writeIndex, int d) noexce
         return 0.0f;
     const int n = (int)channel.size ();
     d = std::clamp (d, 0, n - 1);
-    int i = (writeIndex - 1 - d) % n;
+    // A write index inside the buffer needs one wrap; anything else the remainder.
+    int i = writeIndex - 1 - d;
     if (i < 0)
         i += n;
+    if (i < 0 || i >= n)
+    {
+        i = (writeIndex - 1 - d) % n;
+        if (i < 0)
+            i += n;
+    }
     return channel[(size_t)i];
 }
 } // namespace

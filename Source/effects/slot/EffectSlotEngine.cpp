@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace kelvo
 {
@@ -45,6 +47,32 @@ int familyEngine (EffectEngineFamily family, int type, int32_t device) noexcept
         break;
     }
     return 0;
+}
+
+// Samples the slot hands an engine group at a time.
+constexpr int segmentLength = 64;
+
+template <typename Group, typename = void> struct GroupHasSegment : std::false_type
+{
+};
+template <typename Group>
+struct GroupHasSegment<Group, std::void_t<decltype (std::declval<Group&> ().processSegment (
+                                  0, std::declval<float*> (), std::declval<float*> (), std::declval<const float*> (), 0,
+                                  std::declval<const EffectSlotSettings&> (),
+                                  std::declval<const EffectProcessContext&> ()))>> : std::true_type
+{
+};
+
+// count samples of the group's engine, sample j at mix gain mixGains[j].
+template <typename Group>
+void runGroupSegment (Group& engines, int engine, float* left, float* right, const float* mixGains, int count,
+                      const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept
+{
+    if constexpr (GroupHasSegment<Group>::value)
+        engines.processSegment (engine, left, right, mixGains, count, settings, context);
+    else
+        for (int j = 0; j < count; ++j)
+            engines.process (engine, left[j], right[j], settings, mixGains[j], context);
 }
 
 bool allFinite (const EffectSlotSettings& s) noexcept
@@ -146,6 +174,70 @@ inline bool EffectSlotEngine::gainAndSilenceLetSampleThrough (float left, float 
     return true;
 }
 
+template <typename Group>
+void EffectSlotEngine::runGroupBlock (Group& engines, EffectEngineGroup group, const EffectSlotSettings& settings,
+                                      float* left, float* right, int numSamples, const BlockPlan& plan) noexcept
+{
+    float gains[segmentLength];
+    int pending = 0, pendingStart = 0;
+    // The gain and the silence count live in registers between the engine's runs.
+    float gain = mixGain;
+    int32_t silent = silentSamples;
+    bool sleeping = asleep;
+    const auto flush = [&] {
+        if (pending == 0)
+            return;
+        groupsRunSincePrepare |= bit (static_cast<int> (group));
+        runGroupSegment (engines, plan.engine, left + pendingStart, right + pendingStart, gains, pending, settings,
+                         pendingStart == 0 ? *plan.first : *plan.later);
+        pending = 0;
+    };
+
+    const float target = plan.target, coefficient = mixCoefficient;
+    const int32_t tailSamples = plan.tailSamples;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // The same steps as gainAndSilenceLetSampleThrough, except that the
+        // samples before a fall asleep reach the engine before it is cleared.
+        gain += (target - gain) * coefficient;
+        if (gain <= quietLevel)
+        {
+            flush ();
+            continue;
+        }
+        if (std::abs (left[i]) > quietLevel || std::abs (right[i]) > quietLevel)
+        {
+            silent = 0;
+            sleeping = false;
+        }
+        else if (sleeping)
+        {
+            flush ();
+            continue;
+        }
+        else if (++silent > tailSamples)
+        {
+            flush ();
+            silentSamples = silent;
+            fallAsleep (plan.sampleRate);
+            gain = mixGain;
+            silent = silentSamples;
+            sleeping = asleep;
+            continue;
+        }
+
+        if (pending == 0)
+            pendingStart = i;
+        gains[pending++] = gain;
+        if (pending == segmentLength || (i == 0 && plan.firstAlone))
+            flush ();
+    }
+    flush ();
+    mixGain = gain;
+    silentSamples = silent;
+    asleep = sleeping;
+}
+
 void EffectSlotEngine::processSample (const EffectSlotSettings& settings, float& left, float& right,
                                       double sampleRate, float bpm, float lastNoteOnHz,
                                       const VoiceActivitySnapshot* activity) noexcept
@@ -234,15 +326,17 @@ void EffectSlotEngine::processBlock (const EffectSlotSettings& rawSettings, floa
         return;
     }
 
-    // The group is chosen once for the block; the per-sample loop runs inside it.
+    // The group is chosen once for the block; the engine once per run of samples.
+    BlockPlan plan;
+    plan.engine = engine;
+    plan.target = target;
+    plan.tailSamples = tailSamples;
+    plan.sampleRate = sampleRate;
+    plan.first = &first;
+    plan.later = &later;
+    plan.firstAlone = later.activity != first.activity;
     withGroup (row.group, [&] (auto& engines) {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (!gainAndSilenceLetSampleThrough (left[i], right[i], target, tailSamples, sampleRate))
-                continue;
-            groupsRunSincePrepare |= bit (static_cast<int> (row.group));
-            engines.process (engine, left[i], right[i], settings, mixGain, i == 0 ? first : later);
-        }
+        runGroupBlock (engines, row.group, settings, left, right, numSamples, plan);
     });
 }
 } // namespace kelvo

@@ -142,6 +142,26 @@ private:
     bool gainAndSilenceLetSampleThrough (float left, float right, float target, int32_t tailSamples,
                                          double sampleRate) noexcept;
 
+    // What the engines of a block share: the engine, the smoothing target,
+    // the tail and the contexts of the first and of the later samples.
+    struct BlockPlan
+    {
+        int engine = 0;
+        float target = 0.0f;
+        int32_t tailSamples = 0;
+        double sampleRate = 44100.0;
+        const EffectProcessContext* first = nullptr;
+        const EffectProcessContext* later = nullptr;
+        bool firstAlone = false; // the first sample's context differs from the later ones'
+    };
+
+    // Runs the block through one engine group: the gain and the silence
+    // detector per sample, the engine over each run of samples it processes
+    // (at most segmentLength at a time), a fall asleep between two runs.
+    template <typename Group>
+    void runGroupBlock (Group& engines, EffectEngineGroup group, const EffectSlotSettings& settings, float* left,
+                        float* right, int numSamples, const BlockPlan& plan) noexcept;
+
     template <typename Function> void withGroup (EffectEngineGroup group, Function&& f)
     {
         using G = EffectEngineGroup;

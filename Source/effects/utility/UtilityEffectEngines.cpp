@@ -29,11 +29,10 @@ float dbGain (float dB) noexcept
     return toneMath::gainFromDb (dB);
 }
 
-// Splits both channels at `hz` with one-pole low-passes: the upper bands replace the
-// inputs, and the mono average of the two low bands is returned.
-float splitBass (float& left, float& right, float& lowLeft, float& lowRight, double hz, double rate) noexcept
+// Splits both channels with one-pole low-passes of the given step: the upper
+// bands replace the inputs, and the mono average of the two low bands is returned.
+float splitBass (float& left, float& right, float& lowLeft, float& lowRight, float step) noexcept
 {
-    const float step = toneMath::clampedLowpassStep (hz, rate);
     lowLeft += (left - lowLeft) * step;
     lowRight += (right - lowRight) * step;
     left -= lowLeft;
@@ -41,9 +40,9 @@ float splitBass (float& left, float& right, float& lowLeft, float& lowRight, dou
     return (lowLeft + lowRight) * 0.5f;
 }
 
-float lowpass (float& state, float input, double hz, double rate) noexcept
+float lowpass (float& state, float input, float step) noexcept
 {
-    state += (input - state) * toneMath::clampedLowpassStep (hz, rate);
+    state += (input - state) * step;
     return state;
 }
 
@@ -103,136 +102,162 @@ void UtilityEffectEngines::reset () noexcept
 void UtilityEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                     const EffectProcessContext& context) noexcept
 {
+    processSegment (engine, &left, &right, &mixGain, 1, s, context);
+}
+
+void UtilityEffectEngines::processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                                           const EffectSlotSettings& s, const EffectProcessContext& context) noexcept
+{
     engineIndex = engine;
     const double rate = context.sampleRate;
-    float wetLeft = left, wetRight = right;
     switch (engineIndex)
     {
     case 0:
-        msWidth (wetLeft, wetRight, s, rate);
+        msWidth (left, right, mixGains, count, s, rate);
         break;
     case 1:
-        haasWidth (wetLeft, wetRight, s, rate);
+        haasWidth (left, right, mixGains, count, s, rate);
         break;
     case 2:
-        decorrelator (wetLeft, wetRight, s, rate);
+        decorrelator (left, right, mixGains, count, s, rate);
         break;
     case 3:
-        multibandWidth (wetLeft, wetRight, s, rate);
+        multibandWidth (left, right, mixGains, count, s, rate);
         break;
     case 4:
-        gainUtility (wetLeft, wetRight, s, rate);
+        gainUtility (left, right, mixGains, count, s, rate);
         break;
     case 5:
-        channelUtility (wetLeft, wetRight, s);
+        channelUtility (left, right, mixGains, count, s);
         break;
     case 6:
-        polarityUtility (wetLeft, wetRight, s);
+        polarityUtility (left, right, mixGains, count, s);
         break;
     case 7:
-        timeAlignment (wetLeft, wetRight, s, rate);
+        timeAlignment (left, right, mixGains, count, s, rate);
         break;
     case 8:
-        allPassPhase (wetLeft, wetRight, s);
+        allPassPhase (left, right, mixGains, count, s);
         break;
     default:
         // 9..12 are the analysers, which publish nothing and leave the audio
         // exactly as it came; any other index passes through too.
-        return;
+        break;
     }
-    blend (left, right, wetLeft, wetRight, mixGain);
 }
 
-void UtilityEffectEngines::msWidth (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept
+void UtilityEffectEngines::msWidth (float* left, float* right, const float* mixGains, int count,
+                                    const EffectSlotSettings& s, double rate) noexcept
 {
     const float b = percent (s, 'B');
-    float monoLow = 0.0f;
-    if (b >= 0.5f)
+    const bool splits = b >= 0.5f;
+    const float step =
+        splits ? toneMath::clampedLowpassStep (40.0 * std::pow (12.5, ((double)b - 0.5) * 0.01005), rate) : 0.0f;
+    const float width = percent (s, 'A');
+    for (int j = 0; j < count; ++j)
     {
-        const double hz = 40.0 * std::pow (12.5, ((double)b - 0.5) * 0.01005);
-        monoLow = splitBass (left, right, msBassLeft, msBassRight, hz, rate);
+        float l = left[j], r = right[j];
+        float monoLow = 0.0f;
+        if (splits)
+            monoLow = splitBass (l, r, msBassLeft, msBassRight, step);
+        else
+        {
+            msBassLeft = l;
+            msBassRight = r;
+        }
+        const float mid = (l + r) / 2.0f + monoLow;
+        const float side = (l - r) / 2.0f * 0.02f * width;
+        blend (left[j], right[j], mid + side, mid - side, mixGains[j]);
     }
-    else
-    {
-        msBassLeft = left;
-        msBassRight = right;
-    }
-    const float mid = (left + right) / 2.0f + monoLow;
-    const float side = (left - right) / 2.0f * 0.02f * percent (s, 'A');
-    left = mid + side;
-    right = mid - side;
 }
 
-void UtilityEffectEngines::haasWidth (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept
+void UtilityEffectEngines::haasWidth (float* left, float* right, const float* mixGains, int count,
+                                      const EffectSlotSettings& s, double rate) noexcept
 {
-    const double hz = 40.0 * std::pow (12.5, (double)percent (s, 'E') / 100.0);
-    const float monoLow = splitBass (left, right, haasBassLeft, haasBassRight, hz, rate);
-    haasBuffer.write (left, right);
-
+    const float step = toneMath::clampedLowpassStep (40.0 * std::pow (12.5, (double)percent (s, 'E') / 100.0), rate);
     const double d = (0.2 + 0.248 * (double)percent (s, 'B')) * 0.001 * rate;
     const float a = unit (s, 'A');
-    if (percent (s, 'C') >= 50.0f)
-        left = a * readStereoDelayCubic (haasBuffer, 0, d) + (1.0f - a) * left;
-    else
-        right = a * readStereoDelayCubic (haasBuffer, 1, d) + (1.0f - a) * right;
-
+    const bool delaysLeft = percent (s, 'C') >= 50.0f;
     const float x = 0.35f * unit (s, 'D');
     const float trim = widthTrim (s);
-    const float upperLeft = left, upperRight = right;
-    left = ((1.0f - x) * upperLeft + x * upperRight + monoLow) * trim;
-    right = ((1.0f - x) * upperRight + x * upperLeft + monoLow) * trim;
+    for (int j = 0; j < count; ++j)
+    {
+        float l = left[j], r = right[j];
+        const float monoLow = splitBass (l, r, haasBassLeft, haasBassRight, step);
+        haasBuffer.write (l, r);
+        if (delaysLeft)
+            l = a * readStereoDelayCubic (haasBuffer, 0, d) + (1.0f - a) * l;
+        else
+            r = a * readStereoDelayCubic (haasBuffer, 1, d) + (1.0f - a) * r;
+        const float wetLeft = ((1.0f - x) * l + x * r + monoLow) * trim;
+        const float wetRight = ((1.0f - x) * r + x * l + monoLow) * trim;
+        blend (left[j], right[j], wetLeft, wetRight, mixGains[j]);
+    }
 }
 
-void UtilityEffectEngines::decorrelator (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept
+void UtilityEffectEngines::decorrelator (float* left, float* right, const float* mixGains, int count,
+                                         const EffectSlotSettings& s, double rate) noexcept
 {
-    const double hz = 40.0 * std::pow (12.5, (double)percent (s, 'E') / 100.0);
-    const float monoLow = splitBass (left, right, decorrelatorBassLeft, decorrelatorBassRight, hz, rate);
-
+    const float step = toneMath::clampedLowpassStep (40.0 * std::pow (12.5, (double)percent (s, 'E') / 100.0), rate);
     const int stages = 1 + (int)std::lround (3.0f * unit (s, 'C'));
     const float base = 0.7f * unit (s, 'B');
     const float spread = (unit (s, 'D') - 0.5f) * 0.3f;
-    float l = left, r = right;
+    std::array<float, 4> aLeft{}, aRight{};
     for (int k = 0; k < stages; ++k)
     {
-        const float aLeft = std::clamp (base + 0.18f + 0.045f * (float)k - spread, -0.95f, 0.95f);
-        const float aRight =
-            -std::clamp (base + 0.18f + 0.045f * (float)k + spread + 0.06f * (float)(k % 2), -0.95f, 0.95f);
-        l = decorrelatorLeft[(size_t)k].process (l, aLeft);
-        r = decorrelatorRight[(size_t)k].process (r, aRight);
+        aLeft[(size_t)k] = std::clamp (base + 0.18f + 0.045f * (float)k - spread, -0.95f, 0.95f);
+        aRight[(size_t)k] = -std::clamp (base + 0.18f + 0.045f * (float)k + spread + 0.06f * (float)(k % 2), -0.95f, 0.95f);
     }
-    const float side = (l - r) / 2.0f * (1.0f + 1.8f * unit (s, 'A'));
-    const float mid = (l + r) / 2.0f + monoLow;
+    const float sideGain = 1.0f + 1.8f * unit (s, 'A');
     const float trim = widthTrim (s);
-    left = (mid + side) * trim;
-    right = (mid - side) * trim;
-}
-
-void UtilityEffectEngines::multibandWidth (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept
-{
-    const double lowHz = 60.0 * std::pow (8.333333333, (double)percent (s, 'D') / 100.0);
-    const double highHz = 1500.0 * std::pow (5.333333333, (double)percent (s, 'E') / 100.0);
-    const float lowL = lowpass (lowCrossoverLeft, left, lowHz, rate);
-    const float lowR = lowpass (lowCrossoverRight, right, lowHz, rate);
-    const float belowHighL = lowpass (highCrossoverLeft, left, highHz, rate);
-    const float belowHighR = lowpass (highCrossoverRight, right, highHz, rate);
-
-    const float bandsLeft[3] = {lowL, belowHighL - lowL, left - belowHighL};
-    const float bandsRight[3] = {lowR, belowHighR - lowR, right - belowHighR};
-    const float widths[3] = {percent (s, 'A'), percent (s, 'B'), percent (s, 'C')};
-    float outLeft = 0.0f, outRight = 0.0f;
-    for (int band = 0; band < 3; ++band)
+    for (int j = 0; j < count; ++j)
     {
-        const float mid = (bandsLeft[band] + bandsRight[band]) / 2.0f;
-        const float side = (bandsLeft[band] - bandsRight[band]) / 2.0f * 0.02f * widths[band];
-        outLeft += mid + side;
-        outRight += mid - side;
+        float l = left[j], r = right[j];
+        const float monoLow = splitBass (l, r, decorrelatorBassLeft, decorrelatorBassRight, step);
+        for (int k = 0; k < stages; ++k)
+        {
+            l = decorrelatorLeft[(size_t)k].process (l, aLeft[(size_t)k]);
+            r = decorrelatorRight[(size_t)k].process (r, aRight[(size_t)k]);
+        }
+        const float side = (l - r) / 2.0f * sideGain;
+        const float mid = (l + r) / 2.0f + monoLow;
+        blend (left[j], right[j], (mid + side) * trim, (mid - side) * trim, mixGains[j]);
     }
-    const float trim = widthTrim (s);
-    left = outLeft * trim;
-    right = outRight * trim;
 }
 
-void UtilityEffectEngines::gainUtility (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept
+void UtilityEffectEngines::multibandWidth (float* left, float* right, const float* mixGains, int count,
+                                           const EffectSlotSettings& s, double rate) noexcept
+{
+    const float lowStep =
+        toneMath::clampedLowpassStep (60.0 * std::pow (8.333333333, (double)percent (s, 'D') / 100.0), rate);
+    const float highStep =
+        toneMath::clampedLowpassStep (1500.0 * std::pow (5.333333333, (double)percent (s, 'E') / 100.0), rate);
+    const float widths[3] = {percent (s, 'A'), percent (s, 'B'), percent (s, 'C')};
+    const float trim = widthTrim (s);
+    for (int j = 0; j < count; ++j)
+    {
+        const float l = left[j], r = right[j];
+        const float lowL = lowpass (lowCrossoverLeft, l, lowStep);
+        const float lowR = lowpass (lowCrossoverRight, r, lowStep);
+        const float belowHighL = lowpass (highCrossoverLeft, l, highStep);
+        const float belowHighR = lowpass (highCrossoverRight, r, highStep);
+
+        const float bandsLeft[3] = {lowL, belowHighL - lowL, l - belowHighL};
+        const float bandsRight[3] = {lowR, belowHighR - lowR, r - belowHighR};
+        float outLeft = 0.0f, outRight = 0.0f;
+        for (int band = 0; band < 3; ++band)
+        {
+            const float mid = (bandsLeft[band] + bandsRight[band]) / 2.0f;
+            const float side = (bandsLeft[band] - bandsRight[band]) / 2.0f * 0.02f * widths[band];
+            outLeft += mid + side;
+            outRight += mid - side;
+        }
+        blend (left[j], right[j], outLeft * trim, outRight * trim, mixGains[j]);
+    }
+}
+
+void UtilityEffectEngines::gainUtility (float* left, float* right, const float* mixGains, int count,
+                                        const EffectSlotSettings& s, double rate) noexcept
 {
     const float common = (percent (s, 'A') - 50.0f) * 0.48f + (percent (s, 'B') - 50.0f) * 0.04f;
     targetGainLeft = dbGain (common + (percent (s, 'C') - 50.0f) * 0.12f);
@@ -240,95 +265,116 @@ void UtilityEffectEngines::gainUtility (float& left, float& right, const EffectS
 
     const double glide = std::max (0.0005 + 0.0995 * (double)unit (s, 'E'), 0.000001);
     const float c = (float)std::exp (-1.0 / std::max (glide * rate, 1.0));
-    currentGainLeft += (targetGainLeft - currentGainLeft) * (1.0f - c);
-    currentGainRight += (targetGainRight - currentGainRight) * (1.0f - c);
-    left *= currentGainLeft;
-    right *= currentGainRight;
+    for (int j = 0; j < count; ++j)
+    {
+        currentGainLeft += (targetGainLeft - currentGainLeft) * (1.0f - c);
+        currentGainRight += (targetGainRight - currentGainRight) * (1.0f - c);
+        blend (left[j], right[j], left[j] * currentGainLeft, right[j] * currentGainRight, mixGains[j]);
+    }
 }
 
-void UtilityEffectEngines::channelUtility (float& left, float& right, const EffectSlotSettings& s) noexcept
+void UtilityEffectEngines::channelUtility (float* left, float* right, const float* mixGains, int count,
+                                           const EffectSlotSettings& s) noexcept
 {
     const int mode = std::clamp ((int)std::lround (6.0f * unit (s, 'A')), 0, 6);
-    const float l = left, r = right;
-    switch (mode)
-    {
-    case 1:
-        left = right = (l + r) * (0.5f + 0.20710678f * unit (s, 'C'));
-        break;
-    case 2:
-        right = 0.0f;
-        break;
-    case 3:
-        left = 0.0f;
-        break;
-    case 4:
-        right = l;
-        break;
-    case 5:
-        left = r;
-        break;
-    case 6:
-        left = r;
-        right = l;
-        break;
-    default:
-        break;
-    }
+    const float monoGain = 0.5f + 0.20710678f * unit (s, 'C');
     const float p = 2.0f * (unit (s, 'B') - 0.5f);
-    if (p < 0.0f)
-        right *= 1.0f + p;
-    else
-        left *= 1.0f - p;
     const float gain = dbGain ((percent (s, 'D') - 50.0f) * 0.24f);
-    left *= gain;
-    right *= gain;
+    for (int j = 0; j < count; ++j)
+    {
+        const float l = left[j], r = right[j];
+        float wetLeft = l, wetRight = r;
+        switch (mode)
+        {
+        case 1:
+            wetLeft = wetRight = (l + r) * monoGain;
+            break;
+        case 2:
+            wetRight = 0.0f;
+            break;
+        case 3:
+            wetLeft = 0.0f;
+            break;
+        case 4:
+            wetRight = l;
+            break;
+        case 5:
+            wetLeft = r;
+            break;
+        case 6:
+            wetLeft = r;
+            wetRight = l;
+            break;
+        default:
+            break;
+        }
+        if (p < 0.0f)
+            wetRight *= 1.0f + p;
+        else
+            wetLeft *= 1.0f - p;
+        blend (left[j], right[j], wetLeft * gain, wetRight * gain, mixGains[j]);
+    }
 }
 
-void UtilityEffectEngines::polarityUtility (float& left, float& right, const EffectSlotSettings& s) noexcept
+void UtilityEffectEngines::polarityUtility (float* left, float* right, const float* mixGains, int count,
+                                            const EffectSlotSettings& s) noexcept
 {
     const int mode = std::clamp ((int)std::lround (3.0f * unit (s, 'A')), 0, 3);
-    if (mode == 1 || mode == 3)
-        left = -left;
-    if (mode == 2 || mode == 3)
-        right = -right;
+    const bool flipsLeft = mode == 1 || mode == 3, flipsRight = mode == 2 || mode == 3;
     const float gain = dbGain ((percent (s, 'B') - 50.0f) * 0.24f);
-    left *= gain;
-    right *= gain;
+    for (int j = 0; j < count; ++j)
+    {
+        const float wetLeft = flipsLeft ? -left[j] : left[j];
+        const float wetRight = flipsRight ? -right[j] : right[j];
+        blend (left[j], right[j], wetLeft * gain, wetRight * gain, mixGains[j]);
+    }
 }
 
-void UtilityEffectEngines::timeAlignment (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept
+void UtilityEffectEngines::timeAlignment (float* left, float* right, const float* mixGains, int count,
+                                          const EffectSlotSettings& s, double rate) noexcept
 {
-    alignmentBuffer.write (left, right);
     const double d = std::max (5.0 * (double)unit (s, 'B') * 0.001 * rate + ((double)unit (s, 'C') - 0.5), 0.0);
-    if (percent (s, 'A') < 50.0f)
-        left = readStereoDelayCubic (alignmentBuffer, 0, d);
-    else
-        right = readStereoDelayCubic (alignmentBuffer, 1, d);
+    const bool delaysLeft = percent (s, 'A') < 50.0f;
     const float gain = dbGain (12.0f * unit (s, 'D') - 6.0f);
-    left *= gain;
-    right *= gain;
+    for (int j = 0; j < count; ++j)
+    {
+        float l = left[j], r = right[j];
+        alignmentBuffer.write (l, r);
+        if (delaysLeft)
+            l = readStereoDelayCubic (alignmentBuffer, 0, d);
+        else
+            r = readStereoDelayCubic (alignmentBuffer, 1, d);
+        blend (left[j], right[j], l * gain, r * gain, mixGains[j]);
+    }
 }
 
-void UtilityEffectEngines::allPassPhase (float& left, float& right, const EffectSlotSettings& s) noexcept
+void UtilityEffectEngines::allPassPhase (float* left, float* right, const float* mixGains, int count,
+                                         const EffectSlotSettings& s) noexcept
 {
     const float a0 = std::clamp (1.84f * unit (s, 'A') - 0.92f, -0.92f, 0.92f);
     const int mode = std::clamp ((int)std::lround (3.0f * unit (s, 'B')), 0, 3);
     const int stages = std::clamp (1 + (int)std::lround (3.0f * unit (s, 'C')), 1, 4);
     const bool runLeft = mode != 1, runRight = mode != 0;
+    std::array<float, 4> aLeft{}, aRight{};
     for (int k = 0; k < stages; ++k)
     {
         const float up = std::clamp (a0 + 0.025f * (float)k, -0.96f, 0.96f);
         const float down = std::clamp (a0 - 0.025f * (float)k, -0.96f, 0.96f);
-        if (runLeft)
-            left = phaseLeft[(size_t)k].process (left, up);
-        if (runRight)
-        {
-            const float a = mode == 1 ? down : (mode == 2 ? up : -down);
-            right = phaseRight[(size_t)k].process (right, a);
-        }
+        aLeft[(size_t)k] = up;
+        aRight[(size_t)k] = mode == 1 ? down : (mode == 2 ? up : -down);
     }
     const float gain = dbGain (12.0f * unit (s, 'D') - 6.0f);
-    left *= gain;
-    right *= gain;
+    for (int j = 0; j < count; ++j)
+    {
+        float l = left[j], r = right[j];
+        for (int k = 0; k < stages; ++k)
+        {
+            if (runLeft)
+                l = phaseLeft[(size_t)k].process (l, aLeft[(size_t)k]);
+            if (runRight)
+                r = phaseRight[(size_t)k].process (r, aRight[(size_t)k]);
+        }
+        blend (left[j], right[j], l * gain, r * gain, mixGains[j]);
+    }
 }
 } // namespace kelvo

@@ -69,16 +69,31 @@ struct UtilityEffectEngines
     void reset () noexcept; // as prepare at the rate last prepared; no allocation
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples of one engine in place, sample j at mix gain mixGains[j]:
+    // the same as process on each in turn, the knobs read once.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 
 private:
-    void msWidth (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept;
-    void haasWidth (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept;
-    void decorrelator (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept;
-    void multibandWidth (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept;
-    void gainUtility (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept;
-    static void channelUtility (float& left, float& right, const EffectSlotSettings& s) noexcept;
-    static void polarityUtility (float& left, float& right, const EffectSlotSettings& s) noexcept;
-    void timeAlignment (float& left, float& right, const EffectSlotSettings& s, double rate) noexcept;
-    void allPassPhase (float& left, float& right, const EffectSlotSettings& s) noexcept;
+    // Each tool runs count samples: the wet signal of each in place of the
+    // input, then the mix by mixGains.
+    void msWidth (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& s,
+                  double rate) noexcept;
+    void haasWidth (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& s,
+                    double rate) noexcept;
+    void decorrelator (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& s,
+                       double rate) noexcept;
+    void multibandWidth (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& s,
+                         double rate) noexcept;
+    void gainUtility (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& s,
+                      double rate) noexcept;
+    static void channelUtility (float* left, float* right, const float* mixGains, int count,
+                                const EffectSlotSettings& s) noexcept;
+    static void polarityUtility (float* left, float* right, const float* mixGains, int count,
+                                 const EffectSlotSettings& s) noexcept;
+    void timeAlignment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& s,
+                        double rate) noexcept;
+    void allPassPhase (float* left, float* right, const float* mixGains, int count,
+                       const EffectSlotSettings& s) noexcept;
 };
 } // namespace kelvo

@@ -420,3 +420,76 @@ TEST (TapeNoise, TheOutputLevelScalesTheInputWithTheNoise)
         ASSERT_NEAR (l, x * gain, 1e-4f) << n;
     }
 }
+
+// The prepared codec keeps the expanded levels of its curve; whenever the
+// curve changes (bits from knob A, the law from knob B), comes back to an
+// earlier one, or the family is reset, it must code exactly as the plain
+// quantiser does, which an unprepared codec uses.
+TEST (CompandedCodec, KeptLevelsFollowEveryChangeOfCurve)
+{
+    auto family = preparedLoFi ();
+    CompandedCodecEngine plain;
+    ASSERT_FALSE (family->compandedCodec.levels.empty ());
+    ASSERT_TRUE (plain.levels.empty ());
+
+    struct Curve
+    {
+        float a, b;
+        bool resetFirst;
+    };
+    const Curve curves[] = {{0.0f, 0.0f, false},   {100.0f, 100.0f, false}, {0.0f, 0.0f, false},
+                            {50.0f, 30.0f, false}, {50.0f, 30.0f, true},    {100.0f, 0.0f, false}};
+    Noise noise;
+    std::vector<float> left (300), right (300), gains (300, 1.0f);
+    for (const auto& curve : curves)
+    {
+        if (curve.resetFirst)
+        {
+            family->reset ();
+            plain = CompandedCodecEngine ();
+        }
+        const auto s = knobs ({{'A', curve.a}, {'B', curve.b}, {'C', 80.0f}, {'E', 0.0f}, {'G', 0.0f}});
+        for (size_t n = 0; n < left.size (); ++n)
+        {
+            left[n] = 1.1f * noise.next ();
+            right[n] = 0.4f * noise.next ();
+        }
+        std::vector<float> plainLeft = left, plainRight = right;
+        family->compandedCodec.processSegment (left.data (), right.data (), gains.data (), (int)left.size (), s, rate);
+        for (size_t n = 0; n < left.size (); ++n)
+            plain.process (plainLeft[n], plainRight[n], s, 1.0f, rate);
+        for (size_t n = 0; n < left.size (); ++n)
+        {
+            ASSERT_EQ (left[n], plainLeft[n]) << "A " << curve.a << " B " << curve.b << " sample " << n;
+            ASSERT_EQ (right[n], plainRight[n]) << "A " << curve.a << " B " << curve.b << " sample " << n;
+        }
+    }
+}
+
+// The tape noise's hum and wow come from rotations: after every block, for
+// minutes of audio and with the wow rate (knob E) and the sample rate changing
+// between blocks, each must still be the sine of its exact phase.
+TEST (TapeNoise, HumAndWowSinesStayOnTheirPhasesForMinutes)
+{
+    TapeNoiseEngine e;
+    Noise noise;
+    std::vector<float> left (512), right (512), gains (512, 1.0f);
+    const double rates[] = {44100.0, 48000.0, 96000.0};
+    const int blocks = (int)(150.0 * 48000.0 / 512.0);
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double sampleRate = rates[(b / 1000) % 3];
+        const auto s = knobs ({{'E', (float)((b * 37) % 101)}, {'B', 100.0f}});
+        for (size_t n = 0; n < left.size (); ++n)
+        {
+            left[n] = 0.5f * noise.next ();
+            right[n] = 0.5f * noise.next ();
+        }
+        const int count = 1 + (b * 131) % 512;
+        e.processSegment (left.data (), right.data (), gains.data (), count, s, sampleRate);
+        ASSERT_NEAR (e.humSine.sine, std::sin (e.humPhase), 1e-12) << "block " << b;
+        ASSERT_NEAR (e.humSine.cosine, std::cos (e.humPhase), 1e-12) << "block " << b;
+        ASSERT_NEAR (e.wowSine.sine, std::sin (e.wowPhase), 1e-12) << "block " << b;
+        ASSERT_NEAR (e.wowSine.cosine, std::cos (e.wowPhase), 1e-12) << "block " << b;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "effects/primitives/FractionalDelayLine.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kelvo
+{
+// catmullRomRead of two rings of one size at the same delay: the same
+// arithmetic (so the same results), with the four positions found once for
+// both and wrapped without a division.
+inline void stereoCubicRead (const float* left, const float* right, int size, int reference, double delaySamples,
+                             float& outLeft, float& outRight) noexcept
+{
+    const int i = (int)delaySamples;
+    if (!(delaySamples >= 0.0) || i > size - 3 || reference < 0 || reference >= size)
+    {
+        outLeft = catmullRomRead (left, size, reference, delaySamples);
+        outRight = catmullRomRead (right, size, reference, delaySamples);
+        return;
+    }
+    const double t = delaySamples - (double)i;
+    int n = reference - i + 1; // one sample newer than y0: -size + 4 .. size
+    if (n >= size)
+        n -= size;
+    else if (n < 0)
+        n += size;
+    const int a = n, b = a == 0 ? size - 1 : a - 1, c = b == 0 ? size - 1 : b - 1, d = c == 0 ? size - 1 : c - 1;
+#if defined(__SSE2__)
+    // Left in the low lane, right in the high one: the same double operations on both.
+    __m128d p0, y0, y1, y2;
+    if (a >= 3) // the four samples side by side: y2, y1, y0, p0 at a - 3 .. a
+    {
+        const __m128 l = _mm_loadu_ps (left + a - 3), r = _mm_loadu_ps (right + a - 3);
+        const __m128 older = _mm_unpacklo_ps (l, r), newer = _mm_unpackhi_ps (l, r);
+        y2 = _mm_cvtps_pd (older);
+        y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
+        y0 = _mm_cvtps_pd (newer);
+        p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
+    }
+    else
+    {
+        p0 = _mm_set_pd ((double)right[a], (double)left[a]);
+        y0 = _mm_set_pd ((double)right[b], (double)left[b]);
+        y1 = _mm_set_pd ((double)right[c], (double)left[c]);
+        y2 = _mm_set_pd ((double)right[d], (double)left[d]);
+    }
+    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c3 = _mm_add_pd (
+        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
+        _mm_mul_pd (half, y2));
+    const __m128d tt = _mm_set1_pd (t);
+    const __m128d v =
+        _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, tt), c2), tt), c1), tt), y0);
+    outLeft = (float)_mm_cvtsd_f64 (v);
+    outRight = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+#else
+    auto one = [&] (const float* ring)
+    {
+        const double p0 = ring[a];
+        const double y0 = ring[b];
+        const double y1 = ring[c];
+        const double y2 = ring[d];
+        const double c1 = 0.5 * (y1 - p0);
+        const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
+        const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
+        return (float)(((c3 * t + c2) * t + c1) * t + y0);
+    };
+    outLeft = one (left);
+    outRight = one (right);
+#endif
+}
+} // namespace kelvo
