@@ -567,6 +567,49 @@ void DopplerOrbitEngine::run (float& left, float& right, const EffectSlotSetting
     }
 }
 
+void DopplerOrbitEngine::runSegment (float* left, float* right, const float* mixGains, int count,
+                                     const EffectSlotSettings& s, double rate, float bpm) noexcept
+{
+    // The settings, the rate and the tempo hold for the whole run.
+    if (count <= 0)
+        return;
+    if (inputsChanged (s, rate, bpm))
+        recompute ((DopplerTrajectory)dopplerTrajectory (s.macro ('F')), s, rate, bpm);
+    switch ((DopplerTrajectory)trajectorySeen)
+    {
+    case DopplerTrajectory::linearPass:
+        for (int j = 0; j < count; ++j)
+            linearPassSample (left[j], right[j], mixGains[j]);
+        break;
+    case DopplerTrajectory::circularOrbit:
+        for (int j = 0; j < count; ++j)
+            circularOrbitSample (left[j], right[j], mixGains[j]);
+        break;
+    case DopplerTrajectory::ellipticalOrbit:
+        for (int j = 0; j < count; ++j)
+            ellipticalOrbitSample (left[j], right[j], mixGains[j]);
+        break;
+    case DopplerTrajectory::figureEight:
+        for (int j = 0; j < count; ++j)
+            figureEightSample (left[j], right[j], mixGains[j]);
+        break;
+    case DopplerTrajectory::stereoFlyby:
+        for (int j = 0; j < count; ++j)
+            stereoFlybySample (left[j], right[j], mixGains[j]);
+        break;
+    case DopplerTrajectory::randomOrbit:
+        for (int j = 0; j < count; ++j)
+            randomOrbitSample (left[j], right[j], mixGains[j], rate);
+        break;
+    case DopplerTrajectory::extremeDoppler:
+        for (int j = 0; j < count; ++j)
+            extremeDopplerSample (left[j], right[j], mixGains[j]);
+        break;
+    default:
+        break; // no other trajectory exists; the samples pass unchanged
+    }
+}
+
 //==============================================================================
 void DopplerOrbitEffectEngines::prepare (double sampleRate)
 {
@@ -583,5 +626,13 @@ void DopplerOrbitEffectEngines::process (int, float& left, float& right, const E
 {
     orbit.sampleRate = context.sampleRate;
     orbit.run (left, right, settings, mixGain, context.sampleRate, context.bpm);
+}
+
+void DopplerOrbitEffectEngines::processSegment (int, float* left, float* right, const float* mixGains, int count,
+                                                const EffectSlotSettings& settings,
+                                                const EffectProcessContext& context) noexcept
+{
+    orbit.sampleRate = context.sampleRate;
+    orbit.runSegment (left, right, mixGains, count, settings, context.sampleRate, context.bpm);
 }
 } // namespace kelvo

@@ -83,6 +83,10 @@ struct DopplerOrbitEngine
     // One sample of the trajectory that knob F picks.
     void run (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
               float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as
+    // run on each in turn, with the knobs checked once.
+    void runSegment (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                     double rate, float bpm) noexcept;
 
 private:
     // What the knobs, the tempo and the rate give the trajectory that ran
@@ -142,5 +146,8 @@ struct DopplerOrbitEffectEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // The same as process on each of count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

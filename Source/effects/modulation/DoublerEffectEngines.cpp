@@ -145,11 +145,10 @@ void DoublerEngine::prepare (double newSampleRate)
     samplesToResync = 0;
 }
 
-void DoublerEngine::process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept
+[[gnu::always_inline]] inline void DoublerEngine::step (float& left, float& right, double depth, double spread,
+                                                        float mixGain) noexcept
 {
     const auto& pc = orbitKernels::pairConstants ();
-    if (bufferLeft.empty ())
-        return;
     const double beforeLeft = lfoPhaseLeft, beforeRight = lfoPhaseRight;
     advancePhase (lfoPhaseLeft, stepLeft);
     advancePhase (lfoPhaseRight, stepRight);
@@ -168,8 +167,6 @@ void DoublerEngine::process (float& left, float& right, float knobA, float knobB
         plain.turn ();
     }
 
-    const double depth = (double)std::clamp (knobB, 0.0f, 100.0f) * 0.02;
-    const double spread = (double)std::clamp (knobA, 0.0f, 100.0f) * 0.1;
     const __m128d swing = _mm_add_pd (_mm_mul_pd (_mm_load_pd (pc.k0p3), multiplied.sine),
                                       _mm_mul_pd (_mm_load_pd (pc.k0p7), plain.sine));
     const __m128d delays =
@@ -182,6 +179,26 @@ void DoublerEngine::process (float& left, float& right, float knobA, float knobB
     bufferRight.write (dryR);
 
     linearBlend (left, right, _mm_cvtss_f32 (wet), _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1)), dryL, dryR, mixGain);
+}
+
+void DoublerEngine::process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept
+{
+    if (bufferLeft.empty ())
+        return;
+    const double depth = (double)std::clamp (knobB, 0.0f, 100.0f) * 0.02;
+    const double spread = (double)std::clamp (knobA, 0.0f, 100.0f) * 0.1;
+    step (left, right, depth, spread, mixGain);
+}
+
+void DoublerEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                    const EffectSlotSettings& settings, const EffectProcessContext&) noexcept
+{
+    if (bufferLeft.empty ())
+        return;
+    const double depth = (double)std::clamp (settings.macro ('B'), 0.0f, 100.0f) * 0.02;
+    const double spread = (double)std::clamp (settings.macro ('A'), 0.0f, 100.0f) * 0.1;
+    for (int j = 0; j < count; ++j)
+        step (left[j], right[j], depth, spread, mixGains[j]);
 }
 
 //==============================================================================
@@ -240,11 +257,9 @@ void TapeDoublerEngine::recompute (const EffectSlotSettings& settings, double sa
     recompute (settings, sampleRate);
 }
 
-void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                 double sampleRate) noexcept
+[[gnu::always_inline]] inline void TapeDoublerEngine::step (float& left, float& right, float mixGain) noexcept
 {
     const auto& pc = orbitKernels::pairConstants ();
-    refresh (settings, sampleRate);
 
     const double wowBefore = wowPhase + k.wowStep, flutterBefore = flutterPhase + k.flutterStep;
     wowPhase = wowBefore;
@@ -286,6 +301,24 @@ void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSett
     lineRight.write (dryR);
 
     linearBlend (left, right, outL, outR, dryL, dryR, mixGain);
+}
+
+void TapeDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                 double sampleRate) noexcept
+{
+    refresh (settings, sampleRate);
+    step (left, right, mixGain);
+}
+
+void TapeDoublerEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                        const EffectSlotSettings& settings,
+                                        const EffectProcessContext& context) noexcept
+{
+    if (count <= 0)
+        return;
+    refresh (settings, context.sampleRate);
+    for (int j = 0; j < count; ++j)
+        step (left[j], right[j], mixGains[j]);
 }
 
 //==============================================================================
@@ -363,12 +396,8 @@ void DetuneDoublerEngine::recompute (const EffectSlotSettings& settings, double 
     return _mm_cvtss_f32 (taps) * w0 + _mm_cvtss_f32 (_mm_shuffle_ps (taps, taps, 1)) * w1;
 }
 
-void DetuneDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                   double rate) noexcept
+[[gnu::always_inline]] inline void DetuneDoublerEngine::step (float& left, float& right, float mixGain) noexcept
 {
-    if (bufferLeft.empty () || bufferRight.empty ())
-        return;
-    refresh (settings, rate);
     const float dryL = left, dryR = right;
     bufferLeft[(size_t)writeLeft] = dryL;
     bufferRight[(size_t)writeRight] = dryR;
@@ -398,6 +427,26 @@ void DetuneDoublerEngine::process (float& left, float& right, const EffectSlotSe
         writeRight = 0;
 
     linearBlend (left, right, outL, outR, dryL, dryR, mixGain);
+}
+
+void DetuneDoublerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                   double rate) noexcept
+{
+    if (bufferLeft.empty () || bufferRight.empty ())
+        return;
+    refresh (settings, rate);
+    step (left, right, mixGain);
+}
+
+void DetuneDoublerEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                          const EffectSlotSettings& settings,
+                                          const EffectProcessContext& context) noexcept
+{
+    if (count <= 0 || bufferLeft.empty () || bufferRight.empty ())
+        return;
+    refresh (settings, context.sampleRate);
+    for (int j = 0; j < count; ++j)
+        step (left[j], right[j], mixGains[j]);
 }
 
 } // namespace kelvo

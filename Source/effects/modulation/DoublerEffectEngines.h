@@ -20,6 +20,10 @@ struct DoublerEngine
 
     void prepare (double newSampleRate);
     void process (float& left, float& right, float knobA, float knobB, float mixGain) noexcept;
+    // The same as process on each of count samples in turn (knobs A and B as
+    // they stand), sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 
 private:
     static constexpr int controlStep = 32;  // samples between exact values of the wobble's sines
@@ -27,6 +31,10 @@ private:
     // sin (1.83 pL + 0.6) and sin (1.61 pR + 2.1); sin (pL) and sin (pR); turned each sample.
     orbitKernels::TurningSinePair multiplied, plain;
     int samplesToResync = 0;
+
+    // One sample once the buffers are known to hold samples; depth and
+    // spread in milliseconds from knobs B and A.
+    void step (float& left, float& right, double depth, double spread, float mixGain) noexcept;
 };
 
 // Tape double tracking: wow and flutter, a darkening tone filter and soft saturation.
@@ -42,6 +50,9 @@ struct TapeDoublerEngine
     void prepare (double sampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   double sampleRate) noexcept;
+    // The same as process on each of count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 
 private:
     static constexpr int controlStep = 32;
@@ -68,6 +79,8 @@ private:
 
     void refresh (const EffectSlotSettings& settings, double sampleRate) noexcept;
     void recompute (const EffectSlotSettings& settings, double sampleRate) noexcept;
+    // One sample once the constants are up to date.
+    void step (float& left, float& right, float mixGain) noexcept;
 };
 
 // Detune doubler: each channel pitch-shifted by a few cents with a two-tap window shifter.
@@ -84,6 +97,9 @@ struct DetuneDoublerEngine
 
     void prepare (double newSampleRate);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate) noexcept;
+    // The same as process on each of count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 
 private:
     static constexpr int controlStep = 32;
@@ -110,6 +126,8 @@ private:
     void recompute (const EffectSlotSettings& settings, double rate) noexcept;
     float shiftChannel (const std::vector<float>& buffer, int write, double& phase, orbitKernels::TurningSine& angle,
                         double ratio, bool exactAngle) const noexcept;
+    // One sample once the buffers hold samples and the constants are up to date.
+    void step (float& left, float& right, float mixGain) noexcept;
 };
 
 // The classic engine takes knobs A and B as they stand.

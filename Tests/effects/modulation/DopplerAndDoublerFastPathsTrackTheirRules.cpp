@@ -6,11 +6,14 @@
 #include "effects/ToneEngineTestSupport.h"
 #include "effects/modulation/DopplerDoublerKernels.h"
 #include "effects/modulation/DopplerOrbitEffectEngines.h"
+#include "effects/modulation/DoublerEffectEngines.h"
 #include "effects/primitives/FractionalDelayLine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <limits>
 #include <memory>
 
@@ -28,6 +31,13 @@ double lane (__m128d v, int i)
 float lane (__m128 v, int i)
 {
     return i == 0 ? _mm_cvtss_f32 (v) : _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+}
+
+void xorshiftAdvanceForTest (uint32_t& x)
+{
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
 }
 
 // Values spread evenly on a logarithmic scale between lo and hi.
@@ -222,4 +232,93 @@ TEST (DopplerAndDoublerFastPaths, OrbitsFollowTheirExactPathForMinutes)
         }
         EXPECT_LT (worst, 1e-6) << (int)path;
     }
+}
+
+namespace
+{
+// Runs a group through `total` samples twice: once sample by sample through
+// process, once in runs of the slot's lengths through processSegment, with the
+// knobs moving between runs and each sample at its own mix gain; every output
+// sample must carry the same bits.
+template <typename Group>
+void expectRunsMatchSingleSamples (int choice, char pathKnob, float pathValue, const char* name)
+{
+    constexpr double rate = 48000.0;
+    auto single = std::make_unique<Group> ();
+    auto runs = std::make_unique<Group> ();
+    single->prepare (rate);
+    runs->prepare (rate);
+    EffectProcessContext context;
+    context.sampleRate = rate;
+    context.bpm = 133.0f;
+
+    EffectSlotSettings s;
+    s.mix = 100.0f;
+    for (int m = 0; m < 9; ++m)
+        s.macros[(size_t)m] = (float)(20 + 9 * m);
+    s.macro (pathKnob) = pathValue;
+
+    const int lengths[] = {1, 64, 5, 33, 64, 2, 17, 64, 63, 1, 40};
+    const int total = (int)(0.75 * rate);
+    std::vector<float> left ((size_t)total), right ((size_t)total), gains ((size_t)total);
+    uint32_t seed = 0x1234567u;
+    for (int n = 0; n < total; ++n)
+    {
+        xorshiftAdvanceForTest (seed);
+        left[(size_t)n] = (float)(0.6 * std::sin (0.031 * n) + 0.2 * ((double)seed / 4294967295.0 - 0.5));
+        right[(size_t)n] = (float)(0.5 * std::cos (0.017 * n) - 0.1 * left[(size_t)n]);
+        gains[(size_t)n] = (float)(0.5 + 0.5 * std::sin (0.0007 * n)); // sweeps 0 .. 1
+    }
+    std::vector<float> singleLeft = left, singleRight = right;
+
+    int start = 0, run = 0;
+    while (start < total)
+    {
+        if (run % 4 == 3) // knobs move between runs, the path knob stays
+            for (char letter : {'A', 'B', 'D', 'E', 'G', 'H', 'I'})
+                if (letter != pathKnob)
+                    s.macro (letter) = (float)((start / 7 + 13 * (letter - 'A')) % 101);
+        const int count = std::min (lengths[run % (int)std::size (lengths)], total - start);
+        for (int j = start; j < start + count; ++j)
+            single->process (choice, singleLeft[(size_t)j], singleRight[(size_t)j], s, gains[(size_t)j], context);
+        runs->processSegment (choice, left.data () + start, right.data () + start, gains.data () + start, count, s,
+                              context);
+        start += count;
+        ++run;
+    }
+    for (int n = 0; n < total; ++n)
+    {
+        ASSERT_EQ (std::memcmp (&left[(size_t)n], &singleLeft[(size_t)n], sizeof (float)), 0)
+            << name << " left, sample " << n << ": " << left[(size_t)n] << " vs " << singleLeft[(size_t)n];
+        ASSERT_EQ (std::memcmp (&right[(size_t)n], &singleRight[(size_t)n], sizeof (float)), 0)
+            << name << " right, sample " << n << ": " << right[(size_t)n] << " vs " << singleRight[(size_t)n];
+    }
+    // The comparison means something only if the effect changed the input.
+    double moved = 0.0;
+    for (int n = 0; n < total; ++n)
+        moved += std::abs (left[(size_t)n] - (float)(0.6 * std::sin (0.031 * n)));
+    EXPECT_GT (moved, 1.0) << name;
+}
+} // namespace
+
+TEST (DopplerAndDoublerFastPaths, RunsOfSamplesGiveWhatSingleSamplesGive)
+{
+    // Knob F picks the Doppler path (its seven values), the mode picks the Doubler's engine.
+    const struct
+    {
+        const char* name;
+        float knobF;
+    } paths[] = {{"linear pass", 0.0f},    {"circular", 100.0f / 6.0f}, {"elliptical", 200.0f / 6.0f},
+                 {"figure eight", 50.0f},  {"flyby", 400.0f / 6.0f},    {"random", 500.0f / 6.0f},
+                 {"extreme", 100.0f}};
+    for (const auto& path : paths)
+        expectRunsMatchSingleSamples<DopplerOrbitEffectEngines> (0, 'F', path.knobF, path.name);
+
+    const struct
+    {
+        const char* name;
+        int mode;
+    } modes[] = {{"classic", 0}, {"tape", 2}, {"detune", 3}, {"classic, mode 6", 6}};
+    for (const auto& mode : modes)
+        expectRunsMatchSingleSamples<DoublerEffectEngines> (mode.mode, 'C', 50.0f, mode.name);
 }
