@@ -140,6 +140,8 @@ void EvolvingResonatorEngine::reset () noexcept
     fromTargets = ResonatorTargets ();
     toTargets = ResonatorTargets ();
     ramp.restart ();
+    controlValid = false;
+    sinceControl = nextControl = 0;
 }
 
 void EvolvingResonatorEngine::newTargets (float a) noexcept
@@ -162,17 +164,10 @@ void EvolvingResonatorEngine::newTargets (float a) noexcept
     toTargets.pan[0] *= 0.35f;
 }
 
-void EvolvingResonatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                       double rate, const VoiceActivitySnapshot& activity) noexcept
+void EvolvingResonatorEngine::partialControls (float m, const EffectSlotSettings& s, double rate,
+                                               const VoiceActivitySnapshot& activity, PartialControls& out) noexcept
 {
     const float a = (float)pct (s, 'F');
-    const float m = ramp.advance (s.macro ('G'));
-    if (ramp.cycleEnded)
-    {
-        ramp.cycleEnded = false;
-        newTargets (a);
-    }
-
     const double h = pct (s, 'H');
     const double pitch = activity.newestFrequency > 20.0f ? (double)activity.newestFrequency : 110.0;
     // The knobs' powers, worked out again only when their knob moves.
@@ -187,11 +182,6 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
     const float e = (float)pct (s, 'E');
     const double decaySeconds = 5.2 * pct (s, 'B') + 0.12;
     const float dampingHz = (float)(13500.0 * powerOfC);
-    const float crossFeed = 0.03f * e;
-    const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
-    const float dryLeft = left, dryRight = right;
-
-    float sumLeft = 0.0f, sumRight = 0.0f;
     for (int i = 0; i < 6; ++i)
     {
         const auto k = (size_t)i;
@@ -206,24 +196,102 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
                                      35.0, 0.42 * rate);
         const double period = 1.0 / f;
         const float fd = std::clamp ((1.0f + damping) * dampingHz, 300.0f, (float)(0.43 * rate));
-
-        // One factor for both channels' low-passes.
-        const float factor = singlePole::coefficient (singlePole::limitCutoff (fd, rate), rate);
-        const float yLeft = singlePole::step (dampLeft[k], readLine (linesLeft[k], period), factor);
-        const float yRight = singlePole::step (
-            dampRight[k], readLine (linesRight[k], period * (1.0 + 0.0017 * (double)(i + 1) + 0.004 * (double)pan)),
-            factor);
-
-        const float ringing =
+        out.period[k] = period;
+        out.periodRight[k] = period * (1.0 + 0.0017 * (double)(i + 1) + 0.004 * (double)pan);
+        out.factor[k] = singlePole::coefficient (singlePole::limitCutoff (fd, rate), rate);
+        out.ringing[k] =
             (float)std::exp (period / std::max (decaySeconds * (1.0 + (double)decay), 0.08) * logOfThousandth) +
             press;
-        const float fb = std::min (ringing, feedbackLimit);
+        out.pan[k] = std::clamp ((2.0f * t - 1.0f) * e + pan * 0.65f, -1.0f, 1.0f) * 0.42f;
+        out.weight[k] = std::max (1.0f + level, 0.08f) * resonatorWeight[k];
+    }
+}
+
+void EvolvingResonatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                       double rate, const VoiceActivitySnapshot& activity) noexcept
+{
+    const float a = (float)pct (s, 'F');
+    const float m = ramp.advance (s.macro ('G'));
+    bool newSet = false;
+    if (ramp.cycleEnded)
+    {
+        ramp.cycleEnded = false;
+        newTargets (a);
+        newSet = true;
+    }
+
+    const std::array<float, 12> inputs{s.macro ('A'), s.macro ('B'),        s.macro ('C'),         s.macro ('D'),
+                                       s.macro ('E'), s.macro ('F'),        s.macro ('G'),         s.macro ('H'),
+                                       s.macro ('I'), activity.newestFrequency, activity.newestPressure, (float)rate};
+    PartialControls now;
+    if (!controlValid || newSet || inputs != controlInputs)
+    {
+        partialControls (m, s, rate, activity, heldControls);
+        controlSlopes = PartialControls ();
+        controlInputs = inputs;
+        controlValid = true;
+        sinceControl = 0;
+        nextControl = 1;
+        now = heldControls;
+    }
+    else if (++sinceControl >= nextControl)
+    {
+        partialControls (m, s, rate, activity, now);
+        const double span = (double)sinceControl;
+        const auto slope = [span] (const std::array<double, 6>& to, const std::array<double, 6>& from,
+                                   std::array<double, 6>& out)
+        {
+            for (size_t k = 0; k < 6; ++k)
+                out[k] = (to[k] - from[k]) / span;
+        };
+        slope (now.period, heldControls.period, controlSlopes.period);
+        slope (now.periodRight, heldControls.periodRight, controlSlopes.periodRight);
+        slope (now.factor, heldControls.factor, controlSlopes.factor);
+        slope (now.ringing, heldControls.ringing, controlSlopes.ringing);
+        slope (now.pan, heldControls.pan, controlSlopes.pan);
+        slope (now.weight, heldControls.weight, controlSlopes.weight);
+        heldControls = now;
+        sinceControl = 0;
+        nextControl = controlStep;
+    }
+    else
+    {
+        const double since = (double)sinceControl;
+        const auto carry = [since] (const std::array<double, 6>& from, const std::array<double, 6>& slope,
+                                    std::array<double, 6>& out)
+        {
+            for (size_t k = 0; k < 6; ++k)
+                out[k] = from[k] + slope[k] * since;
+        };
+        carry (heldControls.period, controlSlopes.period, now.period);
+        carry (heldControls.periodRight, controlSlopes.periodRight, now.periodRight);
+        carry (heldControls.factor, controlSlopes.factor, now.factor);
+        carry (heldControls.ringing, controlSlopes.ringing, now.ringing);
+        carry (heldControls.pan, controlSlopes.pan, now.pan);
+        carry (heldControls.weight, controlSlopes.weight, now.weight);
+    }
+
+    const float e = (float)pct (s, 'E');
+    const float crossFeed = 0.03f * e;
+    const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
+    const float dryLeft = left, dryRight = right;
+
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto k = (size_t)i;
+        // One factor for both channels' low-passes.
+        const float factor = (float)now.factor[k];
+        const float yLeft = singlePole::step (dampLeft[k], readLine (linesLeft[k], now.period[k]), factor);
+        const float yRight = singlePole::step (dampRight[k], readLine (linesRight[k], now.periodRight[k]), factor);
+
+        const float fb = std::min ((float)now.ringing[k], feedbackLimit);
         const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
         linesLeft[k].write (yLeft * fb + in * dryLeft + yRight * crossFeed);
         linesRight[k].write (yRight * fb + in * dryRight + yLeft * crossFeed);
 
-        const float p = std::clamp ((2.0f * t - 1.0f) * e + pan * 0.65f, -1.0f, 1.0f) * 0.42f;
-        const float w = std::max (1.0f + level, 0.08f) * resonatorWeight[k];
+        const float p = (float)now.pan[k];
+        const float w = (float)now.weight[k];
         sumLeft += (1.0f - p) * yLeft * w + yRight * w * 0.045f;
         sumRight += (1.0f + p) * yRight * w + yLeft * w * 0.045f;
     }
@@ -389,12 +457,31 @@ void SpectralAnimatorEngine::reset () noexcept
     bandsLeft = {};
     bandsRight = {};
     modulator.prepare (sampleRate);
+    controlValid = false;
+    sinceControl = nextControl = 0;
+    heldMix = -1.0f;
+}
+
+void SpectralAnimatorEngine::tuneBands (double mod, double spread, double press, double rate,
+                                        std::array<double, 16>& tuning) const noexcept
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const double pos = 2.0 * ((double)i / 7.0 - 0.5);
+        const double e = (0.12 + 0.03 * (double)i) * mod + pos * press + pos * spread;
+        const double fL = std::clamp (std::exp2 (e) * centre, 40.0, 0.42 * rate);
+        tuning[(size_t)i] = std::tan (pi * std::clamp (fL, 20.0, 0.45 * rate) / rate);
+        const double fR = std::clamp (fL * (i % 2 == 1 ? detuneUp : detuneDown), 20.0, 0.45 * rate);
+        tuning[(size_t)(8 + i)] = std::tan (pi * fR / rate);
+    }
 }
 
 void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                       double rate, const VoiceActivitySnapshot& activity) noexcept
 {
+    const int32_t countdownBefore = modulator.countdown;
     const double mod = modulator.next (s.macro ('F'), s.macro ('E'), activity);
+    const bool newRandomStep = modulator.countdown > countdownBefore;
     if (!knobValuesValid || knobA != s.macro ('A'))
         centre = 180.0 * std::pow (18.0, pct (s, 'A')), knobA = s.macro ('A');
     if (!knobValuesValid || knobG != s.macro ('G'))
@@ -419,21 +506,43 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
     const double press = pct (s, 'H') * (double)activity.newestPressure * 0.1;
     const double focus = pct (s, 'I');
 
+    const std::array<float, 6> inputs{s.macro ('A'), s.macro ('B'), s.macro ('G'),
+                                      s.macro ('H'), activity.newestPressure, (float)rate};
+    const bool event = activity.noteOnThisBlock != 0 || activity.allReleasedThisBlock != 0;
+    std::array<double, 16> tuning;
+    if (!controlValid || inputs != controlInputs || event || newRandomStep)
+    {
+        tuneBands (mod, spread, press, rate, heldTuning);
+        tuningSlope = {};
+        controlInputs = inputs;
+        controlValid = true;
+        sinceControl = 0;
+        nextControl = 1;
+        tuning = heldTuning;
+    }
+    else if (++sinceControl >= nextControl)
+    {
+        tuneBands (mod, spread, press, rate, tuning);
+        const double span = (double)sinceControl;
+        for (size_t b = 0; b < 16; ++b)
+            tuningSlope[b] = (tuning[b] - heldTuning[b]) / span;
+        heldTuning = tuning;
+        sinceControl = 0;
+        nextControl = controlStep;
+    }
+    else
+    {
+        const double since = (double)sinceControl;
+        for (size_t b = 0; b < 16; ++b)
+            tuning[b] = heldTuning[b] + tuningSlope[b] * since;
+    }
+
     float sumL = 0.0f, sumR = 0.0f;
     for (int i = 0; i < 8; ++i)
     {
-        const double pos = 2.0 * ((double)i / 7.0 - 0.5);
-        const double e = (0.12 + 0.03 * (double)i) * mod + pos * press + pos * spread;
-        const double fL = std::clamp (std::exp2 (e) * centre, 40.0, 0.42 * rate);
         const float bandGain = bandGains[(size_t)i];
-
-        const double gL = std::tan (pi * std::clamp (fL, 20.0, 0.45 * rate) / rate);
-        const double bpL = bandsLeft[(size_t)i].bandPass ((double)left, gL, k);
-
-        const double fR = std::clamp (fL * (i % 2 == 1 ? detuneUp : detuneDown), 20.0, 0.45 * rate);
-        const double gR = std::tan (pi * fR / rate);
-        const double bpR = bandsRight[(size_t)i].bandPass ((double)right, gR, k);
-
+        const double bpL = bandsLeft[(size_t)i].bandPass ((double)left, tuning[(size_t)i], k);
+        const double bpR = bandsRight[(size_t)i].bandPass ((double)right, tuning[(size_t)(8 + i)], k);
         sumL += (float)bpL * bandGain;
         sumR += (float)bpR * bandGain;
     }
@@ -442,7 +551,16 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
     const float leak = (float)((1.0 - focus) * 0.12);
     const float wetLeft = sumL * wetLevel + leak * left;
     const float wetRight = sumR * wetLevel + leak * right;
-    equalPowerMix (left, right, wetLeft, wetRight, mixGain, left, right);
+    // equalPowerMix, with its gains held while the mix gain stays.
+    if (mixGain != heldMix)
+    {
+        const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
+        heldMixCos = std::cos (a);
+        heldMixSin = std::sin (a);
+        heldMix = mixGain;
+    }
+    left = heldMixSin * wetLeft + heldMixCos * left;
+    right = heldMixSin * wetRight + heldMixCos * right;
 }
 
 //==============================================================================
