@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo
 {
 namespace
@@ -71,6 +75,77 @@ float readLine (const FractionalDelayLine& line, double seconds) noexcept
     const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
     const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
     return (float)(((c3 * t + c2) * t + c1) * t + y0);
+}
+
+// readLine of two lines at once, each at its own delay: the same double
+// arithmetic on two SSE2 lanes, so the same results.
+inline void readLinePair (const FractionalDelayLine& first, double firstSeconds, const FractionalDelayLine& second,
+                          double secondSeconds, float& firstOut, float& secondOut) noexcept
+{
+#if defined(__SSE2__)
+    const double d1 = firstSeconds * first.sampleRate, d2 = secondSeconds * second.sampleRate;
+    const int n1 = (int)first.samples.size (), n2 = (int)second.samples.size ();
+    if (!(d1 >= 1.0 && d1 <= (double)(n1 - 4)) || !(d2 >= 1.0 && d2 <= (double)(n2 - 4)))
+    {
+        firstOut = readLine (first, firstSeconds);
+        secondOut = readLine (second, secondSeconds);
+        return;
+    }
+    const int i1 = (int)d1, i2 = (int)d2;
+    const double t1 = d1 - (double)i1, t2 = d2 - (double)i2;
+    int a1 = first.writeIndex - i1 + 1, a2 = second.writeIndex - i2 + 1;
+    if (a1 < 0)
+        a1 += n1;
+    if (a2 < 0)
+        a2 += n2;
+    const int b1 = a1 == 0 ? n1 - 1 : a1 - 1, c1i = b1 == 0 ? n1 - 1 : b1 - 1, e1 = c1i == 0 ? n1 - 1 : c1i - 1;
+    const int b2 = a2 == 0 ? n2 - 1 : a2 - 1, c2i = b2 == 0 ? n2 - 1 : b2 - 1, e2 = c2i == 0 ? n2 - 1 : c2i - 1;
+    const float* r1 = first.samples.data ();
+    const float* r2 = second.samples.data ();
+    __m128d p0, y0, y1, y2;
+    if (a1 >= 3 && a2 >= 3) // each line's four samples side by side: y2, y1, y0, p0 at a - 3 .. a
+    {
+        const __m128 l = _mm_loadu_ps (r1 + a1 - 3), r = _mm_loadu_ps (r2 + a2 - 3);
+        const __m128 older = _mm_unpacklo_ps (l, r), newer = _mm_unpackhi_ps (l, r);
+        y2 = _mm_cvtps_pd (older);
+        y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
+        y0 = _mm_cvtps_pd (newer);
+        p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
+    }
+    else
+    {
+        p0 = _mm_set_pd ((double)r2[a2], (double)r1[a1]);
+        y0 = _mm_set_pd ((double)r2[b2], (double)r1[b1]);
+        y1 = _mm_set_pd ((double)r2[c2i], (double)r1[c1i]);
+        y2 = _mm_set_pd ((double)r2[e2], (double)r1[e1]);
+    }
+    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c3 = _mm_add_pd (
+        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
+        _mm_mul_pd (half, y2));
+    const __m128d tt = _mm_set_pd (t2, t1);
+    const __m128d v =
+        _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, tt), c2), tt), c1), tt), y0);
+    firstOut = (float)_mm_cvtsd_f64 (v);
+    secondOut = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+#else
+    firstOut = readLine (first, firstSeconds);
+    secondOut = readLine (second, secondSeconds);
+#endif
+}
+
+// FractionalDelayLine::write, inline.
+inline void writeLine (FractionalDelayLine& line, float x) noexcept
+{
+    if (line.samples.empty ())
+        return;
+    line.samples[(size_t)line.writeIndex] = x;
+    if (++line.writeIndex >= (int)line.samples.size ())
+        line.writeIndex = 0;
 }
 
 // ln 0.001: pow (0.001, x) is exp (x ln 0.001).
@@ -142,6 +217,7 @@ void EvolvingResonatorEngine::reset () noexcept
     ramp.restart ();
     controlValid = false;
     sinceControl = nextControl = 0;
+    lastMorph = 0.0f;
 }
 
 void EvolvingResonatorEngine::newTargets (float a) noexcept
@@ -223,53 +299,51 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
     const std::array<float, 12> inputs{s.macro ('A'), s.macro ('B'),        s.macro ('C'),         s.macro ('D'),
                                        s.macro ('E'), s.macro ('F'),        s.macro ('G'),         s.macro ('H'),
                                        s.macro ('I'), activity.newestFrequency, activity.newestPressure, (float)rate};
-    PartialControls now;
+    const auto setSlopes = [] (const PartialControls& to, const PartialControls& from, double span,
+                               PartialControls& out)
+    {
+        const auto slope = [span] (const std::array<double, 6>& t, const std::array<double, 6>& f,
+                                   std::array<double, 6>& o)
+        {
+            for (size_t k = 0; k < 6; ++k)
+                o[k] = (t[k] - f[k]) / span;
+        };
+        slope (to.period, from.period, out.period);
+        slope (to.periodRight, from.periodRight, out.periodRight);
+        slope (to.factor, from.factor, out.factor);
+        slope (to.ringing, from.ringing, out.ringing);
+        slope (to.pan, from.pan, out.pan);
+        slope (to.weight, from.weight, out.weight);
+    };
     if (!controlValid || newSet || inputs != controlInputs)
     {
+        // The slope is taken towards the controls one step ahead along the
+        // morph's last move (from 0 at the start of a cycle): several values
+        // pass through float, whose rounding would swamp a one-sample slope.
+        const float move = controlValid && !newSet ? m - lastMorph : 0.0f;
         partialControls (m, s, rate, activity, heldControls);
-        controlSlopes = PartialControls ();
+        PartialControls ahead;
+        partialControls (m + move * (float)controlStep, s, rate, activity, ahead);
+        setSlopes (ahead, heldControls, (double)controlStep, controlSlopes);
         controlInputs = inputs;
         controlValid = true;
         sinceControl = 0;
-        nextControl = 1;
-        now = heldControls;
+        nextControl = controlStep;
     }
     else if (++sinceControl >= nextControl)
     {
-        partialControls (m, s, rate, activity, now);
-        const double span = (double)sinceControl;
-        const auto slope = [span] (const std::array<double, 6>& to, const std::array<double, 6>& from,
-                                   std::array<double, 6>& out)
-        {
-            for (size_t k = 0; k < 6; ++k)
-                out[k] = (to[k] - from[k]) / span;
-        };
-        slope (now.period, heldControls.period, controlSlopes.period);
-        slope (now.periodRight, heldControls.periodRight, controlSlopes.periodRight);
-        slope (now.factor, heldControls.factor, controlSlopes.factor);
-        slope (now.ringing, heldControls.ringing, controlSlopes.ringing);
-        slope (now.pan, heldControls.pan, controlSlopes.pan);
-        slope (now.weight, heldControls.weight, controlSlopes.weight);
-        heldControls = now;
+        PartialControls fresh;
+        partialControls (m, s, rate, activity, fresh);
+        setSlopes (fresh, heldControls, (double)sinceControl, controlSlopes);
+        heldControls = fresh;
         sinceControl = 0;
         nextControl = controlStep;
     }
-    else
-    {
-        const double since = (double)sinceControl;
-        const auto carry = [since] (const std::array<double, 6>& from, const std::array<double, 6>& slope,
-                                    std::array<double, 6>& out)
-        {
-            for (size_t k = 0; k < 6; ++k)
-                out[k] = from[k] + slope[k] * since;
-        };
-        carry (heldControls.period, controlSlopes.period, now.period);
-        carry (heldControls.periodRight, controlSlopes.periodRight, now.periodRight);
-        carry (heldControls.factor, controlSlopes.factor, now.factor);
-        carry (heldControls.ringing, controlSlopes.ringing, now.ringing);
-        carry (heldControls.pan, controlSlopes.pan, now.pan);
-        carry (heldControls.weight, controlSlopes.weight, now.weight);
-    }
+    lastMorph = m;
+    // At a control point since is 0 and every value is the exact one.
+    const double since = (double)sinceControl;
+    const PartialControls& held = heldControls;
+    const PartialControls& slopes = controlSlopes;
 
     const float e = (float)pct (s, 'E');
     const float crossFeed = 0.03f * e;
@@ -281,17 +355,20 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
     {
         const auto k = (size_t)i;
         // One factor for both channels' low-passes.
-        const float factor = (float)now.factor[k];
-        const float yLeft = singlePole::step (dampLeft[k], readLine (linesLeft[k], now.period[k]), factor);
-        const float yRight = singlePole::step (dampRight[k], readLine (linesRight[k], now.periodRight[k]), factor);
+        const float factor = (float)(held.factor[k] + slopes.factor[k] * since);
+        float readLeft = 0.0f, readRight = 0.0f;
+        readLinePair (linesLeft[k], held.period[k] + slopes.period[k] * since, linesRight[k],
+                      held.periodRight[k] + slopes.periodRight[k] * since, readLeft, readRight);
+        const float yLeft = singlePole::step (dampLeft[k], readLeft, factor);
+        const float yRight = singlePole::step (dampRight[k], readRight, factor);
 
-        const float fb = std::min ((float)now.ringing[k], feedbackLimit);
+        const float fb = std::min ((float)(held.ringing[k] + slopes.ringing[k] * since), feedbackLimit);
         const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
-        linesLeft[k].write (yLeft * fb + in * dryLeft + yRight * crossFeed);
-        linesRight[k].write (yRight * fb + in * dryRight + yLeft * crossFeed);
+        writeLine (linesLeft[k], yLeft * fb + in * dryLeft + yRight * crossFeed);
+        writeLine (linesRight[k], yRight * fb + in * dryRight + yLeft * crossFeed);
 
-        const float p = (float)now.pan[k];
-        const float w = (float)now.weight[k];
+        const float p = (float)(held.pan[k] + slopes.pan[k] * since);
+        const float w = (float)(held.weight[k] + slopes.weight[k] * since);
         sumLeft += (1.0f - p) * yLeft * w + yRight * w * 0.045f;
         sumRight += (1.0f + p) * yRight * w + yLeft * w * 0.045f;
     }

@@ -55,12 +55,13 @@ struct EvolvingResonatorEngine
     // morph, worked out exactly at control points at most controlStep samples
     // apart and carried on between them along the slope of the last two. A
     // change of knob, note, pressure or rate, or a new set of targets, makes
-    // the sample a control point and the next sample another.
+    // the sample a control point.
     struct PartialControls
     {
         std::array<double, 6> period{}, periodRight{}, factor{}, ringing{}, pan{}, weight{};
     };
     static constexpr int32_t controlStep = 32;
+    float lastMorph = 0.0f; // the morph position of the last sample
     PartialControls heldControls, controlSlopes;
     int32_t sinceControl = 0, nextControl = 0;
     bool controlValid = false;
