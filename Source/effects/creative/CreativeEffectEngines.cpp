@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo
 {
 namespace
@@ -71,6 +75,77 @@ float readLine (const FractionalDelayLine& line, double seconds) noexcept
     const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
     const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
     return (float)(((c3 * t + c2) * t + c1) * t + y0);
+}
+
+// readLine of two lines at once, each at its own delay: the same double
+// arithmetic on two SSE2 lanes, so the same results.
+inline void readLinePair (const FractionalDelayLine& first, double firstSeconds, const FractionalDelayLine& second,
+                          double secondSeconds, float& firstOut, float& secondOut) noexcept
+{
+#if defined(__SSE2__)
+    const double d1 = firstSeconds * first.sampleRate, d2 = secondSeconds * second.sampleRate;
+    const int n1 = (int)first.samples.size (), n2 = (int)second.samples.size ();
+    if (!(d1 >= 1.0 && d1 <= (double)(n1 - 4)) || !(d2 >= 1.0 && d2 <= (double)(n2 - 4)))
+    {
+        firstOut = readLine (first, firstSeconds);
+        secondOut = readLine (second, secondSeconds);
+        return;
+    }
+    const int i1 = (int)d1, i2 = (int)d2;
+    const double t1 = d1 - (double)i1, t2 = d2 - (double)i2;
+    int a1 = first.writeIndex - i1 + 1, a2 = second.writeIndex - i2 + 1;
+    if (a1 < 0)
+        a1 += n1;
+    if (a2 < 0)
+        a2 += n2;
+    const int b1 = a1 == 0 ? n1 - 1 : a1 - 1, c1i = b1 == 0 ? n1 - 1 : b1 - 1, e1 = c1i == 0 ? n1 - 1 : c1i - 1;
+    const int b2 = a2 == 0 ? n2 - 1 : a2 - 1, c2i = b2 == 0 ? n2 - 1 : b2 - 1, e2 = c2i == 0 ? n2 - 1 : c2i - 1;
+    const float* r1 = first.samples.data ();
+    const float* r2 = second.samples.data ();
+    __m128d p0, y0, y1, y2;
+    if (a1 >= 3 && a2 >= 3) // each line's four samples side by side: y2, y1, y0, p0 at a - 3 .. a
+    {
+        const __m128 l = _mm_loadu_ps (r1 + a1 - 3), r = _mm_loadu_ps (r2 + a2 - 3);
+        const __m128 older = _mm_unpacklo_ps (l, r), newer = _mm_unpackhi_ps (l, r);
+        y2 = _mm_cvtps_pd (older);
+        y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
+        y0 = _mm_cvtps_pd (newer);
+        p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
+    }
+    else
+    {
+        p0 = _mm_set_pd ((double)r2[a2], (double)r1[a1]);
+        y0 = _mm_set_pd ((double)r2[b2], (double)r1[b1]);
+        y1 = _mm_set_pd ((double)r2[c2i], (double)r1[c1i]);
+        y2 = _mm_set_pd ((double)r2[e2], (double)r1[e1]);
+    }
+    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c3 = _mm_add_pd (
+        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
+        _mm_mul_pd (half, y2));
+    const __m128d tt = _mm_set_pd (t2, t1);
+    const __m128d v =
+        _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, tt), c2), tt), c1), tt), y0);
+    firstOut = (float)_mm_cvtsd_f64 (v);
+    secondOut = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+#else
+    firstOut = readLine (first, firstSeconds);
+    secondOut = readLine (second, secondSeconds);
+#endif
+}
+
+// FractionalDelayLine::write, inline.
+inline void writeLine (FractionalDelayLine& line, float x) noexcept
+{
+    if (line.samples.empty ())
+        return;
+    line.samples[(size_t)line.writeIndex] = x;
+    if (++line.writeIndex >= (int)line.samples.size ())
+        line.writeIndex = 0;
 }
 
 // ln 0.001: pow (0.001, x) is exp (x ln 0.001).
@@ -140,6 +215,9 @@ void EvolvingResonatorEngine::reset () noexcept
     fromTargets = ResonatorTargets ();
     toTargets = ResonatorTargets ();
     ramp.restart ();
+    controlValid = false;
+    sinceControl = nextControl = 0;
+    lastMorph = 0.0f;
 }
 
 void EvolvingResonatorEngine::newTargets (float a) noexcept
@@ -162,17 +240,10 @@ void EvolvingResonatorEngine::newTargets (float a) noexcept
     toTargets.pan[0] *= 0.35f;
 }
 
-void EvolvingResonatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
-                                       double rate, const VoiceActivitySnapshot& activity) noexcept
+void EvolvingResonatorEngine::partialControls (float m, const EffectSlotSettings& s, double rate,
+                                               const VoiceActivitySnapshot& activity, PartialControls& out) noexcept
 {
     const float a = (float)pct (s, 'F');
-    const float m = ramp.advance (s.macro ('G'));
-    if (ramp.cycleEnded)
-    {
-        ramp.cycleEnded = false;
-        newTargets (a);
-    }
-
     const double h = pct (s, 'H');
     const double pitch = activity.newestFrequency > 20.0f ? (double)activity.newestFrequency : 110.0;
     // The knobs' powers, worked out again only when their knob moves.
@@ -187,11 +258,6 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
     const float e = (float)pct (s, 'E');
     const double decaySeconds = 5.2 * pct (s, 'B') + 0.12;
     const float dampingHz = (float)(13500.0 * powerOfC);
-    const float crossFeed = 0.03f * e;
-    const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
-    const float dryLeft = left, dryRight = right;
-
-    float sumLeft = 0.0f, sumRight = 0.0f;
     for (int i = 0; i < 6; ++i)
     {
         const auto k = (size_t)i;
@@ -206,24 +272,103 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
                                      35.0, 0.42 * rate);
         const double period = 1.0 / f;
         const float fd = std::clamp ((1.0f + damping) * dampingHz, 300.0f, (float)(0.43 * rate));
-
-        // One factor for both channels' low-passes.
-        const float factor = singlePole::coefficient (singlePole::limitCutoff (fd, rate), rate);
-        const float yLeft = singlePole::step (dampLeft[k], readLine (linesLeft[k], period), factor);
-        const float yRight = singlePole::step (
-            dampRight[k], readLine (linesRight[k], period * (1.0 + 0.0017 * (double)(i + 1) + 0.004 * (double)pan)),
-            factor);
-
-        const float ringing =
+        out.period[k] = period;
+        out.periodRight[k] = period * (1.0 + 0.0017 * (double)(i + 1) + 0.004 * (double)pan);
+        out.factor[k] = singlePole::coefficient (singlePole::limitCutoff (fd, rate), rate);
+        out.ringing[k] =
             (float)std::exp (period / std::max (decaySeconds * (1.0 + (double)decay), 0.08) * logOfThousandth) +
             press;
-        const float fb = std::min (ringing, feedbackLimit);
-        const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
-        linesLeft[k].write (yLeft * fb + in * dryLeft + yRight * crossFeed);
-        linesRight[k].write (yRight * fb + in * dryRight + yLeft * crossFeed);
+        out.pan[k] = std::clamp ((2.0f * t - 1.0f) * e + pan * 0.65f, -1.0f, 1.0f) * 0.42f;
+        out.weight[k] = std::max (1.0f + level, 0.08f) * resonatorWeight[k];
+    }
+}
 
-        const float p = std::clamp ((2.0f * t - 1.0f) * e + pan * 0.65f, -1.0f, 1.0f) * 0.42f;
-        const float w = std::max (1.0f + level, 0.08f) * resonatorWeight[k];
+void EvolvingResonatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
+                                       double rate, const VoiceActivitySnapshot& activity) noexcept
+{
+    const float a = (float)pct (s, 'F');
+    const float m = ramp.advance (s.macro ('G'));
+    bool newSet = false;
+    if (ramp.cycleEnded)
+    {
+        ramp.cycleEnded = false;
+        newTargets (a);
+        newSet = true;
+    }
+
+    const std::array<float, 12> inputs{s.macro ('A'), s.macro ('B'),        s.macro ('C'),         s.macro ('D'),
+                                       s.macro ('E'), s.macro ('F'),        s.macro ('G'),         s.macro ('H'),
+                                       s.macro ('I'), activity.newestFrequency, activity.newestPressure, (float)rate};
+    const auto setSlopes = [] (const PartialControls& to, const PartialControls& from, double span,
+                               PartialControls& out)
+    {
+        const auto slope = [span] (const std::array<double, 6>& t, const std::array<double, 6>& f,
+                                   std::array<double, 6>& o)
+        {
+            for (size_t k = 0; k < 6; ++k)
+                o[k] = (t[k] - f[k]) / span;
+        };
+        slope (to.period, from.period, out.period);
+        slope (to.periodRight, from.periodRight, out.periodRight);
+        slope (to.factor, from.factor, out.factor);
+        slope (to.ringing, from.ringing, out.ringing);
+        slope (to.pan, from.pan, out.pan);
+        slope (to.weight, from.weight, out.weight);
+    };
+    if (!controlValid || newSet || inputs != controlInputs)
+    {
+        // The slope is taken towards the controls one step ahead along the
+        // morph's last move (from 0 at the start of a cycle): several values
+        // pass through float, whose rounding would swamp a one-sample slope.
+        const float move = controlValid && !newSet ? m - lastMorph : 0.0f;
+        partialControls (m, s, rate, activity, heldControls);
+        PartialControls ahead;
+        partialControls (m + move * (float)controlStep, s, rate, activity, ahead);
+        setSlopes (ahead, heldControls, (double)controlStep, controlSlopes);
+        controlInputs = inputs;
+        controlValid = true;
+        sinceControl = 0;
+        nextControl = controlStep;
+    }
+    else if (++sinceControl >= nextControl)
+    {
+        PartialControls fresh;
+        partialControls (m, s, rate, activity, fresh);
+        setSlopes (fresh, heldControls, (double)sinceControl, controlSlopes);
+        heldControls = fresh;
+        sinceControl = 0;
+        nextControl = controlStep;
+    }
+    lastMorph = m;
+    // At a control point since is 0 and every value is the exact one.
+    const double since = (double)sinceControl;
+    const PartialControls& held = heldControls;
+    const PartialControls& slopes = controlSlopes;
+
+    const float e = (float)pct (s, 'E');
+    const float crossFeed = 0.03f * e;
+    const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
+    const float dryLeft = left, dryRight = right;
+
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto k = (size_t)i;
+        // One factor for both channels' low-passes.
+        const float factor = (float)(held.factor[k] + slopes.factor[k] * since);
+        float readLeft = 0.0f, readRight = 0.0f;
+        readLinePair (linesLeft[k], held.period[k] + slopes.period[k] * since, linesRight[k],
+                      held.periodRight[k] + slopes.periodRight[k] * since, readLeft, readRight);
+        const float yLeft = singlePole::step (dampLeft[k], readLeft, factor);
+        const float yRight = singlePole::step (dampRight[k], readRight, factor);
+
+        const float fb = std::min ((float)(held.ringing[k] + slopes.ringing[k] * since), feedbackLimit);
+        const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
+        writeLine (linesLeft[k], yLeft * fb + in * dryLeft + yRight * crossFeed);
+        writeLine (linesRight[k], yRight * fb + in * dryRight + yLeft * crossFeed);
+
+        const float p = (float)(held.pan[k] + slopes.pan[k] * since);
+        const float w = (float)(held.weight[k] + slopes.weight[k] * since);
         sumLeft += (1.0f - p) * yLeft * w + yRight * w * 0.045f;
         sumRight += (1.0f + p) * yRight * w + yLeft * w * 0.045f;
     }
@@ -389,12 +534,31 @@ void SpectralAnimatorEngine::reset () noexcept
     bandsLeft = {};
     bandsRight = {};
     modulator.prepare (sampleRate);
+    controlValid = false;
+    sinceControl = nextControl = 0;
+    heldMix = -1.0f;
+}
+
+void SpectralAnimatorEngine::tuneBands (double mod, double spread, double press, double rate,
+                                        std::array<double, 16>& tuning) const noexcept
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const double pos = 2.0 * ((double)i / 7.0 - 0.5);
+        const double e = (0.12 + 0.03 * (double)i) * mod + pos * press + pos * spread;
+        const double fL = std::clamp (std::exp2 (e) * centre, 40.0, 0.42 * rate);
+        tuning[(size_t)i] = std::tan (pi * std::clamp (fL, 20.0, 0.45 * rate) / rate);
+        const double fR = std::clamp (fL * (i % 2 == 1 ? detuneUp : detuneDown), 20.0, 0.45 * rate);
+        tuning[(size_t)(8 + i)] = std::tan (pi * fR / rate);
+    }
 }
 
 void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                       double rate, const VoiceActivitySnapshot& activity) noexcept
 {
+    const int32_t countdownBefore = modulator.countdown;
     const double mod = modulator.next (s.macro ('F'), s.macro ('E'), activity);
+    const bool newRandomStep = modulator.countdown > countdownBefore;
     if (!knobValuesValid || knobA != s.macro ('A'))
         centre = 180.0 * std::pow (18.0, pct (s, 'A')), knobA = s.macro ('A');
     if (!knobValuesValid || knobG != s.macro ('G'))
@@ -419,21 +583,43 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
     const double press = pct (s, 'H') * (double)activity.newestPressure * 0.1;
     const double focus = pct (s, 'I');
 
+    const std::array<float, 6> inputs{s.macro ('A'), s.macro ('B'), s.macro ('G'),
+                                      s.macro ('H'), activity.newestPressure, (float)rate};
+    const bool event = activity.noteOnThisBlock != 0 || activity.allReleasedThisBlock != 0;
+    std::array<double, 16> tuning;
+    if (!controlValid || inputs != controlInputs || event || newRandomStep)
+    {
+        tuneBands (mod, spread, press, rate, heldTuning);
+        tuningSlope = {};
+        controlInputs = inputs;
+        controlValid = true;
+        sinceControl = 0;
+        nextControl = 1;
+        tuning = heldTuning;
+    }
+    else if (++sinceControl >= nextControl)
+    {
+        tuneBands (mod, spread, press, rate, tuning);
+        const double span = (double)sinceControl;
+        for (size_t b = 0; b < 16; ++b)
+            tuningSlope[b] = (tuning[b] - heldTuning[b]) / span;
+        heldTuning = tuning;
+        sinceControl = 0;
+        nextControl = controlStep;
+    }
+    else
+    {
+        const double since = (double)sinceControl;
+        for (size_t b = 0; b < 16; ++b)
+            tuning[b] = heldTuning[b] + tuningSlope[b] * since;
+    }
+
     float sumL = 0.0f, sumR = 0.0f;
     for (int i = 0; i < 8; ++i)
     {
-        const double pos = 2.0 * ((double)i / 7.0 - 0.5);
-        const double e = (0.12 + 0.03 * (double)i) * mod + pos * press + pos * spread;
-        const double fL = std::clamp (std::exp2 (e) * centre, 40.0, 0.42 * rate);
         const float bandGain = bandGains[(size_t)i];
-
-        const double gL = std::tan (pi * std::clamp (fL, 20.0, 0.45 * rate) / rate);
-        const double bpL = bandsLeft[(size_t)i].bandPass ((double)left, gL, k);
-
-        const double fR = std::clamp (fL * (i % 2 == 1 ? detuneUp : detuneDown), 20.0, 0.45 * rate);
-        const double gR = std::tan (pi * fR / rate);
-        const double bpR = bandsRight[(size_t)i].bandPass ((double)right, gR, k);
-
+        const double bpL = bandsLeft[(size_t)i].bandPass ((double)left, tuning[(size_t)i], k);
+        const double bpR = bandsRight[(size_t)i].bandPass ((double)right, tuning[(size_t)(8 + i)], k);
         sumL += (float)bpL * bandGain;
         sumR += (float)bpR * bandGain;
     }
@@ -442,7 +628,16 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
     const float leak = (float)((1.0 - focus) * 0.12);
     const float wetLeft = sumL * wetLevel + leak * left;
     const float wetRight = sumR * wetLevel + leak * right;
-    equalPowerMix (left, right, wetLeft, wetRight, mixGain, left, right);
+    // equalPowerMix, with its gains held while the mix gain stays.
+    if (mixGain != heldMix)
+    {
+        const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
+        heldMixCos = std::cos (a);
+        heldMixSin = std::sin (a);
+        heldMix = mixGain;
+    }
+    left = heldMixSin * wetLeft + heldMixCos * left;
+    right = heldMixSin * wetRight + heldMixCos * right;
 }
 
 //==============================================================================

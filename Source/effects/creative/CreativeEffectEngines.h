@@ -51,8 +51,26 @@ struct EvolvingResonatorEngine
     double powerOfA = 1.0, powerOfC = 1.0;
     bool knobPowersValid = false;
 
+    // What each partial's delay, damping, feedback and output take from the
+    // morph, worked out exactly at control points at most controlStep samples
+    // apart and carried on between them along the slope of the last two. A
+    // change of knob, note, pressure or rate, or a new set of targets, makes
+    // the sample a control point.
+    struct PartialControls
+    {
+        std::array<double, 6> period{}, periodRight{}, factor{}, ringing{}, pan{}, weight{};
+    };
+    static constexpr int32_t controlStep = 32;
+    float lastMorph = 0.0f; // the morph position of the last sample
+    PartialControls heldControls, controlSlopes;
+    int32_t sinceControl = 0, nextControl = 0;
+    bool controlValid = false;
+    std::array<float, 12> controlInputs{}; // knobs A..I, the note, the pressure and the rate
+
     void reset () noexcept;
     void newTargets (float amount) noexcept;
+    void partialControls (float m, const EffectSlotSettings& settings, double rate,
+                          const VoiceActivitySnapshot& activity, PartialControls& out) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
                   const VoiceActivitySnapshot& activity) noexcept;
 };
@@ -108,6 +126,21 @@ struct SpectralAnimatorEngine
     bool knobValuesValid = false;
     double centre = 180.0, detuneUp = 1.0, detuneDown = 1.0;
     std::array<float, 8> bandGains{};
+
+    // The bands' tunings (left bands, then right) are worked out exactly at
+    // control points at most controlStep samples apart and carried on between
+    // them along the slope of the last two points. A knob, pressure or note
+    // event, or a new random step of the modulator, makes the sample a control
+    // point and the next sample another, so that the slope is taken afresh.
+    static constexpr int32_t controlStep = 32;
+    std::array<double, 16> heldTuning{}, tuningSlope{};
+    int32_t sinceControl = 0, nextControl = 0;
+    bool controlValid = false;
+    std::array<float, 6> controlInputs{}; // knobs A, B, G, H, the pressure and the rate
+    // The mix gain whose crossfade gains are held.
+    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
+
+    void tuneBands (double mod, double spread, double press, double rate, std::array<double, 16>& tuning) const noexcept;
 
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,

@@ -230,6 +230,101 @@ void HarmonyVoices::render (float left, float right, const std::array<float, 2>&
         writePosition = 0;
 }
 
+void HarmonyVoices::renderRun (float* left, float* right, const float* mixGains, int count,
+                               const std::array<float, 2>& semitones, const std::array<float, 2>& levels,
+                               float windowKnob, float spreadKnob, float gain) noexcept
+{
+    if (ringLeft.empty ())
+    {
+        for (int j = 0; j < count; ++j)
+            blend (left[j], right[j], 0.0f, 0.0f, gain, mixGains[j]);
+        return;
+    }
+    // What render works out from the held values, once for the run.
+    float wetL0 = 0.0f, wetR0 = 0.0f;
+    render (left[0], right[0], semitones, levels, windowKnob, spreadKnob, wetL0, wetR0);
+    blend (left[0], right[0], wetL0, wetR0, gain, mixGains[0]);
+    if (count <= 1)
+        return;
+
+    const float windowMs = percentClamped (windowKnob) + 20.0f;
+    const int size = (int)ringLeft.size ();
+    const double w = std::min ((double)windowMs * 0.001 * sampleRate, (double)size - 4.0);
+    std::array<bool, 2> on{}, shifted{};
+    std::array<float, 2> level{};
+    std::array<double, 2> increment{};
+    float levelSum = 0.0f;
+    for (int v = 0; v < 2; ++v)
+    {
+        const auto i = (size_t)v;
+        level[i] = std::clamp (levels[i], 0.0f, 1.0f);
+        on[i] = !(level[i] <= 0.0001f);
+        shifted[i] = !(std::abs (semitones[i]) < 0.001f);
+        // render has just held this voice's step.
+        if (on[i] && shifted[i])
+            increment[i] = phaseStep[i] / w;
+        if (on[i])
+            levelSum += level[i];
+    }
+    const bool normalise = levelSum > 1.0f;
+    double phases[2] = {phase1, phase2};
+    float* const ringL = ringLeft.data ();
+    float* const ringR = ringRight.data ();
+    int position = writePosition;
+    for (int j = 1; j < count; ++j)
+    {
+        ringL[position] = left[j];
+        ringR[position] = right[j];
+        float wetLeft = 0.0f, wetRight = 0.0f;
+        for (int v = 0; v < 2; ++v)
+        {
+            const auto i = (size_t)v;
+            if (!on[i])
+                continue;
+            float a = 0.0f, b = 0.0f;
+            if (!shifted[i])
+            {
+                stereoCubicRead (ringL, ringR, size, position, 1.0, a, b);
+            }
+            else
+            {
+                double& phase = phases[v];
+                phase = phaseMath::fraction (phase + increment[i]);
+                double sine = 0.0, cosine = 0.0;
+                spectralMath::sinCos (twoPi * phase, sine, cosine);
+                const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine),
+                                          (float)(0.5 + 0.5 * cosine), (float)(0.5 - 0.5 * sine)};
+                float sumL = 0.0f, sumR = 0.0f;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const double x = phase + 0.25 * k;
+                    const double f = x >= 1.0 ? x - 1.0 : x;
+                    const double p = f < 1.0 ? f : 0.0;
+                    float l = 0.0f, r = 0.0f;
+                    stereoCubicRead (ringL, ringR, size, position, p * w, l, r);
+                    sumL += weights[k] * l;
+                    sumR += weights[k] * r;
+                }
+                a = 0.5f * sumL;
+                b = 0.5f * sumR;
+            }
+            wetLeft += panGains[2 * i] * level[i] * a;
+            wetRight += panGains[2 * i + 1] * level[i] * b;
+        }
+        if (normalise)
+        {
+            wetLeft /= levelSum;
+            wetRight /= levelSum;
+        }
+        if (++position >= size)
+            position = 0;
+        blend (left[j], right[j], wetLeft, wetRight, gain, mixGains[j]);
+    }
+    writePosition = position;
+    phase1 = phases[0];
+    phase2 = phases[1];
+}
+
 double HarmonyVoices::phaseStepOf (int v, float semitones) noexcept
 {
     const auto i = (size_t)v;
@@ -297,8 +392,19 @@ void ClassicHarmonyEngine::process (float& left, float& right, const EffectSlotS
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
 }
 
-void DiatonicHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                     float lastNoteOnHz) noexcept
+void ClassicHarmonyEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                           const EffectSlotSettings& settings) noexcept
+{
+    const float fine = (percent (settings, 'H') / 100.0f - 0.5f) * 0.5f;
+    const std::array<float, 2> semitones{(percent (settings, 'A') / 100.0f - 0.5f) * 24.0f - fine,
+                                         (percent (settings, 'B') / 100.0f - 0.5f) * 24.0f + fine};
+    const std::array<float, 2> levels{percent (settings, 'G') / 100.0f, percent (settings, 'C') / 100.0f};
+    voices.renderRun (left, right, mixGains, count, semitones, levels, settings.macro ('D'), settings.macro ('E'),
+                      outputGain (settings));
+}
+
+const std::array<float, 2>& DiatonicHarmonyEngine::shiftsFor (const EffectSlotSettings& settings,
+                                                              float lastNoteOnHz) noexcept
 {
     const std::array<float, 5> inputs{lastNoteOnHz, settings.macro ('A'), settings.macro ('B'), settings.macro ('C'),
                                       settings.macro ('D')};
@@ -317,15 +423,30 @@ void DiatonicHarmonyEngine::process (float& left, float& right, const EffectSlot
         shifts.store (inputs, {(float)(diatonicTranspose (note, key, scale, steps1) - note),
                                (float)(diatonicTranspose (note, key, scale, steps2) - note)});
     }
-    const std::array<float, 2> semitones = shifts.results;
+    return shifts.results;
+}
+
+void DiatonicHarmonyEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                            const EffectSlotSettings& settings, float lastNoteOnHz) noexcept
+{
+    const std::array<float, 2> semitones = shiftsFor (settings, lastNoteOnHz);
+    const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
+    voices.renderRun (left, right, mixGains, count, semitones, levels, settings.macro ('G'), settings.macro ('H'),
+                      outputGain (settings));
+}
+
+void DiatonicHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                     float lastNoteOnHz) noexcept
+{
+    const std::array<float, 2> semitones = shiftsFor (settings, lastNoteOnHz);
     const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
     float wetL, wetR;
     voices.render (left, right, semitones, levels, settings.macro ('G'), settings.macro ('H'), wetL, wetR);
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
 }
 
-void ChordAwareHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
-                                       float lastNoteOnHz) noexcept
+const std::array<float, 2>& ChordAwareHarmonyEngine::shiftsFor (const EffectSlotSettings& settings,
+                                                                float lastNoteOnHz) noexcept
 {
     const std::array<float, 5> inputs{lastNoteOnHz, settings.macro ('A'), settings.macro ('B'), settings.macro ('C'),
                                       settings.macro ('D')};
@@ -340,7 +461,22 @@ void ChordAwareHarmonyEngine::process (float& left, float& right, const EffectSl
         shifts.store (inputs, {(float)(chordToneTarget (note, root, chord, target1) - note),
                                (float)(chordToneTarget (note, root, chord, target2) - note)});
     }
-    const std::array<float, 2> semitones = shifts.results;
+    return shifts.results;
+}
+
+void ChordAwareHarmonyEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                              const EffectSlotSettings& settings, float lastNoteOnHz) noexcept
+{
+    const std::array<float, 2> semitones = shiftsFor (settings, lastNoteOnHz);
+    const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
+    voices.renderRun (left, right, mixGains, count, semitones, levels, settings.macro ('G'), settings.macro ('H'),
+                      outputGain (settings));
+}
+
+void ChordAwareHarmonyEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
+                                       float lastNoteOnHz) noexcept
+{
+    const std::array<float, 2> semitones = shiftsFor (settings, lastNoteOnHz);
     const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
     float wetL, wetR;
     voices.render (left, right, semitones, levels, settings.macro ('G'), settings.macro ('H'), wetL, wetR);
@@ -431,6 +567,34 @@ void PitchHarmonyEffectEngines::process (int engine, float& left, float& right, 
         break;
     case 3:
         adaptive.process (left, right, settings, mixGain, context.lastNoteOnHz);
+        break;
+    default:
+        break;
+    }
+}
+
+void PitchHarmonyEffectEngines::processSegment (int engine, float* left, float* right, const float* mixGains,
+                                                int count, const EffectSlotSettings& settings,
+                                                const EffectProcessContext& context) noexcept
+{
+    if (count <= 0)
+        return;
+    device = engine;
+    switch (engine)
+    {
+    case 0:
+        classic.processSegment (left, right, mixGains, count, settings);
+        break;
+    case 1:
+        diatonic.processSegment (left, right, mixGains, count, settings, context.lastNoteOnHz);
+        break;
+    case 2:
+        chordAware.processSegment (left, right, mixGains, count, settings, context.lastNoteOnHz);
+        break;
+    case 3:
+        // Each sample's choice feeds the next one's: sample by sample.
+        for (int j = 0; j < count; ++j)
+            adaptive.process (left[j], right[j], settings, mixGains[j], context.lastNoteOnHz);
         break;
     default:
         break;

@@ -59,6 +59,11 @@ struct HarmonyVoices
     // Writes the input and returns the wet pair of the two voices.
     void render (float left, float right, const std::array<float, 2>& semitones, const std::array<float, 2>& levels,
                  float windowKnob, float spreadKnob, float& wetLeft, float& wetRight) noexcept;
+    // count samples of render, each blended in place at its mix gain and the
+    // output gain, with the shifts, levels and knobs held for the run: the
+    // same arithmetic as render and the blend on each sample in turn.
+    void renderRun (float* left, float* right, const float* mixGains, int count, const std::array<float, 2>& semitones,
+                    const std::array<float, 2>& levels, float windowKnob, float spreadKnob, float gain) noexcept;
     void shiftVoice (float semitones, double& phase, float windowMs, float& outLeft, float& outRight) const noexcept;
 
 private:
@@ -72,6 +77,8 @@ struct ClassicHarmonyEngine
 {
     HarmonyVoices voices;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain) noexcept;
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings) noexcept;
 };
 
 struct DiatonicHarmonyEngine
@@ -80,6 +87,11 @@ struct DiatonicHarmonyEngine
     LastResult<5, 2> shifts; // note-on Hz and knobs A..D -> the two shifts
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   float lastNoteOnHz) noexcept;
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, float lastNoteOnHz) noexcept;
+
+private:
+    const std::array<float, 2>& shiftsFor (const EffectSlotSettings& settings, float lastNoteOnHz) noexcept;
 };
 
 struct ChordAwareHarmonyEngine
@@ -88,6 +100,11 @@ struct ChordAwareHarmonyEngine
     LastResult<5, 2> shifts; // note-on Hz and knobs A..D -> the two shifts
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   float lastNoteOnHz) noexcept;
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, float lastNoteOnHz) noexcept;
+
+private:
+    const std::array<float, 2>& shiftsFor (const EffectSlotSettings& settings, float lastNoteOnHz) noexcept;
 };
 
 struct AdaptiveHarmonyEngine
@@ -117,5 +134,8 @@ struct PitchHarmonyEffectEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples of one device, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo
