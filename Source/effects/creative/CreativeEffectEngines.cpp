@@ -1,5 +1,6 @@
 #include "effects/creative/CreativeEffectEngines.h"
 
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/EqualPowerMix.h"
 #include "effects/primitives/SinglePoleLowpass.h"
 #include "effects/primitives/XorshiftRandom.h"
@@ -119,17 +120,7 @@ inline void readLinePair (const FractionalDelayLine& first, double firstSeconds,
         y1 = _mm_set_pd ((double)r2[c2i], (double)r1[c1i]);
         y2 = _mm_set_pd ((double)r2[e2], (double)r1[e1]);
     }
-    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
-    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
-    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                   _mm_mul_pd (half, y2));
-    const __m128d c3 = _mm_add_pd (
-        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
-        _mm_mul_pd (half, y2));
-    const __m128d tt = _mm_set_pd (t2, t1);
-    const __m128d v =
-        _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, tt), c2), tt), c1), tt), y0);
+    const __m128d v = catmullRomPair (p0, y0, y1, y2, _mm_set_pd (t2, t1));
     firstOut = (float)_mm_cvtsd_f64 (v);
     secondOut = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
 #else

@@ -8,6 +8,24 @@
 
 namespace kelvo
 {
+#if defined(__SSE2__)
+// The Catmull-Rom step of catmullRomRead on two lanes at once (p0 the newest
+// of the four samples, y2 the oldest; t the fraction of each lane), with the
+// very double operations of the scalar read.
+inline __m128d catmullRomPair (__m128d p0, __m128d y0, __m128d y1, __m128d y2, __m128d tt) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
+                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+                                   _mm_mul_pd (half, y2));
+    const __m128d c3 = _mm_add_pd (
+        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
+        _mm_mul_pd (half, y2));
+    return _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, tt), c2), tt), c1), tt), y0);
+}
+#endif
+
 // catmullRomRead of two rings of one size at the same delay: the same
 // arithmetic (so the same results), with the four positions found once for
 // both and wrapped without a division.
@@ -47,17 +65,7 @@ inline void stereoCubicRead (const float* left, const float* right, int size, in
         y1 = _mm_set_pd ((double)right[c], (double)left[c]);
         y2 = _mm_set_pd ((double)right[d], (double)left[d]);
     }
-    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
-    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
-    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                   _mm_mul_pd (half, y2));
-    const __m128d c3 = _mm_add_pd (
-        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
-        _mm_mul_pd (half, y2));
-    const __m128d tt = _mm_set1_pd (t);
-    const __m128d v =
-        _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, tt), c2), tt), c1), tt), y0);
+    const __m128d v = catmullRomPair (p0, y0, y1, y2, _mm_set1_pd (t));
     outLeft = (float)_mm_cvtsd_f64 (v);
     outRight = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
 #else
