@@ -3,8 +3,8 @@
 #include "engine/EngineSettings.h"
 #include "fm/FMVoice.h"
 #include "fm/FourOperatorEnvelopeRamp.h"
-#include "fm/FourOperatorSines.h"
 #include "fm/OperatorPlanBuilder.h"
+#include "fm/TwoOperatorPairs.h"
 #include "fm/VoiceOutputStage.h"
 
 #include <algorithm>
@@ -734,7 +734,7 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
                 for (int t = 0; t < terms; ++t)
                     x = _mm_add_pd (x, _mm_mul_pd (_mm_load_pd (source[t] + k), _mm_set1_pd (amount[t])));
                 const __m128d l = _mm_load_pd (level + k);
-                const __m128d y = _mm_mul_pd (fastSineOfBoth (_mm_add_pd (_mm_load_pd (phase + k), x)), l);
+                const __m128d y = _mm_mul_pd (fastSinePair ({_mm_add_pd (_mm_load_pd (phase + k), x)}).v, l);
                 _mm_store_pd (o + k, _mm_andnot_pd (_mm_cmpeq_pd (l, zero), y));
             }
             for (; k < length; ++k)

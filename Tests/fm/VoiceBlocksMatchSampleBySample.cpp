@@ -4,7 +4,6 @@
 // of the two-operator sub-voices gives the scalar sine's results.
 #include "VoiceTestSupport.h"
 #include "fm/FastSine.h"
-#include "fm/FourOperatorSines.h"
 #include "fm/TwoOperatorPairs.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +318,7 @@ static std::vector<double> sineArguments ()
             -inf};
 }
 
+// The two-lane sine that the two-, four- and six-operator engines share.
 TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN ();
@@ -340,22 +340,3 @@ TEST (TwoOperatorPairSine, GivesTheScalarSineOnBothLanes)
         EXPECT_NEAR (fastSinePair (DoublePair::both (a)).lane1 (), std::sin (a), 1.0e-12) << a;
 }
 
-// The four-operator runs' sine of two samples at once.
-TEST (FourOperatorSines, GiveTheScalarSineOnBothLanes)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN ();
-    for (double a : sineArguments ())
-        for (double b : {0.5, -2.0, 100.0, nan})
-        {
-            alignas (16) double y[2];
-            _mm_store_pd (y, fastSineOfBoth (_mm_set_pd (b, a)));
-            const double expected[2] = {fastSine (a), fastSine (b)};
-            for (int lane = 0; lane < 2; ++lane)
-            {
-                if (std::isnan (expected[lane]))
-                    EXPECT_TRUE (std::isnan (y[lane])) << a << " " << b;
-                else
-                    EXPECT_EQ (bitsOf (y[lane]), bitsOf (expected[lane])) << a << " " << b;
-            }
-        }
-}

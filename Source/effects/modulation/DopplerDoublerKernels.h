@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/primitives/QuadratureOscillator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -159,36 +161,13 @@ struct MaskedRing
     }
 };
 
-// sin and cos of an angle that grows by a fixed step each sample, by rotation.
-// The owner sets the exact values again every control step, so rounding
-// cannot build up.
-struct TurningSine
-{
-    double sine = 0.0, cosine = 1.0;
-    double stepSine = 0.0, stepCosine = 1.0;
-
-    void setStep (double radians) noexcept
-    {
-        stepSine = std::sin (radians);
-        stepCosine = std::cos (radians);
-    }
-
-    void setAngle (double radians) noexcept
-    {
-        sine = std::sin (radians);
-        cosine = std::cos (radians);
-    }
-
-    void turn () noexcept
-    {
-        const double s = sine * stepCosine + cosine * stepSine;
-        cosine = cosine * stepCosine - sine * stepSine;
-        sine = s;
-    }
-};
+// sin and cos of an angle that grows by a fixed step each sample: the shared
+// rotation, which the owner sets exactly again every control step.
+using TurningSine = QuadratureOscillator;
 
 // Two TurningSines side by side (lanes 0 and 1), turned together; each lane
-// gives what a TurningSine of its own would give.
+// gives what a TurningSine of its own would give (setStep, setAngle and turn
+// are its setIncrement, sync and advance).
 struct TurningSinePair
 {
     __m128d sine = _mm_setzero_pd (), cosine = _mm_set1_pd (1.0);

@@ -269,7 +269,7 @@ void DopplerOrbitEngine::recompute (DopplerTrajectory trajectory, const EffectSl
     c.plainStep = std::isfinite (c.step) && std::abs (c.step) < 1.0;
     c.fadeWidth = std::max (0.02 * c.rateHz, 0.001);
     k = c;
-    angle.setStep (c.plainStep ? twoPi * c.step : 0.0);
+    angle.setIncrement (c.plainStep ? twoPi * c.step : 0.0);
     samplesToResync = 0;
 }
 
@@ -299,11 +299,11 @@ void DopplerOrbitEngine::recompute (DopplerTrajectory trajectory, const EffectSl
 {
     if (--samplesToResync <= 0 || !k.plainStep)
     {
-        angle.setAngle (twoPi * orbitPhase + shift);
+        angle.sync (twoPi * orbitPhase + shift);
         samplesToResync = controlStep;
     }
     else
-        angle.turn ();
+        angle.advance ();
 }
 
 void DopplerOrbitEngine::render (float dryLeft, float dryRight, const DopplerGeometry& g, float mixGain, float& left,

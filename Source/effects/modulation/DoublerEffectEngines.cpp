@@ -352,7 +352,7 @@ void DetuneDoublerEngine::recompute (const EffectSlotSettings& settings, double 
     k.ratioRight = std::pow (2.0, (base + spread + asymmetry) / 1200.0);
     k.window = std::min (windowMs * sampleRate * 0.001, (double)((int)bufferLeft.size () - 4));
     k.lfoStep = twoPi * 0.19 / rate;
-    lfo.setStep (k.lfoStep);
+    lfo.setIncrement (k.lfoStep);
     samplesToResync = 0;
 }
 
@@ -375,14 +375,14 @@ void DetuneDoublerEngine::recompute (const EffectSlotSettings& settings, double 
     phase = fractionNear (phase + step);
     const double radians = twoPi * step;
     if (exactAngle || !(std::abs (radians) < 1.0e-3))
-        angle.setAngle (twoPi * phase);
+        angle.sync (twoPi * phase);
     else
     {
         // sin and cos of the tiny step by their series, exact to rounding.
         const double r2 = radians * radians;
         angle.stepSine = radians * (1.0 - r2 * (1.0 / 6.0));
         angle.stepCosine = 1.0 - r2 * (0.5 - r2 * (1.0 / 24.0));
-        angle.turn ();
+        angle.advance ();
     }
 
     // The second tap's phase is half a cycle on, so its cosine is the first's negated.
@@ -407,9 +407,9 @@ void DetuneDoublerEngine::recompute (const EffectSlotSettings& settings, double 
     wrapPhase (lfoPhase);
     const bool exact = --samplesToResync <= 0;
     if (exact || lfoPhase != lfoBefore)
-        lfo.setAngle (lfoPhase);
+        lfo.sync (lfoPhase);
     else
-        lfo.turn ();
+        lfo.advance ();
     if (exact)
         samplesToResync = controlStep;
     const double w = lfo.sine * k.wobble;
