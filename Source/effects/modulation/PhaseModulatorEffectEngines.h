@@ -17,7 +17,7 @@ struct PhaseModulatorEngine
 {
     double sampleRate = 44100.0;
     double phase = 0.0; // radians
-    HilbertTransformer left, right;
+    StereoQuadratureSplitter splitter; // lane 0 the left channel, lane 1 the right
     // The LFO rate and the shaping's tanh for the knobs and tempo they were computed for.
     float rateKnob = -1.0f, syncKnob = -1.0f, rateTempo = -1.0f;
     double rateHz = 0.0;
@@ -29,6 +29,13 @@ struct PhaseModulatorEngine
     // offset 0..180 degrees, G offset angle -pi..pi, H shaping, I output trim.
     void process (float& l, float& r, const EffectSlotSettings& settings, float mixGain, double rate,
                   float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
+
+private:
+    void run (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+              double rate, float bpm) noexcept;
 };
 
 template <>

@@ -29,6 +29,13 @@ struct ScannerEngine
     // G second head's offset, H direct amount, I stereo offset of the scan.
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
                   float bpm) noexcept;
+    // count samples in place, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
+
+private:
+    void run (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+              double sampleRate, float bpm) noexcept;
 };
 
 template <> inline constexpr EngineArguments engineArguments<ScannerEngine> = EngineArguments::sampleRateAndTempo;

@@ -41,4 +41,31 @@ float HilbertTransformer::rotate (float x, double angle) noexcept
     const Output o = process (x);
     return (float)std::cos (angle) * o.re - (float)std::sin (angle) * o.im;
 }
+
+namespace
+{
+QuadratureTaps makeQuadratureTaps () noexcept
+{
+    const HilbertTransformer filter;
+    QuadratureTaps t{};
+    for (int j = 0; j < QuadratureTaps::count; ++j)
+        for (float& lane : t.taps[j])
+            lane = filter.coefficients[2 + 2 * j];
+    return t;
+}
+// Built when the library loads, so that no audio call ever builds it.
+const QuadratureTaps quadratureTapTable = makeQuadratureTaps ();
+} // namespace
+
+const QuadratureTaps& quadratureTaps () noexcept
+{
+    return quadratureTapTable;
+}
+
+void StereoQuadratureSplitter::prepare () noexcept
+{
+    for (float& h : history)
+        h = 0.0f;
+    writeIndex = 0;
+}
 } // namespace kelvo
