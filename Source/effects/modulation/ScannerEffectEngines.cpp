@@ -98,9 +98,11 @@ struct TapReads
 // both taps' cubic reads in one pass, and both crossfade weights.
 [[gnu::always_inline]] inline float headRead (const MirroredDelayLine& line, const TapReads& reads, double position) noexcept
 {
-    const double x = fractionOf (position) * tapCount; // 0 .. 12
-    const double whole = floorOf (x);
-    int k = (int)whole;
+    // A position in 0 .. 1 is its own fraction, and truncation floors its x (never negative).
+    const double p = position >= 0.0 && position < 1.0 ? position : fractionOf (position);
+    const double x = p * tapCount; // 0 .. 12
+    int k = (int)x;
+    const double whole = (double)k;
     if (k >= tapCount)
         k -= tapCount;
     const int k2 = k + 1 == tapCount ? 0 : k + 1;
