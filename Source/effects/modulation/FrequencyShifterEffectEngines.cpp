@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace kelvo
 {
@@ -45,6 +46,16 @@ inline void advanceSweep (double& position, double step) noexcept
     position = f < 1.0 ? f : 0.0;
 }
 
+// Both channels through the paired filter, as two QuadratureSplitters give them.
+[[gnu::always_inline]] inline void splitQuadrature (StereoQuadratureSplitter& splitter, float dryL, float dryR,
+                                                    QuadratureSplitter::Output& l, QuadratureSplitter::Output& r) noexcept
+{
+    __m128 re, im;
+    splitter.process (_mm_setr_ps (dryL, dryR, 0.0f, 0.0f), quadratureTaps (), re, im);
+    const __m128 low = _mm_unpacklo_ps (re, im); // re left, im left, re right, im right
+    l = {_mm_cvtss_f32 (low), _mm_cvtss_f32 (_mm_shuffle_ps (low, low, 1))};
+    r = {_mm_cvtss_f32 (_mm_shuffle_ps (low, low, 2)), _mm_cvtss_f32 (_mm_shuffle_ps (low, low, 3))};
+}
 } // namespace
 
 void QuadratureSplitter::prepare () noexcept
@@ -92,15 +103,13 @@ float singleSidebandShift (float re, float im, double& phase, double shiftHz, do
 
 void FrequencyShifterState::prepare () noexcept
 {
-    left.prepare ();
-    right.prepare ();
+    splitter.prepare ();
     leftPhase = rightPhase = 0.0;
 }
 
 void SweepShifterEngine::prepare () noexcept
 {
-    hilbertLeft.prepare ();
-    hilbertRight.prepare ();
+    splitter.prepare ();
     for (int v = 0; v < voiceCount; ++v)
     {
         sweepPosition[v] = startPosition[v];
@@ -113,8 +122,8 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
                                   double sampleRate) noexcept
 {
     const float dryL = left, dryR = right;
-    const auto l = hilbertLeft.process (dryL);
-    const auto r = hilbertRight.process (dryR);
+    QuadratureSplitter::Output l, r;
+    splitQuadrature (splitter, dryL, dryR, l, r);
 
     if (inputs.changed (settings.macros.data (), 0.0f, sampleRate))
     {
@@ -194,11 +203,13 @@ void FrequencyShifterEffectEngines::processSegment (int engine, float* left, flo
 
     const double step = c.step, level = c.level;
     double phaseL = c.leftPhase, phaseR = c.rightPhase;
+    const __m128d levelPair = _mm_set1_pd (level);
+    const QuadratureTaps& taps = quadratureTaps ();
     for (int j = 0; j < count; ++j)
     {
-        const float dryL = left[j], dryR = right[j];
-        const auto l = c.left.process (dryL);
-        const auto r = c.right.process (dryR);
+        const __m128 dry = _mm_setr_ps (left[j], right[j], 0.0f, 0.0f);
+        __m128 re, im;
+        c.splitter.process (dry, taps, re, im);
 
         // Both oscillators start together and move alike, so one lookup usually serves both.
         double sL, cL;
@@ -206,14 +217,19 @@ void FrequencyShifterEffectEngines::processSegment (int engine, float* left, flo
         double sR = sL, cR = cL;
         if (phaseR != phaseL)
             modulationLookup::sineCosine (phaseR, sR, cR);
-        const float shiftedL = (float)cL * l.re - (float)sL * l.im;
-        const float shiftedR = (float)cR * r.re - (float)sR * r.im;
+        // Lane by lane: (float) cos * re - (float) sin * im.
+        const __m128 shifted = _mm_sub_ps (_mm_mul_ps (_mm_cvtpd_ps (_mm_set_pd (cR, cL)), re),
+                                           _mm_mul_ps (_mm_cvtpd_ps (_mm_set_pd (sR, sL)), im));
         advanceShifterPhase (phaseL, step);
         advanceShifterPhase (phaseR, step);
 
-        const double g = std::clamp (mixGains[j], 0.0f, 1.0f);
-        left[j] = (float)(g * level * shiftedL + (1.0 - g) * dryL);
-        right[j] = (float)(g * level * shiftedR + (1.0 - g) * dryR);
+        // g level shifted + (1 - g) dry, in double.
+        const __m128d g = _mm_set1_pd ((double)std::clamp (mixGains[j], 0.0f, 1.0f));
+        const __m128d out = _mm_add_pd (_mm_mul_pd (_mm_mul_pd (g, levelPair), _mm_cvtps_pd (shifted)),
+                                        _mm_mul_pd (_mm_sub_pd (_mm_set1_pd (1.0), g), _mm_cvtps_pd (dry)));
+        const __m128 narrow = _mm_cvtpd_ps (out);
+        left[j] = _mm_cvtss_f32 (narrow);
+        right[j] = _mm_cvtss_f32 (_mm_shuffle_ps (narrow, narrow, 1));
     }
     c.leftPhase = phaseL;
     c.rightPhase = phaseR;

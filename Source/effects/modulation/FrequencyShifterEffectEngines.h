@@ -36,12 +36,12 @@ struct QuadratureSplitter
     Output process (float x) noexcept;
 };
 
-// The classic path: one quadrature filter and one oscillator per channel.
+// The classic path: one quadrature filter and one oscillator per channel (the
+// filters side by side, lane 0 the left channel, lane 1 the right).
 struct FrequencyShifterState
 {
-    QuadratureSplitter left;
+    StereoQuadratureSplitter splitter;
     double leftPhase = 0.0;
-    QuadratureSplitter right;
     double rightPhase = 0.0;
 
     // The phase step and the output level, worked out when the knobs or the rate change.
@@ -61,8 +61,7 @@ struct SweepShifterEngine
     static constexpr double startPosition[voiceCount]{0.0, 0.3333333333, 0.6666666667};
     static constexpr double startPhaseRight[voiceCount]{0.0, 1.2, 2.4};
 
-    QuadratureSplitter hilbertLeft;
-    QuadratureSplitter hilbertRight;
+    StereoQuadratureSplitter splitter; // lane 0 the left channel, lane 1 the right
     double sweepPosition[voiceCount]{startPosition[0], startPosition[1], startPosition[2]};
     double phaseLeft[voiceCount]{0.0, 0.0, 0.0};
     double phaseRight[voiceCount]{startPhaseRight[0], startPhaseRight[1], startPhaseRight[2]};

@@ -138,7 +138,7 @@ TEST (FrequencyShifterSweep, NarrowSweepStaysAroundTheBaseShift)
 
     // The classic path kept its start state while the sweep engine ran.
     EXPECT_EQ (group->classic.leftPhase, 0.0);
-    EXPECT_EQ (group->classic.left.writeIndex, 0);
-    for (float h : group->classic.left.history)
+    EXPECT_EQ (group->classic.splitter.writeIndex, 0);
+    for (float h : group->classic.splitter.history)
         EXPECT_EQ (h, 0.0f);
 }
