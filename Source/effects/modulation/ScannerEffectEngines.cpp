@@ -93,37 +93,71 @@ struct TapReads
     }
 };
 
-// scannerTapRead of a prepared line at a position in 0 .. 1 (or NaN, which
-// reads as 0, as fraction makes it), with the tap reads worked out before:
-// both taps' cubic reads in one pass, and both crossfade weights.
-[[gnu::always_inline]] inline float headRead (const MirroredDelayLine& line, const TapReads& reads, double position) noexcept
+// The four samples around tap `tap` of a prepared line, oldest first.
+[[gnu::always_inline]] inline __m128 tapSamples (const MirroredDelayLine& line, const TapReads& reads, int tap) noexcept
 {
-    // A position in 0 .. 1 is its own fraction, and truncation floors its x (never negative).
-    const double p = position >= 0.0 && position < 1.0 ? position : fractionOf (position);
-    const double x = p * tapCount; // 0 .. 12
-    int k = (int)x;
-    const double whole = (double)k;
-    if (k >= tapCount)
-        k -= tapCount;
-    const int k2 = k + 1 == tapCount ? 0 : k + 1;
-    const double t = x - whole;
+    return _mm_loadu_ps (line.ring.at (line.writeIndex - 2) - reads.whole[tap]);
+}
 
-    const float* data = line.ring.at (line.writeIndex - 2);
-    const __m128 a = _mm_loadu_ps (data - reads.whole[k]);  // oldest .. newest of tap k
-    const __m128 b = _mm_loadu_ps (data - reads.whole[k2]); // and of tap k2
+// The cubic reads of two taps, lane 0 from the four samples a, lane 1 from b,
+// each rounded to float as the line's read rounds it.
+[[gnu::always_inline]] inline __m128d tapPair (__m128 a, __m128 b, double fractionA, double fractionB) noexcept
+{
     const __m128 older = _mm_unpacklo_ps (a, b);
     const __m128 newer = _mm_unpackhi_ps (a, b);
     const __m128d y2 = _mm_cvtps_pd (older);
     const __m128d y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
     const __m128d y0 = _mm_cvtps_pd (newer);
     const __m128d p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
-    const __m128d value = modulationPairs::catmullRom (p0, y0, y1, y2, _mm_set_pd (reads.fraction[k2], reads.fraction[k]));
-    const __m128d taps = _mm_cvtps_pd (_mm_cvtpd_ps (value)); // each tap read as a float
+    const __m128d value = modulationPairs::catmullRom (p0, y0, y1, y2, _mm_set_pd (fractionB, fractionA));
+    return _mm_cvtps_pd (_mm_cvtpd_ps (value));
+}
 
-    const double u = t * pi / 2.0;
-    const __m128d weights = modulationPairs::sineWithinQuarterTurn (_mm_set_pd (u, 1.5707963267948966 - u));
-    const __m128d products = _mm_mul_pd (taps, weights);
-    return (float)(modulationPairs::low (products) + modulationPairs::high (products));
+// The tap pair and fraction a head position in 0 .. 1 (or NaN, which reads as
+// 0, as fraction makes it) falls on.
+struct HeadPlace
+{
+    int first, second;
+};
+
+[[gnu::always_inline]] inline HeadPlace headPlace (int k) noexcept
+{
+    if (k >= tapCount)
+        k -= tapCount;
+    return {k, k + 1 == tapCount ? 0 : k + 1};
+}
+
+[[gnu::always_inline]] inline double withinCycle (double position) noexcept
+{
+    // A position in 0 .. 1 is its own fraction.
+    return position >= 0.0 && position < 1.0 ? position : fractionOf (position);
+}
+
+// scannerTapRead of two prepared lines at once (lane 0 line a at position
+// positionA, lane 1 line b), with the tap reads worked out before; each lane
+// with the same operations as the shared read.
+[[gnu::always_inline]] inline __m128 headPair (const MirroredDelayLine& a, const TapReads& readsA, double positionA,
+                                               const MirroredDelayLine& b, const TapReads& readsB,
+                                               double positionB) noexcept
+{
+    const __m128d x = _mm_mul_pd (_mm_set_pd (withinCycle (positionB), withinCycle (positionA)),
+                                  _mm_set1_pd ((double)tapCount)); // 0 .. 12
+    // x is never negative, so truncation is its floor.
+    const __m128i wholes = _mm_cvttpd_epi32 (x);
+    const __m128d t = _mm_sub_pd (x, _mm_cvtepi32_pd (wholes));
+    const HeadPlace pa = headPlace (_mm_cvtsi128_si32 (wholes));
+    const HeadPlace pb = headPlace (_mm_cvtsi128_si32 (_mm_shuffle_epi32 (wholes, 1)));
+
+    const __m128d first = tapPair (tapSamples (a, readsA, pa.first), tapSamples (b, readsB, pb.first),
+                                   readsA.fraction[pa.first], readsB.fraction[pb.first]);
+    const __m128d second = tapPair (tapSamples (a, readsA, pa.second), tapSamples (b, readsB, pb.second),
+                                    readsA.fraction[pa.second], readsB.fraction[pb.second]);
+
+    // Equal-power weights cos and sin of t pi / 2.
+    const __m128d u = _mm_mul_pd (_mm_mul_pd (t, _mm_set1_pd (pi)), _mm_set1_pd (0.5));
+    const __m128d cosines = modulationPairs::sineWithinQuarterTurn (_mm_sub_pd (_mm_set1_pd (1.5707963267948966), u));
+    const __m128d sines = modulationPairs::sineWithinQuarterTurn (u);
+    return _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (first, cosines), _mm_mul_pd (second, sines)));
 }
 } // namespace
 
@@ -192,6 +226,7 @@ void ScannerEngine::run (float* left, float* right, const float* mixGains, int c
         readsRight.set (lineRight, centre, spread);
     }
 
+    const __m128 directs = _mm_set1_ps (direct), directsPlusOne = _mm_set1_ps (direct + 1.0f);
     for (int j = 0; j < count; ++j)
     {
         const float dryL = left[j], dryR = right[j];
@@ -204,29 +239,34 @@ void ScannerEngine::run (float* left, float* right, const float* mixGains, int c
         const double posL = std::clamp (0.5 + 0.5 * depth * modulationPairs::low (sines), 0.0, lastPosition);
         const double posR = std::clamp (0.5 + 0.5 * depth * modulationPairs::high (sines), 0.0, lastPosition);
 
-        float headL1, headL2, headR1, headR2;
+        __m128 heads1, heads2; // lane 0 the left line's head, lane 1 the right line's
         if (prepared)
         {
-            headL1 = headRead (lineLeft, readsLeft, posL);
-            headL2 = headRead (lineLeft, readsLeft, fractionOf (posL + headOffset));
-            headR1 = headRead (lineRight, readsRight, posR);
-            headR2 = headRead (lineRight, readsRight, fractionOf (posR + headOffset));
+            heads1 = headPair (lineLeft, readsLeft, posL, lineRight, readsRight, posR);
+            heads2 = headPair (lineLeft, readsLeft, fractionOf (posL + headOffset), lineRight, readsRight,
+                               fractionOf (posR + headOffset));
         }
         else
         {
-            headL1 = scannerTapRead (lineLeft, posL, centre, spread);
-            headL2 = scannerTapRead (lineLeft, phaseMath::fraction (posL + headOffset), centre, spread);
-            headR1 = scannerTapRead (lineRight, posR, centre, spread);
-            headR2 = scannerTapRead (lineRight, phaseMath::fraction (posR + headOffset), centre, spread);
+            heads1 = _mm_setr_ps (scannerTapRead (lineLeft, posL, centre, spread),
+                                  scannerTapRead (lineRight, posR, centre, spread), 0.0f, 0.0f);
+            heads2 = _mm_setr_ps (scannerTapRead (lineLeft, phaseMath::fraction (posL + headOffset), centre, spread),
+                                  scannerTapRead (lineRight, phaseMath::fraction (posR + headOffset), centre, spread),
+                                  0.0f, 0.0f);
         }
 
         lineLeft.write (dryL);
         lineRight.write (dryR);
 
-        const float wetL = ((headL1 + headL2) * 0.5f + direct * dryL) / (direct + 1.0f);
-        const float wetR = ((headR1 + headR2) * 0.5f + direct * dryR) / (direct + 1.0f);
-        left[j] = mixLinear (wetL, dryL, mixGains[j]);
-        right[j] = mixLinear (wetR, dryR, mixGains[j]);
+        // Both channels lane by lane: ((head 1 + head 2) / 2 + direct dry) / (direct + 1), mixed linearly.
+        const __m128 dry = _mm_setr_ps (dryL, dryR, 0.0f, 0.0f);
+        const __m128 wet = _mm_div_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (heads1, heads2), _mm_set1_ps (0.5f)),
+                                                   _mm_mul_ps (directs, dry)),
+                                       directsPlusOne);
+        const float m = std::clamp (mixGains[j], 0.0f, 1.0f);
+        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (m), wet), _mm_mul_ps (_mm_set1_ps (1.0f - m), dry));
+        left[j] = _mm_cvtss_f32 (out);
+        right[j] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
     }
 }
 
