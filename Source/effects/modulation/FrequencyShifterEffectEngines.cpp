@@ -46,15 +46,27 @@ inline void advanceSweep (double& position, double step) noexcept
     position = f < 1.0 ? f : 0.0;
 }
 
-// Both channels through the paired filter, as two QuadratureSplitters give them.
-[[gnu::always_inline]] inline void splitQuadrature (StereoQuadratureSplitter& splitter, float dryL, float dryR,
-                                                    QuadratureSplitter::Output& l, QuadratureSplitter::Output& r) noexcept
+// phaseMath::advanceRadians of two phases (lanes 0 and 1 of steps): while
+// both phases lie in 0 .. 2 pi and both steps are shorter than a turn, one
+// conditional turn each way gives what its loops give; anything else takes
+// the loops themselves.
+[[gnu::always_inline]] inline void advanceShifterPhases (double& a, double& b, __m128d steps) noexcept
 {
-    __m128 re, im;
-    splitter.process (_mm_setr_ps (dryL, dryR, 0.0f, 0.0f), quadratureTaps (), re, im);
-    const __m128 low = _mm_unpacklo_ps (re, im); // re left, im left, re right, im right
-    l = {_mm_cvtss_f32 (low), _mm_cvtss_f32 (_mm_shuffle_ps (low, low, 1))};
-    r = {_mm_cvtss_f32 (_mm_shuffle_ps (low, low, 2)), _mm_cvtss_f32 (_mm_shuffle_ps (low, low, 3))};
+    const __m128d turn = _mm_set1_pd (twoPi);
+    const __m128d phases = _mm_set_pd (b, a);
+    const __m128d shortSteps = _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), steps), turn);
+    const __m128d inTurn = _mm_and_pd (_mm_cmpge_pd (phases, _mm_setzero_pd ()), _mm_cmple_pd (phases, turn));
+    if (_mm_movemask_pd (_mm_and_pd (shortSteps, inTurn)) != 3)
+    {
+        phaseMath::advanceRadians (a, _mm_cvtsd_f64 (steps));
+        phaseMath::advanceRadians (b, _mm_cvtsd_f64 (_mm_unpackhi_pd (steps, steps)));
+        return;
+    }
+    __m128d p = _mm_add_pd (phases, steps); // -2 pi .. 4 pi
+    p = _mm_sub_pd (p, _mm_and_pd (_mm_cmpge_pd (p, turn), turn));
+    p = _mm_add_pd (p, _mm_and_pd (_mm_cmplt_pd (p, _mm_setzero_pd ()), turn));
+    _mm_storel_pd (&a, p);
+    _mm_storeh_pd (&b, p);
 }
 } // namespace
 
@@ -122,8 +134,8 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
                                   double sampleRate) noexcept
 {
     const float dryL = left, dryR = right;
-    QuadratureSplitter::Output l, r;
-    splitQuadrature (splitter, dryL, dryR, l, r);
+    __m128 re, im;
+    splitter.process (_mm_setr_ps (dryL, dryR, 0.0f, 0.0f), quadratureTaps (), re, im);
 
     if (inputs.changed (settings.macros.data (), 0.0f, sampleRate))
     {
@@ -134,7 +146,10 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
         increment = speed * sign / sampleRate;
     }
 
-    double sumL = 0.0, sumR = 0.0, weightSum = 0.0;
+    // Lane 0 the left channel, lane 1 the right, throughout.
+    const __m128d twoPiPair = _mm_set1_pd (twoPi), ratePair = _mm_set1_pd (sampleRate);
+    __m128d sum = _mm_setzero_pd ();
+    double weightSum = 0.0;
     for (int v = 0; v < voiceCount; ++v)
     {
         advanceSweep (sweepPosition[v], increment);
@@ -145,23 +160,21 @@ void SweepShifterEngine::process (float& left, float& right, const EffectSlotSet
         double sL, cL, sR, cR;
         modulationLookup::sineCosine (phaseLeft[v], sL, cL);
         modulationLookup::sineCosine (phaseRight[v], sR, cR);
-        const float voiceL = (float)cL * l.re - (float)sL * l.im;
-        phaseMath::advanceRadians (phaseLeft[v], f * twoPi / sampleRate);
-        const float voiceR = (float)cR * r.re - (float)sR * r.im;
-        phaseMath::advanceRadians (phaseRight[v], f * (1.0 + 0.012 * (v - 1)) * twoPi / sampleRate);
+        // (float) cos * re - (float) sin * im of each channel.
+        const __m128 voices = _mm_sub_ps (_mm_mul_ps (_mm_cvtpd_ps (_mm_set_pd (cR, cL)), re),
+                                          _mm_mul_ps (_mm_cvtpd_ps (_mm_set_pd (sR, sL)), im));
+        const __m128d steps =
+            _mm_div_pd (_mm_mul_pd (_mm_set_pd (f * (1.0 + 0.012 * (v - 1)), f), twoPiPair), ratePair);
+        advanceShifterPhases (phaseLeft[v], phaseRight[v], steps);
 
-        sumL += voiceL * w;
-        sumR += voiceR * w;
+        sum = _mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (voices), _mm_set1_pd (w)));
         weightSum += w;
     }
     if (weightSum > 1e-6)
-    {
-        sumL /= weightSum;
-        sumR /= weightSum;
-    }
+        sum = _mm_div_pd (sum, _mm_set1_pd (weightSum));
 
-    left = mixLinear ((float)sumL, dryL, mixGain);
-    right = mixLinear ((float)sumR, dryR, mixGain);
+    left = mixLinear ((float)_mm_cvtsd_f64 (sum), dryL, mixGain);
+    right = mixLinear ((float)_mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum)), dryR, mixGain);
 }
 
 void FrequencyShifterEffectEngines::prepare (double)

@@ -1,8 +1,11 @@
-// The Phase Modulator and the Scanner run both channels in SSE2 lanes: the
-// lane functions against the library and the scalar forms they replace, the
-// paired quadrature filter against the single one, and each engine, sample by
-// sample, against its rule worked out here with the scalar pieces.
+// The Phase Modulator, the Scanner and the sweeping Frequency Shifter run both
+// channels in SSE2 lanes: the lane functions against the library and the
+// scalar forms they replace, the paired quadrature filter against the single
+// one, and each engine, sample by sample, against its rule worked out here
+// with the scalar pieces.
 #include "effects/ToneEngineTestSupport.h"
+#include "effects/modulation/FrequencyShifterEffectEngines.h"
+#include "effects/modulation/ModulationLookup.h"
 #include "effects/modulation/ModulationPairs.h"
 #include "effects/modulation/PhaseModulatorEffectEngines.h"
 #include "effects/modulation/ScannerEffectEngines.h"
@@ -294,5 +297,96 @@ TEST (ScannerEngine, PairedHeadsReadExactlyWhatTheSharedTapReadGives)
         }
         EXPECT_EQ (differing, 0) << c.name;
         EXPECT_NEAR (engine->scanPhase, rule->scanPhase, 1e-12) << c.name;
+    }
+}
+
+namespace
+{
+// The endless-glide shifter's rule with its scalar pieces, one channel at a
+// time: each voice's sweep position, shift and fade, its oscillator turning
+// that channel's quadrature pair, the faded sum normalised, and the mix.
+struct SweepShifterRule
+{
+    HilbertTransformer left, right;
+    double position[3]{0.0, 0.3333333333, 0.6666666667};
+    double phaseLeft[3]{0.0, 0.0, 0.0};
+    double phaseRight[3]{0.0, 1.2, 2.4};
+
+    void process (float& l, float& r, const EffectSlotSettings& s, float mixGain)
+    {
+        const auto knob = [&s] (char letter) { return std::clamp ((double)s.macro (letter), 0.0, 100.0); };
+        const double base = frequencyShiftHz (s);
+        const double range = 50.0 + 3500.0 * knob ('H') * 0.01;
+        const double sign = s.macro ('G') >= 50.0f ? 1.0 : -1.0;
+        const double increment = (0.02 + 0.85 * knob ('I') * 0.01) * sign / rate;
+        const auto ql = left.process (l), qr = right.process (r);
+        double sumL = 0.0, sumR = 0.0, weights = 0.0;
+        for (int v = 0; v < 3; ++v)
+        {
+            phaseMath::advanceCycles (position[v], increment);
+            const double u = sign > 0.0 ? position[v] : 1.0 - position[v];
+            const double f = (u - 0.5) * 2.0 * range + base;
+            const double w = 0.5 - 0.5 * modulationLookup::cosine (twoPi * position[v]);
+            double sL, cL, sR, cR;
+            modulationLookup::sineCosine (phaseLeft[v], sL, cL);
+            modulationLookup::sineCosine (phaseRight[v], sR, cR);
+            sumL += ((float)cL * ql.re - (float)sL * ql.im) * w;
+            sumR += ((float)cR * qr.re - (float)sR * qr.im) * w;
+            weights += w;
+            phaseMath::advanceRadians (phaseLeft[v], f * twoPi / rate);
+            phaseMath::advanceRadians (phaseRight[v], f * (1.0 + 0.012 * (v - 1)) * twoPi / rate);
+        }
+        if (weights > 1e-6)
+        {
+            sumL /= weights;
+            sumR /= weights;
+        }
+        const float m = std::clamp (mixGain, 0.0f, 1.0f);
+        l = m * (float)sumL + (1.0f - m) * l;
+        r = m * (float)sumR + (1.0f - m) * r;
+    }
+};
+} // namespace
+
+// The sweep engine turns both channels in lanes and moves their oscillators
+// together; it must give exactly what the scalar rule gives, for shifts up and
+// down, wide and narrow sweeps, and knobs moving between runs.
+TEST (SweepShifterEngine, PairedChannelsGiveExactlyTheScalarRule)
+{
+    struct Case
+    {
+        const char* name;
+        float a, g, h, i;
+    };
+    const Case cases[] = {
+        {"rising, wide, fast", 90.0f, 100.0f, 100.0f, 100.0f},
+        {"falling, narrow", 20.0f, 0.0f, 0.0f, 40.0f},
+        {"no base shift", 50.0f, 60.0f, 70.0f, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        auto engine = std::make_unique<SweepShifterEngine> ();
+        engine->prepare ();
+        SweepShifterRule rule;
+        Noise noise;
+        auto s = knobs ({{'A', c.a}, {'G', c.g}, {'H', c.h}, {'I', c.i}});
+        int differing = 0;
+        for (int n = 0; n < 60000; ++n)
+        {
+            if (n % 500 == 0)
+                s.macro ('B') = (float)((n / 500 * 37) % 101); // the fine shift moves
+            const float gain = n % 3000 < 1000 ? 0.7f : 1.0f;
+            float l = noise.next (), r = noise.next ();
+            float el = l, er = r;
+            engine->process (l, r, s, gain, rate);
+            rule.process (el, er, s, gain);
+            differing += sameBits (l, el) && sameBits (r, er) ? 0 : 1;
+        }
+        EXPECT_EQ (differing, 0) << c.name;
+        for (int v = 0; v < 3; ++v)
+        {
+            EXPECT_EQ (engine->phaseLeft[v], rule.phaseLeft[v]) << c.name << v;
+            EXPECT_EQ (engine->phaseRight[v], rule.phaseRight[v]) << c.name << v;
+        }
     }
 }
