@@ -2,7 +2,7 @@
 // channels in SSE2 lanes: the lane functions against the library and the
 // scalar forms they replace, the paired quadrature filter against the single
 // one, and each engine, sample by sample, against its rule worked out here
-// with the scalar pieces.
+// with the scalar forms.
 #include "effects/ToneEngineTestSupport.h"
 #include "effects/modulation/FrequencyShifterEffectEngines.h"
 #include "effects/modulation/ModulationLookup.h"
@@ -302,7 +302,7 @@ TEST (ScannerEngine, PairedHeadsReadExactlyWhatTheSharedTapReadGives)
 
 namespace
 {
-// The endless-glide shifter's rule with its scalar pieces, one channel at a
+// The endless-glide shifter's rule with its scalar forms, one channel at a
 // time: each voice's sweep position, shift and fade, its oscillator turning
 // that channel's quadrature pair, the faded sum normalised, and the mix.
 struct SweepShifterRule
