@@ -549,6 +549,30 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
     const float highest = (float)(0.43 * rate);
     const float width = (float)pct (s, 'E');
     const float levelKnob = (float)(0.65 * pct (s, 'I') + 0.5);
+    // The stages' base lengths in milliseconds, as doubles, for the left and
+    // the right chain.
+    alignas (16) double baseLeft[8] = {}, baseRight[8] = {};
+    for (int i = 0; i < 6; ++i)
+    {
+        baseLeft[i] = (double)diffusionBaseMs[i];
+        baseRight[i] = (double)diffusionBaseMs[5 - i];
+    }
+    // Each stage's morph start and (target - start), for two lengths and the
+    // coefficient, padded to two registers.
+    alignas (16) float morphFrom[3][8] = {}, morphDelta[3][8] = {};
+    const auto fillMorph = [&]
+    {
+        for (size_t k = 0; k < 6; ++k)
+        {
+            morphFrom[0][k] = fromTargets.lengthLeft[k];
+            morphDelta[0][k] = toTargets.lengthLeft[k] - fromTargets.lengthLeft[k];
+            morphFrom[1][k] = fromTargets.coefficient[k];
+            morphDelta[1][k] = toTargets.coefficient[k] - fromTargets.coefficient[k];
+            morphFrom[2][k] = fromTargets.lengthRight[k];
+            morphDelta[2][k] = toTargets.lengthRight[k] - fromTargets.lengthRight[k];
+        }
+    };
+    bool morphStale = true;
 
     for (int j = 0; j < count; ++j)
     {
@@ -557,26 +581,72 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
         {
             ramp.cycleEnded = false;
             newTargets (a);
+            morphStale = true;
         }
 
-        // No stage reads a line another stage writes, so every read can come
-        // first and every write after.
-        float gain[6], gainRight[6], readLeft[6], readRight[6];
+        if (morphStale)
+        {
+            fillMorph ();
+            morphStale = false;
+        }
+        // Every stage's gains and delays at once: four stages to a float
+        // register, two to a double one, with the scalar operations in the
+        // scalar order, so the same values.
+        alignas (16) float gain[8], gainRight[8];
+        alignas (16) double delayLeft[8], delayRight[8];
+#if defined(__SSE2__)
+        const __m128 position = _mm_set1_ps (m), amount = _mm_set1_ps (a), one = _mm_set1_ps (1.0f),
+                     shortest = _mm_set1_ps (0.55f);
+        for (int i = 0; i < 8; i += 4)
+        {
+            const auto morphed = [&] (const float* from, const float* delta)
+            { return _mm_mul_ps (_mm_add_ps (_mm_load_ps (from + i), _mm_mul_ps (_mm_load_ps (delta + i), position)), amount); };
+            const __m128 lengthLeft = morphed (morphFrom[0], morphDelta[0]);
+            const __m128 coefficient = morphed (morphFrom[1], morphDelta[1]);
+            const __m128 lengthRight = morphed (morphFrom[2], morphDelta[2]);
+            const __m128 g = _mm_min_ps (_mm_set1_ps (0.87f),
+                                         _mm_max_ps (_mm_set1_ps (0.08f), _mm_add_ps (_mm_set1_ps (gBase), coefficient)));
+            _mm_store_ps (gain + i, g);
+            _mm_store_ps (gainRight + i,
+                          _mm_min_ps (_mm_set1_ps (0.87f),
+                                      _mm_max_ps (_mm_set1_ps (0.05f), _mm_mul_ps (g, _mm_set1_ps (0.985f)))));
+            const __m128 stretchLeft = _mm_max_ps (shortest, _mm_add_ps (one, lengthLeft));
+            const __m128 stretchRight = _mm_max_ps (shortest, _mm_add_ps (one, lengthRight));
+            const __m128d sizes = _mm_set1_pd (size), milli = _mm_set1_pd (0.001), rate2 = _mm_set1_pd (sampleRate);
+            for (int h = 0; h < 4; h += 2)
+            {
+                const __m128d sl = _mm_cvtps_pd (h == 0 ? stretchLeft : _mm_movehl_ps (stretchLeft, stretchLeft));
+                const __m128d sr = _mm_cvtps_pd (h == 0 ? stretchRight : _mm_movehl_ps (stretchRight, stretchRight));
+                _mm_store_pd (delayLeft + i + h,
+                              _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (sl, sizes), _mm_load_pd (baseLeft + i + h)),
+                                                      milli),
+                                          rate2));
+                _mm_store_pd (delayRight + i + h,
+                              _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (sr, sizes),
+                                                                              _mm_load_pd (baseRight + i + h)),
+                                                                  _mm_set1_pd (1.071)),
+                                                      milli),
+                                          rate2));
+            }
+        }
+#else
         for (int i = 0; i < 6; ++i)
         {
-            const auto k = (size_t)i;
-            const float lengthLeft = morph (fromTargets.lengthLeft[k], toTargets.lengthLeft[k], m, a);
-            const float coefficient = morph (fromTargets.coefficient[k], toTargets.coefficient[k], m, a);
-            const float lengthRight = morph (fromTargets.lengthRight[k], toTargets.lengthRight[k], m, a);
-
-            gain[k] = std::clamp (gBase + coefficient, 0.08f, 0.87f);
-            gainRight[k] = std::clamp (gain[k] * 0.985f, 0.05f, 0.87f);
-            const double dL = (double)std::max (1.0f + lengthLeft, 0.55f) * size * (double)diffusionBaseMs[k] * 0.001;
-            const double dR =
-                (double)std::max (1.0f + lengthRight, 0.55f) * size * (double)diffusionBaseMs[5 - k] * 1.071 * 0.001;
-            readRingPair (lines[k], dL * sampleRate, lines[6 + k], dR * sampleRate, writeIndex, readLeft[k],
-                          readRight[k]);
+            const float lengthLeft = (morphFrom[0][i] + morphDelta[0][i] * m) * a;
+            const float coefficient = (morphFrom[1][i] + morphDelta[1][i] * m) * a;
+            const float lengthRight = (morphFrom[2][i] + morphDelta[2][i] * m) * a;
+            gain[i] = std::clamp (gBase + coefficient, 0.08f, 0.87f);
+            gainRight[i] = std::clamp (gain[i] * 0.985f, 0.05f, 0.87f);
+            delayLeft[i] = (double)std::max (1.0f + lengthLeft, 0.55f) * size * baseLeft[i] * 0.001 * sampleRate;
+            delayRight[i] =
+                (double)std::max (1.0f + lengthRight, 0.55f) * size * baseRight[i] * 1.071 * 0.001 * sampleRate;
         }
+#endif
+        // No stage reads a line another stage writes, so every read can come
+        // first and every write after.
+        float readLeft[6], readRight[6];
+        for (size_t k = 0; k < 6; ++k)
+            readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft[k], readRight[k]);
 
         const float dryLeft = left[j], dryRight = right[j];
         float xL = dryLeft, xR = dryRight;
