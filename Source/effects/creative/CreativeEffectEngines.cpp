@@ -67,6 +67,9 @@ float readRingLimited (const MirroredRing& ring, int writeIndex, double d) noexc
     return catmullRomRead (ring.at (0), n, writeIndex, d);
 }
 
+inline void readRingPairInside (const MirroredRing& first, double d1, const MirroredRing& second, double d2,
+                                int writeIndex, float& firstOut, float& secondOut) noexcept;
+
 // readRingLimited of two mirrored rings of one size, both written at
 // writeIndex, each at its own delay in samples: within the limits the four
 // samples of each lie side by side, and the two reads share the double
@@ -81,6 +84,13 @@ inline void readRingPair (const MirroredRing& first, double d1, const MirroredRi
         secondOut = readRingLimited (second, writeIndex, d2);
         return;
     }
+    readRingPairInside (first, d1, second, d2, writeIndex, firstOut, secondOut);
+}
+
+// readRingPair for delays its caller knows to lie within 1 .. size - 4.
+inline void readRingPairInside (const MirroredRing& first, double d1, const MirroredRing& second, double d2,
+                                int writeIndex, float& firstOut, float& secondOut) noexcept
+{
     const int i1 = (int)d1, i2 = (int)d2;
     const double t1 = d1 - (double)i1, t2 = d2 - (double)i2;
     // y2, y1, y0, p0 of each ring side by side.
@@ -191,6 +201,13 @@ namespace
 constexpr float resonatorRatio[6] = {1.0f, 2.0f, 3.0f, 4.03f, 5.02f, 6.11f};
 constexpr float resonatorWeight[6] = {1.0f, 0.78f, 0.62f, 0.48f, 0.37f, 0.29f};
 constexpr float resonatorFeedbackLimit = 0.972f;
+// How much of the input each partial's lines take: more for the weaker partials.
+constexpr float resonatorInputOf (int k) noexcept
+{
+    return (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
+}
+constexpr float resonatorInput[6] = {resonatorInputOf (0), resonatorInputOf (1), resonatorInputOf (2),
+                                     resonatorInputOf (3), resonatorInputOf (4), resonatorInputOf (5)};
 
 // Each resonator's two lines feed each other by up to 0.03 of their output, so
 // with the feedback at its limit the loop could gain 0.2 % per pass and grow
@@ -209,6 +226,7 @@ void EvolvingResonatorEngine::reset () noexcept
     toTargets = ResonatorTargets ();
     ramp.restart ();
     controlValid = false;
+    delaysInside = false;
     sinceControl = nextControl = 0;
     lastMorph = 0.0f;
 }
@@ -339,6 +357,7 @@ void EvolvingResonatorEngine::processSegment (float* left, float* right, const f
             controlValid = true;
             sinceControl = 0;
             nextControl = controlStep;
+            delaysInside = stepStaysInside ();
         }
         else if (++sinceControl >= nextControl)
         {
@@ -348,10 +367,29 @@ void EvolvingResonatorEngine::processSegment (float* left, float* right, const f
             heldControls = fresh;
             sinceControl = 0;
             nextControl = controlStep;
+            delaysInside = stepStaysInside ();
         }
         lastMorph = m;
         renderSample (left[j], right[j], mixGains[j], crossFeed, feedbackLimit);
     }
+}
+
+bool EvolvingResonatorEngine::stepStaysInside () const noexcept
+{
+    // The carried delays move in a straight line from the point to the end of
+    // its step; both ends a sample inside the reads' limits keep every sample
+    // between them there.
+    const double first = 2.0, last = (double)(lines[0].size - 5);
+    const auto inside = [&] (double held, double slope)
+    {
+        const double from = held * sampleRate, to = (held + slope * (double)controlStep) * sampleRate;
+        return from >= first && from <= last && to >= first && to <= last;
+    };
+    for (size_t k = 0; k < 6; ++k)
+        if (!inside (heldControls.period[k], controlSlopes.period[k]) ||
+            !inside (heldControls.periodRight[k], controlSlopes.periodRight[k]))
+            return false;
+    return true;
 }
 
 void EvolvingResonatorEngine::renderSample (float& left, float& right, float mixGain, float crossFeed,
@@ -380,12 +418,15 @@ void EvolvingResonatorEngine::renderSample (float& left, float& right, float mix
         // One factor for both channels' low-passes.
         const float f = (float)factor[k];
         float readLeft = 0.0f, readRight = 0.0f;
-        readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft, readRight);
+        if (delaysInside)
+            readRingPairInside (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft, readRight);
+        else
+            readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft, readRight);
         const float yLeft = singlePole::step (dampLeft[k], readLeft, f);
         const float yRight = singlePole::step (dampRight[k], readRight, f);
 
         const float fb = std::min ((float)ringing[k], feedbackLimit);
-        const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
+        const float in = resonatorInput[k];
         toLeft[k] = yLeft * fb + in * dryLeft + yRight * crossFeed;
         toRight[k] = yRight * fb + in * dryRight + yLeft * crossFeed;
 

@@ -72,6 +72,8 @@ struct EvolvingResonatorEngine
     PartialControls heldControls, controlSlopes;
     int32_t sinceControl = 0, nextControl = 0;
     bool controlValid = false;
+    // Every delay of the current step lies within the lines' limits.
+    bool delaysInside = false;
     std::array<float, 12> controlInputs{}; // knobs A..I, the note, the pressure and the rate
 
     void reset () noexcept;
@@ -86,6 +88,7 @@ struct EvolvingResonatorEngine
                          const VoiceActivitySnapshot& activity) noexcept;
 
 private:
+    bool stepStaysInside () const noexcept;
     void renderSample (float& left, float& right, float mixGain, float crossFeed, float feedbackLimit) noexcept;
 };
 
