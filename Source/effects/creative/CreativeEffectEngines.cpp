@@ -7,6 +7,7 @@
 #include "effects/primitives/EqualPowerMix.h"
 #include "effects/primitives/SinglePoleLowpass.h"
 #include "effects/primitives/XorshiftRandom.h"
+#include "effects/time/PolynomialSine.h"
 #include "engine/VoiceActivitySnapshot.h"
 
 #include <algorithm>
@@ -131,7 +132,8 @@ MotionSteps motionSteps (const MotionModulator& m, float rateKnob, float amountK
 }
 
 // MotionModulator::next with its knob work done beforehand: the same
-// arithmetic and the same draws, so the same values.
+// arithmetic and the same draws; the sine without a library call, within a
+// few parts in 1e16 of it, which the float result almost always rounds away.
 float nextMotion (MotionModulator& m, const MotionSteps& steps, const VoiceActivitySnapshot& activity) noexcept
 {
     m.phase += steps.phaseStep;
@@ -149,7 +151,7 @@ float nextMotion (MotionModulator& m, const MotionSteps& steps, const VoiceActiv
     if (activity.allReleasedThisBlock != 0)
         m.eventLevel -= 0.75f;
     m.eventLevel = std::clamp (m.eventLevel * 0.9992f, -1.0f, 1.0f);
-    return ((float)std::sin (m.phase) * 0.45f + m.randomLevel * 0.35f + m.eventLevel * 0.2f) * steps.amount;
+    return ((float)polynomialSine (m.phase) * 0.45f + m.randomLevel * 0.35f + m.eventLevel * 0.2f) * steps.amount;
 }
 
 // ln 0.001: pow (0.001, x) is exp (x ln 0.001).
@@ -517,6 +519,7 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
     // Each stage's morph start and (target - start), for two lengths and the
     // coefficient, padded to two registers.
     alignas (16) float morphFrom[3][8] = {}, morphDelta[3][8] = {};
+    bool delaysInside = false;
     const auto fillMorph = [&]
     {
         for (size_t k = 0; k < 6; ++k)
@@ -528,6 +531,18 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
             morphFrom[2][k] = fromTargets.lengthRight[k];
             morphDelta[2][k] = toTargets.lengthRight[k] - fromTargets.lengthRight[k];
         }
+        // A morphed length lies between its start and its target (times the
+        // amount); with a margin for rounding, the stretches and so the delays
+        // of the whole cycle are bounded, and when the bounds lie inside the
+        // lines' limits the reads need no check.
+        float widest = 0.0f;
+        for (size_t k = 0; k < 6; ++k)
+            widest = std::max ({widest, std::abs (fromTargets.lengthLeft[k]), std::abs (toTargets.lengthLeft[k]),
+                                std::abs (fromTargets.lengthRight[k]), std::abs (toTargets.lengthRight[k])});
+        const double reach = (double)widest * (double)a + 1.0e-5;
+        const double shortest = std::max (1.0 - reach, 0.55) * size * (double)diffusionBaseMs[0] * 0.001 * sampleRate;
+        const double longest = (1.0 + reach) * size * (double)diffusionBaseMs[5] * 1.071 * 0.001 * sampleRate;
+        delaysInside = shortest >= 2.0 && longest <= (double)(lines[0].size - 5);
     };
     bool morphStale = true;
 
@@ -546,6 +561,7 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
             fillMorph ();
             morphStale = false;
         }
+        const bool inside = delaysInside;
         // Every stage's gains and delays at once: four stages to a float
         // register, two to a double one, with the scalar operations in the
         // scalar order, so the same values.
@@ -603,7 +619,12 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
         // first and every write after.
         float readLeft[6], readRight[6];
         for (size_t k = 0; k < 6; ++k)
-            readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft[k], readRight[k]);
+            if (inside)
+                readRingPairInside (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft[k],
+                                    readRight[k]);
+            else
+                readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft[k],
+                              readRight[k]);
 
         const float dryLeft = left[j], dryRight = right[j];
         float xL = dryLeft, xR = dryRight;
@@ -874,6 +895,7 @@ void GranularMotionEngine::reset () noexcept
     writeIndex = 0;
     grainPhases = startPhases;
     modulator.prepare (sampleRate);
+    heldMix = -1.0f;
 }
 
 void GranularMotionEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
@@ -895,6 +917,11 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
     const float density = (float)(0.7 * pct (s, 'E') + 0.3);
     const double rightWander = 0.5 * pct (s, 'I') + 0.5;
     const float feedbackKnob = (float)(0.88 * pct (s, 'F'));
+    // A grain reads at least 1 ms back and at most the centre, half a grain
+    // and the scatter (each wander is at most the scatter); while the
+    // modulation stays finite, so do the phases, and these limits hold.
+    const double longest = centreDelay + 0.5 * grainSeconds + scatter + 0.001;
+    const bool delaysInside = 0.001 * sampleRate >= 2.0 && longest * sampleRate <= (double)(lineLeft.size - 5);
     // Each grain's speed is base + slope x the modulation; its wander is the
     // sine of its own offset plus the phase, by the sum of angles.
     double speedBase[6], speedSlope[6], offsetSine[6], offsetCosine[6];
@@ -978,10 +1005,14 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
         }
 #endif
         float sumLeft = 0.0f, sumRight = 0.0f, grainGain = 0.0f;
+        const bool inside = delaysInside && std::isfinite (mod);
         for (int i = 0; i < 6; ++i)
         {
             float readLeft = 0.0f, readRight = 0.0f;
-            readRingPair (lineLeft, delayLeft[i], lineRight, delayRight[i], writeIndex, readLeft, readRight);
+            if (inside)
+                readRingPairInside (lineLeft, delayLeft[i], lineRight, delayRight[i], writeIndex, readLeft, readRight);
+            else
+                readRingPair (lineLeft, delayLeft[i], lineRight, delayRight[i], writeIndex, readLeft, readRight);
             sumLeft += readLeft * window[i] * density;
             sumRight += readRight * window[i] * density;
             grainGain += window[i] * density;
@@ -1004,7 +1035,16 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
             if (++writeIndex >= lineLeft.size)
                 writeIndex = 0;
         }
-        equalPowerMix (left[j], right[j], sumLeft, sumRight, mixGains[j], left[j], right[j]);
+        // equalPowerMix, with its gains held while the mix gain stays.
+        if (mixGains[j] != heldMix)
+        {
+            const float angle = std::clamp (mixGains[j], 0.0f, 1.0f) * 1.5707964f;
+            heldMixCos = std::cos (angle);
+            heldMixSin = std::sin (angle);
+            heldMix = mixGains[j];
+        }
+        left[j] = heldMixSin * sumLeft + heldMixCos * left[j];
+        right[j] = heldMixSin * sumRight + heldMixCos * right[j];
     }
 }
 

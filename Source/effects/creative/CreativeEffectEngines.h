@@ -187,6 +187,8 @@ struct GranularMotionEngine
     int32_t writeIndex = 0;
     std::array<double, 6> grainPhases = startPhases;
     MotionModulator modulator;
+    // The mix gain whose crossfade gains are held.
+    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
 
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
