@@ -918,8 +918,8 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
     const double rightWander = 0.5 * pct (s, 'I') + 0.5;
     const float feedbackKnob = (float)(0.88 * pct (s, 'F'));
     // A grain reads at least 1 ms back and at most the centre, half a grain
-    // and the scatter (each wander is at most the scatter); while the
-    // modulation stays finite, so do the phases, and these limits hold.
+    // and the scatter (each wander is at most the scatter): while every phase
+    // lies in 0 .. 1, these limits hold.
     const double longest = centreDelay + 0.5 * grainSeconds + scatter + 0.001;
     const bool delaysInside = 0.001 * sampleRate >= 2.0 && longest * sampleRate <= (double)(lineLeft.size - 5);
     // Each grain's speed is base + slope x the modulation; its wander is the
@@ -940,6 +940,9 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
         // then the reads and sums in grain order.
         alignas (16) double delayLeft[6], delayRight[6];
         alignas (16) float window[8];
+        // A phase that is not a number (a broken modulation) stays one; its
+        // grains' reads go through the checks.
+        bool phasesInside = true;
 #if defined(__SSE2__)
         const __m128d modulation = _mm_set1_pd (mod);
         for (int i = 0; i < 6; i += 2)
@@ -957,8 +960,11 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
                 alignas (16) double lanes[2];
                 _mm_store_pd (lanes, phase);
                 for (double& lane : lanes)
+                {
                     if (!(lane >= 0.0 && lane < 1.0))
                         lane -= std::floor (lane);
+                    phasesInside = phasesInside && lane >= 0.0 && lane < 1.0;
+                }
                 phase = _mm_load_pd (lanes);
             }
             _mm_storeu_pd (grainPhases.data () + i, phase);
@@ -994,6 +1000,7 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
                 phase -= 1.0;
             if (!(phase >= 0.0 && phase < 1.0))
                 phase -= std::floor (phase);
+            phasesInside = phasesInside && phase >= 0.0 && phase < 1.0;
             const double ph = phase;
             double sine = 0.0, cosine = 1.0;
             sineAndCosineOfTurns (ph, sine, cosine);
@@ -1005,7 +1012,7 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
         }
 #endif
         float sumLeft = 0.0f, sumRight = 0.0f, grainGain = 0.0f;
-        const bool inside = delaysInside && std::isfinite (mod);
+        const bool inside = delaysInside && phasesInside;
         for (int i = 0; i < 6; ++i)
         {
             float readLeft = 0.0f, readRight = 0.0f;
