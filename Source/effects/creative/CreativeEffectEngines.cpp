@@ -154,6 +154,22 @@ float nextMotion (MotionModulator& m, const MotionSteps& steps, const VoiceActiv
     return ((float)polynomialSine (m.phase) * 0.45f + m.randomLevel * 0.35f + m.eventLevel * 0.2f) * steps.amount;
 }
 
+// MirroredRing::store of value q in ring q at one index, for rings of one size.
+template <size_t count>
+inline void storeEach (std::array<MirroredRing, count>& rings, int index, const float* values) noexcept
+{
+    const int size = rings[0].size;
+    const bool nearStart = index < 4; // the first ring positions keep a third copy
+    for (size_t q = 0; q < count; ++q)
+    {
+        float* d = rings[q].data.data () + index;
+        d[0] = values[q];
+        d[size] = values[q];
+        if (nearStart)
+            d[2 * size] = values[q];
+    }
+}
+
 // ln 0.001: pow (0.001, x) is exp (x ln 0.001).
 constexpr double logOfThousandth = -6.907755278982137;
 
@@ -442,11 +458,13 @@ void EvolvingResonatorEngine::renderSample (float& left, float& right, float mix
     const int n = lines[0].size;
     if (n != 0)
     {
+        float values[12];
         for (size_t k = 0; k < 6; ++k)
         {
-            lines[k].store (writeIndex, toLeft[k]);
-            lines[6 + k].store (writeIndex, toRight[k]);
+            values[k] = toLeft[k];
+            values[6 + k] = toRight[k];
         }
+        storeEach (lines, writeIndex, values);
         if (++writeIndex >= n)
             writeIndex = 0;
     }
@@ -643,11 +661,13 @@ void EvolvingDiffusionEngine::processSegment (float* left, float* right, const f
         }
         if (lines[0].size != 0)
         {
+            float values[12];
             for (size_t k = 0; k < 6; ++k)
             {
-                lines[k].store (writeIndex, toLeft[k]);
-                lines[6 + k].store (writeIndex, toRight[k]);
+                values[k] = toLeft[k];
+                values[6 + k] = toRight[k];
             }
+            storeEach (lines, writeIndex, values);
             if (++writeIndex >= lines[0].size)
                 writeIndex = 0;
         }
@@ -740,8 +760,7 @@ void FeedbackMatrixEngine::processSegment (float* left, float* right, const floa
         _mm_storeu_ps (limited, rationalTanh (_mm_loadu_ps (x)));
         if (lines[0].size != 0)
         {
-            for (size_t i = 0; i < 4; ++i)
-                lines[i].store (writeIndex, limited[i]);
+            storeEach (lines, writeIndex, limited);
             if (++writeIndex >= lines[0].size)
                 writeIndex = 0;
         }
