@@ -53,9 +53,9 @@ float morph (float from, float to, float position, float amount) noexcept
     return (from + (to - from) * position) * amount;
 }
 
-// FractionalDelayLine::readSamples on a mirrored ring written at writeIndex:
+// FractionalDelayLine::readSamples on a tail-copy ring written at writeIndex:
 // the same limits and arithmetic, so the same result.
-float readRingLimited (const MirroredRing& ring, int writeIndex, double d) noexcept
+template <typename Ring> float readRingLimited (const Ring& ring, int writeIndex, double d) noexcept
 {
     const int n = ring.size;
     if (n == 0)
@@ -68,14 +68,16 @@ float readRingLimited (const MirroredRing& ring, int writeIndex, double d) noexc
     return catmullRomRead (ring.at (0), n, writeIndex, d);
 }
 
-inline void readRingPairInside (const MirroredRing& first, double d1, const MirroredRing& second, double d2,
-                                int writeIndex, float& firstOut, float& secondOut) noexcept;
+template <typename Ring>
+inline void readRingPairInside (const Ring& first, double d1, const Ring& second, double d2, int writeIndex,
+                                float& firstOut, float& secondOut) noexcept;
 
-// readRingLimited of two mirrored rings of one size, both written at
+// readRingLimited of two tail-copy rings of one size, both written at
 // writeIndex, each at its own delay in samples: within the limits the four
 // samples of each lie side by side, and the two reads share the double
 // arithmetic of catmullRomRead on two SSE2 lanes, so the results are the same.
-inline void readRingPair (const MirroredRing& first, double d1, const MirroredRing& second, double d2, int writeIndex,
+template <typename Ring>
+inline void readRingPair (const Ring& first, double d1, const Ring& second, double d2, int writeIndex,
                           float& firstOut, float& secondOut) noexcept
 {
     const double last = (double)(first.size - 4);
@@ -89,8 +91,9 @@ inline void readRingPair (const MirroredRing& first, double d1, const MirroredRi
 }
 
 // readRingPair for delays its caller knows to lie within 1 .. size - 4.
-inline void readRingPairInside (const MirroredRing& first, double d1, const MirroredRing& second, double d2,
-                                int writeIndex, float& firstOut, float& secondOut) noexcept
+template <typename Ring>
+inline void readRingPairInside (const Ring& first, double d1, const Ring& second, double d2, int writeIndex,
+                                float& firstOut, float& secondOut) noexcept
 {
     const int i1 = (int)d1, i2 = (int)d2;
     const double t1 = d1 - (double)i1, t2 = d2 - (double)i2;
@@ -168,6 +171,21 @@ inline void storeEach (std::array<MirroredRing, count>& rings, int index, const 
         if (nearStart)
             d[2 * size] = values[q];
     }
+}
+
+// TailCopyRing::store of value q in ring q at one index, for rings of one size.
+template <size_t count>
+inline void storeEach (std::array<TailCopyRing, count>& rings, int index, const float* values) noexcept
+{
+    const int size = rings[0].size;
+    float* d[count];
+    for (size_t q = 0; q < count; ++q)
+        d[q] = rings[q].data.data () + index;
+    for (size_t q = 0; q < count; ++q)
+        d[q][0] = values[q];
+    if (index < TailCopyRing::copies) // the first ring positions keep a copy after the end
+        for (size_t q = 0; q < count; ++q)
+            d[q][size] = values[q];
 }
 
 // ln 0.001: pow (0.001, x) is exp (x ln 0.001).

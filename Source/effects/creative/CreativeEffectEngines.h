@@ -3,6 +3,7 @@
 #include "effects/core/EffectProcessContext.h"
 #include "effects/primitives/FractionalDelayLine.h"
 #include "effects/primitives/MotionModulator.h"
+#include "effects/creative/TailCopyRing.h"
 #include "effects/time/MirroredRing.h"
 
 #include <array>
@@ -47,7 +48,8 @@ struct EvolvingResonatorEngine
 {
     double sampleRate = 44100.0;
     // Each partial's left line, then each partial's right line: all of one
-    // size, all written once per sample at the one shared index.
+    // size, all written once per sample at the one shared index. Mirrored
+    // rings: twelve reads a sample need no wrap at all.
     std::array<MirroredRing, 12> lines;
     int32_t writeIndex = 0;
     std::array<float, 6> dampLeft{}, dampRight{};
@@ -103,7 +105,7 @@ struct EvolvingDiffusionEngine
     double sampleRate = 44100.0;
     // The left stages' lines, then the right stages': all of one size, all
     // written once per sample at the one shared index.
-    std::array<MirroredRing, 12> lines;
+    std::array<TailCopyRing, 12> lines;
     int32_t writeIndex = 0;
     float dampLeft = 0.0f, dampRight = 0.0f;
     DiffusionTargets fromTargets, toTargets;
@@ -123,7 +125,7 @@ struct FeedbackMatrixEngine
 {
     double sampleRate = 44100.0;
     // The four lines, of one size and written together at the shared index.
-    std::array<MirroredRing, 4> lines;
+    std::array<TailCopyRing, 4> lines;
     int32_t writeIndex = 0;
     std::array<float, 4> damp{};
     MotionModulator modulator;
@@ -182,7 +184,8 @@ struct GranularMotionEngine
     static constexpr std::array<double, 6> startPhases{0.0, 0.16, 0.33, 0.5, 0.67, 0.84};
 
     double sampleRate = 44100.0;
-    // The two lines, of one size and written together at the shared index.
+    // The two lines, of one size and written together at the shared index;
+    // mirrored, so that the twelve reads a sample need no wrap at all.
     MirroredRing lineLeft, lineRight;
     int32_t writeIndex = 0;
     std::array<double, 6> grainPhases = startPhases;
@@ -211,7 +214,7 @@ struct FrequencyShiftMotionEngine
     int32_t index = 0;
     double phaseLeft = 0.0, phaseRight = 0.25; // cycles
     // The two feedback lines, of one size and written together at the shared index.
-    MirroredRing lineLeft, lineRight;
+    TailCopyRing lineLeft, lineRight;
     int32_t writeIndex = 0;
     float dampLeft = 0.0f, dampRight = 0.0f;
     MotionModulator modulator;
