@@ -1,13 +1,18 @@
 #include "effects/creative/CreativeEffectEngines.h"
 
+#include "effects/creative/TurnSineCosine.h"
+
+#include "effects/dynamics/ShaperCurves.h"
 #include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/EqualPowerMix.h"
 #include "effects/primitives/SinglePoleLowpass.h"
 #include "effects/primitives/XorshiftRandom.h"
+#include "effects/time/PolynomialSine.h"
 #include "engine/VoiceActivitySnapshot.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,116 +48,148 @@ float mixOf (float mixGain) noexcept
     return std::clamp (mixGain, 0.0f, 1.0f);
 }
 
-float lowpass (float& state, float input, float hz, double rate) noexcept
-{
-    return singlePole::lowpass (state, input, hz, rate);
-}
-
 float morph (float from, float to, float position, float amount) noexcept
 {
     return (from + (to - from) * position) * amount;
 }
 
-// FractionalDelayLine::read with the four positions wrapped without a
-// division: the same arithmetic, so the same result.
-float readLine (const FractionalDelayLine& line, double seconds) noexcept
+// FractionalDelayLine::readSamples on a tail-copy ring written at writeIndex:
+// the same limits and arithmetic, so the same result.
+template <typename Ring> float readRingLimited (const Ring& ring, int writeIndex, double d) noexcept
 {
-    const double d = seconds * line.sampleRate;
-    const int n = (int)line.samples.size ();
-    if (!(d >= 1.0 && d <= (double)(n - 4)))
-        return line.readSamples (d); // the limits, an empty line, a non-finite delay
-    const int i = (int)d;
-    const double t = d - (double)i;
-    int a = line.writeIndex - i + 1; // one sample newer than y0
-    if (a < 0)
-        a += n;
-    const int b = a == 0 ? n - 1 : a - 1, c = b == 0 ? n - 1 : b - 1, e = c == 0 ? n - 1 : c - 1;
-    const float* ring = line.samples.data ();
-    const double p0 = ring[a];
-    const double y0 = ring[b];
-    const double y1 = ring[c];
-    const double y2 = ring[e];
-    const double c1 = 0.5 * (y1 - p0);
-    const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
-    const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
-    return (float)(((c3 * t + c2) * t + c1) * t + y0);
+    const int n = ring.size;
+    if (n == 0)
+        return 0.0f;
+    const double original = d;
+    if (d < 1.0)
+        d = 1.0;
+    if (original > (double)(n - 4))
+        d = (double)(n - 4);
+    return catmullRomRead (ring.at (0), n, writeIndex, d);
 }
 
-// readLine of two lines at once, each at its own delay: the same double
-// arithmetic on two SSE2 lanes, so the same results.
-inline void readLinePair (const FractionalDelayLine& first, double firstSeconds, const FractionalDelayLine& second,
-                          double secondSeconds, float& firstOut, float& secondOut) noexcept
+template <typename Ring>
+inline void readRingPairInside (const Ring& first, double d1, const Ring& second, double d2, int writeIndex,
+                                float& firstOut, float& secondOut) noexcept;
+
+// readRingLimited of two tail-copy rings of one size, both written at
+// writeIndex, each at its own delay in samples: within the limits the four
+// samples of each lie side by side, and the two reads share the double
+// arithmetic of catmullRomRead on two SSE2 lanes, so the results are the same.
+template <typename Ring>
+inline void readRingPair (const Ring& first, double d1, const Ring& second, double d2, int writeIndex,
+                          float& firstOut, float& secondOut) noexcept
 {
-#if defined(__SSE2__)
-    const double d1 = firstSeconds * first.sampleRate, d2 = secondSeconds * second.sampleRate;
-    const int n1 = (int)first.samples.size (), n2 = (int)second.samples.size ();
-    if (!(d1 >= 1.0 && d1 <= (double)(n1 - 4)) || !(d2 >= 1.0 && d2 <= (double)(n2 - 4)))
+    const double last = (double)(first.size - 4);
+    if (!(d1 >= 1.0 && d1 <= last) || !(d2 >= 1.0 && d2 <= last))
     {
-        firstOut = readLine (first, firstSeconds);
-        secondOut = readLine (second, secondSeconds);
+        firstOut = readRingLimited (first, writeIndex, d1);
+        secondOut = readRingLimited (second, writeIndex, d2);
         return;
     }
+    readRingPairInside (first, d1, second, d2, writeIndex, firstOut, secondOut);
+}
+
+// readRingPair for delays its caller knows to lie within 1 .. size - 4.
+template <typename Ring>
+inline void readRingPairInside (const Ring& first, double d1, const Ring& second, double d2, int writeIndex,
+                                float& firstOut, float& secondOut) noexcept
+{
     const int i1 = (int)d1, i2 = (int)d2;
     const double t1 = d1 - (double)i1, t2 = d2 - (double)i2;
-    int a1 = first.writeIndex - i1 + 1, a2 = second.writeIndex - i2 + 1;
-    if (a1 < 0)
-        a1 += n1;
-    if (a2 < 0)
-        a2 += n2;
-    const int b1 = a1 == 0 ? n1 - 1 : a1 - 1, c1i = b1 == 0 ? n1 - 1 : b1 - 1, e1 = c1i == 0 ? n1 - 1 : c1i - 1;
-    const int b2 = a2 == 0 ? n2 - 1 : a2 - 1, c2i = b2 == 0 ? n2 - 1 : b2 - 1, e2 = c2i == 0 ? n2 - 1 : c2i - 1;
-    const float* r1 = first.samples.data ();
-    const float* r2 = second.samples.data ();
-    __m128d p0, y0, y1, y2;
-    if (a1 >= 3 && a2 >= 3) // each line's four samples side by side: y2, y1, y0, p0 at a - 3 .. a
-    {
-        const __m128 l = _mm_loadu_ps (r1 + a1 - 3), r = _mm_loadu_ps (r2 + a2 - 3);
-        const __m128 older = _mm_unpacklo_ps (l, r), newer = _mm_unpackhi_ps (l, r);
-        y2 = _mm_cvtps_pd (older);
-        y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
-        y0 = _mm_cvtps_pd (newer);
-        p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
-    }
-    else
-    {
-        p0 = _mm_set_pd ((double)r2[a2], (double)r1[a1]);
-        y0 = _mm_set_pd ((double)r2[b2], (double)r1[b1]);
-        y1 = _mm_set_pd ((double)r2[c2i], (double)r1[c1i]);
-        y2 = _mm_set_pd ((double)r2[e2], (double)r1[e1]);
-    }
+    // y2, y1, y0, p0 of each ring side by side.
+    const float* q1 = first.at (writeIndex - i1 - 2);
+    const float* q2 = second.at (writeIndex - i2 - 2);
+#if defined(__SSE2__)
+    const __m128 l = _mm_loadu_ps (q1), r = _mm_loadu_ps (q2);
+    const __m128 older = _mm_unpacklo_ps (l, r), newer = _mm_unpackhi_ps (l, r);
+    const __m128d y2 = _mm_cvtps_pd (older);
+    const __m128d y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
+    const __m128d y0 = _mm_cvtps_pd (newer);
+    const __m128d p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
     const __m128d v = catmullRomPair (p0, y0, y1, y2, _mm_set_pd (t2, t1));
     firstOut = (float)_mm_cvtsd_f64 (v);
     secondOut = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
 #else
-    firstOut = readLine (first, firstSeconds);
-    secondOut = readLine (second, secondSeconds);
+    firstOut = catmullRomRead (first.at (0), first.size, writeIndex, d1);
+    secondOut = catmullRomRead (second.at (0), second.size, writeIndex, d2);
 #endif
 }
 
-// FractionalDelayLine::write, inline.
-inline void writeLine (FractionalDelayLine& line, float x) noexcept
+// What MotionModulator::next works out from its knobs alone, for a run of
+// samples at the same knobs.
+struct MotionSteps
 {
-    if (line.samples.empty ())
-        return;
-    line.samples[(size_t)line.writeIndex] = x;
-    if (++line.writeIndex >= (int)line.samples.size ())
-        line.writeIndex = 0;
+    double rate = 0.0, phaseStep = 0.0;
+    float smoothing = 0.0f, amount = 0.0f;
+};
+
+MotionSteps motionSteps (const MotionModulator& m, float rateKnob, float amountKnob) noexcept
+{
+    MotionSteps steps;
+    steps.rate = std::clamp ((double)rateKnob, 0.0, 100.0) * 0.01 * 1.985 + 0.015; // 0.015 .. 2 Hz
+    steps.phaseStep = steps.rate * twoPi / m.sampleRate;
+    steps.smoothing = std::exp ((float)(-1.0 / ((0.65 / (steps.rate + 0.05) + 0.08) * m.sampleRate)));
+    steps.amount = std::clamp (amountKnob, 0.0f, 100.0f) * 0.01f;
+    return steps;
+}
+
+// MotionModulator::next with its knob work done beforehand: the same
+// arithmetic and the same draws; the sine without a library call, within a
+// few parts in 1e16 of it, which the float result almost always rounds away.
+float nextMotion (MotionModulator& m, const MotionSteps& steps, const VoiceActivitySnapshot& activity) noexcept
+{
+    m.phase += steps.phaseStep;
+    if (m.phase >= twoPi)
+        m.phase -= twoPi;
+    if (--m.countdown < 1)
+    {
+        m.randomTarget = (float)(2.0 * (double)xorshiftUnit (m.random) - 1.0);
+        m.countdown = std::max ((int32_t)(m.sampleRate / std::max (steps.rate * 0.65, 0.02)), 1);
+    }
+    const float k = steps.smoothing;
+    m.randomLevel += (1.0f - k) * (m.randomTarget - m.randomLevel);
+    if (activity.noteOnThisBlock != 0)
+        m.eventLevel += std::clamp (activity.newestVelocity, 0.0f, 1.0f) * 0.35f + 0.65f;
+    if (activity.allReleasedThisBlock != 0)
+        m.eventLevel -= 0.75f;
+    m.eventLevel = std::clamp (m.eventLevel * 0.9992f, -1.0f, 1.0f);
+    return ((float)polynomialSine (m.phase) * 0.45f + m.randomLevel * 0.35f + m.eventLevel * 0.2f) * steps.amount;
+}
+
+// MirroredRing::store of value q in ring q at one index, for rings of one size.
+template <size_t count>
+inline void storeEach (std::array<MirroredRing, count>& rings, int index, const float* values) noexcept
+{
+    const int size = rings[0].size;
+    const bool nearStart = index < 4; // the first ring positions keep a third copy
+    for (size_t q = 0; q < count; ++q)
+    {
+        float* d = rings[q].data.data () + index;
+        d[0] = values[q];
+        d[size] = values[q];
+        if (nearStart)
+            d[2 * size] = values[q];
+    }
+}
+
+// TailCopyRing::store of value q in ring q at one index, for rings of one size.
+template <size_t count>
+inline void storeEach (std::array<TailCopyRing, count>& rings, int index, const float* values) noexcept
+{
+    const int size = rings[0].size;
+    float* d[count];
+    for (size_t q = 0; q < count; ++q)
+        d[q] = rings[q].data.data () + index;
+    for (size_t q = 0; q < count; ++q)
+        d[q][0] = values[q];
+    if (index < TailCopyRing::copies) // the first ring positions keep a copy after the end
+        for (size_t q = 0; q < count; ++q)
+            d[q][size] = values[q];
 }
 
 // ln 0.001: pow (0.001, x) is exp (x ln 0.001).
 constexpr double logOfThousandth = -6.907755278982137;
-
-void prepareLines (FractionalDelayLine* lines, int count, double rate, double seconds)
-{
-    for (int i = 0; i < count; ++i)
-        lines[i].prepare (rate, (int)(seconds * rate) + 16);
-}
-
-void clearLines (FractionalDelayLine* lines, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        lines[i].clear ();
-}
 
 // Line lengths in seconds; each line holds trunc(seconds x rate) + 16 samples.
 constexpr double resonatorLineSeconds = 0.3;
@@ -163,10 +200,20 @@ constexpr double shiftLineSeconds = 0.08;
 } // namespace
 
 //==============================================================================
-float EvolutionRamp::advance (float knob) noexcept
+double EvolutionRamp::stepFor (float knob) const noexcept
 {
     const double period = std::max ((double)std::clamp (knob, 0.0f, 100.0f) * 0.01 * 28.0 + 2.0, 0.25);
-    phase += 1.0 / (period * sampleRate);
+    return 1.0 / (period * sampleRate);
+}
+
+float EvolutionRamp::advance (float knob) noexcept
+{
+    return advanceBy (stepFor (knob));
+}
+
+float EvolutionRamp::advanceBy (double step) noexcept
+{
+    phase += step;
     if (phase >= 1.0)
     {
         phase -= 1.0;
@@ -190,6 +237,13 @@ namespace
 constexpr float resonatorRatio[6] = {1.0f, 2.0f, 3.0f, 4.03f, 5.02f, 6.11f};
 constexpr float resonatorWeight[6] = {1.0f, 0.78f, 0.62f, 0.48f, 0.37f, 0.29f};
 constexpr float resonatorFeedbackLimit = 0.972f;
+// How much of the input each partial's lines take: more for the weaker partials.
+constexpr float resonatorInputOf (int k) noexcept
+{
+    return (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
+}
+constexpr float resonatorInput[6] = {resonatorInputOf (0), resonatorInputOf (1), resonatorInputOf (2),
+                                     resonatorInputOf (3), resonatorInputOf (4), resonatorInputOf (5)};
 
 // Each resonator's two lines feed each other by up to 0.03 of their output, so
 // with the feedback at its limit the loop could gain 0.2 % per pass and grow
@@ -199,14 +253,16 @@ constexpr float resonatorLoopGainLimit = 0.995f;
 
 void EvolvingResonatorEngine::reset () noexcept
 {
-    clearLines (linesLeft.data (), 6);
-    clearLines (linesRight.data (), 6);
+    for (auto& line : lines)
+        line.clear ();
+    writeIndex = 0;
     dampLeft = {};
     dampRight = {};
     fromTargets = ResonatorTargets ();
     toTargets = ResonatorTargets ();
     ramp.restart ();
     controlValid = false;
+    delaysInside = false;
     sinceControl = nextControl = 0;
     lastMorph = 0.0f;
 }
@@ -277,19 +333,25 @@ void EvolvingResonatorEngine::partialControls (float m, const EffectSlotSettings
 void EvolvingResonatorEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                        double rate, const VoiceActivitySnapshot& activity) noexcept
 {
-    const float a = (float)pct (s, 'F');
-    const float m = ramp.advance (s.macro ('G'));
-    bool newSet = false;
-    if (ramp.cycleEnded)
-    {
-        ramp.cycleEnded = false;
-        newTargets (a);
-        newSet = true;
-    }
+    processSegment (&left, &right, &mixGain, 1, s, rate, activity);
+}
 
+void EvolvingResonatorEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                              const EffectSlotSettings& s, double rate,
+                                              const VoiceActivitySnapshot& activity) noexcept
+{
+    const float a = (float)pct (s, 'F');
+    const double rampStep = ramp.stepFor (s.macro ('G'));
     const std::array<float, 12> inputs{s.macro ('A'), s.macro ('B'),        s.macro ('C'),         s.macro ('D'),
                                        s.macro ('E'), s.macro ('F'),        s.macro ('G'),         s.macro ('H'),
                                        s.macro ('I'), activity.newestFrequency, activity.newestPressure, (float)rate};
+    // The inputs hold for the run: once a control point has taken them, only
+    // a value unequal to itself (not a number) still counts as moved.
+    bool inputsMoved = inputs != controlInputs;
+    const float e = (float)pct (s, 'E');
+    const float crossFeed = 0.03f * e;
+    const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
+
     const auto setSlopes = [] (const PartialControls& to, const PartialControls& from, double span,
                                PartialControls& out)
     {
@@ -306,62 +368,123 @@ void EvolvingResonatorEngine::process (float& left, float& right, const EffectSl
         slope (to.pan, from.pan, out.pan);
         slope (to.weight, from.weight, out.weight);
     };
-    if (!controlValid || newSet || inputs != controlInputs)
+    for (int j = 0; j < count; ++j)
     {
-        // The slope is taken towards the controls one step ahead along the
-        // morph's last move (from 0 at the start of a cycle): several values
-        // pass through float, whose rounding would swamp a one-sample slope.
-        const float move = controlValid && !newSet ? m - lastMorph : 0.0f;
-        partialControls (m, s, rate, activity, heldControls);
-        PartialControls ahead;
-        partialControls (m + move * (float)controlStep, s, rate, activity, ahead);
-        setSlopes (ahead, heldControls, (double)controlStep, controlSlopes);
-        controlInputs = inputs;
-        controlValid = true;
-        sinceControl = 0;
-        nextControl = controlStep;
+        const float m = ramp.advanceBy (rampStep);
+        bool newSet = false;
+        if (ramp.cycleEnded)
+        {
+            ramp.cycleEnded = false;
+            newTargets (a);
+            newSet = true;
+        }
+        if (!controlValid || newSet || inputsMoved)
+        {
+            // The slope is taken towards the controls one step ahead along the
+            // morph's last move (from 0 at the start of a cycle): several values
+            // pass through float, whose rounding would swamp a one-sample slope.
+            const float move = controlValid && !newSet ? m - lastMorph : 0.0f;
+            partialControls (m, s, rate, activity, heldControls);
+            PartialControls ahead;
+            partialControls (m + move * (float)controlStep, s, rate, activity, ahead);
+            setSlopes (ahead, heldControls, (double)controlStep, controlSlopes);
+            controlInputs = inputs;
+            inputsMoved = inputs != controlInputs;
+            controlValid = true;
+            sinceControl = 0;
+            nextControl = controlStep;
+            delaysInside = stepStaysInside ();
+        }
+        else if (++sinceControl >= nextControl)
+        {
+            PartialControls fresh;
+            partialControls (m, s, rate, activity, fresh);
+            setSlopes (fresh, heldControls, (double)sinceControl, controlSlopes);
+            heldControls = fresh;
+            sinceControl = 0;
+            nextControl = controlStep;
+            delaysInside = stepStaysInside ();
+        }
+        lastMorph = m;
+        renderSample (left[j], right[j], mixGains[j], crossFeed, feedbackLimit);
     }
-    else if (++sinceControl >= nextControl)
+}
+
+bool EvolvingResonatorEngine::stepStaysInside () const noexcept
+{
+    // The carried delays move in a straight line from the point to the end of
+    // its step; both ends a sample inside the reads' limits keep every sample
+    // between them there.
+    const double first = 2.0, last = (double)(lines[0].size - 5);
+    const auto inside = [&] (double held, double slope)
     {
-        PartialControls fresh;
-        partialControls (m, s, rate, activity, fresh);
-        setSlopes (fresh, heldControls, (double)sinceControl, controlSlopes);
-        heldControls = fresh;
-        sinceControl = 0;
-        nextControl = controlStep;
-    }
-    lastMorph = m;
+        const double from = held * sampleRate, to = (held + slope * (double)controlStep) * sampleRate;
+        return from >= first && from <= last && to >= first && to <= last;
+    };
+    for (size_t k = 0; k < 6; ++k)
+        if (!inside (heldControls.period[k], controlSlopes.period[k]) ||
+            !inside (heldControls.periodRight[k], controlSlopes.periodRight[k]))
+            return false;
+    return true;
+}
+
+void EvolvingResonatorEngine::renderSample (float& left, float& right, float mixGain, float crossFeed,
+                                            float feedbackLimit) noexcept
+{
     // At a control point since is 0 and every value is the exact one.
     const double since = (double)sinceControl;
     const PartialControls& held = heldControls;
     const PartialControls& slopes = controlSlopes;
-
-    const float e = (float)pct (s, 'E');
-    const float crossFeed = 0.03f * e;
-    const float feedbackLimit = std::min (resonatorFeedbackLimit, resonatorLoopGainLimit - crossFeed);
-    const float dryLeft = left, dryRight = right;
-
-    float sumLeft = 0.0f, sumRight = 0.0f;
-    for (int i = 0; i < 6; ++i)
+    alignas (16) double delayLeft[6], delayRight[6], factor[6], ringing[6], pan[6], weight[6];
+    for (size_t k = 0; k < 6; ++k)
     {
-        const auto k = (size_t)i;
+        delayLeft[k] = (held.period[k] + slopes.period[k] * since) * sampleRate;
+        delayRight[k] = (held.periodRight[k] + slopes.periodRight[k] * since) * sampleRate;
+        factor[k] = held.factor[k] + slopes.factor[k] * since;
+        ringing[k] = held.ringing[k] + slopes.ringing[k] * since;
+        pan[k] = held.pan[k] + slopes.pan[k] * since;
+        weight[k] = held.weight[k] + slopes.weight[k] * since;
+    }
+
+    const float dryLeft = left, dryRight = right;
+    float toLeft[6], toRight[6];
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    for (size_t k = 0; k < 6; ++k)
+    {
         // One factor for both channels' low-passes.
-        const float factor = (float)(held.factor[k] + slopes.factor[k] * since);
+        const float f = (float)factor[k];
         float readLeft = 0.0f, readRight = 0.0f;
-        readLinePair (linesLeft[k], held.period[k] + slopes.period[k] * since, linesRight[k],
-                      held.periodRight[k] + slopes.periodRight[k] * since, readLeft, readRight);
-        const float yLeft = singlePole::step (dampLeft[k], readLeft, factor);
-        const float yRight = singlePole::step (dampRight[k], readRight, factor);
+        if (delaysInside)
+            readRingPairInside (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft, readRight);
+        else
+            readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft, readRight);
+        const float yLeft = singlePole::step (dampLeft[k], readLeft, f);
+        const float yRight = singlePole::step (dampRight[k], readRight, f);
 
-        const float fb = std::min ((float)(held.ringing[k] + slopes.ringing[k] * since), feedbackLimit);
-        const float in = (1.0f - resonatorWeight[k]) * 0.025f + 0.105f;
-        writeLine (linesLeft[k], yLeft * fb + in * dryLeft + yRight * crossFeed);
-        writeLine (linesRight[k], yRight * fb + in * dryRight + yLeft * crossFeed);
+        const float fb = std::min ((float)ringing[k], feedbackLimit);
+        const float in = resonatorInput[k];
+        toLeft[k] = yLeft * fb + in * dryLeft + yRight * crossFeed;
+        toRight[k] = yRight * fb + in * dryRight + yLeft * crossFeed;
 
-        const float p = (float)(held.pan[k] + slopes.pan[k] * since);
-        const float w = (float)(held.weight[k] + slopes.weight[k] * since);
+        const float p = (float)pan[k];
+        const float w = (float)weight[k];
         sumLeft += (1.0f - p) * yLeft * w + yRight * w * 0.045f;
         sumRight += (1.0f + p) * yRight * w + yLeft * w * 0.045f;
+    }
+    // Each partial's lines are read before they are written, and no partial
+    // reads another's, so the writes can all come after the reads.
+    const int n = lines[0].size;
+    if (n != 0)
+    {
+        float values[12];
+        for (size_t k = 0; k < 6; ++k)
+        {
+            values[k] = toLeft[k];
+            values[6 + k] = toRight[k];
+        }
+        storeEach (lines, writeIndex, values);
+        if (++writeIndex >= n)
+            writeIndex = 0;
     }
 
     const float g = mixOf (mixGain);
@@ -378,8 +501,9 @@ constexpr float diffusionBaseMs[6] = {3.1f, 5.3f, 7.7f, 11.3f, 17.1f, 23.9f};
 
 void EvolvingDiffusionEngine::reset () noexcept
 {
-    clearLines (linesLeft.data (), 6);
-    clearLines (linesRight.data (), 6);
+    for (auto& line : lines)
+        line.clear ();
+    writeIndex = 0;
     dampLeft = dampRight = 0.0f;
     fromTargets = DiffusionTargets ();
     toTargets = DiffusionTargets ();
@@ -404,63 +528,194 @@ void EvolvingDiffusionEngine::newTargets (float a) noexcept
 void EvolvingDiffusionEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                        double rate, const VoiceActivitySnapshot& activity) noexcept
 {
-    const float a = (float)pct (s, 'F');
-    const float m = ramp.advance (s.macro ('G'));
-    if (ramp.cycleEnded)
-    {
-        ramp.cycleEnded = false;
-        newTargets (a);
-    }
+    processSegment (&left, &right, &mixGain, 1, s, rate, activity);
+}
 
+void EvolvingDiffusionEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                              const EffectSlotSettings& s, double rate,
+                                              const VoiceActivitySnapshot& activity) noexcept
+{
+    const float a = (float)pct (s, 'F');
+    const double rampStep = ramp.stepFor (s.macro ('G'));
     const float gBase = 0.13f * (0.72f * (float)pct (s, 'C')) + (0.58f * (float)pct (s, 'A') + 0.22f);
     const double size = 1.6 * pct (s, 'B') + 0.5;
     const float bloom = (activity.noteOnThisBlock != 0 || activity.allReleasedThisBlock != 0) ? (float)(0.24 * pct (s, 'H')) : 0.0f;
-
-    const float dryLeft = left, dryRight = right;
-    float xL = dryLeft, xR = dryRight;
+    const float dampingHz = (float)(16500.0 * std::pow (0.07, pct (s, 'D')));
+    const float highest = (float)(0.43 * rate);
+    const float width = (float)pct (s, 'E');
+    const float levelKnob = (float)(0.65 * pct (s, 'I') + 0.5);
+    // The stages' base lengths in milliseconds, as doubles, for the left and
+    // the right chain.
+    alignas (16) double baseLeft[8] = {}, baseRight[8] = {};
     for (int i = 0; i < 6; ++i)
     {
-        const auto k = (size_t)i;
-        const float lengthLeft = morph (fromTargets.lengthLeft[k], toTargets.lengthLeft[k], m, a);
-        const float coefficient = morph (fromTargets.coefficient[k], toTargets.coefficient[k], m, a);
-        const float lengthRight = morph (fromTargets.lengthRight[k], toTargets.lengthRight[k], m, a);
-
-        const float g = std::clamp (gBase + coefficient, 0.08f, 0.87f);
-        const double dL = (double)std::max (1.0f + lengthLeft, 0.55f) * size * (double)diffusionBaseMs[k] * 0.001;
-        const float yL = linesLeft[k].read (dL) - g * xL;
-        linesLeft[k].write (yL * g + xL);
-        xL = yL;
-
-        const float gR = std::clamp (g * 0.985f, 0.05f, 0.87f);
-        const double dR =
-            (double)std::max (1.0f + lengthRight, 0.55f) * size * (double)diffusionBaseMs[5 - k] * 1.071 * 0.001;
-        const float yR = linesRight[k].read (dR) - gR * xR;
-        linesRight[k].write (yR * gR + xR);
-        xR = yR;
+        baseLeft[i] = (double)diffusionBaseMs[i];
+        baseRight[i] = (double)diffusionBaseMs[5 - i];
     }
+    // Each stage's morph start and (target - start), for two lengths and the
+    // coefficient, padded to two registers.
+    alignas (16) float morphFrom[3][8] = {}, morphDelta[3][8] = {};
+    bool delaysInside = false;
+    const auto fillMorph = [&]
+    {
+        for (size_t k = 0; k < 6; ++k)
+        {
+            morphFrom[0][k] = fromTargets.lengthLeft[k];
+            morphDelta[0][k] = toTargets.lengthLeft[k] - fromTargets.lengthLeft[k];
+            morphFrom[1][k] = fromTargets.coefficient[k];
+            morphDelta[1][k] = toTargets.coefficient[k] - fromTargets.coefficient[k];
+            morphFrom[2][k] = fromTargets.lengthRight[k];
+            morphDelta[2][k] = toTargets.lengthRight[k] - fromTargets.lengthRight[k];
+        }
+        // A morphed length lies between its start and its target (times the
+        // amount); with a margin for rounding, the stretches and so the delays
+        // of the whole cycle are bounded, and when the bounds lie inside the
+        // lines' limits the reads need no check.
+        float widest = 0.0f;
+        for (size_t k = 0; k < 6; ++k)
+            widest = std::max ({widest, std::abs (fromTargets.lengthLeft[k]), std::abs (toTargets.lengthLeft[k]),
+                                std::abs (fromTargets.lengthRight[k]), std::abs (toTargets.lengthRight[k])});
+        const double reach = (double)widest * (double)a + 1.0e-5;
+        const double shortest = std::max (1.0 - reach, 0.55) * size * (double)diffusionBaseMs[0] * 0.001 * sampleRate;
+        const double longest = (1.0 + reach) * size * (double)diffusionBaseMs[5] * 1.071 * 0.001 * sampleRate;
+        delaysInside = shortest >= 2.0 && longest <= (double)(lines[0].size - 5);
+    };
+    bool morphStale = true;
 
-    const float damping = morph (fromTargets.damping, toTargets.damping, m, a);
-    const float level = morph (fromTargets.level, toTargets.level, m, a);
-    const float dampingHz = (float)(16500.0 * std::pow (0.07, pct (s, 'D')));
-    const float fd = std::clamp ((1.0f + damping) * dampingHz, 350.0f, (float)(0.43 * rate));
-    lowpass (dampLeft, xL, fd, rate);
-    lowpass (dampRight, xR, fd, rate);
+    for (int j = 0; j < count; ++j)
+    {
+        const float m = ramp.advanceBy (rampStep);
+        if (ramp.cycleEnded)
+        {
+            ramp.cycleEnded = false;
+            newTargets (a);
+            morphStale = true;
+        }
 
-    const float tL = std::tanh ((1.0f + bloom) * dampLeft);
-    const float tR = std::tanh ((1.0f + bloom) * dampRight);
-    const float mid = (tL + tR) * 0.5f;
-    const float side = (tL - tR) * 0.5f * (float)pct (s, 'E');
-    const float lvl = (float)(0.65 * pct (s, 'I') + 0.5) * std::max (1.0f + level, 0.45f);
-    const float g = mixOf (mixGain);
-    left = dryLeft + (mid + side) * lvl * g;
-    right = dryRight + (mid - side) * lvl * g;
+        if (morphStale)
+        {
+            fillMorph ();
+            morphStale = false;
+        }
+        const bool inside = delaysInside;
+        // Every stage's gains and delays at once: four stages to a float
+        // register, two to a double one, with the scalar operations in the
+        // scalar order, so the same values.
+        alignas (16) float gain[8], gainRight[8];
+        alignas (16) double delayLeft[8], delayRight[8];
+#if defined(__SSE2__)
+        const __m128 position = _mm_set1_ps (m), amount = _mm_set1_ps (a), one = _mm_set1_ps (1.0f),
+                     shortest = _mm_set1_ps (0.55f);
+        for (int i = 0; i < 8; i += 4)
+        {
+            const auto morphed = [&] (const float* from, const float* delta)
+            { return _mm_mul_ps (_mm_add_ps (_mm_load_ps (from + i), _mm_mul_ps (_mm_load_ps (delta + i), position)), amount); };
+            const __m128 lengthLeft = morphed (morphFrom[0], morphDelta[0]);
+            const __m128 coefficient = morphed (morphFrom[1], morphDelta[1]);
+            const __m128 lengthRight = morphed (morphFrom[2], morphDelta[2]);
+            const __m128 g = _mm_min_ps (_mm_set1_ps (0.87f),
+                                         _mm_max_ps (_mm_set1_ps (0.08f), _mm_add_ps (_mm_set1_ps (gBase), coefficient)));
+            _mm_store_ps (gain + i, g);
+            _mm_store_ps (gainRight + i,
+                          _mm_min_ps (_mm_set1_ps (0.87f),
+                                      _mm_max_ps (_mm_set1_ps (0.05f), _mm_mul_ps (g, _mm_set1_ps (0.985f)))));
+            const __m128 stretchLeft = _mm_max_ps (shortest, _mm_add_ps (one, lengthLeft));
+            const __m128 stretchRight = _mm_max_ps (shortest, _mm_add_ps (one, lengthRight));
+            const __m128d sizes = _mm_set1_pd (size), milli = _mm_set1_pd (0.001), rate2 = _mm_set1_pd (sampleRate);
+            for (int h = 0; h < 4; h += 2)
+            {
+                const __m128d sl = _mm_cvtps_pd (h == 0 ? stretchLeft : _mm_movehl_ps (stretchLeft, stretchLeft));
+                const __m128d sr = _mm_cvtps_pd (h == 0 ? stretchRight : _mm_movehl_ps (stretchRight, stretchRight));
+                _mm_store_pd (delayLeft + i + h,
+                              _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (sl, sizes), _mm_load_pd (baseLeft + i + h)),
+                                                      milli),
+                                          rate2));
+                _mm_store_pd (delayRight + i + h,
+                              _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (sr, sizes),
+                                                                              _mm_load_pd (baseRight + i + h)),
+                                                                  _mm_set1_pd (1.071)),
+                                                      milli),
+                                          rate2));
+            }
+        }
+#else
+        for (int i = 0; i < 6; ++i)
+        {
+            const float lengthLeft = (morphFrom[0][i] + morphDelta[0][i] * m) * a;
+            const float coefficient = (morphFrom[1][i] + morphDelta[1][i] * m) * a;
+            const float lengthRight = (morphFrom[2][i] + morphDelta[2][i] * m) * a;
+            gain[i] = std::clamp (gBase + coefficient, 0.08f, 0.87f);
+            gainRight[i] = std::clamp (gain[i] * 0.985f, 0.05f, 0.87f);
+            delayLeft[i] = (double)std::max (1.0f + lengthLeft, 0.55f) * size * baseLeft[i] * 0.001 * sampleRate;
+            delayRight[i] =
+                (double)std::max (1.0f + lengthRight, 0.55f) * size * baseRight[i] * 1.071 * 0.001 * sampleRate;
+        }
+#endif
+        // No stage reads a line another stage writes, so every read can come
+        // first and every write after.
+        float readLeft[6], readRight[6];
+        for (size_t k = 0; k < 6; ++k)
+            if (inside)
+                readRingPairInside (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft[k],
+                                    readRight[k]);
+            else
+                readRingPair (lines[k], delayLeft[k], lines[6 + k], delayRight[k], writeIndex, readLeft[k],
+                              readRight[k]);
+
+        const float dryLeft = left[j], dryRight = right[j];
+        float xL = dryLeft, xR = dryRight;
+        float toLeft[6], toRight[6];
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const float g = gain[k];
+            const float yL = readLeft[k] - g * xL;
+            toLeft[k] = yL * g + xL;
+            xL = yL;
+
+            const float gR = gainRight[k];
+            const float yR = readRight[k] - gR * xR;
+            toRight[k] = yR * gR + xR;
+            xR = yR;
+        }
+        if (lines[0].size != 0)
+        {
+            float values[12];
+            for (size_t k = 0; k < 6; ++k)
+            {
+                values[k] = toLeft[k];
+                values[6 + k] = toRight[k];
+            }
+            storeEach (lines, writeIndex, values);
+            if (++writeIndex >= lines[0].size)
+                writeIndex = 0;
+        }
+
+        const float damping = morph (fromTargets.damping, toTargets.damping, m, a);
+        const float level = morph (fromTargets.level, toTargets.level, m, a);
+        const float fd = std::clamp ((1.0f + damping) * dampingHz, 350.0f, highest);
+        // One factor for both channels' low-passes.
+        const float factor = singlePole::coefficient (singlePole::limitCutoff (fd, rate), rate);
+        singlePole::step (dampLeft, xL, factor);
+        singlePole::step (dampRight, xR, factor);
+
+        const float tL = rationalTanh ((1.0f + bloom) * dampLeft);
+        const float tR = rationalTanh ((1.0f + bloom) * dampRight);
+        const float mid = (tL + tR) * 0.5f;
+        const float side = (tL - tR) * 0.5f * width;
+        const float lvl = levelKnob * std::max (1.0f + level, 0.45f);
+        const float g = mixOf (mixGains[j]);
+        left[j] = dryLeft + (mid + side) * lvl * g;
+        right[j] = dryRight + (mid - side) * lvl * g;
+    }
 }
 
 //==============================================================================
 // Feedback Matrix
 void FeedbackMatrixEngine::reset () noexcept
 {
-    clearLines (lines.data (), 4);
+    for (auto& line : lines)
+        line.clear ();
+    writeIndex = 0;
     damp = {};
     modulator.prepare (sampleRate);
 }
@@ -468,19 +723,22 @@ void FeedbackMatrixEngine::reset () noexcept
 void FeedbackMatrixEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
                                     const VoiceActivitySnapshot& activity) noexcept
 {
+    processSegment (&left, &right, &mixGain, 1, s, rate, activity);
+}
+
+void FeedbackMatrixEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                           const EffectSlotSettings& s, double rate,
+                                           const VoiceActivitySnapshot& activity) noexcept
+{
     constexpr double ratio[4] = {1.0, 1.333, 1.667, 2.117};
-    const float mod = modulator.next (s.macro ('G'), s.macro ('F'), activity);
+    const MotionSteps motion = motionSteps (modulator, s.macro ('G'), s.macro ('F'));
     const double baseDelay = 0.86 * pct (s, 'A') + 0.04;
     const float dampingHz = (float)(18000.0 * std::pow (0.07, pct (s, 'C')));
-
-    float o[4];
+    // One factor for the four low-passes.
+    const float factor = singlePole::coefficient (singlePole::limitCutoff (dampingHz, rate), rate);
+    double delaySlope[4];
     for (int i = 0; i < 4; ++i)
-    {
-        const double delay = (1.0 + (double)mod * (0.025 + 0.012 * (double)i)) * baseDelay * ratio[i];
-        o[i] = lowpass (damp[(size_t)i], lines[(size_t)i].read (delay), dampingHz, rate);
-    }
-    const float h[4] = {(o[0] + o[1] + o[2] + o[3]) * 0.5f, (o[0] - o[1] + o[2] - o[3]) * 0.5f,
-                        (o[0] + o[1] - o[2] - o[3]) * 0.5f, (o[0] - o[1] - o[2] + o[3]) * 0.5f};
+        delaySlope[i] = 0.025 + 0.012 * (double)i;
 
     const float skew = 2.0f * (float)pct (s, 'D') - 1.0f;
     const float own = 1.0f - 0.24f * std::abs (skew);
@@ -488,21 +746,50 @@ void FeedbackMatrixEngine::process (float& left, float& right, const EffectSlotS
     const float inputGain = 0.18f + (activity.noteOnThisBlock != 0 ? (float)(0.16 * pct (s, 'H')) : 0.0f);
     const float feedback = (float)(0.91 * pct (s, 'B'));
     const float cross = (float)(pct (s, 'I') * 0.08);
-    const float dryLeft = left, dryRight = right;
+    const float width = (float)pct (s, 'E');
+    int neighbour[4];
     for (int i = 0; i < 4; ++i)
-    {
-        const int n = skew > 0.0f ? (i + 1) % 4 : (i + 3) % 4;
-        const float dry = (i % 2 == 0) ? dryLeft : dryRight;
-        const float x = (neighbourShare * h[n] + own * h[i]) * feedback + inputGain * dry + o[(i + 1) % 4] * cross;
-        lines[(size_t)i].write (std::tanh (x));
-    }
+        neighbour[i] = skew > 0.0f ? (i + 1) % 4 : (i + 3) % 4;
 
-    const float l = (o[0] + o[2]) * 0.42f, r = (o[1] + o[3]) * 0.42f;
-    const float mid = (l + r) * 0.5f;
-    const float side = (l - r) * 0.5f * (float)pct (s, 'E');
-    const float g = mixOf (mixGain);
-    left = dryLeft + (mid + side) * g;
-    right = dryRight + (mid - side) * g;
+    for (int j = 0; j < count; ++j)
+    {
+        const float mod = nextMotion (modulator, motion, activity);
+        double delay[4];
+        for (int i = 0; i < 4; ++i)
+            delay[i] = (1.0 + (double)mod * delaySlope[i]) * baseDelay * ratio[i] * sampleRate;
+        float o[4];
+        readRingPair (lines[0], delay[0], lines[1], delay[1], writeIndex, o[0], o[1]);
+        readRingPair (lines[2], delay[2], lines[3], delay[3], writeIndex, o[2], o[3]);
+        for (int i = 0; i < 4; ++i)
+            o[i] = singlePole::step (damp[(size_t)i], o[i], factor);
+        const float h[4] = {(o[0] + o[1] + o[2] + o[3]) * 0.5f, (o[0] - o[1] + o[2] - o[3]) * 0.5f,
+                            (o[0] + o[1] - o[2] - o[3]) * 0.5f, (o[0] - o[1] - o[2] + o[3]) * 0.5f};
+
+        const float dryLeft = left[j], dryRight = right[j];
+        float x[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const float dry = (i % 2 == 0) ? dryLeft : dryRight;
+            x[i] = (neighbourShare * h[neighbour[i]] + own * h[i]) * feedback + inputGain * dry +
+                   o[(i + 1) % 4] * cross;
+        }
+        // The lines store the four sums through tanh, on four lanes at once.
+        float limited[4];
+        _mm_storeu_ps (limited, rationalTanh (_mm_loadu_ps (x)));
+        if (lines[0].size != 0)
+        {
+            storeEach (lines, writeIndex, limited);
+            if (++writeIndex >= lines[0].size)
+                writeIndex = 0;
+        }
+
+        const float l = (o[0] + o[2]) * 0.42f, r = (o[1] + o[3]) * 0.42f;
+        const float mid = (l + r) * 0.5f;
+        const float side = (l - r) * 0.5f * width;
+        const float g = mixOf (mixGains[j]);
+        left[j] = dryLeft + (mid + side) * g;
+        right[j] = dryRight + (mid - side) * g;
+    }
 }
 
 //==============================================================================
@@ -642,14 +929,23 @@ void GranularMotionEngine::reset () noexcept
 {
     lineLeft.clear ();
     lineRight.clear ();
+    writeIndex = 0;
     grainPhases = startPhases;
     modulator.prepare (sampleRate);
+    heldMix = -1.0f;
 }
 
 void GranularMotionEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
                                     const VoiceActivitySnapshot& activity) noexcept
 {
-    const double mod = modulator.next (s.macro ('H'), s.macro ('G'), activity);
+    processSegment (&left, &right, &mixGain, 1, s, rate, activity);
+}
+
+void GranularMotionEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                           const EffectSlotSettings& s, double rate,
+                                           const VoiceActivitySnapshot& activity) noexcept
+{
+    const MotionSteps motion = motionSteps (modulator, s.macro ('H'), s.macro ('G'));
     const double centreDelay = 1.6 * pct (s, 'A') + 0.02;
     const double grainSeconds = 0.285 * pct (s, 'B') + 0.015;
     const double len = std::max (grainSeconds, 0.006) * rate;
@@ -657,37 +953,143 @@ void GranularMotionEngine::process (float& left, float& right, const EffectSlotS
     const double p = 2.0 * pct (s, 'D') - 1.0;
     const float density = (float)(0.7 * pct (s, 'E') + 0.3);
     const double rightWander = 0.5 * pct (s, 'I') + 0.5;
-
-    float sumLeft = 0.0f, sumRight = 0.0f, grainGain = 0.0f;
+    const float feedbackKnob = (float)(0.88 * pct (s, 'F'));
+    // A grain reads at least 1 ms back and at most the centre, half a grain
+    // and the scatter (each wander is at most the scatter): while every phase
+    // lies in 0 .. 1, these limits hold.
+    const double longest = centreDelay + 0.5 * grainSeconds + scatter + 0.001;
+    const bool delaysInside = 0.001 * sampleRate >= 2.0 && longest * sampleRate <= (double)(lineLeft.size - 5);
+    // Each grain's speed is base + slope x the modulation; its wander is the
+    // sine of its own offset plus the phase, by the sum of angles.
+    double speedBase[6], speedSlope[6], offsetSine[6], offsetCosine[6];
     for (int i = 0; i < 6; ++i)
     {
-        double& phase = grainPhases[(size_t)i];
-        phase += (1.0 + (0.15 + 0.08 * (double)i) * p + (0.16 + 0.03 * (double)i) * mod) / len;
-        phase -= std::floor (phase);
-        const double ph = phase;
-
-        const float window = (float)(0.5 - 0.5 * std::cos (twoPi * ph));
-        const double wander = std::sin (twoPi * (0.213 * (double)i + ph)) * scatter;
-        const double dL = std::max (centreDelay + (ph - 0.5) * grainSeconds + wander, 0.001);
-        const double dR = std::max (centreDelay - 0.71 * (ph - 0.5) * grainSeconds - rightWander * wander, 0.001);
-        sumLeft += lineLeft.read (dL) * window * density;
-        sumRight += lineRight.read (dR) * window * density;
-        grainGain += window * density;
+        speedBase[i] = 1.0 + (0.15 + 0.08 * (double)i) * p;
+        speedSlope[i] = 0.16 + 0.03 * (double)i;
+        offsetSine[i] = std::sin (twoPi * 0.213 * (double)i);
+        offsetCosine[i] = std::cos (twoPi * 0.213 * (double)i);
     }
-    sumLeft *= 0.27f;
-    sumRight *= 0.27f;
 
-    // Evenly staggered grains sum to about half their number, but grains whose
-    // speeds differ drift into step and can sum to twice that, which at full
-    // feedback makes the recirculation grow. While the grains' summed gain would
-    // take the loop above granularLoopGainLimit, the feedback gives way.
-    float feedback = (float)(0.88 * pct (s, 'F'));
-    const float loopGain = 0.27f * grainGain * feedback;
-    if (loopGain > granularLoopGainLimit)
-        feedback = granularLoopGainLimit / (0.27f * grainGain);
-    lineLeft.write (sumLeft * feedback + left);
-    lineRight.write (sumRight * feedback + right);
-    equalPowerMix (left, right, sumLeft, sumRight, mixGain, left, right);
+    for (int j = 0; j < count; ++j)
+    {
+        const double mod = nextMotion (modulator, motion, activity);
+        // Each grain's phase, window and two delays, two grains at a time;
+        // then the reads and sums in grain order.
+        alignas (16) double delayLeft[6], delayRight[6];
+        alignas (16) float window[8];
+        // A phase that is not a number (a broken modulation) stays one; its
+        // grains' reads go through the checks.
+        bool phasesInside = true;
+#if defined(__SSE2__)
+        const __m128d modulation = _mm_set1_pd (mod);
+        for (int i = 0; i < 6; i += 2)
+        {
+            __m128d phase = _mm_loadu_pd (grainPhases.data () + i);
+            phase = _mm_add_pd (phase, _mm_div_pd (_mm_add_pd (_mm_loadu_pd (speedBase + i),
+                                                               _mm_mul_pd (_mm_loadu_pd (speedSlope + i), modulation)),
+                                                   _mm_set1_pd (len)));
+            // The step is always positive and below one grain: one turn at most.
+            phase = _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, _mm_set1_pd (1.0)), _mm_set1_pd (1.0)));
+            const __m128d inside =
+                _mm_and_pd (_mm_cmpge_pd (phase, _mm_setzero_pd ()), _mm_cmplt_pd (phase, _mm_set1_pd (1.0)));
+            if (_mm_movemask_pd (inside) != 3)
+            {
+                alignas (16) double lanes[2];
+                _mm_store_pd (lanes, phase);
+                for (double& lane : lanes)
+                {
+                    if (!(lane >= 0.0 && lane < 1.0))
+                        lane -= std::floor (lane);
+                    phasesInside = phasesInside && lane >= 0.0 && lane < 1.0;
+                }
+                phase = _mm_load_pd (lanes);
+            }
+            _mm_storeu_pd (grainPhases.data () + i, phase);
+
+            __m128d sine, cosine;
+            sineAndCosineOfTurnsPair (phase, sine, cosine);
+            const __m128 w = _mm_cvtpd_ps (_mm_sub_pd (_mm_set1_pd (0.5), _mm_mul_pd (_mm_set1_pd (0.5), cosine)));
+            _mm_storel_pi ((__m64*)(void*)(window + i), w);
+            const __m128d wander = _mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_loadu_pd (offsetSine + i), cosine),
+                                                           _mm_mul_pd (_mm_loadu_pd (offsetCosine + i), sine)),
+                                               _mm_set1_pd (scatter));
+            const __m128d centred = _mm_sub_pd (phase, _mm_set1_pd (0.5));
+            const __m128d shortest = _mm_set1_pd (0.001), rate2 = _mm_set1_pd (sampleRate);
+            const __m128d dL = _mm_max_pd (
+                shortest, _mm_add_pd (_mm_add_pd (_mm_set1_pd (centreDelay),
+                                                  _mm_mul_pd (centred, _mm_set1_pd (grainSeconds))),
+                                      wander));
+            const __m128d dR = _mm_max_pd (
+                shortest,
+                _mm_sub_pd (_mm_sub_pd (_mm_set1_pd (centreDelay),
+                                        _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.71), centred),
+                                                    _mm_set1_pd (grainSeconds))),
+                            _mm_mul_pd (_mm_set1_pd (rightWander), wander)));
+            _mm_store_pd (delayLeft + i, _mm_mul_pd (dL, rate2));
+            _mm_store_pd (delayRight + i, _mm_mul_pd (dR, rate2));
+        }
+#else
+        for (int i = 0; i < 6; ++i)
+        {
+            double& phase = grainPhases[(size_t)i];
+            phase += (speedBase[i] + speedSlope[i] * mod) / len;
+            if (phase >= 1.0)
+                phase -= 1.0;
+            if (!(phase >= 0.0 && phase < 1.0))
+                phase -= std::floor (phase);
+            phasesInside = phasesInside && phase >= 0.0 && phase < 1.0;
+            const double ph = phase;
+            double sine = 0.0, cosine = 1.0;
+            sineAndCosineOfTurns (ph, sine, cosine);
+            window[i] = (float)(0.5 - 0.5 * cosine);
+            const double wander = (offsetSine[i] * cosine + offsetCosine[i] * sine) * scatter;
+            delayLeft[i] = std::max (centreDelay + (ph - 0.5) * grainSeconds + wander, 0.001) * sampleRate;
+            delayRight[i] =
+                std::max (centreDelay - 0.71 * (ph - 0.5) * grainSeconds - rightWander * wander, 0.001) * sampleRate;
+        }
+#endif
+        float sumLeft = 0.0f, sumRight = 0.0f, grainGain = 0.0f;
+        const bool inside = delaysInside && phasesInside;
+        for (int i = 0; i < 6; ++i)
+        {
+            float readLeft = 0.0f, readRight = 0.0f;
+            if (inside)
+                readRingPairInside (lineLeft, delayLeft[i], lineRight, delayRight[i], writeIndex, readLeft, readRight);
+            else
+                readRingPair (lineLeft, delayLeft[i], lineRight, delayRight[i], writeIndex, readLeft, readRight);
+            sumLeft += readLeft * window[i] * density;
+            sumRight += readRight * window[i] * density;
+            grainGain += window[i] * density;
+        }
+        sumLeft *= 0.27f;
+        sumRight *= 0.27f;
+
+        // Evenly staggered grains sum to about half their number, but grains whose
+        // speeds differ drift into step and can sum to twice that, which at full
+        // feedback makes the recirculation grow. While the grains' summed gain would
+        // take the loop above granularLoopGainLimit, the feedback gives way.
+        float feedback = feedbackKnob;
+        const float loopGain = 0.27f * grainGain * feedback;
+        if (loopGain > granularLoopGainLimit)
+            feedback = granularLoopGainLimit / (0.27f * grainGain);
+        if (lineLeft.size != 0)
+        {
+            lineLeft.store (writeIndex, sumLeft * feedback + left[j]);
+            lineRight.store (writeIndex, sumRight * feedback + right[j]);
+            if (++writeIndex >= lineLeft.size)
+                writeIndex = 0;
+        }
+        // equalPowerMix, with its gains held while the mix gain stays.
+        if (mixGains[j] != heldMix)
+        {
+            const float angle = std::clamp (mixGains[j], 0.0f, 1.0f) * 1.5707964f;
+            heldMixCos = std::cos (angle);
+            heldMixSin = std::sin (angle);
+            heldMix = mixGains[j];
+        }
+        left[j] = heldMixSin * sumLeft + heldMixCos * left[j];
+        right[j] = heldMixSin * sumRight + heldMixCos * right[j];
+    }
 }
 
 //==============================================================================
@@ -699,99 +1101,159 @@ FrequencyShiftMotionEngine::FrequencyShiftMotionEngine ()
 
 void FrequencyShiftMotionEngine::reset () noexcept
 {
-    // A 31-tap Hilbert transformer with a Hamming window; even taps are zero.
+    // A 31-tap Hilbert transformer with a Hamming window; the taps an even
+    // distance from the centre (odd k) are zero.
     for (int k = 0; k < taps; ++k)
     {
         const int n = k - 15;
         hilbert[(size_t)k] =
             (n % 2 != 0) ? (float)(2.0 / ((double)n * pi) * (0.54 - 0.46 * std::cos (twoPi * (double)k / 30.0))) : 0.0f;
     }
-    historyLeft = {};
-    historyRight = {};
-    indexLeft = indexRight = 0;
+    history = {};
+    index = 0;
     phaseLeft = 0.0;
     phaseRight = 0.25;
     lineLeft.clear ();
     lineRight.clear ();
+    writeIndex = 0;
     dampLeft = dampRight = 0.0f;
     modulator.prepare (sampleRate);
-}
-
-float FrequencyShiftMotionEngine::shiftChannel (float x, std::array<float, taps>& history, int32_t& index,
-                                                double& phase, double shiftHz) noexcept
-{
-    history[(size_t)index] = x;
-    double im = 0.0;
-    for (int k = 0; k < taps; ++k)
-    {
-        int j = (index - k) % taps;
-        if (j < 0)
-            j += taps;
-        im += (double)(history[(size_t)j] * hilbert[(size_t)k]);
-    }
-    int centre = (index - 15) % taps;
-    if (centre < 0)
-        centre += taps;
-    const double re = history[(size_t)centre];
-
-    phase += shiftHz / sampleRate;
-    phase -= std::floor (phase);
-    const double out = std::cos (twoPi * phase) * re - std::sin (twoPi * phase) * im;
-    if (++index >= taps)
-        index = 0;
-    return (float)out;
+    heldMix = -1.0f;
 }
 
 void FrequencyShiftMotionEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
                                           double rate, const VoiceActivitySnapshot& activity) noexcept
 {
-    const double mod = modulator.next (s.macro ('D'), s.macro ('C'), activity);
+    processSegment (&left, &right, &mixGain, 1, s, rate, activity);
+}
+
+namespace
+{
+// A phase in cycles after a step of less than a cycle, back into 0 .. 1 as
+// phase - floor (phase) would bring it.
+inline void wrapCycles (double& phase) noexcept
+{
+    if (phase >= 1.0)
+        phase -= 1.0;
+    else if (phase < 0.0)
+        phase += 1.0;
+    if (!(phase >= 0.0 && phase < 1.0))
+        phase -= std::floor (phase);
+}
+} // namespace
+
+void FrequencyShiftMotionEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                                 const EffectSlotSettings& s, double rate,
+                                                 const VoiceActivitySnapshot& activity) noexcept
+{
+    const MotionSteps motion = motionSteps (modulator, s.macro ('D'), s.macro ('C'));
     const double centre = (pct (s, 'A') - 0.5) * 200.0;
     const double range = 1200.0 * pct (s, 'B');
     const double press = pct (s, 'G') * (double)activity.newestPressure * 350.0;
     const double event = activity.noteOnThisBlock != 0 ? 1.0 : (activity.allReleasedThisBlock != 0 ? -1.0 : 0.0);
     const double jump = pct (s, 'H') * event * 240.0;
-
+    const double rightDepth = 1.0 - 2.0 * pct (s, 'E');
     const float fb = (float)(0.6 * pct (s, 'F'));
-    const float inRight = lineRight.read (0.019) * fb + right;
-    const float inLeft = lineLeft.read (0.017) * fb + left;
-
-    const double shiftLeft = mod * range + centre + press + jump;
-    const double shiftRight = (1.0 - 2.0 * pct (s, 'E')) * mod * range + centre - 0.35 * press - 0.5 * jump;
-    const float yLeft = shiftChannel (inLeft, historyLeft, indexLeft, phaseLeft, shiftLeft);
-    const float yRight = shiftChannel (inRight, historyRight, indexRight, phaseRight, shiftRight);
-
     const float dampingHz = (float)(18000.0 * std::pow (0.09, pct (s, 'I')));
-    lowpass (dampLeft, yLeft, dampingHz, rate);
-    lowpass (dampRight, yRight, dampingHz, rate);
-    lineLeft.write (dampLeft);
-    lineRight.write (dampRight);
-    equalPowerMix (left, right, dampLeft, dampRight, mixGain, left, right);
+    const float damping = singlePole::coefficient (singlePole::limitCutoff (dampingHz, rate), rate);
+    const double delayRight = 0.019 * sampleRate, delayLeft = 0.017 * sampleRate;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const double mod = nextMotion (modulator, motion, activity);
+        float readLeft = 0.0f, readRight = 0.0f;
+        readRingPair (lineLeft, delayLeft, lineRight, delayRight, writeIndex, readLeft, readRight);
+        const float inRight = readRight * fb + right[j];
+        const float inLeft = readLeft * fb + left[j];
+
+        const double shiftLeft = mod * range + centre + press + jump;
+        const double shiftRight = rightDepth * mod * range + centre - 0.35 * press - 0.5 * jump;
+
+        // The Hilbert sums of both channels on two lanes: each tap's product in
+        // float, summed in double in tap order (the zero taps add nothing).
+        float* h = history.data ();
+        h[2 * index] = h[2 * (index + taps)] = inLeft;
+        h[2 * index + 1] = h[2 * (index + taps) + 1] = inRight;
+        const float* newest = h + 2 * (index + taps); // tap k is k frames older
+        double imLeft = 0.0, imRight = 0.0;
+#if defined(__SSE2__)
+        __m128d im = _mm_setzero_pd ();
+        for (int k = 0; k < taps; k += 2)
+        {
+            double pair = 0.0; // the frame's two floats
+            std::memcpy (&pair, newest - 2 * k, sizeof (pair));
+            const __m128 frame = _mm_castpd_ps (_mm_set_sd (pair));
+            im = _mm_add_pd (im, _mm_cvtps_pd (_mm_mul_ps (frame, _mm_set1_ps (hilbert[(size_t)k]))));
+        }
+        imLeft = _mm_cvtsd_f64 (im);
+        imRight = _mm_cvtsd_f64 (_mm_unpackhi_pd (im, im));
+#else
+        for (int k = 0; k < taps; k += 2)
+        {
+            imLeft += (double)(newest[-2 * k] * hilbert[(size_t)k]);
+            imRight += (double)(newest[-2 * k + 1] * hilbert[(size_t)k]);
+        }
+#endif
+        const double reLeft = newest[-2 * 15], reRight = newest[-2 * 15 + 1];
+        if (++index >= taps)
+            index = 0;
+
+        phaseLeft += shiftLeft / sampleRate;
+        wrapCycles (phaseLeft);
+        phaseRight += shiftRight / sampleRate;
+        wrapCycles (phaseRight);
+        double sineLeft = 0.0, cosineLeft = 1.0, sineRight = 0.0, cosineRight = 1.0;
+        sineAndCosineOfTurns (phaseLeft, sineLeft, cosineLeft);
+        sineAndCosineOfTurns (phaseRight, sineRight, cosineRight);
+        const float yLeft = (float)(cosineLeft * reLeft - sineLeft * imLeft);
+        const float yRight = (float)(cosineRight * reRight - sineRight * imRight);
+
+        singlePole::step (dampLeft, yLeft, damping);
+        singlePole::step (dampRight, yRight, damping);
+        if (lineLeft.size != 0)
+        {
+            lineLeft.store (writeIndex, dampLeft);
+            lineRight.store (writeIndex, dampRight);
+            if (++writeIndex >= lineLeft.size)
+                writeIndex = 0;
+        }
+        // equalPowerMix, with its gains held while the mix gain stays.
+        if (mixGains[j] != heldMix)
+        {
+            const float a = std::clamp (mixGains[j], 0.0f, 1.0f) * 1.5707964f;
+            heldMixCos = std::cos (a);
+            heldMixSin = std::sin (a);
+            heldMix = mixGains[j];
+        }
+        left[j] = heldMixSin * dampLeft + heldMixCos * left[j];
+        right[j] = heldMixSin * dampRight + heldMixCos * right[j];
+    }
 }
 
 //==============================================================================
 void CreativeEffectEngines::prepare (double sampleRate)
 {
     evolvingResonator.sampleRate = evolvingResonator.ramp.sampleRate = sampleRate;
-    prepareLines (evolvingResonator.linesLeft.data (), 6, sampleRate, resonatorLineSeconds);
-    prepareLines (evolvingResonator.linesRight.data (), 6, sampleRate, resonatorLineSeconds);
+    for (auto& line : evolvingResonator.lines)
+        line.prepare ((int)(resonatorLineSeconds * sampleRate) + 16);
 
     feedbackMatrix.sampleRate = sampleRate;
-    prepareLines (feedbackMatrix.lines.data (), 4, sampleRate, matrixLineSeconds);
+    for (auto& line : feedbackMatrix.lines)
+        line.prepare ((int)(matrixLineSeconds * sampleRate) + 16);
 
     spectralAnimator.sampleRate = sampleRate;
 
     granularMotion.sampleRate = sampleRate;
-    prepareLines (&granularMotion.lineLeft, 1, sampleRate, grainLineSeconds);
-    prepareLines (&granularMotion.lineRight, 1, sampleRate, grainLineSeconds);
+    granularMotion.lineLeft.prepare ((int)(grainLineSeconds * sampleRate) + 16);
+    granularMotion.lineRight.prepare ((int)(grainLineSeconds * sampleRate) + 16);
 
     evolvingDiffusion.sampleRate = evolvingDiffusion.ramp.sampleRate = sampleRate;
-    prepareLines (evolvingDiffusion.linesLeft.data (), 6, sampleRate, diffusionLineSeconds);
-    prepareLines (evolvingDiffusion.linesRight.data (), 6, sampleRate, diffusionLineSeconds);
+    for (auto& line : evolvingDiffusion.lines)
+        line.prepare ((int)(diffusionLineSeconds * sampleRate) + 16);
 
     frequencyShiftMotion.sampleRate = sampleRate;
-    prepareLines (&frequencyShiftMotion.lineLeft, 1, sampleRate, shiftLineSeconds);
-    prepareLines (&frequencyShiftMotion.lineRight, 1, sampleRate, shiftLineSeconds);
+    frequencyShiftMotion.lineLeft.prepare ((int)(shiftLineSeconds * sampleRate) + 16);
+    frequencyShiftMotion.lineRight.prepare ((int)(shiftLineSeconds * sampleRate) + 16);
 
     for (int device = 0; device < numDevices; ++device)
         resetEngine (device);
@@ -857,6 +1319,37 @@ void CreativeEffectEngines::process (int engine, float& left, float& right, cons
         break;
     default:
         frequencyShiftMotion.process (left, right, s, mixGain, rate, activity);
+        break;
+    }
+}
+
+void CreativeEffectEngines::processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                                            const EffectSlotSettings& s, const EffectProcessContext& context) noexcept
+{
+    lastDevice = std::clamp (engine, 0, numDevices - 1);
+    ranSinceReset |= 1u << lastDevice;
+    const VoiceActivitySnapshot& activity = context.activity != nullptr ? *context.activity : noActivity;
+    const double rate = context.sampleRate;
+    switch (lastDevice)
+    {
+    case 0:
+        evolvingResonator.processSegment (left, right, mixGains, count, s, rate, activity);
+        break;
+    case 1:
+        feedbackMatrix.processSegment (left, right, mixGains, count, s, rate, activity);
+        break;
+    case 2:
+        for (int j = 0; j < count; ++j)
+            spectralAnimator.process (left[j], right[j], s, mixGains[j], rate, activity);
+        break;
+    case 3:
+        granularMotion.processSegment (left, right, mixGains, count, s, rate, activity);
+        break;
+    case 4:
+        evolvingDiffusion.processSegment (left, right, mixGains, count, s, rate, activity);
+        break;
+    default:
+        frequencyShiftMotion.processSegment (left, right, mixGains, count, s, rate, activity);
         break;
     }
 }

@@ -3,6 +3,8 @@
 #include "effects/core/EffectProcessContext.h"
 #include "effects/primitives/FractionalDelayLine.h"
 #include "effects/primitives/MotionModulator.h"
+#include "effects/creative/TailCopyRing.h"
+#include "effects/time/MirroredRing.h"
 
 #include <array>
 #include <cstdint>
@@ -30,6 +32,9 @@ struct EvolutionRamp
 
     // Knob in percent (period 2 .. 30 s); returns the morph position 0..1.
     float advance (float knob) noexcept;
+    // The phase step of advance at a knob, and advance by such a step.
+    double stepFor (float knob) const noexcept;
+    float advanceBy (double step) noexcept;
     // Back to the start of a cycle with the first random draw; the rate stays.
     void restart () noexcept;
 };
@@ -42,7 +47,11 @@ struct ResonatorTargets
 struct EvolvingResonatorEngine
 {
     double sampleRate = 44100.0;
-    std::array<FractionalDelayLine, 6> linesLeft, linesRight;
+    // Each partial's left line, then each partial's right line: all of one
+    // size, all written once per sample at the one shared index. Mirrored
+    // rings: twelve reads a sample need no wrap at all.
+    std::array<MirroredRing, 12> lines;
+    int32_t writeIndex = 0;
     std::array<float, 6> dampLeft{}, dampRight{};
     ResonatorTargets fromTargets, toTargets;
     EvolutionRamp ramp;
@@ -65,6 +74,8 @@ struct EvolvingResonatorEngine
     PartialControls heldControls, controlSlopes;
     int32_t sinceControl = 0, nextControl = 0;
     bool controlValid = false;
+    // Every delay of the current step lies within the lines' limits.
+    bool delaysInside = false;
     std::array<float, 12> controlInputs{}; // knobs A..I, the note, the pressure and the rate
 
     void reset () noexcept;
@@ -73,6 +84,14 @@ struct EvolvingResonatorEngine
                           const VoiceActivitySnapshot& activity, PartialControls& out) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
                   const VoiceActivitySnapshot& activity) noexcept;
+    // process on count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double rate,
+                         const VoiceActivitySnapshot& activity) noexcept;
+
+private:
+    bool stepStaysInside () const noexcept;
+    void renderSample (float& left, float& right, float mixGain, float crossFeed, float feedbackLimit) noexcept;
 };
 
 struct DiffusionTargets
@@ -84,7 +103,10 @@ struct DiffusionTargets
 struct EvolvingDiffusionEngine
 {
     double sampleRate = 44100.0;
-    std::array<FractionalDelayLine, 6> linesLeft, linesRight;
+    // The left stages' lines, then the right stages': all of one size, all
+    // written once per sample at the one shared index.
+    std::array<TailCopyRing, 12> lines;
+    int32_t writeIndex = 0;
     float dampLeft = 0.0f, dampRight = 0.0f;
     DiffusionTargets fromTargets, toTargets;
     EvolutionRamp ramp;
@@ -93,18 +115,28 @@ struct EvolvingDiffusionEngine
     void newTargets (float amount) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
                   const VoiceActivitySnapshot& activity) noexcept;
+    // process on count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double rate,
+                         const VoiceActivitySnapshot& activity) noexcept;
 };
 
 struct FeedbackMatrixEngine
 {
     double sampleRate = 44100.0;
-    std::array<FractionalDelayLine, 4> lines;
+    // The four lines, of one size and written together at the shared index.
+    std::array<TailCopyRing, 4> lines;
+    int32_t writeIndex = 0;
     std::array<float, 4> damp{};
     MotionModulator modulator;
 
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
                   const VoiceActivitySnapshot& activity) noexcept;
+    // process on count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double rate,
+                         const VoiceActivitySnapshot& activity) noexcept;
 };
 
 // The two integrator states of a trapezoidal state-variable filter.
@@ -152,13 +184,22 @@ struct GranularMotionEngine
     static constexpr std::array<double, 6> startPhases{0.0, 0.16, 0.33, 0.5, 0.67, 0.84};
 
     double sampleRate = 44100.0;
-    FractionalDelayLine lineLeft, lineRight;
+    // The two lines, of one size and written together at the shared index;
+    // mirrored, so that the twelve reads a sample need no wrap at all.
+    MirroredRing lineLeft, lineRight;
+    int32_t writeIndex = 0;
     std::array<double, 6> grainPhases = startPhases;
     MotionModulator modulator;
+    // The mix gain whose crossfade gains are held.
+    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
 
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
                   const VoiceActivitySnapshot& activity) noexcept;
+    // process on count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double rate,
+                         const VoiceActivitySnapshot& activity) noexcept;
 };
 
 struct FrequencyShiftMotionEngine
@@ -167,20 +208,28 @@ struct FrequencyShiftMotionEngine
 
     double sampleRate = 44100.0;
     std::array<float, taps> hilbert{};
-    std::array<float, taps> historyLeft{}, historyRight{};
-    int32_t indexLeft = 0, indexRight = 0;
+    // The two channels' last taps inputs, left and right side by side, each
+    // frame stored twice (at i and i + taps) so that the taps read without a wrap.
+    std::array<float, 4 * taps> history{};
+    int32_t index = 0;
     double phaseLeft = 0.0, phaseRight = 0.25; // cycles
-    FractionalDelayLine lineLeft, lineRight;
+    // The two feedback lines, of one size and written together at the shared index.
+    TailCopyRing lineLeft, lineRight;
+    int32_t writeIndex = 0;
     float dampLeft = 0.0f, dampRight = 0.0f;
     MotionModulator modulator;
+    // The mix gain whose crossfade gains are held.
+    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
 
     FrequencyShiftMotionEngine ();
 
     void reset () noexcept; // also recomputes the Hilbert coefficients
-    float shiftChannel (float x, std::array<float, taps>& history, int32_t& index, double& phase,
-                        double shiftHz) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
                   const VoiceActivitySnapshot& activity) noexcept;
+    // process on count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double rate,
+                         const VoiceActivitySnapshot& activity) noexcept;
 };
 
 // The Creative block of a slot: the device that ran last and the six engines.
@@ -203,6 +252,10 @@ struct CreativeEffectEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // process on count samples in turn, sample j at mix gain mixGains[j]; the
+    // settings and the context hold for the whole run.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 
 private:
     uint32_t ranSinceReset = 0; // bit per device
