@@ -7,6 +7,7 @@
 #include "fm/OperatorAlgorithms.h"
 #include "fm/SixOperatorOutputRun.h"
 #include "fm/TwoOperatorPairs.h"
+#include "fm/TwoOperatorPhases.h"
 #include "fm/TwoOperatorQuads.h"
 #include "fm/VoiceOutputStage.h"
 
@@ -354,14 +355,18 @@ DoublePair tanhPair (DoublePair x) noexcept
     return DoublePair::of (std::tanh (x.lane0 ()), std::tanh (x.lane1 ()));
 }
 
-// The sub-voices four by four over a segment: phases and frequencies in double
-// pairs, sines, levels and sums in floats. With the built-in routing, its order
-// and connections are known here, so that the operators' values stay in
-// registers.
-template <bool builtIn, bool drifting, bool keyTracking>
+// The sub-voices four by four over a segment: sines, levels and sums in floats;
+// phases and frequencies in double pairs, or, in a step without drift, key
+// tracking or pulse (linear), phases in whole turn units (TwoOperatorPhases.h)
+// whose steps follow a straight line over the step while the voice's pitch
+// stands still. With the built-in routing, its order and connections are known
+// here, so that the operators' values stay in registers.
+template <bool builtIn, bool drifting, bool keyTracking, bool linear>
 void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
-                             int length, double phasePerHz, bool keepCentrePhase) noexcept
+                             int length, double sampleRate, bool keepCentrePhase) noexcept
 {
+    static_assert (!linear || (!drifting && !keyTracking), "a linear step has neither drift nor key tracking");
+    const double phasePerHz = 2.0 * pi / sampleRate;
     constexpr double twoPi = 2.0 * pi;
     constexpr int8_t builtInOrder[2] = {1, 0};
     constexpr bool builtInPrevious[2][2] = {{true, true}, {true, false}};
@@ -402,11 +407,25 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             return DoublePair::of (state[a][i], b < subVoices ? state[b][i] : 0.0);
         };
         DoublePair phase[2][2];
+        TurnPair turnPhase[2][2], turnStep[2][2], turnChange[2][2];
         FloatQuad previous[2];
         for (int i = 0; i < 2; ++i)
         {
-            phase[i][0] = stateOf (voice.twoOperatorPhases, 0, i);
-            phase[i][1] = stateOf (voice.twoOperatorPhases, 1, i);
+            if constexpr (linear)
+            {
+                for (int h = 0; h < 2; ++h)
+                {
+                    const int a = first + 2 * h, b = a + 1;
+                    turnPhase[i][h] = TurnPair::of (turnUnitsOfRadians (voice.twoOperatorPhases[a][i]),
+                                                    b < subVoices ? turnUnitsOfRadians (voice.twoOperatorPhases[b][i])
+                                                                  : 0);
+                }
+            }
+            else
+            {
+                phase[i][0] = stateOf (voice.twoOperatorPhases, 0, i);
+                phase[i][1] = stateOf (voice.twoOperatorPhases, 1, i);
+            }
             previous[i] = FloatQuad::fromHalves (stateOf (voice.twoOperatorPreviousOutputs, 0, i),
                                                  stateOf (voice.twoOperatorPreviousOutputs, 1, i));
         }
@@ -419,6 +438,67 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                 detuneStart[i][h] = halfOf (step.detuneStart[i], h);
                 detuneSlope[i][h] = halfOf (step.detuneSlope[i], h);
             }
+        // The phase steps of a linear step, in whole 2^-48 turns: at a position
+        // p of the step, a + p b, with a and b from the frequencies the
+        // sample-by-sample rule gives at its positions 0 and 32 with the
+        // voice's pitch of the sample; so the steps depend on the sample alone,
+        // not on where a segment begins. Where a frequency of the group would
+        // reach the lowest frequency (or is out of all range), the sample's
+        // steps are its own frequencies instead.
+        const double perTurn = 1.0 / sampleRate;
+        const DoublePair wholeSteps = DoublePair::both (turnSteps);
+        const DoublePair stepsPerHzChange = DoublePair::both (turnSteps / (32.0 * sampleRate));
+        DoublePair factorAt32[2];
+        for (int h = 0; h < 2; ++h)
+            factorAt32[h] = factorStart[h] + factorSlope[h] * DoublePair::both (32.0);
+        auto planLinearSteps = [&] (double pitchNow, int position) {
+            const DoublePair voicePitch = DoublePair::both (pitchNow);
+            const DoublePair lowest = DoublePair::both (0.1), highest = DoublePair::both (1.0e9);
+            DoublePair inRange = lessThan (lowest, highest);
+            DoublePair a[2][2], b[2][2];
+            for (int i = 0; i < 2; ++i)
+                for (int h = 0; h < 2; ++h)
+                {
+                    const DoublePair f0 = detuneStart[i][h] * (voicePitch * factorStart[h]) * ratio[i] + offset[i];
+                    const DoublePair f32 = detuneStart[i][h] * (voicePitch * factorAt32[h]) * ratio[i] + offset[i];
+                    inRange = bothOf (inRange, bothOf (bothOf (greaterThan (f0, lowest), greaterThan (f32, lowest)),
+                                                       bothOf (lessThan (f0, highest), lessThan (f32, highest))));
+                    const DoublePair cycles = f0 * DoublePair::both (perTurn);
+                    a[i][h] = roundedWholePair ((cycles - roundedWholePair (cycles)) * wholeSteps);
+                    b[i][h] = roundedWholePair ((f32 - f0) * stepsPerHzChange);
+                    inRange = bothOf (inRange, lessThan (magnitudeOf (b[i][h]), DoublePair::both (17592186044416.0)));
+                }
+            if (!allLanes (inRange))
+                return false;
+            const DoublePair at = DoublePair::both (static_cast<double> (position));
+            for (int i = 0; i < 2; ++i)
+                for (int h = 0; h < 2; ++h)
+                {
+                    turnStep[i][h] = turnUnitsOfSteps (a[i][h] + at * b[i][h]);
+                    turnChange[i][h] = turnUnitsOfSteps (b[i][h]);
+                }
+            return true;
+        };
+        auto ownSteps = [&] (double pitchNow, int position) {
+            const DoublePair at = DoublePair::both (static_cast<double> (position));
+            for (int h = 0; h < 2; ++h)
+            {
+                const DoublePair pitchHere = DoublePair::both (pitchNow) *
+                                             (position == 0 ? factorStart[h] : factorStart[h] + factorSlope[h] * at);
+                for (int i = 0; i < 2; ++i)
+                {
+                    const DoublePair frequency =
+                        maxOf (detuneStart[i][h] * pitchHere * ratio[i] + offset[i], DoublePair::both (0.1));
+                    DoublePair cycles = frequency * DoublePair::both (perTurn);
+                    cycles = keptWhere (lessThan (magnitudeOf (cycles), DoublePair::both (1.0e12)), cycles);
+                    turnStep[i][h] = turnUnitsOfSteps (roundedWholePair ((cycles - roundedWholePair (cycles)) * wholeSteps));
+                    turnChange[i][h] = TurnPair::zero ();
+                }
+            }
+        };
+        bool planned = false;
+        double plannedPitch = 0.0;
+
         const FloatQuad gainLeft = FloatQuad::fromHalves (
             DoublePair::of (laneOf (voice.twoOperatorLeftGains, 0), laneOf (voice.twoOperatorLeftGains, 1)),
             DoublePair::of (laneOf (voice.twoOperatorLeftGains, 2), laneOf (voice.twoOperatorLeftGains, 3)));
@@ -431,9 +511,20 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             const int stepPosition = step.samplesDone + n;
             const DoublePair position = DoublePair::both (static_cast<double> (stepPosition));
             DoublePair pitch[2];
-            for (int h = 0; h < 2; ++h)
-                pitch[h] = DoublePair::both (segment.pitch[n]) *
-                           (stepPosition == 0 ? factorStart[h] : factorStart[h] + factorSlope[h] * position);
+            if constexpr (linear)
+            {
+                if (!planned || !(segment.pitch[n] == plannedPitch))
+                {
+                    plannedPitch = segment.pitch[n];
+                    planned = planLinearSteps (plannedPitch, stepPosition);
+                    if (!planned)
+                        ownSteps (plannedPitch, stepPosition);
+                }
+            }
+            else
+                for (int h = 0; h < 2; ++h)
+                    pitch[h] = DoublePair::both (segment.pitch[n]) *
+                               (stepPosition == 0 ? factorStart[h] : factorStart[h] + factorSlope[h] * position);
             // Key tracking lowers an operator's level above middle C, by the
             // sub-voice's own pitch.
             FloatQuad keyScale[2] = {FloatQuad::all (1.0f), FloatQuad::all (1.0f)};
@@ -460,32 +551,43 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             {
                 const int i = builtIn ? builtInOrder[s] : step.order[s];
                 DoublePair next[2];
-                for (int h = 0; h < 2; ++h)
+                if constexpr (linear)
                 {
-                    DoublePair detuneNow = detuneStart[i][h];
-                    if constexpr (drifting)
-                        if (stepPosition > 0)
-                            detuneNow = detuneStart[i][h] + detuneSlope[i][h] * position;
-                    const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
-                    next[h] = phase[i][h] + frequency * perHz;
-                }
-                if (anyAtOrAbove (next[0], next[1], k.fourPi))
-                {
-                    for (DoublePair& half : next)
+                    for (int h = 0; h < 2; ++h)
                     {
-                        double lane[2] = {half.lane0 (), half.lane1 ()};
-                        for (double& x : lane)
-                            x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
-                        half = DoublePair::of (lane[0], lane[1]);
+                        turnPhase[i][h] = turnPhase[i][h] + turnStep[i][h];
+                        turnStep[i][h] = turnStep[i][h] + turnChange[i][h];
                     }
                 }
                 else
                 {
-                    next[0] = addWhereAbove (next[0], k.twoPi, k.minusTwoPi);
-                    next[1] = addWhereAbove (next[1], k.twoPi, k.minusTwoPi);
+                    for (int h = 0; h < 2; ++h)
+                    {
+                        DoublePair detuneNow = detuneStart[i][h];
+                        if constexpr (drifting)
+                            if (stepPosition > 0)
+                                detuneNow = detuneStart[i][h] + detuneSlope[i][h] * position;
+                        const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
+                        next[h] = phase[i][h] + frequency * perHz;
+                    }
+                    if (anyAtOrAbove (next[0], next[1], k.fourPi))
+                    {
+                        for (DoublePair& half : next)
+                        {
+                            double lane[2] = {half.lane0 (), half.lane1 ()};
+                            for (double& x : lane)
+                                x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
+                            half = DoublePair::of (lane[0], lane[1]);
+                        }
+                    }
+                    else
+                    {
+                        next[0] = addWhereAbove (next[0], k.twoPi, k.minusTwoPi);
+                        next[1] = addWhereAbove (next[1], k.twoPi, k.minusTwoPi);
+                    }
+                    phase[i][0] = next[0];
+                    phase[i][1] = next[1];
                 }
-                phase[i][0] = next[0];
-                phase[i][1] = next[1];
                 const double base = segment.baseLevel[i][n];
                 if (base == 0.0)
                     continue;
@@ -515,7 +617,12 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                 FloatQuad level = FloatQuad::all (static_cast<float> (base));
                 if constexpr (keyTracking)
                     level = keyScale[i] * level;
-                out[i] = fastSineQuad (FloatQuad::fromHalves (next[0], next[1]) + x) * level;
+                FloatQuad at;
+                if constexpr (linear)
+                    at = radiansQuadOf (turnPhase[i][0], turnPhase[i][1]);
+                else
+                    at = FloatQuad::fromHalves (next[0], next[1]);
+                out[i] = fastSineQuad (at + x) * level;
             }
             previous[0] = out[0];
             previous[1] = out[1];
@@ -528,9 +635,10 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             const FloatQuad r = sum * gainRight;
             sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
             sumRight[n] = g == 0 ? r : sumRight[n] + r;
-            if (keepCentrePhase && g == centreSubVoice / 4)
-                segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
-                                                                 : phase[0][(centreSubVoice % 4) / 2].lane1 ();
+            if constexpr (!linear)
+                if (keepCentrePhase && g == centreSubVoice / 4)
+                    segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
+                                                                     : phase[0][(centreSubVoice % 4) / 2].lane1 ();
         }
 
         for (int i = 0; i < 2; ++i)
@@ -538,11 +646,13 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             {
                 const int a = first + 2 * h, b = a + 1;
                 const DoublePair out = h == 0 ? previous[i].lowHalf () : previous[i].highHalf ();
-                voice.twoOperatorPhases[a][i] = phase[i][h].lane0 ();
+                voice.twoOperatorPhases[a][i] =
+                    linear ? radiansOfTurnUnits (turnPhase[i][h].lane0 ()) : phase[i][h].lane0 ();
                 voice.twoOperatorPreviousOutputs[a][i] = out.lane0 ();
                 if (b < subVoices)
                 {
-                    voice.twoOperatorPhases[b][i] = phase[i][h].lane1 ();
+                    voice.twoOperatorPhases[b][i] =
+                        linear ? radiansOfTurnUnits (turnPhase[i][h].lane1 ()) : phase[i][h].lane1 ();
                     voice.twoOperatorPreviousOutputs[b][i] = out.lane1 ();
                 }
             }
@@ -558,7 +668,6 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
 void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
                                  int length, double sampleRate, bool keepCentrePhase) noexcept
 {
-    const double phasePerHz = 2.0 * pi / sampleRate;
     const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
     const double k350 = voice.caches.smoothing350ms.get (
         {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
@@ -577,9 +686,17 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
             voice.twoOperatorWander[k + 1] = wander.lane1 ();
     }
     const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
+    if (!drifting && !keyTracking && !keepCentrePhase)
+    {
+        if (step.custom)
+            renderTwoOperatorQuads<false, false, false, true> (step, voice, segment, length, sampleRate, false);
+        else
+            renderTwoOperatorQuads<true, false, false, true> (step, voice, segment, length, sampleRate, false);
+        return;
+    }
     auto render = [&] (auto builtIn, auto drift, auto tracking) {
-        renderTwoOperatorQuads<decltype (builtIn)::value, decltype (drift)::value, decltype (tracking)::value> (
-            step, voice, segment, length, phasePerHz, keepCentrePhase);
+        renderTwoOperatorQuads<decltype (builtIn)::value, decltype (drift)::value, decltype (tracking)::value, false> (
+            step, voice, segment, length, sampleRate, keepCentrePhase);
     };
     auto withTracking = [&] (auto builtIn, auto drift) {
         if (keyTracking)
