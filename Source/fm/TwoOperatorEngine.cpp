@@ -80,6 +80,8 @@ struct TwoOperatorSegment
     double left[maxLength];
     double right[maxLength];
     double centrePhase[maxLength];
+    // Whether the sub-voices' sums gave right the very values of left.
+    bool channelsSame;
 };
 
 // Works out a new two-operator control step from the frame of the current sample.
@@ -333,6 +335,17 @@ void advanceTwoOperatorEnvelopesOnly (const EngineSettings& settings, FMVoice& v
     advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, 0x03);
 }
 
+// How many of the next samples (at most most) the envelopes only move along
+// their ramp, as advanceFourOperatorEnvelopesOnRamp moves them: none when a
+// control block is due now; else until the block's countdown runs out (the
+// release seen stays the frame's from the first of them on).
+int samplesOnEnvelopeRamp (const FMVoice& voice, const FMVoiceControlFrame& frame, int most) noexcept
+{
+    if (most <= 0 || fourOperatorEnvelopesDue (voice, frame))
+        return 0;
+    return std::min (most, static_cast<int> (voice.envelopeBlock.countdown));
+}
+
 // The routing amounts of one sample, [from][to], from the smoothed routing.
 void routingAmounts (const TwoOperatorControlStep& step, const FMVoice& voice, double (&amounts)[2][2]) noexcept
 {
@@ -392,6 +405,13 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         }
 
     FloatQuad sumLeft[TwoOperatorSegment::maxLength], sumRight[TwoOperatorSegment::maxLength];
+    // Without width both channels get the same gains, hence the same sums.
+    bool sameGains = true;
+    for (int v = 0; v < subVoices; ++v)
+        sameGains = sameGains && voice.twoOperatorLeftGains[v] == voice.twoOperatorRightGains[v];
+    bool pitchStill = true;
+    for (int n = 1; n < length; ++n)
+        pitchStill = pitchStill && segment.pitch[n] == segment.pitch[0];
     for (int g = 0; g < 2; ++g)
     {
         const int first = 4 * g;
@@ -498,6 +518,18 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         };
         bool planned = false;
         double plannedPitch = 0.0;
+        if constexpr (linear)
+        {
+            // A pitch that stands still over the segment keeps the steps
+            // worked out at its first sample.
+            if (pitchStill)
+            {
+                plannedPitch = segment.pitch[0];
+                planned = planLinearSteps (plannedPitch, step.samplesDone);
+                if (!planned)
+                    ownSteps (plannedPitch, step.samplesDone);
+            }
+        }
 
         const FloatQuad gainLeft = FloatQuad::fromHalves (
             DoublePair::of (laneOf (voice.twoOperatorLeftGains, 0), laneOf (voice.twoOperatorLeftGains, 1)),
@@ -513,7 +545,11 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             DoublePair pitch[2];
             if constexpr (linear)
             {
-                if (!planned || !(segment.pitch[n] == plannedPitch))
+                // Steps of the sample's own frequencies are worked out for
+                // each sample, a line's anew where the pitch moves.
+                const bool due = pitchStill ? !planned && n > 0
+                                            : !planned || !(segment.pitch[n] == plannedPitch);
+                if (due)
                 {
                     plannedPitch = segment.pitch[n];
                     planned = planLinearSteps (plannedPitch, stepPosition);
@@ -632,9 +668,12 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                     sum = sum + out[i];
             sum = sum * carrierScale;
             const FloatQuad l = sum * gainLeft;
-            const FloatQuad r = sum * gainRight;
             sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
-            sumRight[n] = g == 0 ? r : sumRight[n] + r;
+            if (!sameGains)
+            {
+                const FloatQuad r = sum * gainRight;
+                sumRight[n] = g == 0 ? r : sumRight[n] + r;
+            }
             if constexpr (!linear)
                 if (keepCentrePhase && g == centreSubVoice / 4)
                     segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
@@ -658,10 +697,14 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             }
     }
     for (int n = 0; n < length; ++n)
-    {
         segment.left[n] = static_cast<double> (sumLeft[n].sum ());
-        segment.right[n] = static_cast<double> (sumRight[n].sum ());
-    }
+    if (sameGains)
+        for (int n = 0; n < length; ++n)
+            segment.right[n] = segment.left[n];
+    else
+        for (int n = 0; n < length; ++n)
+            segment.right[n] = static_cast<double> (sumRight[n].sum ());
+    segment.channelsSame = sameGains;
 }
 
 // The seven sub-voices over a segment, four at a time (the eighth lane is silent).
@@ -754,6 +797,39 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             const double releasedSamples = voice.samplesSinceRelease + (voice.released ? at : 0);
             if (steady)
             {
+                // The samples where only the envelopes' ramps move: the
+                // segment's values for all of them at once.
+                const int run = samplesOnEnvelopeRamp (voice, frame, limit - n);
+                if (run > 0)
+                {
+                    auto& block = voice.envelopeBlock;
+                    for (int m = n; m < n + run; ++m)
+                    {
+                        const int sampleAt = done + m;
+                        for (int op = 0; op < 4; ++op)
+                        {
+                            frame.envelopeValues[op] = block.current[op];
+                            block.current[op] += block.increment[op];
+                        }
+                        for (int j = 0; j < 2; ++j)
+                            for (int i = 0; i < 2; ++i)
+                                segment.amount[j][i][m] = amounts[j][i];
+                        segment.seconds[m] = (voice.samplesSinceStart + sampleAt) / sampleRate;
+                        segment.pitch[m] = frame.pitch;
+                        segment.modulationScale[m] = frame.modulationScale;
+                        for (int i = 0; i < 2; ++i)
+                            segment.baseLevel[i][m] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
+                                                      (i == 0 ? 1.0 : frame.modulatorLevelScale);
+                        segment.envelope0[m] = frame.envelopeValues[0];
+                        segment.velocity[m] = voice.smoothedVelocity;
+                        segment.pan[m] = voice.pan;
+                    }
+                    block.countdown -= run;
+                    block.releasedSeen = frame.released;
+                    n += run - 1;
+                    length = n + 1;
+                    continue;
+                }
                 advanceTwoOperatorEnvelopesOnly (settings, voice, frame, seconds, releasedSamples, sampleRate);
             }
             else
@@ -789,7 +865,7 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         // the output stage runs the segment at once.
         bool mono = segment.seconds[0] >= 0.002;
         for (int n = 0; n < length && mono; ++n)
-            mono = segment.left[n] == segment.right[n] && segment.pan[n] == segment.pan[0];
+            mono = (segment.channelsSame || segment.left[n] == segment.right[n]) && segment.pan[n] == segment.pan[0];
         if (mono)
         {
             double* inputs = segment.left;
