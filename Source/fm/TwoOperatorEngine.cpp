@@ -411,7 +411,13 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         sameGains = sameGains && voice.twoOperatorLeftGains[v] == voice.twoOperatorRightGains[v];
     bool pitchStill = true;
     for (int n = 1; n < length; ++n)
-        pitchStill = pitchStill && segment.pitch[n] == segment.pitch[0];
+        pitchStill &= segment.pitch[n] == segment.pitch[0];
+    // Operators whose level is 0 over the whole segment.
+    bool silentOver[2] = {false, false};
+    if constexpr (linear)
+        if (pitchStill)
+            for (int i = 0; i < 2; ++i)
+                silentOver[i] = countActing (segment.baseLevel[i], length, 0.0) == 0;
     for (int g = 0; g < 2; ++g)
     {
         const int first = 4 * g;
@@ -530,6 +536,11 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                     ownSteps (plannedPitch, step.samplesDone);
             }
         }
+        // An operator silent over the whole segment on a line's steps is not
+        // rendered: its phases move on at the end by the sum of their steps,
+        // which in whole turn units is exactly what the samples would add.
+        const bool silent[2] = {linear && pitchStill && planned && silentOver[0],
+                                linear && pitchStill && planned && silentOver[1]};
 
         const FloatQuad gainLeft = FloatQuad::fromHalves (
             DoublePair::of (laneOf (voice.twoOperatorLeftGains, 0), laneOf (voice.twoOperatorLeftGains, 1)),
@@ -589,6 +600,8 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                 DoublePair next[2];
                 if constexpr (linear)
                 {
+                    if (silent[i])
+                        continue;
                     for (int h = 0; h < 2; ++h)
                     {
                         turnPhase[i][h] = turnPhase[i][h] + turnStep[i][h];
@@ -678,6 +691,20 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                 if (keepCentrePhase && g == centreSubVoice / 4)
                     segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
                                                                      : phase[0][(centreSubVoice % 4) / 2].lane1 ();
+        }
+        if constexpr (linear)
+        {
+            // sum over n < length of (step + n change)
+            const auto samples = static_cast<uint64_t> (length);
+            const uint64_t changes = samples * (samples - 1) / 2;
+            for (int i = 0; i < 2; ++i)
+                if (silent[i])
+                    for (int h = 0; h < 2; ++h)
+                        turnPhase[i][h] = turnPhase[i][h] +
+                                          TurnPair::of (samples * turnStep[i][h].lane0 () +
+                                                            changes * turnChange[i][h].lane0 (),
+                                                        samples * turnStep[i][h].lane1 () +
+                                                            changes * turnChange[i][h].lane1 ());
         }
 
         for (int i = 0; i < 2; ++i)

@@ -113,6 +113,8 @@ PerNoteValue fixedValue (float v)
 
 const LongNote longNotes[] = {
     {"held still", [] (EngineSettings&) {}},
+    // Operator 2 is not rendered; its phases move on by whole segments.
+    {"operator 2 silent", [] (EngineSettings& s) { s.fourOperator.level[1] = fixedValue (0.0f); }},
     {"spread and detune",
      [] (EngineSettings& s) {
          s.slotActive[EngineSettings::detuneSpreadSlot] = true;
