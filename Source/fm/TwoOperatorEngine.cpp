@@ -418,6 +418,16 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         if (pitchStill)
             for (int i = 0; i < 2; ++i)
                 silentOver[i] = countActing (segment.baseLevel[i], length, 0.0) == 0;
+    // Connections whose amounts stay far inside the float range: a silent
+    // operator's output of 0 read through them adds exactly nothing.
+    bool bounded[2][2] = {};
+    if (silentOver[0] || silentOver[1])
+        for (int s = 0; s < 2; ++s)
+            for (int j = 0; j < 2; ++j)
+            {
+                const int i = builtIn ? (s == 0 ? 1 : 0) : step.order[s];
+                bounded[s][j] = countActing (segment.amount[j][i], length, 1.0e30) == 0;
+            }
     for (int g = 0; g < 2; ++g)
     {
         const int first = 4 * g;
@@ -541,6 +551,15 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         // which in whole turn units is exactly what the samples would add.
         const bool silent[2] = {linear && pitchStill && planned && silentOver[0],
                                 linear && pitchStill && planned && silentOver[1]};
+        // A silent operator's output of this sample is 0 (that of the sample
+        // before is 0 too, but not at the segment's first sample).
+        int8_t groupActing[2][2];
+        for (int s = 0; s < 2; ++s)
+            for (int j = 0; j < 2; ++j)
+            {
+                const bool readsPrevious = builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j];
+                groupActing[s][j] = silent[j] && !readsPrevious && bounded[s][j] ? int8_t {never} : acting[s][j];
+            }
 
         const FloatQuad gainLeft = FloatQuad::fromHalves (
             DoublePair::of (laneOf (voice.twoOperatorLeftGains, 0), laneOf (voice.twoOperatorLeftGains, 1)),
@@ -549,148 +568,202 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             DoublePair::of (laneOf (voice.twoOperatorRightGains, 0), laneOf (voice.twoOperatorRightGains, 1)),
             DoublePair::of (laneOf (voice.twoOperatorRightGains, 2), laneOf (voice.twoOperatorRightGains, 3)));
 
-        for (int n = 0; n < length; ++n)
-        {
-            const int stepPosition = step.samplesDone + n;
-            const DoublePair position = DoublePair::both (static_cast<double> (stepPosition));
-            DoublePair pitch[2];
-            if constexpr (linear)
+        // One operator heard, fed by nothing, beside a silent one: its samples
+        // alone, with the very operations of the loop below.
+        int heard = -1;
+        if constexpr (linear)
+            if (silent[0] != silent[1])
             {
-                // Steps of the sample's own frequencies are worked out for
-                // each sample, a line's anew where the pitch moves.
-                const bool due = pitchStill ? !planned && n > 0
-                                            : !planned || !(segment.pitch[n] == plannedPitch);
-                if (due)
-                {
-                    plannedPitch = segment.pitch[n];
-                    planned = planLinearSteps (plannedPitch, stepPosition);
-                    if (!planned)
-                        ownSteps (plannedPitch, stepPosition);
-                }
+                const int a = silent[0] ? 1 : 0;
+                const int sa = (builtIn ? builtInOrder[0] : step.order[0]) == a ? 0 : 1;
+                if (groupActing[sa][0] == never && groupActing[sa][1] == never)
+                    heard = a;
             }
-            else
-                for (int h = 0; h < 2; ++h)
-                    pitch[h] = DoublePair::both (segment.pitch[n]) *
-                               (stepPosition == 0 ? factorStart[h] : factorStart[h] + factorSlope[h] * position);
-            // Key tracking lowers an operator's level above middle C, by the
-            // sub-voice's own pitch.
-            FloatQuad keyScale[2] = {FloatQuad::all (1.0f), FloatQuad::all (1.0f)};
-            if constexpr (keyTracking)
+        if constexpr (linear)
+            if (heard >= 0)
             {
-                const double lanePitch[4] = {pitch[0].lane0 (), pitch[0].lane1 (), pitch[1].lane0 (),
-                                             pitch[1].lane1 ()};
-                double scales[2][4];
-                for (int lane = 0; lane < 4; ++lane)
+                const int a = heard;
+                TurnPair low = turnPhase[a][0], high = turnPhase[a][1];
+                TurnPair lowStep = turnStep[a][0], highStep = turnStep[a][1];
+                const TurnPair lowChange = turnChange[a][0], highChange = turnChange[a][1];
+                FloatQuad last = FloatQuad::zero ();
+                for (int n = 0; n < length; ++n)
                 {
-                    const double octaves = std::max (std::log2 (std::max (lanePitch[lane], 1.0) / middleCHz), 0.0);
+                    low = low + lowStep;
+                    lowStep = lowStep + lowChange;
+                    high = high + highStep;
+                    highStep = highStep + highChange;
+                    const double base = segment.baseLevel[a][n];
+                    FloatQuad out[2] = {FloatQuad::zero (), FloatQuad::zero ()};
+                    if (!(base == 0.0))
+                        out[a] = fastSineQuad (radiansQuadOf (low, high) + FloatQuad::zero ()) *
+                                 FloatQuad::all (static_cast<float> (base));
+                    last = out[a];
+                    FloatQuad sum = FloatQuad::zero ();
                     for (int i = 0; i < 2; ++i)
-                        scales[i][lane] = (octaves > 0.0 && step.keyTrack[i] != 0.0)
-                                              ? std::pow (2.0, -octaves * step.keyTrack[i])
-                                              : 1.0;
+                        if (carrier[i])
+                            sum = sum + out[i];
+                    sum = sum * carrierScale;
+                    const FloatQuad l = sum * gainLeft;
+                    sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
+                    if (!sameGains)
+                    {
+                        const FloatQuad r = sum * gainRight;
+                        sumRight[n] = g == 0 ? r : sumRight[n] + r;
+                    }
                 }
-                for (int i = 0; i < 2; ++i)
-                    keyScale[i] = FloatQuad::fromHalves (DoublePair::of (scales[i][0], scales[i][1]),
-                                                         DoublePair::of (scales[i][2], scales[i][3]));
+                turnPhase[a][0] = low;
+                turnPhase[a][1] = high;
+                turnStep[a][0] = lowStep;
+                turnStep[a][1] = highStep;
+                previous[a] = last;
+                previous[1 - a] = FloatQuad::zero ();
             }
-            FloatQuad out[2] = {FloatQuad::zero (), FloatQuad::zero ()};
-#pragma GCC unroll 2
-            for (int s = 0; s < 2; ++s)
+        if (heard < 0)
+        {
+            for (int n = 0; n < length; ++n)
             {
-                const int i = builtIn ? builtInOrder[s] : step.order[s];
-                DoublePair next[2];
+                const int stepPosition = step.samplesDone + n;
+                const DoublePair position = DoublePair::both (static_cast<double> (stepPosition));
+                DoublePair pitch[2];
                 if constexpr (linear)
                 {
-                    if (silent[i])
-                        continue;
-                    for (int h = 0; h < 2; ++h)
+                    // Steps of the sample's own frequencies are worked out for
+                    // each sample, a line's anew where the pitch moves.
+                    const bool due = pitchStill ? !planned && n > 0
+                                                : !planned || !(segment.pitch[n] == plannedPitch);
+                    if (due)
                     {
-                        turnPhase[i][h] = turnPhase[i][h] + turnStep[i][h];
-                        turnStep[i][h] = turnStep[i][h] + turnChange[i][h];
+                        plannedPitch = segment.pitch[n];
+                        planned = planLinearSteps (plannedPitch, stepPosition);
+                        if (!planned)
+                            ownSteps (plannedPitch, stepPosition);
                     }
                 }
                 else
-                {
                     for (int h = 0; h < 2; ++h)
+                        pitch[h] = DoublePair::both (segment.pitch[n]) *
+                                   (stepPosition == 0 ? factorStart[h] : factorStart[h] + factorSlope[h] * position);
+                // Key tracking lowers an operator's level above middle C, by the
+                // sub-voice's own pitch.
+                FloatQuad keyScale[2] = {FloatQuad::all (1.0f), FloatQuad::all (1.0f)};
+                if constexpr (keyTracking)
+                {
+                    const double lanePitch[4] = {pitch[0].lane0 (), pitch[0].lane1 (), pitch[1].lane0 (),
+                                                 pitch[1].lane1 ()};
+                    double scales[2][4];
+                    for (int lane = 0; lane < 4; ++lane)
                     {
-                        DoublePair detuneNow = detuneStart[i][h];
-                        if constexpr (drifting)
-                            if (stepPosition > 0)
-                                detuneNow = detuneStart[i][h] + detuneSlope[i][h] * position;
-                        const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
-                        next[h] = phase[i][h] + frequency * perHz;
+                        const double octaves = std::max (std::log2 (std::max (lanePitch[lane], 1.0) / middleCHz), 0.0);
+                        for (int i = 0; i < 2; ++i)
+                            scales[i][lane] = (octaves > 0.0 && step.keyTrack[i] != 0.0)
+                                                  ? std::pow (2.0, -octaves * step.keyTrack[i])
+                                                  : 1.0;
                     }
-                    if (anyAtOrAbove (next[0], next[1], k.fourPi))
+                    for (int i = 0; i < 2; ++i)
+                        keyScale[i] = FloatQuad::fromHalves (DoublePair::of (scales[i][0], scales[i][1]),
+                                                             DoublePair::of (scales[i][2], scales[i][3]));
+                }
+                FloatQuad out[2] = {FloatQuad::zero (), FloatQuad::zero ()};
+#pragma GCC unroll 2
+                for (int s = 0; s < 2; ++s)
+                {
+                    const int i = builtIn ? builtInOrder[s] : step.order[s];
+                    DoublePair next[2];
+                    if constexpr (linear)
                     {
-                        for (DoublePair& half : next)
+                        if (silent[i])
+                            continue;
+                        for (int h = 0; h < 2; ++h)
                         {
-                            double lane[2] = {half.lane0 (), half.lane1 ()};
-                            for (double& x : lane)
-                                x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
-                            half = DoublePair::of (lane[0], lane[1]);
+                            turnPhase[i][h] = turnPhase[i][h] + turnStep[i][h];
+                            turnStep[i][h] = turnStep[i][h] + turnChange[i][h];
                         }
                     }
                     else
                     {
-                        next[0] = addWhereAbove (next[0], k.twoPi, k.minusTwoPi);
-                        next[1] = addWhereAbove (next[1], k.twoPi, k.minusTwoPi);
+                        for (int h = 0; h < 2; ++h)
+                        {
+                            DoublePair detuneNow = detuneStart[i][h];
+                            if constexpr (drifting)
+                                if (stepPosition > 0)
+                                    detuneNow = detuneStart[i][h] + detuneSlope[i][h] * position;
+                            const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
+                            next[h] = phase[i][h] + frequency * perHz;
+                        }
+                        if (anyAtOrAbove (next[0], next[1], k.fourPi))
+                        {
+                            for (DoublePair& half : next)
+                            {
+                                double lane[2] = {half.lane0 (), half.lane1 ()};
+                                for (double& x : lane)
+                                    x = x >= 2.0 * twoPi ? std::fmod (x, twoPi) : (x > twoPi ? x - twoPi : x);
+                                half = DoublePair::of (lane[0], lane[1]);
+                            }
+                        }
+                        else
+                        {
+                            next[0] = addWhereAbove (next[0], k.twoPi, k.minusTwoPi);
+                            next[1] = addWhereAbove (next[1], k.twoPi, k.minusTwoPi);
+                        }
+                        phase[i][0] = next[0];
+                        phase[i][1] = next[1];
                     }
-                    phase[i][0] = next[0];
-                    phase[i][1] = next[1];
-                }
-                const double base = segment.baseLevel[i][n];
-                if (base == 0.0)
-                    continue;
+                    const double base = segment.baseLevel[i][n];
+                    if (base == 0.0)
+                        continue;
 
-                FloatQuad x = FloatQuad::zero ();
+                    FloatQuad x = FloatQuad::zero ();
 #pragma GCC unroll 2
-                for (int j = 0; j < 2; ++j)
-                {
-                    if (acting[s][j] == never)
-                        continue;
-                    const double amount = segment.amount[j][i][n];
-                    if (acting[s][j] == sometimes && std::abs (amount) <= 0.000001)
-                        continue;
-                    const FloatQuad y =
-                        (builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j]) ? previous[j] : out[j];
-                    if (builtIn ? builtInSelf[s][j] : step.termSelf[s][j])
+                    for (int j = 0; j < 2; ++j)
                     {
-                        const DoublePair amountPair = DoublePair::both (amount);
-                        x = x + FloatQuad::fromHalves (tanhPair (y.lowHalf () * amountPair),
-                                                       tanhPair (y.highHalf () * amountPair));
+                        if (groupActing[s][j] == never)
+                            continue;
+                        const double amount = segment.amount[j][i][n];
+                        if (groupActing[s][j] == sometimes && std::abs (amount) <= 0.000001)
+                            continue;
+                        const FloatQuad y =
+                            (builtIn ? builtInPrevious[s][j] : step.termPrevious[s][j]) ? previous[j] : out[j];
+                        if (builtIn ? builtInSelf[s][j] : step.termSelf[s][j])
+                        {
+                            const DoublePair amountPair = DoublePair::both (amount);
+                            x = x + FloatQuad::fromHalves (tanhPair (y.lowHalf () * amountPair),
+                                                           tanhPair (y.highHalf () * amountPair));
+                        }
+                        else
+                        {
+                            x = x + y * FloatQuad::all (static_cast<float> (amount * segment.modulationScale[n]));
+                        }
                     }
+                    FloatQuad level = FloatQuad::all (static_cast<float> (base));
+                    if constexpr (keyTracking)
+                        level = keyScale[i] * level;
+                    FloatQuad at;
+                    if constexpr (linear)
+                        at = radiansQuadOf (turnPhase[i][0], turnPhase[i][1]);
                     else
-                    {
-                        x = x + y * FloatQuad::all (static_cast<float> (amount * segment.modulationScale[n]));
-                    }
+                        at = FloatQuad::fromHalves (next[0], next[1]);
+                    out[i] = fastSineQuad (at + x) * level;
                 }
-                FloatQuad level = FloatQuad::all (static_cast<float> (base));
-                if constexpr (keyTracking)
-                    level = keyScale[i] * level;
-                FloatQuad at;
-                if constexpr (linear)
-                    at = radiansQuadOf (turnPhase[i][0], turnPhase[i][1]);
-                else
-                    at = FloatQuad::fromHalves (next[0], next[1]);
-                out[i] = fastSineQuad (at + x) * level;
+                previous[0] = out[0];
+                previous[1] = out[1];
+                FloatQuad sum = FloatQuad::zero ();
+                for (int i = 0; i < 2; ++i)
+                    if (carrier[i])
+                        sum = sum + out[i];
+                sum = sum * carrierScale;
+                const FloatQuad l = sum * gainLeft;
+                sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
+                if (!sameGains)
+                {
+                    const FloatQuad r = sum * gainRight;
+                    sumRight[n] = g == 0 ? r : sumRight[n] + r;
+                }
+                if constexpr (!linear)
+                    if (keepCentrePhase && g == centreSubVoice / 4)
+                        segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
+                                                                         : phase[0][(centreSubVoice % 4) / 2].lane1 ();
             }
-            previous[0] = out[0];
-            previous[1] = out[1];
-            FloatQuad sum = FloatQuad::zero ();
-            for (int i = 0; i < 2; ++i)
-                if (carrier[i])
-                    sum = sum + out[i];
-            sum = sum * carrierScale;
-            const FloatQuad l = sum * gainLeft;
-            sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
-            if (!sameGains)
-            {
-                const FloatQuad r = sum * gainRight;
-                sumRight[n] = g == 0 ? r : sumRight[n] + r;
-            }
-            if constexpr (!linear)
-                if (keepCentrePhase && g == centreSubVoice / 4)
-                    segment.centrePhase[n] = centreSubVoice % 2 == 0 ? phase[0][(centreSubVoice % 4) / 2].lane0 ()
-                                                                     : phase[0][(centreSubVoice % 4) / 2].lane1 ();
         }
         if constexpr (linear)
         {
@@ -891,8 +964,16 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         // Both channels the same (no width), pan and clock past the start fade:
         // the output stage runs the segment at once.
         bool mono = segment.seconds[0] >= 0.002;
-        for (int n = 0; n < length && mono; ++n)
-            mono = (segment.channelsSame || segment.left[n] == segment.right[n]) && segment.pan[n] == segment.pan[0];
+        if (mono)
+        {
+            bool same = true;
+            for (int n = 0; n < length; ++n)
+                same &= segment.pan[n] == segment.pan[0];
+            if (!segment.channelsSame)
+                for (int n = 0; n < length; ++n)
+                    same &= segment.left[n] == segment.right[n];
+            mono = same;
+        }
         if (mono)
         {
             double* inputs = segment.left;
