@@ -82,6 +82,39 @@ struct TwoOperatorSegment
     double centrePhase[maxLength];
     // Whether the sub-voices' sums gave right the very values of left.
     bool channelsSame;
+    // Tallies taken while the segment is filled: per connection [from][to]
+    // the samples whose amount acts (magnitude above 1e-6, or NaN) and those
+    // whose amount is huge (above 1e30, or NaN); per operator the samples at
+    // level 0; whether the pitch and the pan stand still over the segment.
+    int actingCount[2][2];
+    int hugeCount[2][2];
+    int zeroLevels[2];
+    bool pitchStill;
+    bool panStill;
+
+    void beginTallies () noexcept
+    {
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+                actingCount[j][i] = hugeCount[j][i] = 0;
+        zeroLevels[0] = zeroLevels[1] = 0;
+        pitchStill = panStill = true;
+    }
+    // Samples n to n + count - 1 with the same amounts, pitch and pan (the
+    // levels are tallied by the caller).
+    void tally (const double (&amounts)[2][2], int n, int count) noexcept
+    {
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i)
+            {
+                const double magnitude = std::abs (amounts[j][i]);
+                actingCount[j][i] += magnitude <= 0.000001 ? 0 : count;
+                hugeCount[j][i] += magnitude <= 1.0e30 ? 0 : count;
+            }
+        if (n > 0)
+            pitchStill = pitchStill && pitch[n] == pitch[0];
+        panStill = panStill && pan[n] == pan[0];
+    }
 };
 
 // Works out a new two-operator control step from the frame of the current sample.
@@ -400,7 +433,7 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
         for (int j = 0; j < 2; ++j)
         {
             const int i = builtIn ? (s == 0 ? 1 : 0) : step.order[s];
-            const int count = countActing (segment.amount[j][i], length, 0.000001);
+            const int count = segment.actingCount[j][i];
             acting[s][j] = count == 0 ? never : (count == length ? always : sometimes);
         }
 
@@ -409,15 +442,13 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
     bool sameGains = true;
     for (int v = 0; v < subVoices; ++v)
         sameGains = sameGains && voice.twoOperatorLeftGains[v] == voice.twoOperatorRightGains[v];
-    bool pitchStill = true;
-    for (int n = 1; n < length; ++n)
-        pitchStill &= segment.pitch[n] == segment.pitch[0];
+    const bool pitchStill = segment.pitchStill;
     // Operators whose level is 0 over the whole segment.
     bool silentOver[2] = {false, false};
     if constexpr (linear)
         if (pitchStill)
             for (int i = 0; i < 2; ++i)
-                silentOver[i] = countActing (segment.baseLevel[i], length, 0.0) == 0;
+                silentOver[i] = segment.zeroLevels[i] == length;
     // Connections whose amounts stay far inside the float range: a silent
     // operator's output of 0 read through them adds exactly nothing.
     bool bounded[2][2] = {};
@@ -426,7 +457,7 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
             for (int j = 0; j < 2; ++j)
             {
                 const int i = builtIn ? (s == 0 ? 1 : 0) : step.order[s];
-                bounded[s][j] = countActing (segment.amount[j][i], length, 1.0e30) == 0;
+                bounded[s][j] = segment.hugeCount[j][i] == 0;
             }
     for (int g = 0; g < 2; ++g)
     {
@@ -527,7 +558,8 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                         maxOf (detuneStart[i][h] * pitchHere * ratio[i] + offset[i], DoublePair::both (0.1));
                     DoublePair cycles = frequency * DoublePair::both (perTurn);
                     cycles = keptWhere (lessThan (magnitudeOf (cycles), DoublePair::both (1.0e12)), cycles);
-                    turnStep[i][h] = turnUnitsOfSteps (roundedWholePair ((cycles - roundedWholePair (cycles)) * wholeSteps));
+                    turnStep[i][h] =
+                        turnUnitsOfSteps (roundedWholePair ((cycles - roundedWholePair (cycles)) * wholeSteps));
                     turnChange[i][h] = TurnPair::zero ();
                 }
             }
@@ -688,7 +720,8 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                             if constexpr (drifting)
                                 if (stepPosition > 0)
                                     detuneNow = detuneStart[i][h] + detuneSlope[i][h] * position;
-                            const DoublePair frequency = maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
+                            const DoublePair frequency =
+                                maxOf (detuneNow * pitch[h] * ratio[i] + offset[i], k.lowestHz);
                             next[h] = phase[i][h] + frequency * perHz;
                         }
                         if (anyAtOrAbove (next[0], next[1], k.fourPi))
@@ -890,6 +923,7 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         int limit = 1;
         bool steady = false;
         double amounts[2][2] = {};
+        segment.beginTallies ();
         for (int n = 0; n < limit; ++n)
         {
             const int at = done + n;
@@ -918,12 +952,16 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
                         segment.pitch[m] = frame.pitch;
                         segment.modulationScale[m] = frame.modulationScale;
                         for (int i = 0; i < 2; ++i)
+                        {
                             segment.baseLevel[i][m] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
                                                       (i == 0 ? 1.0 : frame.modulatorLevelScale);
+                            segment.zeroLevels[i] += segment.baseLevel[i][m] == 0.0 ? 1 : 0;
+                        }
                         segment.envelope0[m] = frame.envelopeValues[0];
                         segment.velocity[m] = voice.smoothedVelocity;
                         segment.pan[m] = voice.pan;
                     }
+                    segment.tally (amounts, n, run);
                     block.countdown -= run;
                     block.releasedSeen = frame.released;
                     n += run - 1;
@@ -939,8 +977,8 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
                 routingAmounts (step, voice, amounts);
             }
             if (n == 0)
-                limit = std::min ({step.countdown, numSamples - done, static_cast<int> (voice.twoOperatorWanderCountdown),
-                                   TwoOperatorSegment::maxLength});
+                limit = std::min ({step.countdown, numSamples - done,
+                                   static_cast<int> (voice.twoOperatorWanderCountdown), TwoOperatorSegment::maxLength});
             for (int j = 0; j < 2; ++j)
                 for (int i = 0; i < 2; ++i)
                     segment.amount[j][i][n] = amounts[j][i];
@@ -948,11 +986,15 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             segment.pitch[n] = frame.pitch;
             segment.modulationScale[n] = frame.modulationScale;
             for (int i = 0; i < 2; ++i)
+            {
                 segment.baseLevel[i][n] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
                                           (i == 0 ? 1.0 : frame.modulatorLevelScale);
+                segment.zeroLevels[i] += segment.baseLevel[i][n] == 0.0 ? 1 : 0;
+            }
             segment.envelope0[n] = frame.envelopeValues[0];
             segment.velocity[n] = voice.smoothedVelocity;
             segment.pan[n] = voice.pan;
+            segment.tally (amounts, n, 1);
             length = n + 1;
         }
         step.countdown -= length;
@@ -966,9 +1008,7 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         bool mono = segment.seconds[0] >= 0.002;
         if (mono)
         {
-            bool same = true;
-            for (int n = 0; n < length; ++n)
-                same &= segment.pan[n] == segment.pan[0];
+            bool same = segment.panStill;
             if (!segment.channelsSame)
                 for (int n = 0; n < length; ++n)
                     same &= segment.left[n] == segment.right[n];

@@ -63,8 +63,8 @@ TEST (TwoOperatorTurnPhases, ComeBackFromRadiansUnchanged)
 {
     // Edges (a step on either side of no turn and of half a turn) and
     // scattered values, all whole 2^-48 turns.
-    uint64_t values[64] = {0, smallestStep, 0 - smallestStep, halfTurn, halfTurn - smallestStep, halfTurn + smallestStep,
-                           quarterTurn, 3 * quarterTurn};
+    uint64_t values[64] = {0,           smallestStep,   0 - smallestStep, halfTurn, halfTurn - smallestStep,
+                           halfTurn + smallestStep, quarterTurn, 3 * quarterTurn};
     uint64_t x = 0x9E3779B97F4A7C15ull;
     for (int k = 8; k < 64; ++k)
     {
