@@ -227,9 +227,15 @@ void beginTwoOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoi
     // sub-voices (rounded as it always was), whichever samples the step gets.
     const double k350 = voice.caches.smoothing350ms.get (
         {sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (wanderSeconds * sampleRate)); });
+    // (1 - k350)^(length - 1), by squaring.
     double decay = 1.0;
-    for (int n = 1; n < length; ++n)
-        decay *= 1.0 - k350;
+    double power = 1.0 - k350;
+    for (int e = length - 1; e > 0; e >>= 1)
+    {
+        if ((e & 1) != 0)
+            decay *= power;
+        power *= power;
+    }
     const double lastSeconds = (std::round (seconds * sampleRate) + (length - 1)) / sampleRate;
     const double last = static_cast<double> (length - 1);
     for (int k = 0; k < 8; ++k)
@@ -626,15 +632,17 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
                     high = high + highStep;
                     highStep = highStep + highChange;
                     const double base = segment.baseLevel[a][n];
-                    FloatQuad out[2] = {FloatQuad::zero (), FloatQuad::zero ()};
+                    FloatQuad out = FloatQuad::zero ();
                     if (!(base == 0.0))
-                        out[a] = fastSineQuad (radiansQuadOf (low, high) + FloatQuad::zero ()) *
-                                 FloatQuad::all (static_cast<float> (base));
-                    last = out[a];
+                        out = fastSineQuad (radiansQuadOf (low, high) + FloatQuad::zero ()) *
+                              FloatQuad::all (static_cast<float> (base));
+                    last = out;
+                    // The carriers in operator order, the silent one's output 0.
                     FloatQuad sum = FloatQuad::zero ();
-                    for (int i = 0; i < 2; ++i)
-                        if (carrier[i])
-                            sum = sum + out[i];
+                    if (carrier[0])
+                        sum = sum + (a == 0 ? out : FloatQuad::zero ());
+                    if (carrier[1])
+                        sum = sum + (a == 1 ? out : FloatQuad::zero ());
                     sum = sum * carrierScale;
                     const FloatQuad l = sum * gainLeft;
                     sumLeft[n] = g == 0 ? l : sumLeft[n] + l;
