@@ -849,8 +849,10 @@ void renderTwoOperatorQuads (const TwoOperatorControlStep& step, FMVoice& voice,
 }
 
 // The seven sub-voices over a segment, four at a time (the eighth lane is silent).
+// With vibrato the pitch moves every sample: the line's steps would be worked
+// out anew each sample, so the double phases are cheaper there.
 void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& voice, TwoOperatorSegment& segment,
-                                 int length, double sampleRate, bool keepCentrePhase) noexcept
+                                 int length, double sampleRate, bool keepCentrePhase, bool vibrato) noexcept
 {
     const bool keyTracking = step.keyTrack[0] != 0.0 || step.keyTrack[1] != 0.0;
     const double k350 = voice.caches.smoothing350ms.get (
@@ -870,7 +872,7 @@ void renderTwoOperatorSubVoices (const TwoOperatorControlStep& step, FMVoice& vo
             voice.twoOperatorWander[k + 1] = wander.lane1 ();
     }
     const bool drifting = step.drift[0] > 0.0 || step.drift[1] > 0.0;
-    if (!drifting && !keyTracking && !keepCentrePhase)
+    if (!drifting && !keyTracking && !keepCentrePhase && !vibrato)
     {
         if (step.custom)
             renderTwoOperatorQuads<false, false, false, true> (step, voice, segment, length, sampleRate, false);
@@ -1008,7 +1010,9 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         step.countdown -= length;
         voice.twoOperatorWanderCountdown -= length;
 
-        renderTwoOperatorSubVoices (step, voice, segment, length, sampleRate, step.pwm > 0.0);
+        const int vibratoSlot = EngineSettings::vibratoSlot;
+        renderTwoOperatorSubVoices (step, voice, segment, length, sampleRate, step.pwm > 0.0,
+                                    settings.slotHasPerNoteFlag (vibratoSlot) || settings.slotActive[vibratoSlot]);
         step.samplesDone += length;
 
         // Both channels the same (no width), pan and clock past the start fade:

@@ -102,6 +102,7 @@ struct LongNote
 {
     const char* name;
     void (*shape) (EngineSettings&);
+    double glideToHz = 0.0; // a glide to this pitch from the start, if not 0
 };
 
 PerNoteValue fixedValue (float v)
@@ -122,11 +123,14 @@ const LongNote longNotes[] = {
          s.fourOperator.detune[1] = fixedValue (9.0f);
          s.fourOperator.ratio[1] = fixedValue (3.5f);
      }},
-    {"vibrato",
+    // The pitch moves every sample for seconds: the steps are worked out
+    // anew each sample.
+    {"long glide",
      [] (EngineSettings& s) {
-         s.slotActive[EngineSettings::vibratoSlot] = true;
-         s.slotTarget[EngineSettings::vibratoSlot] = 60.0f;
-     }},
+         s.glideEnabled = true;
+         s.glideSeconds = 8.0f;
+     },
+     330.0},
 };
 } // namespace
 
@@ -149,6 +153,8 @@ TEST (TwoOperatorTurnPhases, StayOnTheDoublePhasesOverALongNote)
         FMVoice a, b;
         startNote (a, 57, 100, 1.0, 777u);
         startNote (b, 57, 100, 1.0, 777u);
+        if (note.glideToHz > 0.0)
+            a.targetFrequency = b.targetFrequency = note.glideToHz;
         float left[64], right[64];
         constexpr int total = static_cast<int> (30.0 * rate);
         for (int done = 0; done < total; done += 64)
