@@ -47,14 +47,13 @@ inline int countActing (const double* values, int length, double limit) noexcept
 {
     const __m128d magnitudeMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
     const __m128d bound = _mm_set1_pd (limit);
-    int count = 0;
+    // Each acting lane's mask is -1: subtracting the masks counts them.
+    __m128i counts = _mm_setzero_si128 ();
     int n = 0;
     for (; n + 1 < length; n += 2)
-    {
-        const int bits =
-            _mm_movemask_pd (_mm_cmpnle_pd (_mm_and_pd (_mm_loadu_pd (values + n), magnitudeMask), bound));
-        count += (bits & 1) + (bits >> 1);
-    }
+        counts = _mm_sub_epi64 (
+            counts, _mm_castpd_si128 (_mm_cmpnle_pd (_mm_and_pd (_mm_loadu_pd (values + n), magnitudeMask), bound)));
+    int count = static_cast<int> (_mm_cvtsi128_si64 (counts) + _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (counts, counts)));
     if (n < length)
         count += std::abs (values[n]) <= limit ? 0 : 1;
     return count;

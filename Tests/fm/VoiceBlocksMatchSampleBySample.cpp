@@ -105,6 +105,22 @@ const Sound sounds[] = {
          plan.carrierMask = 0x03;
          s.twoOperatorPlan = plan;
      }},
+    // Phases in turn units whose steps are worked out anew each sample while
+    // the vibrato moves the pitch.
+    {"two operators, vibrato, spread, detune", 2,
+     [] (EngineSettings& s) {
+         twoOperatorBase (s);
+         useSlot (s, EngineSettings::vibratoSlot, 60.0f);
+         useSlot (s, EngineSettings::detuneSpreadSlot, 40.0f);
+         s.fourOperator.detune[1] = fixedValue (7.0f);
+     }},
+    // Operator 2 held at the lowest frequency by its offset until the glide
+    // lifts the note above it.
+    {"two operators, offset to the lowest frequency", 2,
+     [] (EngineSettings& s) {
+         twoOperatorBase (s);
+         s.fourOperator.offsetHz[1] = fixedValue (-445.0f);
+     }},
     {"four operators, default sound", 4, [] (EngineSettings&) {}},
     {"four operators, vibrato and spread", 4,
      [] (EngineSettings& s) {
