@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo
 {
 namespace
@@ -21,6 +25,8 @@ PitchCorrectionVocoder::PitchCorrectionVocoder ()
     for (int n = 0; n < frameSize; ++n)
         window[(size_t)n] = (float)(0.5 - 0.5 * std::cos (twoPi * (double)n / (double)(frameSize - 1)));
     std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
+    for (int k = 0; k < binCount; ++k)
+        expectedAdvance[(size_t)k] = (double)k * halfPi;
 }
 
 void PitchCorrectionVocoder::reset () noexcept
@@ -30,6 +36,8 @@ void PitchCorrectionVocoder::reset () noexcept
     std::fill (previousPhase.begin (), previousPhase.end (), 0.0);
     std::fill (synthesisPhase.begin (), synthesisPhase.end (), 0.0);
     std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
+    std::fill (magnitudeSum.begin (), magnitudeSum.end (), 0.0);
+    std::fill (frequencySum.begin (), frequencySum.end (), 0.0);
     writePosition = readPosition = 0;
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
@@ -90,12 +98,44 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
     for (int k = 0; k < binCount; ++k)
     {
         const float m = binMagnitude[(size_t)k];
-        const double phase = spectralMath::atan2 ((double)spectrumIm[(size_t)k], (double)spectrumRe[(size_t)k]);
-        const double deviation = phaseMath::wrapToPi (phase - previousPhase[(size_t)k] - (double)k * halfPi);
-        previousPhase[(size_t)k] = phase;
-        trueBin[(size_t)k] = (double)k + deviation / halfPi;
         sum += m;
         maximum = std::max (maximum, m);
+    }
+    {
+        const float* re = spectrumRe.data ();
+        const float* im = spectrumIm.data ();
+        double* previous = previousPhase.data ();
+        double* trueOut = trueBin.data ();
+        const double* advance = expectedAdvance.data ();
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
+        const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+        const __m128d quarterTurn = _mm_set1_pd (halfPi);
+        for (; k + 1 < binCount; k += 2)
+        {
+            const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
+            const __m128d x0 = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
+            const __m128d phase = spectralMath::atan2Pair (y, x0);
+            __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (previous + k)), _mm_loadu_pd (advance + k));
+            // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
+            const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
+            x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
+            const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
+            x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
+                                              spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
+            _mm_storeu_pd (previous + k, phase);
+            const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
+            _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
+        }
+#endif
+        for (; k < binCount; ++k)
+        {
+            const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
+            const double deviation = phaseMath::wrapToPi (phase - previous[k] - advance[k]);
+            previous[k] = phase;
+            trueOut[k] = (double)k + deviation / halfPi;
+        }
     }
 
     // Up to twelve peaks; a full list keeps the strongest (a tie does not displace).
@@ -142,8 +182,8 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
     const bool pulled = !transient && peaksFound > 0;
     int above = 0; // first of byBin whose bin is at or above k
 
-    // magnitudeSum and frequencySum are all zero here: the loop after this
-    // one clears each bin once it has used it.
+    // magnitudeSum and frequencySum are all zero here: the synthesis clears
+    // each bin once it has used it.
     const double a = 0.08 + 0.85 * (double)glide;
     for (int k = 0; k < binCount; ++k)
     {
@@ -181,38 +221,63 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         frequencySum[(size_t)j] += ratio * trueBin[(size_t)k] * m;
     }
 
-    for (int j = 0; j < binCount; ++j)
-    {
-        const double m = magnitudeSum[(size_t)j];
-        const double frequency = frequencySum[(size_t)j];
-        magnitudeSum[(size_t)j] = frequencySum[(size_t)j] = 0.0;
-        if (m <= 1e-8)
-        {
-            outputMagnitude[(size_t)j] = 0.0;
-            continue;
-        }
-        synthesisPhase[(size_t)j] += frequency / std::max (m, 1e-8) * halfPi;
-        outputMagnitude[(size_t)j] = m;
-        outputPhase[(size_t)j] = synthesisPhase[(size_t)j];
-    }
     synthesisPending = true;
 }
 
 void PitchCorrectionVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
-    for (int j = 0; j < binCount; ++j)
+    double* amountOf = magnitudeSum.data ();
+    double* frequencyOf = frequencySum.data ();
+    double* phaseOf = synthesisPhase.data ();
+    float* re = spectrumRe.data ();
+    float* im = spectrumIm.data ();
+    int j = 0;
+#if defined(__SSE2__)
     {
-        const double m = outputMagnitude[(size_t)j];
-        if (m == 0.0)
+        const __m128d floor = _mm_set1_pd (1e-8), quarterTurn = _mm_set1_pd (halfPi);
+        for (; j + 1 < binCount; j += 2)
         {
-            spectrumRe[(size_t)j] = spectrumIm[(size_t)j] = 0.0f;
+            const __m128d m = _mm_loadu_pd (amountOf + j), frequency = _mm_loadu_pd (frequencyOf + j);
+            _mm_storeu_pd (amountOf + j, _mm_setzero_pd ());
+            _mm_storeu_pd (frequencyOf + j, _mm_setzero_pd ());
+            const __m128d sounding = _mm_cmpgt_pd (m, floor);
+            if (_mm_movemask_pd (sounding) == 0)
+            {
+                _mm_storel_pi ((__m64*)(re + j), _mm_setzero_ps ());
+                _mm_storel_pi ((__m64*)(im + j), _mm_setzero_ps ());
+                continue;
+            }
+            const __m128d old = _mm_loadu_pd (phaseOf + j);
+            const __m128d advanced =
+                _mm_add_pd (old, _mm_mul_pd (_mm_div_pd (frequency, _mm_max_pd (m, floor)), quarterTurn));
+            const __m128d phase = spectralMath::detail::select (sounding, advanced, old);
+            _mm_storeu_pd (phaseOf + j, phase);
+            __m128d sine, cosine;
+            spectralMath::sinCosPair (phase, sine, cosine);
+            // Silent lanes give zero.
+            const __m128 heard =
+                _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castpd_si128 (sounding), _MM_SHUFFLE (3, 2, 2, 0)));
+            _mm_storel_pi ((__m64*)(re + j), _mm_and_ps (heard, _mm_cvtpd_ps (_mm_mul_pd (m, cosine))));
+            _mm_storel_pi ((__m64*)(im + j), _mm_and_ps (heard, _mm_cvtpd_ps (_mm_mul_pd (m, sine))));
+        }
+    }
+#endif
+    for (; j < binCount; ++j)
+    {
+        const double m = amountOf[j];
+        const double frequency = frequencyOf[j];
+        amountOf[j] = frequencyOf[j] = 0.0;
+        if (m <= 1e-8)
+        {
+            re[j] = im[j] = 0.0f;
             continue;
         }
+        phaseOf[j] += frequency / std::max (m, 1e-8) * halfPi;
         double sine = 0.0, cosine = 0.0;
-        spectralMath::sinCos (outputPhase[(size_t)j], sine, cosine);
-        spectrumRe[(size_t)j] = (float)(m * cosine);
-        spectrumIm[(size_t)j] = (float)(m * sine);
+        spectralMath::sinCos (phaseOf[j], sine, cosine);
+        re[j] = (float)(m * cosine);
+        im[j] = (float)(m * sine);
     }
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
     fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -77,3 +78,52 @@ TEST (SpectralMath, RoundedIndexIsLroundInsideTheRangeAndMinusOneOutside)
     for (double x = -0.49; x < 256.4; x += 0.013)
         ASSERT_EQ (spectralMath::roundedIndex (x, 256), std::lround (x)) << x;
 }
+
+#if defined(__SSE2__)
+namespace
+{
+bool sameBits (double a, double b)
+{
+    std::uint64_t x = 0, y = 0;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y || (std::isnan (a) && std::isnan (b));
+}
+} // namespace
+
+// The two-lane forms must give each lane exactly what the single form gives,
+// whatever the other lane holds (the lanes take different table entries,
+// quadrants and special cases).
+TEST (SpectralMath, PairFormsGiveTheSingleFormsBitForBit)
+{
+    auto values = testValues ();
+    values.push_back (std::numeric_limits<double>::quiet_NaN ());
+    values.push_back (std::numeric_limits<double>::infinity ());
+    values.push_back (-std::numeric_limits<double>::infinity ());
+    for (size_t i = 0; i < values.size (); ++i)
+        for (size_t j = 0; j < values.size (); j += 3)
+        {
+            const double y0 = values[i], x0 = values[j];
+            const double y1 = values[(i * 7 + 3) % values.size ()], x1 = values[(j * 5 + 1) % values.size ()];
+            alignas (16) double got[2];
+            _mm_store_pd (got, spectralMath::atan2Pair (_mm_set_pd (y1, y0), _mm_set_pd (x1, x0)));
+            ASSERT_TRUE (sameBits (got[0], spectralMath::atan2 (y0, x0))) << y0 << " " << x0;
+            ASSERT_TRUE (sameBits (got[1], spectralMath::atan2 (y1, x1))) << y1 << " " << x1;
+        }
+    for (double scale : {1.0e-3, 1.0, 30.0, 1.0e4, 1.0e6, 2.0e9})
+        for (size_t i = 0; i < values.size (); ++i)
+        {
+            const double a0 = values[i] * scale, a1 = values[(i * 11 + 5) % values.size ()] * scale;
+            __m128d s, c;
+            spectralMath::sinCosPair (_mm_set_pd (a1, a0), s, c);
+            alignas (16) double sines[2], cosines[2];
+            _mm_store_pd (sines, s);
+            _mm_store_pd (cosines, c);
+            double s0 = 0.0, c0 = 0.0, s1 = 0.0, c1 = 0.0;
+            spectralMath::sinCos (a0, s0, c0);
+            spectralMath::sinCos (a1, s1, c1);
+            ASSERT_TRUE (sameBits (sines[0], s0) && sameBits (cosines[0], c0)) << a0;
+            ASSERT_TRUE (sameBits (sines[1], s1) && sameBits (cosines[1], c1)) << a1;
+        }
+}
+#endif
