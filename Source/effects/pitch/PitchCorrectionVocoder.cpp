@@ -73,7 +73,6 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
 void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth,
                                            float glide, float transientSensitivity) noexcept
 {
-    constexpr int last = binCount - 1;
 
     {
         const int firstPart = frameSize - writePosition;
@@ -90,7 +89,15 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         const float* re = spectrumRe.data ();
         const float* im = spectrumIm.data ();
         float* mag = binMagnitude.data ();
-        for (int k = 0; k < binCount; ++k)
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 3 < binCount; k += 4)
+        {
+            const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
+            _mm_storeu_ps (mag + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i))));
+        }
+#endif
+        for (; k < binCount; ++k)
             mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
     }
 
@@ -141,34 +148,50 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
     // Up to twelve peaks; a full list keeps the strongest (a tie does not displace).
     peaksFound = 0;
     const float floor = (0.02f + 0.3f * threshold) * maximum;
+    int weakest = 0; // of a full list: the first of its weakest entries
     for (int k = 2; k <= 509; ++k)
     {
         const float m = binMagnitude[(size_t)k];
         if (!(m >= floor && m > binMagnitude[(size_t)(k - 1)] && m >= binMagnitude[(size_t)(k + 1)]))
             continue;
-        // A peak's ratio matters only once it is on the list.
-        auto ratioOf = [&] () {
-            const double hz = std::max (trueBin[(size_t)k] * sampleRate / frameSize, 20.0);
-            const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
-            const int allowed = nearestScaleNote (note, key, scaleIndex);
-            return std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
-        };
         if (peaksFound < maxPeaks)
-        {
-            peakList[(size_t)peaksFound++] = Peak{k, m, ratioOf ()};
+            peakList[(size_t)peaksFound++] = Peak{k, m, 1.0};
+        else if (m > peakList[(size_t)weakest].magnitude)
+            peakList[(size_t)weakest] = Peak{k, m, 1.0};
+        else
             continue;
+        if (peaksFound == maxPeaks)
+        {
+            weakest = 0;
+            for (int i = 1; i < maxPeaks; ++i)
+                if (peakList[(size_t)i].magnitude < peakList[(size_t)weakest].magnitude)
+                    weakest = i;
         }
-        int weakest = 0;
-        for (int i = 1; i < maxPeaks; ++i)
-            if (peakList[(size_t)i].magnitude < peakList[(size_t)weakest].magnitude)
-                weakest = i;
-        if (m > peakList[(size_t)weakest].magnitude)
-            peakList[(size_t)weakest] = Peak{k, m, ratioOf ()};
+    }
+    // A peak's ratio matters only once it is on the final list.
+    for (int i = 0; i < peaksFound; ++i)
+    {
+        auto& peak = peakList[(size_t)i];
+        const double hz = std::max (trueBin[(size_t)peak.bin] * sampleRate / frameSize, 20.0);
+        const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
+        const int allowed = nearestScaleNote (note, key, scaleIndex);
+        peak.ratio = std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
     }
 
     const float h = transientSensitivity;
     const bool transient = h > 0.001f && runningEnergy > 0.0f && sum > ((1.0f - h) * 1.8f + 1.18f) * runningEnergy;
     runningEnergy = 0.75f * runningEnergy + 0.25f * sum;
+    pendingPulled = !transient && peaksFound > 0;
+    pendingRegion = regionWidth;
+    pendingGlide = glide;
+    synthesisPending = true;
+}
+
+void PitchCorrectionVocoder::mapFrame () noexcept
+{
+    constexpr int last = binCount - 1;
+    const bool pulled = pendingPulled;
+    const int regionWidth = pendingRegion;
 
     // The peaks in order of their bins, so that the nearest peak of each bin
     // is one of the two around it.
@@ -179,12 +202,11 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
             byBin[(size_t)j] = byBin[(size_t)(j - 1)];
         byBin[(size_t)j] = i;
     }
-    const bool pulled = !transient && peaksFound > 0;
     int above = 0; // first of byBin whose bin is at or above k
 
     // magnitudeSum and frequencySum are all zero here: the synthesis clears
     // each bin once it has used it.
-    const double a = 0.08 + 0.85 * (double)glide;
+    const double a = 0.08 + 0.85 * (double)pendingGlide;
     for (int k = 0; k < binCount; ++k)
     {
         double target = 1.0;
@@ -220,13 +242,12 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         magnitudeSum[(size_t)j] += m; // also each target bin's frequency weight
         frequencySum[(size_t)j] += ratio * trueBin[(size_t)k] * m;
     }
-
-    synthesisPending = true;
 }
 
 void PitchCorrectionVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
+    mapFrame ();
     double* amountOf = magnitudeSum.data ();
     double* frequencyOf = frequencySum.data ();
     double* phaseOf = synthesisPhase.data ();

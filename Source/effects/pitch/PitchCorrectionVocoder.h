@@ -12,9 +12,9 @@ namespace kelvo
 // its nearest allowed note and resynthesises. The output lags the input by
 // 1024 samples and is silent until the first frame.
 //
-// The call that completes a hop analyses the frame and sums each bin into
-// its corrected place; the next call, after it has read its output, finishes
-// the new phases, resynthesises and overlap-adds. The frame's first output sample has window weight 0, so the
+// The call that completes a hop analyses the frame and finds its peaks; the
+// next call, after it has read its output, moves each bin to its corrected
+// place, finishes the new phases, resynthesises and overlap-adds. The frame's first output sample has window weight 0, so the
 // output is the same as if the whole frame had run at once.
 //
 // Construct it on the message thread: the transform object allocates its
@@ -85,6 +85,12 @@ private:
 
     void analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
                        float transientSensitivity) noexcept;
+    // The controls the second half of a frame reads.
+    bool pendingPulled = false;
+    int pendingRegion = 2;
+    float pendingGlide = 0.0f;
+
+    void mapFrame () noexcept; // each bin's ratio and its place in the new spectrum
     void synthesiseFrame () noexcept;
 };
 } // namespace kelvo
