@@ -257,30 +257,43 @@ void PitchCorrectionVocoder::synthesiseFrame () noexcept
 #if defined(__SSE2__)
     {
         const __m128d floor = _mm_set1_pd (1e-8), quarterTurn = _mm_set1_pd (halfPi);
-        for (; j + 1 < binCount; j += 2)
-        {
-            const __m128d m = _mm_loadu_pd (amountOf + j), frequency = _mm_loadu_pd (frequencyOf + j);
-            _mm_storeu_pd (amountOf + j, _mm_setzero_pd ());
-            _mm_storeu_pd (frequencyOf + j, _mm_setzero_pd ());
-            const __m128d sounding = _mm_cmpgt_pd (m, floor);
-            if (_mm_movemask_pd (sounding) == 0)
-            {
-                _mm_storel_pi ((__m64*)(re + j), _mm_setzero_ps ());
-                _mm_storel_pi ((__m64*)(im + j), _mm_setzero_ps ());
-                continue;
-            }
-            const __m128d old = _mm_loadu_pd (phaseOf + j);
+        // Two bins' phases finished in double precision: the new phase where
+        // the bin sounds, the old one elsewhere.
+        auto finish = [&] (int at, __m128d& m, __m128d& sounding) {
+            m = _mm_loadu_pd (amountOf + at);
+            const __m128d frequency = _mm_loadu_pd (frequencyOf + at);
+            _mm_storeu_pd (amountOf + at, _mm_setzero_pd ());
+            _mm_storeu_pd (frequencyOf + at, _mm_setzero_pd ());
+            sounding = _mm_cmpgt_pd (m, floor);
+            const __m128d old = _mm_loadu_pd (phaseOf + at);
             const __m128d advanced =
                 _mm_add_pd (old, _mm_mul_pd (_mm_div_pd (frequency, _mm_max_pd (m, floor)), quarterTurn));
             const __m128d phase = spectralMath::detail::select (sounding, advanced, old);
-            _mm_storeu_pd (phaseOf + j, phase);
-            __m128d sine, cosine;
-            spectralMath::sinCosPair (phase, sine, cosine);
-            // Silent lanes give zero.
+            _mm_storeu_pd (phaseOf + at, phase);
+            return phase;
+        };
+        for (; j + 3 < binCount; j += 4)
+        {
+            __m128d m01, m23, sounding01, sounding23;
+            const __m128d phase01 = finish (j, m01, sounding01), phase23 = finish (j + 2, m23, sounding23);
             const __m128 heard =
-                _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castpd_si128 (sounding), _MM_SHUFFLE (3, 2, 2, 0)));
-            _mm_storel_pi ((__m64*)(re + j), _mm_and_ps (heard, _mm_cvtpd_ps (_mm_mul_pd (m, cosine))));
-            _mm_storel_pi ((__m64*)(im + j), _mm_and_ps (heard, _mm_cvtpd_ps (_mm_mul_pd (m, sine))));
+                _mm_shuffle_ps (_mm_castpd_ps (sounding01), _mm_castpd_ps (sounding23), _MM_SHUFFLE (2, 0, 2, 0));
+            if (_mm_movemask_ps (heard) == 0)
+            {
+                _mm_storeu_ps (re + j, _mm_setzero_ps ());
+                _mm_storeu_ps (im + j, _mm_setzero_ps ());
+                continue;
+            }
+            __m128 sine, cosine;
+            spectralMath::sinCosFloat4 (phase01, phase23, sine, cosine);
+            // The magnitude stays in double precision up to the stored value; silent lanes give zero.
+            auto scaled = [&] (__m128 v) {
+                const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (m01, _mm_cvtps_pd (v)));
+                const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (m23, _mm_cvtps_pd (_mm_movehl_ps (v, v))));
+                return _mm_and_ps (heard, _mm_movelh_ps (low, high));
+            };
+            _mm_storeu_ps (re + j, scaled (cosine));
+            _mm_storeu_ps (im + j, scaled (sine));
         }
     }
 #endif

@@ -255,36 +255,44 @@ void PitchShiftVocoder::synthesiseFrame () noexcept
         const __m128d floor = _mm_set1_pd (1e-8), hop = _mm_set1_pd (twoPiHop), bins = _mm_set1_pd ((double)frameSize);
         const __m128d lockV = _mm_set1_pd (lock), freeV = _mm_set1_pd (1.0 - lock);
         const __m128d takeSource = _mm_castsi128_pd (_mm_set1_epi32 (transient ? -1 : 0));
-        for (; t + 1 < binCount; t += 2)
-        {
-            const __m128d amount = _mm_loadu_pd (amountOf + t), frequency = _mm_loadu_pd (frequencyOf + t);
-            const __m128d source = _mm_loadu_pd (sourceOf + t);
-            _mm_storeu_pd (amountOf + t, _mm_setzero_pd ());
-            _mm_storeu_pd (frequencyOf + t, _mm_setzero_pd ());
-            _mm_storeu_pd (sourceOf + t, _mm_setzero_pd ());
-            const __m128d sounding = _mm_cmpgt_pd (amount, floor);
-            if (_mm_movemask_pd (sounding) == 0)
-            {
-                _mm_storel_pi ((__m64*)(re + t), _mm_setzero_ps ());
-                _mm_storel_pi ((__m64*)(im + t), _mm_setzero_ps ());
-                continue;
-            }
-            const __m128d old = _mm_loadu_pd (phaseOf + t);
+        // Two bins' phases finished in double precision (the new phase where
+        // the bin sounds, the old one elsewhere); the output phase passes
+        // through single precision, as the stored spectrum does.
+        auto finish = [&] (int at, __m128& a, __m128d& sounding) {
+            const __m128d amount = _mm_loadu_pd (amountOf + at), frequency = _mm_loadu_pd (frequencyOf + at);
+            const __m128d source = _mm_loadu_pd (sourceOf + at);
+            _mm_storeu_pd (amountOf + at, _mm_setzero_pd ());
+            _mm_storeu_pd (frequencyOf + at, _mm_setzero_pd ());
+            _mm_storeu_pd (sourceOf + at, _mm_setzero_pd ());
+            sounding = _mm_cmpgt_pd (amount, floor);
+            const __m128d old = _mm_loadu_pd (phaseOf + at);
             const __m128d advanced = _mm_add_pd (
                 old, _mm_div_pd (_mm_mul_pd (_mm_div_pd (frequency, _mm_max_pd (amount, floor)), hop), bins));
             const __m128d next = spectralMath::detail::select (takeSource, source, advanced);
             const __m128d phase = spectralMath::detail::select (sounding, next, old);
-            _mm_storeu_pd (phaseOf + t, phase);
-            // The output phase passes through single precision, as the stored spectrum does.
-            const __m128 outPhase = _mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (lockV, source), _mm_mul_pd (freeV, phase)));
-            __m128d s, c;
-            spectralMath::sinCosPair (_mm_cvtps_pd (outPhase), s, c);
-            // Silent lanes give zero.
+            _mm_storeu_pd (phaseOf + at, phase);
+            a = _mm_cvtpd_ps (amount);
+            return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (lockV, source), _mm_mul_pd (freeV, phase))));
+        };
+        for (; t + 3 < binCount; t += 4)
+        {
+            __m128 a01, a23;
+            __m128d sounding01, sounding23;
+            const __m128d phase01 = finish (t, a01, sounding01), phase23 = finish (t + 2, a23, sounding23);
             const __m128 heard =
-                _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castpd_si128 (sounding), _MM_SHUFFLE (3, 2, 2, 0)));
-            const __m128 a = _mm_cvtpd_ps (amount);
-            _mm_storel_pi ((__m64*)(re + t), _mm_and_ps (heard, _mm_mul_ps (a, _mm_cvtpd_ps (c))));
-            _mm_storel_pi ((__m64*)(im + t), _mm_and_ps (heard, _mm_mul_ps (a, _mm_cvtpd_ps (s))));
+                _mm_shuffle_ps (_mm_castpd_ps (sounding01), _mm_castpd_ps (sounding23), _MM_SHUFFLE (2, 0, 2, 0));
+            if (_mm_movemask_ps (heard) == 0)
+            {
+                _mm_storeu_ps (re + t, _mm_setzero_ps ());
+                _mm_storeu_ps (im + t, _mm_setzero_ps ());
+                continue;
+            }
+            __m128 sine, cosine;
+            spectralMath::sinCosFloat4 (phase01, phase23, sine, cosine);
+            // Silent lanes give zero.
+            const __m128 a = _mm_and_ps (heard, _mm_movelh_ps (a01, a23));
+            _mm_storeu_ps (re + t, _mm_mul_ps (a, cosine));
+            _mm_storeu_ps (im + t, _mm_mul_ps (a, sine));
         }
     }
 #endif

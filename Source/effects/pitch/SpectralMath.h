@@ -243,6 +243,69 @@ inline void sinCosPair (__m128d x, __m128d& s, __m128d& c) noexcept
     s = _mm_xor_pd (detail::select (swap, cr, sr), sineSign);
     c = _mm_xor_pd (detail::select (swap, sr, cr), cosineSign);
 }
+
+// Sine and cosine of four angles to single precision (within about 1e-7),
+// for spectra that are stored in single precision anyway: the angles are
+// reduced to -pi/4 .. pi/4 in double precision, as sinCos does, and the
+// series run in single precision.
+inline void sinCosFloat4 (__m128d x01, __m128d x23, __m128& s, __m128& c) noexcept
+{
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    const __m128d limit = _mm_set1_pd (1.0e9);
+    if ((_mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x01), limit)) &
+         _mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (signBit, x23), limit))) != 3)
+    {
+        alignas (16) double xs[4];
+        alignas (16) float ss[4], cs[4];
+        _mm_store_pd (xs, x01);
+        _mm_store_pd (xs + 2, x23);
+        for (int i = 0; i < 4; ++i)
+        {
+            double si = 0.0, ci = 0.0;
+            sinCos (xs[i], si, ci);
+            ss[i] = (float)si;
+            cs[i] = (float)ci;
+        }
+        s = _mm_load_ps (ss);
+        c = _mm_load_ps (cs);
+        return;
+    }
+    const __m128d twoOverPi = _mm_set1_pd (detail::twoOverPi), half = _mm_set1_pd (0.5);
+    const __m128d h1 = _mm_set1_pd (detail::halfPi1), h2 = _mm_set1_pd (detail::halfPi2),
+                  h3 = _mm_set1_pd (detail::halfPi3);
+    auto reduce = [&] (__m128d x, __m128i& q) {
+        const __m128d qd = _mm_mul_pd (x, twoOverPi);
+        const __m128d rounding = _mm_or_pd (half, _mm_and_pd (signBit, _mm_cmplt_pd (qd, _mm_setzero_pd ())));
+        q = _mm_cvttpd_epi32 (_mm_add_pd (qd, rounding));
+        const __m128d qf = _mm_cvtepi32_pd (q);
+        return _mm_cvtpd_ps (
+            _mm_sub_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (qf, h1)), _mm_mul_pd (qf, h2)), _mm_mul_pd (qf, h3)));
+    };
+    __m128i q01, q23;
+    const __m128 r01 = reduce (x01, q01), r23 = reduce (x23, q23);
+    const __m128 r = _mm_movelh_ps (r01, r23);
+    const __m128i q = _mm_unpacklo_epi64 (q01, q23);
+    const __m128 r2 = _mm_mul_ps (r, r);
+    __m128 ps = _mm_mul_ps (r2, _mm_set1_ps (1.0f / 362880.0f));
+    ps = _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (-1.0f / 5040.0f), ps));
+    ps = _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (1.0f / 120.0f), ps));
+    ps = _mm_add_ps (_mm_set1_ps (-1.0f / 6.0f), ps);
+    const __m128 sr = _mm_add_ps (r, _mm_mul_ps (_mm_mul_ps (r, r2), ps));
+    __m128 pc = _mm_mul_ps (r2, _mm_set1_ps (-1.0f / 3628800.0f));
+    pc = _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (1.0f / 40320.0f), pc));
+    pc = _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (-1.0f / 720.0f), pc));
+    pc = _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (1.0f / 24.0f), pc));
+    pc = _mm_mul_ps (r2, _mm_add_ps (_mm_set1_ps (-0.5f), pc));
+    const __m128 cr = _mm_add_ps (_mm_set1_ps (1.0f), pc);
+    const __m128i one = _mm_set1_epi32 (1), two = _mm_set1_epi32 (2);
+    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, one), one));
+    const __m128 floatSign = _mm_set1_ps (-0.0f);
+    const __m128 sineSign = _mm_and_ps (floatSign, _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, two), two)));
+    const __m128 cosineSign = _mm_and_ps (
+        floatSign, _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_add_epi32 (q, one), two), two)));
+    s = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, cr), _mm_andnot_ps (swap, sr)), sineSign);
+    c = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, sr), _mm_andnot_ps (swap, cr)), cosineSign);
+}
 #endif
 } // namespace spectralMath
 } // namespace kelvo

@@ -126,4 +126,33 @@ TEST (SpectralMath, PairFormsGiveTheSingleFormsBitForBit)
             ASSERT_TRUE (sameBits (sines[1], s1) && sameBits (cosines[1], c1)) << a1;
         }
 }
+// The single-precision form: every lane within a few float units of the
+// library's sine and cosine, from small angles to ones past the double
+// reduction's limit (which take the single form), each lane on its own.
+TEST (SpectralMath, FourLaneSinglePrecisionSinCosStaysWithinAFewFloatUnits)
+{
+    const auto values = testValues ();
+    for (double scale : {1.0e-3, 1.0, 30.0, 1.0e4, 1.0e6, 2.0e9})
+        for (size_t i = 0; i + 3 < values.size (); i += 2)
+        {
+            alignas (16) double angles[4];
+            for (size_t lane = 0; lane < 4; ++lane)
+                angles[lane] = values[(i + lane * 97) % values.size ()] * scale;
+            if (i == 0)
+                angles[3] = 3.0e9; // one lane past the limit sends all four through the single form
+            __m128 s, c;
+            spectralMath::sinCosFloat4 (_mm_load_pd (angles), _mm_load_pd (angles + 2), s, c);
+            alignas (16) float sines[4], cosines[4];
+            _mm_store_ps (sines, s);
+            _mm_store_ps (cosines, c);
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                const double x = angles[lane];
+                // The reduction's own error grows with the angle, as sinCos's does.
+                const double tolerance = 2.5e-7 + std::abs (x) * 2.3e-16;
+                ASSERT_NEAR (sines[lane], std::sin (x), tolerance) << x;
+                ASSERT_NEAR (cosines[lane], std::cos (x), tolerance) << x;
+            }
+        }
+}
 #endif
