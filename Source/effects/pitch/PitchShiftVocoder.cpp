@@ -158,8 +158,20 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
             const int from = std::max (k - width, 0), to = std::min (k + width, last);
             envelope[(size_t)k] = (float)((envelopePrefix[(size_t)to + 1] - envelopePrefix[(size_t)from]) /
                                           (double)(to - from + 1));
-            logEnvelope[(size_t)k] = std::log (std::max (envelope[(size_t)k], 1e-6f));
         }
+        const float* e = envelope.data ();
+        float* logE = logEnvelope.data ();
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128 least = _mm_set1_ps (1e-6f);
+        for (; k + 1 < binCount; k += 2)
+        {
+            const __m128 pair = _mm_max_ps (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(e + k)), least);
+            _mm_storel_pi ((__m64*)(logE + k), _mm_cvtpd_ps (spectralMath::logPair (_mm_cvtps_pd (pair))));
+        }
+#endif
+        for (; k < binCount; ++k)
+            logE[k] = std::log (std::max (e[k], 1e-6f));
     }
 
     const bool transient = transientReset > 0.001f && previousEnergy > 0.0f &&
@@ -208,8 +220,21 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
         }
     }
 
+    pendingLock = lock;
+    pendingTransient = transient;
+    pendingRatio = ratio;
+    pendingFormant = formantOn ? formant : 0.0f;
+    synthesisPending = true;
+}
+
+void PitchShiftVocoder::mapFrame () noexcept
+{
+    constexpr int last = binCount - 1;
+    const double ratio = pendingRatio;
+    const float formant = pendingFormant;
+
     // Each bin moved to its shifted place. The places only grow with the bin,
-    // so the first bin past the top ends the loop. targetMagnitude,
+    // so the first bin past the top ends the loops. targetMagnitude,
     // targetFrequency and sourcePhase are all zero here: the synthesis clears
     // each bin once it has used it.
     if (ratio != targetRatio)
@@ -218,29 +243,46 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
         for (int k = 0; k < binCount; ++k)
             targetOf[(size_t)k] = (int)spectralMath::roundedIndex ((double)k * ratio, last);
     }
-    for (int k = 0; k < binCount; ++k)
-    {
-        const int target = targetOf[(size_t)k];
-        if (target < 0)
-            break;
-        const auto t = (size_t)target;
+    int end = 0;
+    while (end < binCount && targetOf[(size_t)end] >= 0)
+        ++end;
 
+    // The formant factor of each moved bin: exp (formant (log E[t] - log E[k])) in single precision.
+    float* factor = formantFactor.data ();
+    if (formant > 0.0f)
+    {
+        const float* logE = logEnvelope.data ();
+        for (int k = 0; k < end; ++k)
+            factor[k] = formant * (logE[targetOf[(size_t)k]] - logE[k]);
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 1 < end; k += 2)
+        {
+            const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(factor + k)));
+            _mm_storel_pi ((__m64*)(factor + k), _mm_cvtpd_ps (spectralMath::expPair (y)));
+        }
+#endif
+        for (; k < end; ++k)
+            factor[k] = std::exp (factor[k]);
+    }
+
+    for (int k = 0; k < end; ++k)
+    {
+        const auto t = (size_t)targetOf[(size_t)k];
         double amount = smoothedMagnitude[(size_t)k];
-        if (formantOn)
-            amount *= std::exp (formant * (logEnvelope[t] - logEnvelope[(size_t)k]));
+        if (formant > 0.0f)
+            amount *= factor[k];
 
         targetMagnitude[t] += amount;
         targetFrequency[t] += trueBin[(size_t)k] * ratio * amount;
         sourcePhase[t] = binPhase[(size_t)k];
     }
-    pendingLock = lock;
-    pendingTransient = transient;
-    synthesisPending = true;
 }
 
 void PitchShiftVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
+    mapFrame ();
     const double lock = pendingLock;
     const bool transient = pendingTransient;
     double* amountOf = targetMagnitude.data ();

@@ -15,8 +15,8 @@ namespace kelvo
 // (formants) in place.
 //
 // The frame work is split over two calls: the call that completes a hop
-// analyses the frame and sums each bin into its shifted place; the next call,
-// after it has read its output, finishes the new phases, resynthesises and
+// analyses the frame; the next call, after it has read its output, sums each
+// bin into its shifted place, finishes the new phases, resynthesises and
 // overlap-adds. The frame's first
 // output sample has window weight 0, so the output is the same as if the
 // whole frame had run at once.
@@ -82,11 +82,15 @@ private:
     std::vector<double> targetMagnitude = std::vector<double> (binCount);
     std::vector<double> targetFrequency = std::vector<double> (binCount);
     std::vector<double> sourcePhase = std::vector<double> (binCount);
+    std::vector<float> formantFactor = std::vector<float> (binCount);
     float pendingLock = 0.0f;
     bool pendingTransient = false;
+    double pendingRatio = 1.0;
+    float pendingFormant = 0.0f; // 0: the formant is off
 
     void analyseFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
+    void mapFrame () noexcept; // each bin into its shifted place in the new spectrum
     void synthesiseFrame () noexcept;
 };
 } // namespace kelvo

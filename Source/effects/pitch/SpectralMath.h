@@ -306,6 +306,62 @@ inline void sinCosFloat4 (__m128d x01, __m128d x23, __m128& s, __m128& c) noexce
     s = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, cr), _mm_andnot_ps (swap, sr)), sineSign);
     c = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, sr), _mm_andnot_ps (swap, cr)), cosineSign);
 }
+
+// Natural logarithm of two positive, finite, normal values, accurate to a
+// few units in the last place of a double, so that rounded to single
+// precision it is the correctly rounded logarithm but for the rarest cases.
+inline __m128d logPair (__m128d x) noexcept
+{
+    const __m128i bits = _mm_castpd_si128 (x);
+    const __m128i exponentBits = _mm_srli_epi64 (bits, 52);
+    __m128d e = _mm_cvtepi32_pd (_mm_sub_epi32 (_mm_shuffle_epi32 (exponentBits, _MM_SHUFFLE (3, 3, 2, 0)),
+                                                _mm_set1_epi32 (1023)));
+    __m128d m = _mm_castsi128_pd (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi64x (0x000fffffffffffffLL)),
+                                                _mm_set1_epi64x (0x3ff0000000000000LL))); // 1 .. 2
+    const __m128d high = _mm_cmpgt_pd (m, _mm_set1_pd (1.4142135623730951));
+    m = detail::select (high, _mm_mul_pd (m, _mm_set1_pd (0.5)), m);
+    e = _mm_add_pd (e, _mm_and_pd (high, _mm_set1_pd (1.0)));
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d s = _mm_div_pd (_mm_sub_pd (m, one), _mm_add_pd (m, one)); // |s| <= 0.1716
+    const __m128d s2 = _mm_mul_pd (s, s);
+    __m128d p = _mm_mul_pd (s2, _mm_set1_pd (2.0 / 17.0));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 15.0), p));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 13.0), p));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 11.0), p));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 9.0), p));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 7.0), p));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 5.0), p));
+    p = _mm_mul_pd (s2, _mm_add_pd (_mm_set1_pd (2.0 / 3.0), p));
+    const __m128d logM = _mm_add_pd (_mm_add_pd (s, s), _mm_mul_pd (s, p));
+    // ln 2 in two parts, the first exact times any exponent.
+    return _mm_add_pd (_mm_mul_pd (e, _mm_set1_pd (0.6931471803691238)),
+                       _mm_add_pd (logM, _mm_mul_pd (e, _mm_set1_pd (1.9082149292705877e-10))));
+}
+
+// e to the power of two values within -700 .. 700, accurate to a few units in
+// the last place of a double.
+inline __m128d expPair (__m128d y) noexcept
+{
+    const __m128d shift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52: rounds to a whole number
+    const __m128d n = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (1.4426950408889634)), shift), shift);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (n, _mm_set1_pd (0.6931471803691238))),
+                                  _mm_mul_pd (n, _mm_set1_pd (1.9082149292705877e-10))); // |r| <= 0.35
+    __m128d p = _mm_mul_pd (r, _mm_set1_pd (1.0 / 39916800.0));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 3628800.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 362880.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 40320.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 5040.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 720.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 120.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 24.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 6.0), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (0.5), p));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0), p));
+    const __m128d er = _mm_add_pd (_mm_set1_pd (1.0), p);
+    const __m128i whole = _mm_add_epi32 (_mm_cvtpd_epi32 (n), _mm_set1_epi32 (1023));
+    const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_unpacklo_epi32 (whole, _mm_setzero_si128 ()), 52));
+    return _mm_mul_pd (er, scale);
+}
 #endif
 } // namespace spectralMath
 } // namespace kelvo
