@@ -346,7 +346,8 @@ inline __m128d expPair (__m128d y) noexcept
     const __m128d n = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (y, _mm_set1_pd (1.4426950408889634)), shift), shift);
     const __m128d r = _mm_sub_pd (_mm_sub_pd (y, _mm_mul_pd (n, _mm_set1_pd (0.6931471803691238))),
                                   _mm_mul_pd (n, _mm_set1_pd (1.9082149292705877e-10))); // |r| <= 0.35
-    __m128d p = _mm_mul_pd (r, _mm_set1_pd (1.0 / 39916800.0));
+    __m128d p = _mm_mul_pd (r, _mm_set1_pd (1.0 / 479001600.0));
+    p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 39916800.0), p));
     p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 3628800.0), p));
     p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 362880.0), p));
     p = _mm_mul_pd (r, _mm_add_pd (_mm_set1_pd (1.0 / 40320.0), p));

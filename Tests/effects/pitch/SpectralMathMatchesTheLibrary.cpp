@@ -2,6 +2,7 @@
 
 #include "effects/pitch/SpectralMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -154,5 +155,39 @@ TEST (SpectralMath, FourLaneSinglePrecisionSinCosStaysWithinAFewFloatUnits)
                 ASSERT_NEAR (cosines[lane], std::cos (x), tolerance) << x;
             }
         }
+}
+// The two-lane logarithm and exponential agree with the library to a few
+// units in the last place of a double, lane by lane, over the ranges the
+// formant factor uses and beyond.
+TEST (SpectralMath, PairLogarithmAndExponentialAgreeWithTheLibrary)
+{
+    std::vector<double> positives{1.0, 2.0, 0.5, 1.4142135623730951, 1.4142135623730954, 1.0e-6, 3.0e-300, 1.0e300,
+                                  0.999999, 1.000001};
+    std::uint32_t seed = 777u;
+    for (int i = 0; i < 2000; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        positives.push_back (std::pow (10.0, (double)(seed >> 8) / (double)(1u << 24) * 16.0 - 8.0));
+    }
+    for (size_t i = 0; i + 1 < positives.size (); ++i)
+    {
+        const double x0 = positives[i], x1 = positives[(i * 13 + 7) % positives.size ()];
+        alignas (16) double got[2];
+        _mm_store_pd (got, spectralMath::logPair (_mm_set_pd (x1, x0)));
+        ASSERT_NEAR (got[0], std::log (x0), 4.0e-16 * std::max (1.0, std::abs (std::log (x0)))) << x0;
+        ASSERT_NEAR (got[1], std::log (x1), 4.0e-16 * std::max (1.0, std::abs (std::log (x1)))) << x1;
+    }
+    for (double y = -700.0; y <= 700.0; y += 0.8713)
+    {
+        const double y1 = -y * 0.031;
+        alignas (16) double got[2];
+        _mm_store_pd (got, spectralMath::expPair (_mm_set_pd (y1, y)));
+        ASSERT_NEAR (got[0], std::exp (y), 1.5e-15 * std::exp (y)) << y;
+        ASSERT_NEAR (got[1], std::exp (y1), 1.5e-15 * std::exp (y1)) << y1;
+    }
+    alignas (16) double exact[2];
+    _mm_store_pd (exact, spectralMath::expPair (_mm_set_pd (1.0, 0.0)));
+    EXPECT_EQ (exact[0], 1.0);
+    EXPECT_NEAR (exact[1], std::exp (1.0), 4.0e-16 * std::exp (1.0));
 }
 #endif
