@@ -263,7 +263,7 @@ __attribute__ ((noinline)) float runOneMeasuredCall (EffectSlotEngine& slot, con
     return left + right;
 }
 
-bool runEffectRowCalls (int index, long calls)
+bool runEffectRowCalls (int index, long calls, bool still)
 {
     const auto cases = test::everyCatalogueCase ();
     if (index < 0 || index >= (int)cases.size ())
@@ -279,14 +279,16 @@ bool runEffectRowCalls (int index, long calls)
     constexpr long settle = 4800;
     for (long n = 0; n < settle; ++n)
     {
-        moveKnobs (s, c, n);
+        if (!still)
+            moveKnobs (s, c, n);
         float l = noise.next (), r = noise.next ();
         slot->processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
     }
     float acc = 0.0f;
     for (long n = settle; n < settle + calls; ++n)
     {
-        moveKnobs (s, c, n);
+        if (!still)
+            moveKnobs (s, c, n);
         const float l = noise.next (), r = noise.next ();
 #if defined(KELVO_BENCHMARK_HAS_CALLGRIND)
         CALLGRIND_ZERO_STATS;

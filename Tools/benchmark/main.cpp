@@ -16,8 +16,9 @@
 // --effects-list prints that table's rows, one "index type device modeKnob
 // modeValue label" a line; --effects-row K runs row K alone inside
 // runMeasuredEffectSamples, for callgrind (scripts/instructions.sh --effects).
-// --effects-row-calls K [--calls N] runs row K one stereo sample per call with
-// moving knobs for N calls (default 1024); under callgrind every call is
+// --effects-row-calls K [--calls N] [--still] runs row K one stereo sample per
+// call with moving knobs (--still: knobs at 50) for N calls (default 1024);
+// under callgrind every call is
 // dumped on its own, so the heaviest single call is the largest of the dumps'
 // totals:
 //     valgrind --tool=callgrind --callgrind-out-file=/tmp/c.out \
@@ -116,6 +117,7 @@ int main (int argc, char** argv)
     int effectRow = -1;
     int effectRowCalls = -1;
     long callCount = 1024;
+    bool stillKnobs = false;
     bool secondsGiven = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -126,6 +128,8 @@ int main (int argc, char** argv)
         }
         if (std::strcmp (argv[i], "--list") == 0)
             list = true;
+        if (std::strcmp (argv[i], "--still") == 0)
+            stillKnobs = true;
         if (std::strcmp (argv[i], "--effects-list") == 0)
         {
             kelvo::benchmark::listEffectRows ();
@@ -149,7 +153,7 @@ int main (int argc, char** argv)
             callCount = std::clamp (std::atol (argv[i + 1]), 1L, 100000L);
     }
     if (effectRowCalls >= 0)
-        return kelvo::benchmark::runEffectRowCalls (effectRowCalls, callCount) ? 0 : 2;
+        return kelvo::benchmark::runEffectRowCalls (effectRowCalls, callCount, stillKnobs) ? 0 : 2;
     if (effectRow >= 0)
         return kelvo::benchmark::runEffectRow (effectRow, secondsGiven ? seconds : 0.1) ? 0 : 2;
     if (effects)
