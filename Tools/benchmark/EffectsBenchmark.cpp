@@ -11,6 +11,13 @@
 #include <memory>
 #include <vector>
 
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KELVO_BENCHMARK_HAS_CALLGRIND 1
+#endif
+#endif
+
 namespace kelvo::benchmark
 {
 namespace
@@ -245,6 +252,55 @@ __attribute__ ((noinline)) float runMeasuredEffectSamples (EffectSlotEngine& slo
             acc += left[n] + right[n];
     }
     return acc;
+}
+
+// Not inlined: one sample-by-sample call of the slot, the unit that the
+// per-call instruction counts below measure.
+__attribute__ ((noinline)) float runOneMeasuredCall (EffectSlotEngine& slot, const EffectSlotSettings& settings,
+                                                     float left, float right)
+{
+    slot.processSample (settings, left, right, rate, 120.0f, 220.0f, nullptr);
+    return left + right;
+}
+
+bool runEffectRowCalls (int index, long calls, bool still)
+{
+    const auto cases = test::everyCatalogueCase ();
+    if (index < 0 || index >= (int)cases.size ())
+    {
+        std::fprintf (stderr, "benchmark: --effects-row-calls takes 0..%d\n", (int)cases.size () - 1);
+        return false;
+    }
+    const auto& c = cases[(size_t)index];
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    slot->prepare (rate);
+    auto s = settingsOf (c);
+    Noise noise;
+    constexpr long settle = 4800;
+    for (long n = 0; n < settle; ++n)
+    {
+        if (!still)
+            moveKnobs (s, c, n);
+        float l = noise.next (), r = noise.next ();
+        slot->processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+    }
+    float acc = 0.0f;
+    for (long n = settle; n < settle + calls; ++n)
+    {
+        if (!still)
+            moveKnobs (s, c, n);
+        const float l = noise.next (), r = noise.next ();
+#if defined(KELVO_BENCHMARK_HAS_CALLGRIND)
+        CALLGRIND_ZERO_STATS;
+#endif
+        acc += runOneMeasuredCall (*slot, s, l, r);
+#if defined(KELVO_BENCHMARK_HAS_CALLGRIND)
+        CALLGRIND_DUMP_STATS;
+#endif
+    }
+    sink = acc;
+    std::printf ("%s\nmeasured calls %ld\n", caseLabel (c).c_str (), calls);
+    return true;
 }
 
 void listEffectRows ()

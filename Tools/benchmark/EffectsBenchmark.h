@@ -17,4 +17,12 @@ void listEffectRows ();
 // slot, then processes `seconds` of noise inside runMeasuredEffectSamples and
 // prints the row's label and "measured stereo-samples N". False on a bad index.
 bool runEffectRow (int index, double seconds);
+
+// Runs row `index` one stereo sample per call with moving knobs (as the worst
+// single call is timed; with `still`, knobs at 50 as for the mean), after
+// settling, for `calls` calls. Under callgrind
+// each call's counts are zeroed before it and dumped after it (one dump per
+// call, in order), so that the heaviest single call can be read from the
+// dumps' totals. False on a bad index.
+bool runEffectRowCalls (int index, long calls, bool still);
 } // namespace kelvo::benchmark

@@ -16,12 +16,21 @@
 // --effects-list prints that table's rows, one "index type device modeKnob
 // modeValue label" a line; --effects-row K runs row K alone inside
 // runMeasuredEffectSamples, for callgrind (scripts/instructions.sh --effects).
+// --effects-row-calls K [--calls N] [--still] runs row K one stereo sample per
+// call with moving knobs (--still: knobs at 50) for N calls (default 1024);
+// under callgrind every call is
+// dumped on its own, so the heaviest single call is the largest of the dumps'
+// totals:
+//     valgrind --tool=callgrind --callgrind-out-file=/tmp/c.out \
+//         build/Tools/benchmark --effects-row-calls K
+//     grep -h '^totals:' /tmp/c.out.* | sort -k2 -n | tail -n 1
 
 #include "EffectsBenchmark.h"
 #include "processor/FMProcessor.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -106,6 +115,9 @@ int main (int argc, char** argv)
     bool list = false;
     int only = -1;
     int effectRow = -1;
+    int effectRowCalls = -1;
+    long callCount = 1024;
+    bool stillKnobs = false;
     bool secondsGiven = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -116,6 +128,8 @@ int main (int argc, char** argv)
         }
         if (std::strcmp (argv[i], "--list") == 0)
             list = true;
+        if (std::strcmp (argv[i], "--still") == 0)
+            stillKnobs = true;
         if (std::strcmp (argv[i], "--effects-list") == 0)
         {
             kelvo::benchmark::listEffectRows ();
@@ -133,7 +147,13 @@ int main (int argc, char** argv)
             only = std::atoi (argv[i + 1]);
         if (std::strcmp (argv[i], "--effects-row") == 0)
             effectRow = std::atoi (argv[i + 1]);
+        if (std::strcmp (argv[i], "--effects-row-calls") == 0)
+            effectRowCalls = std::atoi (argv[i + 1]);
+        if (std::strcmp (argv[i], "--calls") == 0)
+            callCount = std::clamp (std::atol (argv[i + 1]), 1L, 100000L);
     }
+    if (effectRowCalls >= 0)
+        return kelvo::benchmark::runEffectRowCalls (effectRowCalls, callCount, stillKnobs) ? 0 : 2;
     if (effectRow >= 0)
         return kelvo::benchmark::runEffectRow (effectRow, secondsGiven ? seconds : 0.1) ? 0 : 2;
     if (effects)

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo
 {
 namespace
@@ -21,6 +25,8 @@ PitchCorrectionVocoder::PitchCorrectionVocoder ()
     for (int n = 0; n < frameSize; ++n)
         window[(size_t)n] = (float)(0.5 - 0.5 * std::cos (twoPi * (double)n / (double)(frameSize - 1)));
     std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
+    for (int k = 0; k < binCount; ++k)
+        expectedAdvance[(size_t)k] = (double)k * halfPi;
 }
 
 void PitchCorrectionVocoder::reset () noexcept
@@ -30,6 +36,8 @@ void PitchCorrectionVocoder::reset () noexcept
     std::fill (previousPhase.begin (), previousPhase.end (), 0.0);
     std::fill (synthesisPhase.begin (), synthesisPhase.end (), 0.0);
     std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
+    std::fill (magnitudeSum.begin (), magnitudeSum.end (), 0.0);
+    std::fill (frequencySum.begin (), frequencySum.end (), 0.0);
     writePosition = readPosition = 0;
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
@@ -65,7 +73,6 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
 void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth,
                                            float glide, float transientSensitivity) noexcept
 {
-    constexpr int last = binCount - 1;
 
     {
         const int firstPart = frameSize - writePosition;
@@ -82,7 +89,15 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         const float* re = spectrumRe.data ();
         const float* im = spectrumIm.data ();
         float* mag = binMagnitude.data ();
-        for (int k = 0; k < binCount; ++k)
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 3 < binCount; k += 4)
+        {
+            const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
+            _mm_storeu_ps (mag + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i))));
+        }
+#endif
+        for (; k < binCount; ++k)
             mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
     }
 
@@ -90,45 +105,93 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
     for (int k = 0; k < binCount; ++k)
     {
         const float m = binMagnitude[(size_t)k];
-        const double phase = spectralMath::atan2 ((double)spectrumIm[(size_t)k], (double)spectrumRe[(size_t)k]);
-        const double deviation = phaseMath::wrapToPi (phase - previousPhase[(size_t)k] - (double)k * halfPi);
-        previousPhase[(size_t)k] = phase;
-        trueBin[(size_t)k] = (double)k + deviation / halfPi;
         sum += m;
         maximum = std::max (maximum, m);
+    }
+    {
+        const float* re = spectrumRe.data ();
+        const float* im = spectrumIm.data ();
+        double* previous = previousPhase.data ();
+        double* trueOut = trueBin.data ();
+        const double* advance = expectedAdvance.data ();
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
+        const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+        const __m128d quarterTurn = _mm_set1_pd (halfPi);
+        for (; k + 1 < binCount; k += 2)
+        {
+            const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
+            const __m128d x0 = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
+            const __m128d phase = spectralMath::atan2Pair (y, x0);
+            __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (previous + k)), _mm_loadu_pd (advance + k));
+            // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
+            const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
+            x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
+            const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
+            x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
+                                              spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
+            _mm_storeu_pd (previous + k, phase);
+            const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
+            _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
+        }
+#endif
+        for (; k < binCount; ++k)
+        {
+            const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
+            const double deviation = phaseMath::wrapToPi (phase - previous[k] - advance[k]);
+            previous[k] = phase;
+            trueOut[k] = (double)k + deviation / halfPi;
+        }
     }
 
     // Up to twelve peaks; a full list keeps the strongest (a tie does not displace).
     peaksFound = 0;
     const float floor = (0.02f + 0.3f * threshold) * maximum;
+    int weakest = 0; // of a full list: the first of its weakest entries
     for (int k = 2; k <= 509; ++k)
     {
         const float m = binMagnitude[(size_t)k];
         if (!(m >= floor && m > binMagnitude[(size_t)(k - 1)] && m >= binMagnitude[(size_t)(k + 1)]))
             continue;
-        // A peak's ratio matters only once it is on the list.
-        auto ratioOf = [&] () {
-            const double hz = std::max (trueBin[(size_t)k] * sampleRate / frameSize, 20.0);
-            const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
-            const int allowed = nearestScaleNote (note, key, scaleIndex);
-            return std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
-        };
         if (peaksFound < maxPeaks)
-        {
-            peakList[(size_t)peaksFound++] = Peak{k, m, ratioOf ()};
+            peakList[(size_t)peaksFound++] = Peak{k, m, 1.0};
+        else if (m > peakList[(size_t)weakest].magnitude)
+            peakList[(size_t)weakest] = Peak{k, m, 1.0};
+        else
             continue;
+        if (peaksFound == maxPeaks)
+        {
+            weakest = 0;
+            for (int i = 1; i < maxPeaks; ++i)
+                if (peakList[(size_t)i].magnitude < peakList[(size_t)weakest].magnitude)
+                    weakest = i;
         }
-        int weakest = 0;
-        for (int i = 1; i < maxPeaks; ++i)
-            if (peakList[(size_t)i].magnitude < peakList[(size_t)weakest].magnitude)
-                weakest = i;
-        if (m > peakList[(size_t)weakest].magnitude)
-            peakList[(size_t)weakest] = Peak{k, m, ratioOf ()};
+    }
+    // A peak's ratio matters only once it is on the final list.
+    for (int i = 0; i < peaksFound; ++i)
+    {
+        auto& peak = peakList[(size_t)i];
+        const double hz = std::max (trueBin[(size_t)peak.bin] * sampleRate / frameSize, 20.0);
+        const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
+        const int allowed = nearestScaleNote (note, key, scaleIndex);
+        peak.ratio = std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
     }
 
     const float h = transientSensitivity;
     const bool transient = h > 0.001f && runningEnergy > 0.0f && sum > ((1.0f - h) * 1.8f + 1.18f) * runningEnergy;
     runningEnergy = 0.75f * runningEnergy + 0.25f * sum;
+    pendingPulled = !transient && peaksFound > 0;
+    pendingRegion = regionWidth;
+    pendingGlide = glide;
+    synthesisPending = true;
+}
+
+void PitchCorrectionVocoder::mapFrame () noexcept
+{
+    constexpr int last = binCount - 1;
+    const bool pulled = pendingPulled;
+    const int regionWidth = pendingRegion;
 
     // The peaks in order of their bins, so that the nearest peak of each bin
     // is one of the two around it.
@@ -139,12 +202,11 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
             byBin[(size_t)j] = byBin[(size_t)(j - 1)];
         byBin[(size_t)j] = i;
     }
-    const bool pulled = !transient && peaksFound > 0;
     int above = 0; // first of byBin whose bin is at or above k
 
-    // magnitudeSum and frequencySum are all zero here: the loop after this
-    // one clears each bin once it has used it.
-    const double a = 0.08 + 0.85 * (double)glide;
+    // magnitudeSum and frequencySum are all zero here: the synthesis clears
+    // each bin once it has used it.
+    const double a = 0.08 + 0.85 * (double)pendingGlide;
     for (int k = 0; k < binCount; ++k)
     {
         double target = 1.0;
@@ -180,39 +242,76 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         magnitudeSum[(size_t)j] += m; // also each target bin's frequency weight
         frequencySum[(size_t)j] += ratio * trueBin[(size_t)k] * m;
     }
-
-    for (int j = 0; j < binCount; ++j)
-    {
-        const double m = magnitudeSum[(size_t)j];
-        const double frequency = frequencySum[(size_t)j];
-        magnitudeSum[(size_t)j] = frequencySum[(size_t)j] = 0.0;
-        if (m <= 1e-8)
-        {
-            outputMagnitude[(size_t)j] = 0.0;
-            continue;
-        }
-        synthesisPhase[(size_t)j] += frequency / std::max (m, 1e-8) * halfPi;
-        outputMagnitude[(size_t)j] = m;
-        outputPhase[(size_t)j] = synthesisPhase[(size_t)j];
-    }
-    synthesisPending = true;
 }
 
 void PitchCorrectionVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
-    for (int j = 0; j < binCount; ++j)
+    mapFrame ();
+    double* amountOf = magnitudeSum.data ();
+    double* frequencyOf = frequencySum.data ();
+    double* phaseOf = synthesisPhase.data ();
+    float* re = spectrumRe.data ();
+    float* im = spectrumIm.data ();
+    int j = 0;
+#if defined(__SSE2__)
     {
-        const double m = outputMagnitude[(size_t)j];
-        if (m == 0.0)
+        const __m128d floor = _mm_set1_pd (1e-8), quarterTurn = _mm_set1_pd (halfPi);
+        // Two bins' phases finished in double precision: the new phase where
+        // the bin sounds, the old one elsewhere.
+        auto finish = [&] (int at, __m128d& m, __m128d& sounding) {
+            m = _mm_loadu_pd (amountOf + at);
+            const __m128d frequency = _mm_loadu_pd (frequencyOf + at);
+            _mm_storeu_pd (amountOf + at, _mm_setzero_pd ());
+            _mm_storeu_pd (frequencyOf + at, _mm_setzero_pd ());
+            sounding = _mm_cmpgt_pd (m, floor);
+            const __m128d old = _mm_loadu_pd (phaseOf + at);
+            const __m128d advanced =
+                _mm_add_pd (old, _mm_mul_pd (_mm_div_pd (frequency, _mm_max_pd (m, floor)), quarterTurn));
+            const __m128d phase = spectralMath::detail::select (sounding, advanced, old);
+            _mm_storeu_pd (phaseOf + at, phase);
+            return phase;
+        };
+        for (; j + 3 < binCount; j += 4)
         {
-            spectrumRe[(size_t)j] = spectrumIm[(size_t)j] = 0.0f;
+            __m128d m01, m23, sounding01, sounding23;
+            const __m128d phase01 = finish (j, m01, sounding01), phase23 = finish (j + 2, m23, sounding23);
+            const __m128 heard =
+                _mm_shuffle_ps (_mm_castpd_ps (sounding01), _mm_castpd_ps (sounding23), _MM_SHUFFLE (2, 0, 2, 0));
+            if (_mm_movemask_ps (heard) == 0)
+            {
+                _mm_storeu_ps (re + j, _mm_setzero_ps ());
+                _mm_storeu_ps (im + j, _mm_setzero_ps ());
+                continue;
+            }
+            __m128 sine, cosine;
+            spectralMath::sinCosFloat4 (phase01, phase23, sine, cosine);
+            // The magnitude stays in double precision up to the stored value; silent lanes give zero.
+            auto scaled = [&] (__m128 v) {
+                const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (m01, _mm_cvtps_pd (v)));
+                const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (m23, _mm_cvtps_pd (_mm_movehl_ps (v, v))));
+                return _mm_and_ps (heard, _mm_movelh_ps (low, high));
+            };
+            _mm_storeu_ps (re + j, scaled (cosine));
+            _mm_storeu_ps (im + j, scaled (sine));
+        }
+    }
+#endif
+    for (; j < binCount; ++j)
+    {
+        const double m = amountOf[j];
+        const double frequency = frequencyOf[j];
+        amountOf[j] = frequencyOf[j] = 0.0;
+        if (m <= 1e-8)
+        {
+            re[j] = im[j] = 0.0f;
             continue;
         }
+        phaseOf[j] += frequency / std::max (m, 1e-8) * halfPi;
         double sine = 0.0, cosine = 0.0;
-        spectralMath::sinCos (outputPhase[(size_t)j], sine, cosine);
-        spectrumRe[(size_t)j] = (float)(m * cosine);
-        spectrumIm[(size_t)j] = (float)(m * sine);
+        spectralMath::sinCos (phaseOf[j], sine, cosine);
+        re[j] = (float)(m * cosine);
+        im[j] = (float)(m * sine);
     }
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
     fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());

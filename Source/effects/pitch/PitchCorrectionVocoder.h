@@ -12,9 +12,9 @@ namespace kelvo
 // its nearest allowed note and resynthesises. The output lags the input by
 // 1024 samples and is silent until the first frame.
 //
-// The call that completes a hop analyses the frame and works out the new
-// spectrum; the next call, after it has read its output, resynthesises and
-// overlap-adds. The frame's first output sample has window weight 0, so the
+// The call that completes a hop analyses the frame and finds its peaks; the
+// next call, after it has read its output, moves each bin to its corrected
+// place, finishes the new phases, resynthesises and overlap-adds. The frame's first output sample has window weight 0, so the
 // output is the same as if the whole frame had run at once.
 //
 // Construct it on the message thread: the transform object allocates its
@@ -74,17 +74,23 @@ private:
     std::vector<float> spectrumIm = std::vector<float> (binCount);
     std::vector<float> binMagnitude = std::vector<float> (binCount);
     std::vector<double> trueBin = std::vector<double> (binCount);
+    std::vector<double> expectedAdvance = std::vector<double> (binCount); // a bin-centred partial's phase step per hop
+    // The new spectrum between the two halves of a frame, summed into each
+    // target bin: the magnitude (also the frequency weight) and the weighted frequency.
     std::vector<double> magnitudeSum = std::vector<double> (binCount);
     std::vector<double> frequencySum = std::vector<double> (binCount);
-    // The new spectrum between the two halves of a frame: magnitude (0: silent) and phase of each bin.
-    std::vector<double> outputMagnitude = std::vector<double> (binCount);
-    std::vector<double> outputPhase = std::vector<double> (binCount);
     std::array<Peak, maxPeaks> peakList{};
     int peaksFound = 0;
     std::array<int, maxPeaks> byBin{}; // indices into peakList, ordered by bin
 
     void analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
                        float transientSensitivity) noexcept;
+    // The controls the second half of a frame reads.
+    bool pendingPulled = false;
+    int pendingRegion = 2;
+    float pendingGlide = 0.0f;
+
+    void mapFrame () noexcept; // each bin's ratio and its place in the new spectrum
     void synthesiseFrame () noexcept;
 };
 } // namespace kelvo

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo
 {
 namespace
@@ -22,6 +26,8 @@ PitchShiftVocoder::PitchShiftVocoder ()
 {
     for (int n = 0; n < frameSize; ++n)
         window[(size_t)n] = (float)(0.5 - 0.5 * std::cos (twoPi * (double)n / (double)(frameSize - 1)));
+    for (int k = 0; k < binCount; ++k)
+        expectedAdvance[(size_t)k] = (double)k * twoPiHop / frameSize;
 }
 
 void PitchShiftVocoder::reset () noexcept
@@ -33,6 +39,9 @@ void PitchShiftVocoder::reset () noexcept
     std::fill (magnitude.begin (), magnitude.end (), 0.0f);
     std::fill (smoothedMagnitude.begin (), smoothedMagnitude.end (), 0.0f);
     std::fill (envelope.begin (), envelope.end (), 1.0f);
+    std::fill (targetMagnitude.begin (), targetMagnitude.end (), 0.0);
+    std::fill (targetFrequency.begin (), targetFrequency.end (), 0.0);
+    std::fill (sourcePhase.begin (), sourcePhase.end (), 0.0);
     ringPosition = 0;
     outputPosition = 0;
     hopCounter = 0;
@@ -93,9 +102,17 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
         const float* re = spectrumRe.data ();
         const float* im = spectrumIm.data ();
         float* mag = magnitude.data ();
-        for (int k = 0; k < binCount; ++k)
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 3 < binCount; k += 4)
+        {
+            const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
+            _mm_storeu_ps (mag + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i))));
+        }
+#endif
+        for (; k < binCount; ++k)
             mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
-        for (int k = 0; k < binCount; ++k)
+        for (k = 0; k < binCount; ++k)
             total += mag[k];
     }
 
@@ -106,10 +123,27 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
         auto smoothAt = [&] (int k, float neighbours) { out[k] = (1.0f - smooth) * mag[k] + smooth * neighbours; };
         for (int k : {0, 1})
             smoothAt (k, (m (k - 2) + m (k - 1) + 2.0f * m (k) + m (k + 1) + m (k + 2)) / 6.0f);
-        for (int k = 2; k < binCount - 2; ++k)
+        int k = 2;
+#if defined(__SSE2__)
+        {
+            const __m128 keep = _mm_set1_ps (1.0f - smooth), blend = _mm_set1_ps (smooth);
+            const __m128 two = _mm_set1_ps (2.0f), six = _mm_set1_ps (6.0f);
+            for (; k + 3 < binCount - 2; k += 4)
+            {
+                const __m128 centre = _mm_loadu_ps (mag + k);
+                __m128 sum = _mm_add_ps (_mm_loadu_ps (mag + k - 2), _mm_loadu_ps (mag + k - 1));
+                sum = _mm_add_ps (sum, _mm_mul_ps (two, centre));
+                sum = _mm_add_ps (sum, _mm_loadu_ps (mag + k + 1));
+                sum = _mm_add_ps (sum, _mm_loadu_ps (mag + k + 2));
+                _mm_storeu_ps (out + k,
+                               _mm_add_ps (_mm_mul_ps (keep, centre), _mm_mul_ps (blend, _mm_div_ps (sum, six))));
+            }
+        }
+#endif
+        for (; k < binCount - 2; ++k)
             smoothAt (k, (mag[k - 2] + mag[k - 1] + 2.0f * mag[k] + mag[k + 1] + mag[k + 2]) / 6.0f);
-        for (int k : {binCount - 2, binCount - 1})
-            smoothAt (k, (m (k - 2) + m (k - 1) + 2.0f * m (k) + m (k + 1) + m (k + 2)) / 6.0f);
+        for (int e : {binCount - 2, binCount - 1})
+            smoothAt (e, (m (e - 2) + m (e - 1) + 2.0f * m (e) + m (e + 1) + m (e + 2)) / 6.0f);
     }
 
     const bool formantOn = formant > 0.001f;
@@ -124,73 +158,206 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
             const int from = std::max (k - width, 0), to = std::min (k + width, last);
             envelope[(size_t)k] = (float)((envelopePrefix[(size_t)to + 1] - envelopePrefix[(size_t)from]) /
                                           (double)(to - from + 1));
-            logEnvelope[(size_t)k] = std::log (std::max (envelope[(size_t)k], 1e-6f));
         }
+        const float* e = envelope.data ();
+        float* logE = logEnvelope.data ();
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128 least = _mm_set1_ps (1e-6f);
+        for (; k + 1 < binCount; k += 2)
+        {
+            const __m128 pair = _mm_max_ps (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(e + k)), least);
+            _mm_storel_pi ((__m64*)(logE + k), _mm_cvtpd_ps (spectralMath::logPair (_mm_cvtps_pd (pair))));
+        }
+#endif
+        for (; k < binCount; ++k)
+            logE[k] = std::log (std::max (e[k], 1e-6f));
     }
 
     const bool transient = transientReset > 0.001f && previousEnergy > 0.0f &&
                            total > ((1.0f - transientReset) * 1.85f + 1.15f) * previousEnergy;
     previousEnergy = 0.75f * previousEnergy + 0.25f * total;
 
-    // targetMagnitude, targetFrequency and sourcePhase are all zero here: the
-    // loop after this one clears each bin once it has used it.
-    for (int k = 0; k < binCount; ++k)
+    // Each bin's phase, and its true frequency (in bins) from the phase's
+    // advance over the hop against a bin-centred partial's.
     {
-        const double phase = spectralMath::atan2 ((double)spectrumIm[(size_t)k], (double)spectrumRe[(size_t)k]);
-        const double deviation = phaseMath::wrapToPi (phase - lastPhase[(size_t)k] - (double)k * twoPiHop / frameSize);
-        lastPhase[(size_t)k] = phase;
-        const double trueBin = (double)k + deviation * frameSize / twoPiHop;
+        const float* re = spectrumRe.data ();
+        const float* im = spectrumIm.data ();
+        double* lastP = lastPhase.data ();
+        double* phaseOut = binPhase.data ();
+        double* trueOut = trueBin.data ();
+        const double* advance = expectedAdvance.data ();
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
+        const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+        const __m128d bins = _mm_set1_pd ((double)frameSize), hop = _mm_set1_pd (twoPiHop);
+        for (; k + 1 < binCount; k += 2)
+        {
+            const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
+            const __m128d xs = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
+            const __m128d phase = spectralMath::atan2Pair (y, xs);
+            __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (lastP + k)), _mm_loadu_pd (advance + k));
+            // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
+            const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
+            x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
+            const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
+            x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
+                                              spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
+            _mm_storeu_pd (lastP + k, phase);
+            _mm_storeu_pd (phaseOut + k, phase);
+            const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
+            _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (_mm_mul_pd (x, bins), hop)));
+        }
+#endif
+        for (; k < binCount; ++k)
+        {
+            const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
+            const double deviation = phaseMath::wrapToPi (phase - lastP[k] - advance[k]);
+            lastP[k] = phase;
+            phaseOut[k] = phase;
+            trueOut[k] = (double)k + deviation * frameSize / twoPiHop;
+        }
+    }
 
-        const long target = spectralMath::roundedIndex ((double)k * ratio, last);
-        if (target < 0)
-            continue;
-        const auto t = (size_t)target;
+    pendingLock = lock;
+    pendingTransient = transient;
+    pendingRatio = ratio;
+    pendingFormant = formantOn ? formant : 0.0f;
+    synthesisPending = true;
+}
 
+void PitchShiftVocoder::mapFrame () noexcept
+{
+    constexpr int last = binCount - 1;
+    const double ratio = pendingRatio;
+    const float formant = pendingFormant;
+
+    // Each bin moved to its shifted place. The places only grow with the bin,
+    // so the first bin past the top ends the loops. targetMagnitude,
+    // targetFrequency and sourcePhase are all zero here: the synthesis clears
+    // each bin once it has used it.
+    if (ratio != targetRatio)
+    {
+        targetRatio = ratio;
+        for (int k = 0; k < binCount; ++k)
+            targetOf[(size_t)k] = (int)spectralMath::roundedIndex ((double)k * ratio, last);
+    }
+    int end = 0;
+    while (end < binCount && targetOf[(size_t)end] >= 0)
+        ++end;
+
+    // The formant factor of each moved bin: exp (formant (log E[t] - log E[k])) in single precision.
+    float* factor = formantFactor.data ();
+    if (formant > 0.0f)
+    {
+        const float* logE = logEnvelope.data ();
+        for (int k = 0; k < end; ++k)
+            factor[k] = formant * (logE[targetOf[(size_t)k]] - logE[k]);
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 1 < end; k += 2)
+        {
+            const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(factor + k)));
+            _mm_storel_pi ((__m64*)(factor + k), _mm_cvtpd_ps (spectralMath::expPair (y)));
+        }
+#endif
+        for (; k < end; ++k)
+            factor[k] = std::exp (factor[k]);
+    }
+
+    for (int k = 0; k < end; ++k)
+    {
+        const auto t = (size_t)targetOf[(size_t)k];
         double amount = smoothedMagnitude[(size_t)k];
-        if (formantOn)
-            amount *= std::exp (formant * (logEnvelope[t] - logEnvelope[(size_t)k]));
+        if (formant > 0.0f)
+            amount *= factor[k];
 
         targetMagnitude[t] += amount;
-        targetFrequency[t] += trueBin * ratio * amount;
-        sourcePhase[t] = phase;
+        targetFrequency[t] += trueBin[(size_t)k] * ratio * amount;
+        sourcePhase[t] = binPhase[(size_t)k];
     }
-
-    for (int t = 0; t < binCount; ++t)
-    {
-        const double amount = targetMagnitude[(size_t)t];
-        const double frequency = targetFrequency[(size_t)t], source = sourcePhase[(size_t)t];
-        targetMagnitude[(size_t)t] = targetFrequency[(size_t)t] = sourcePhase[(size_t)t] = 0.0;
-        if (amount <= 1e-8)
-        {
-            outputMagnitude[(size_t)t] = 0.0f;
-            outputPhase[(size_t)t] = 0.0f;
-            continue;
-        }
-        if (transient)
-            synthesisPhase[(size_t)t] = source;
-        else
-            synthesisPhase[(size_t)t] += frequency / std::max (amount, 1e-8) * twoPiHop / frameSize;
-        outputPhase[(size_t)t] = (float)(lock * source + (1.0 - lock) * synthesisPhase[(size_t)t]);
-        outputMagnitude[(size_t)t] = (float)amount;
-    }
-    synthesisPending = true;
 }
 
 void PitchShiftVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
-    for (int t = 0; t < binCount; ++t)
+    mapFrame ();
+    const double lock = pendingLock;
+    const bool transient = pendingTransient;
+    double* amountOf = targetMagnitude.data ();
+    double* frequencyOf = targetFrequency.data ();
+    double* sourceOf = sourcePhase.data ();
+    double* phaseOf = synthesisPhase.data ();
+    float* re = spectrumRe.data ();
+    float* im = spectrumIm.data ();
+    int t = 0;
+#if defined(__SSE2__)
     {
-        const float a = outputMagnitude[(size_t)t];
-        if (a == 0.0f)
+        const __m128d floor = _mm_set1_pd (1e-8), hop = _mm_set1_pd (twoPiHop), bins = _mm_set1_pd ((double)frameSize);
+        const __m128d lockV = _mm_set1_pd (lock), freeV = _mm_set1_pd (1.0 - lock);
+        const __m128d takeSource = _mm_castsi128_pd (_mm_set1_epi32 (transient ? -1 : 0));
+        // Two bins' phases finished in double precision (the new phase where
+        // the bin sounds, the old one elsewhere); the output phase passes
+        // through single precision, as the stored spectrum does.
+        auto finish = [&] (int at, __m128& a, __m128d& sounding) {
+            const __m128d amount = _mm_loadu_pd (amountOf + at), frequency = _mm_loadu_pd (frequencyOf + at);
+            const __m128d source = _mm_loadu_pd (sourceOf + at);
+            _mm_storeu_pd (amountOf + at, _mm_setzero_pd ());
+            _mm_storeu_pd (frequencyOf + at, _mm_setzero_pd ());
+            _mm_storeu_pd (sourceOf + at, _mm_setzero_pd ());
+            sounding = _mm_cmpgt_pd (amount, floor);
+            const __m128d old = _mm_loadu_pd (phaseOf + at);
+            const __m128d advanced = _mm_add_pd (
+                old, _mm_div_pd (_mm_mul_pd (_mm_div_pd (frequency, _mm_max_pd (amount, floor)), hop), bins));
+            const __m128d next = spectralMath::detail::select (takeSource, source, advanced);
+            const __m128d phase = spectralMath::detail::select (sounding, next, old);
+            _mm_storeu_pd (phaseOf + at, phase);
+            a = _mm_cvtpd_ps (amount);
+            return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (lockV, source), _mm_mul_pd (freeV, phase))));
+        };
+        for (; t + 3 < binCount; t += 4)
         {
-            spectrumRe[(size_t)t] = spectrumIm[(size_t)t] = 0.0f;
+            __m128 a01, a23;
+            __m128d sounding01, sounding23;
+            const __m128d phase01 = finish (t, a01, sounding01), phase23 = finish (t + 2, a23, sounding23);
+            const __m128 heard =
+                _mm_shuffle_ps (_mm_castpd_ps (sounding01), _mm_castpd_ps (sounding23), _MM_SHUFFLE (2, 0, 2, 0));
+            if (_mm_movemask_ps (heard) == 0)
+            {
+                _mm_storeu_ps (re + t, _mm_setzero_ps ());
+                _mm_storeu_ps (im + t, _mm_setzero_ps ());
+                continue;
+            }
+            __m128 sine, cosine;
+            spectralMath::sinCosFloat4 (phase01, phase23, sine, cosine);
+            // Silent lanes give zero.
+            const __m128 a = _mm_and_ps (heard, _mm_movelh_ps (a01, a23));
+            _mm_storeu_ps (re + t, _mm_mul_ps (a, cosine));
+            _mm_storeu_ps (im + t, _mm_mul_ps (a, sine));
+        }
+    }
+#endif
+    for (; t < binCount; ++t)
+    {
+        const double amount = amountOf[t];
+        const double frequency = frequencyOf[t], source = sourceOf[t];
+        amountOf[t] = frequencyOf[t] = sourceOf[t] = 0.0;
+        if (amount <= 1e-8)
+        {
+            re[t] = im[t] = 0.0f;
             continue;
         }
+        if (transient)
+            phaseOf[t] = source;
+        else
+            phaseOf[t] += frequency / std::max (amount, 1e-8) * twoPiHop / frameSize;
+        const float outPhase = (float)(lock * source + (1.0 - lock) * phaseOf[t]);
+        const float a = (float)amount;
         double s = 0.0, c = 0.0;
-        spectralMath::sinCos ((double)outputPhase[(size_t)t], s, c);
-        spectrumRe[(size_t)t] = a * (float)c;
-        spectrumIm[(size_t)t] = a * (float)s;
+        spectralMath::sinCos ((double)outPhase, s, c);
+        re[t] = a * (float)c;
+        im[t] = a * (float)s;
     }
 
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.

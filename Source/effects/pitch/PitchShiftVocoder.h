@@ -15,8 +15,9 @@ namespace kelvo
 // (formants) in place.
 //
 // The frame work is split over two calls: the call that completes a hop
-// analyses the frame and works out the new spectrum; the next call, after it
-// has read its output, resynthesises and overlap-adds. The frame's first
+// analyses the frame; the next call, after it has read its output, sums each
+// bin into its shifted place, finishes the new phases, resynthesises and
+// overlap-adds. The frame's first
 // output sample has window weight 0, so the output is the same as if the
 // whole frame had run at once.
 //
@@ -70,17 +71,26 @@ private:
     std::vector<float> spectrumIm = std::vector<float> (binCount);
     std::vector<float> logEnvelope = std::vector<float> (binCount);
     std::vector<double> envelopePrefix = std::vector<double> (binCount + 1);
-    // The new spectrum between the two halves of a frame: each bin's
-    // magnitude (0: silent) and phase.
-    std::vector<float> outputMagnitude = std::vector<float> (binCount);
-    std::vector<float> outputPhase = std::vector<float> (binCount);
-    std::vector<double> targetMagnitude =
-        std::vector<double> (binCount); // also the frequency weight of each target bin
+    std::vector<double> binPhase = std::vector<double> (binCount); // this frame's phase of each bin
+    std::vector<double> trueBin = std::vector<double> (binCount);  // each bin's measured frequency, in bins
+    std::vector<double> expectedAdvance = std::vector<double> (binCount); // a bin-centred partial's phase step per hop
+    std::vector<int> targetOf = std::vector<int> (binCount); // each bin's shifted place for targetRatio, -1 past the top
+    double targetRatio = -1.0;
+    // The new spectrum between the two halves of a frame, summed into each
+    // target bin: the magnitude (also the frequency weight), the weighted
+    // frequency and the source phase, with the controls that finish it.
+    std::vector<double> targetMagnitude = std::vector<double> (binCount);
     std::vector<double> targetFrequency = std::vector<double> (binCount);
     std::vector<double> sourcePhase = std::vector<double> (binCount);
+    std::vector<float> formantFactor = std::vector<float> (binCount);
+    float pendingLock = 0.0f;
+    bool pendingTransient = false;
+    double pendingRatio = 1.0;
+    float pendingFormant = 0.0f; // 0: the formant is off
 
     void analyseFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
+    void mapFrame () noexcept; // each bin into its shifted place in the new spectrum
     void synthesiseFrame () noexcept;
 };
 } // namespace kelvo

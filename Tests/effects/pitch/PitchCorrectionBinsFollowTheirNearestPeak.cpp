@@ -37,6 +37,7 @@ TEST (PitchCorrectionVocoderRatios, EveryBinTakesItsNearestPeakWithinTheRegion)
             vocoder->process ((float)x, 0, 0, 1.0f, 0.0f, region, glide, 0.0f);
         }
         ASSERT_EQ (vocoder->peakCount (), 12);
+        vocoder->process (0.0f, 0, 0, 1.0f, 0.0f, region, glide, 0.0f); // the frame's second half
         const auto& peaks = vocoder->peaks ();
         const double a = 0.08 + 0.85 * (double)glide;
         int ties = 0;

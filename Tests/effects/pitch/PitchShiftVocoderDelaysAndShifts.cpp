@@ -206,12 +206,12 @@ TEST (PitchShiftVocoder, ATransientFrameTakesTheSourcePhases)
         auto vocoder = std::make_unique<PitchShiftVocoder> ();
         vocoder->reset ();
         kelvo::test::TestNoise noise;
-        for (int n = 0; n < 2048 + 128; ++n)
+        for (int n = 0; n < 2048 + 129; ++n)
         {
             const float x = noise.next () * (n < 2048 ? 0.001f : 1.0f);
             vocoder->processSample (x, 0.0f, 0.0f, 0.0f, transient, 0.0f, 8);
         }
-        ASSERT_EQ (vocoder->hopCounter, 0); // a frame has just run
+        ASSERT_EQ (vocoder->hopCounter, 1); // a frame has just run, both of its calls
         int equal = 0;
         for (int k = 0; k <= 256; ++k)
             equal += vocoder->synthesisPhase[(size_t)k] == vocoder->lastPhase[(size_t)k] ? 1 : 0;
