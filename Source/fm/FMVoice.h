@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FMEngineTypes.h"
 #include "fm/FMVoiceControlFrame.h"
 #include "fm/LastResultCache.h"
 #include "fm/SixOperatorEnvelope.h"
@@ -255,6 +256,18 @@ struct FMVoice
     bool planCacheConnections[4][4] = {};
     int32_t planCacheOrder[4] = {};
     bool planCacheFeedbackEdge[4][4] = {};
+    // The four-operator records and routing values of the last read, and, while
+    // no per-note source moves any of them (plain), the values read from them:
+    // those do not depend on the note's expression then.
+    struct FourOperatorReads
+    {
+        FourOperatorRecords records;
+        PerNoteValue routing[4][4];
+        FourOperatorParameters values;
+        bool filled = false;
+        bool plain = false;
+    };
+    FourOperatorReads fourOperatorReads;
     double modulationScaleState = -1.0;
     double smoothedModulation[4][4] = {};
     int32_t smoothedModulationState = 0;
@@ -291,6 +304,13 @@ struct FMVoice
     double keyScaleIncrement[unisonSubVoices][4] = {};
     int32_t ratioCountdown = 0;
     bool ratioInitialised = false;
+    // Without drift a ratio step's targets depend only on these inputs (the
+    // sub-voices' pitches, then each operator's ratio, detune and key
+    // tracking); the last step's inputs and targets.
+    double ratioTargetInputs[unisonSubVoices + 12] = {};
+    double ratioTargets[unisonSubVoices][4] = {};
+    double keyScaleTargets[unisonSubVoices][4] = {};
+    bool ratioTargetsValid = false;
 
     FourOperatorEnvelopeBlock envelopeBlock;
     FourOperatorControlStep fourOperatorStep;

@@ -95,10 +95,12 @@ void readFourOperatorEnvelopeParametersOf (const EngineSettings& settings, const
     }
 }
 
-void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
-                                       FourOperatorParameters& p) noexcept
+namespace
 {
-    p.carrierMask = 0;
+// The ratio, offset, level and routing values of readFourOperatorSampleParameters.
+void readFourOperatorSampleValues (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                   FourOperatorParameters& p) noexcept
+{
     const auto& ops = settings.fourOperator;
     for (int i = 0; i < 4; ++i)
     {
@@ -107,9 +109,16 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
         p.level[i] = operatorParameterVoiceValue (ops.level[i], frame) / 100.0;
         for (int m = 0; m < 4; ++m)
             p.modulation[i][m] = operatorParameterVoiceValue (settings.fourOperatorRoutingValues[i][m], frame) / 100.0;
+    }
+}
+
+// The carriers and the computing plan of readFourOperatorSampleParameters.
+void readFourOperatorPlan (const EngineSettings& settings, FMVoice& voice, FourOperatorParameters& p) noexcept
+{
+    p.carrierMask = 0;
+    for (int i = 0; i < 4; ++i)
         if (settings.fourOperatorOutputs[i])
             p.carrierMask = static_cast<uint8_t> (p.carrierMask | (1u << i));
-    }
 
     // The connection flags are plain bools: one byte compare covers the matrix.
     static_assert (sizeof (voice.planCacheConnections) == sizeof (settings.fourOperatorConnections));
@@ -134,6 +143,56 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
     std::memcpy (p.feedbackEdge, voice.planCacheFeedbackEdge, sizeof (p.feedbackEdge));
 }
 
+bool isPlainValue (const PerNoteValue& v) noexcept
+{
+    return v.value == v.base && std::isfinite (v.value);
+}
+
+// Whether the voice's reads hold the values of the current records (none of
+// them moved by a per-note source, so the values are the same for every
+// frame). Records that changed since the last call are read again.
+bool fourOperatorReadsArePlain (const EngineSettings& settings, FMVoice& voice) noexcept
+{
+    auto& reads = voice.fourOperatorReads;
+    static_assert (sizeof (reads.records) == sizeof (settings.fourOperator));
+    static_assert (sizeof (reads.routing) == sizeof (settings.fourOperatorRoutingValues));
+    if (reads.filled && std::memcmp (&reads.records, &settings.fourOperator, sizeof (reads.records)) == 0 &&
+        std::memcmp (reads.routing, settings.fourOperatorRoutingValues, sizeof (reads.routing)) == 0)
+        return reads.plain;
+
+    std::memcpy (&reads.records, &settings.fourOperator, sizeof (reads.records));
+    std::memcpy (reads.routing, settings.fourOperatorRoutingValues, sizeof (reads.routing));
+    reads.filled = true;
+    const auto& ops = settings.fourOperator;
+    bool plain = true;
+    for (int i = 0; i < 4; ++i)
+    {
+        for (const PerNoteValue* v : {&ops.ratio[i], &ops.detune[i], &ops.offsetHz[i], &ops.drift[i], &ops.level[i],
+                                      &ops.attackMs[i], &ops.decayMs[i], &ops.sustain[i], &ops.releaseSec[i],
+                                      &ops.keyTrack[i]})
+            plain = plain && isPlainValue (*v);
+        for (int m = 0; m < 4; ++m)
+            plain = plain && isPlainValue (settings.fourOperatorRoutingValues[i][m]);
+    }
+    reads.plain = plain;
+    if (plain)
+    {
+        const FMVoiceControlFrame anyFrame;
+        readFourOperatorSampleValues (settings, anyFrame, reads.values);
+        readFourOperatorPitchParameters (settings, anyFrame, reads.values);
+        readFourOperatorEnvelopeParameters (settings, anyFrame, reads.values);
+    }
+    return plain;
+}
+} // namespace
+
+void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
+                                       FourOperatorParameters& p) noexcept
+{
+    readFourOperatorSampleValues (settings, frame, p);
+    readFourOperatorPlan (settings, voice, p);
+}
+
 double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
                                   double releaseTime) noexcept
 {
@@ -142,8 +201,12 @@ double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceC
     const double decay = std::max ((std::max (p.decay[op], 0.0) + 0.15) * settings.decayScale - 0.15, 0.005);
     const double sustain = std::clamp (static_cast<double> (settings.sustainOffset) + p.sustain[op], 0.0, 1.0);
 
-    double value = std::clamp (time / attack, 0.0, 1.0) *
-                   (sustain + (1.0 - sustain) * std::exp (-5.0 * std::max (time - attack, 0.0) / decay));
+    // The exponent is at most 0, so its exp lies in [0, 1]; at full sustain the
+    // decay term 1 + 0 * exp is then 1 exactly, without the exp.
+    const double exponent = -5.0 * std::max (time - attack, 0.0) / decay;
+    const double decayTerm =
+        sustain == 1.0 && !std::isnan (exponent) ? 1.0 : sustain + (1.0 - sustain) * std::exp (exponent);
+    double value = std::clamp (time / attack, 0.0, 1.0) * decayTerm;
 
     if (frame.released)
     {
@@ -232,16 +295,41 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
         bool drifting = false;
         for (int i = 0; i < 4; ++i)
             drifting = drifting || !(p.drift[i] <= 0.0);
+        // Without drift the targets are those of the last step when its inputs
+        // were the same (bit for bit).
+        double inputs[FMVoice::unisonSubVoices + 12];
+        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+            inputs[s] = subVoicePitch[s];
+        for (int i = 0; i < 4; ++i)
+        {
+            inputs[FMVoice::unisonSubVoices + i] = p.ratio[i];
+            inputs[FMVoice::unisonSubVoices + 4 + i] = p.detuneCents[i];
+            inputs[FMVoice::unisonSubVoices + 8 + i] = p.keyTrack[i];
+        }
+        const bool known = !drifting && voice.ratioTargetsValid &&
+                           std::memcmp (inputs, voice.ratioTargetInputs, sizeof (inputs)) == 0;
+        if (!known)
+        {
+            static_assert (sizeof (inputs) == sizeof (voice.ratioTargetInputs));
+            std::memcpy (voice.ratioTargetInputs, inputs, sizeof (inputs));
+            voice.ratioTargetsValid = !drifting;
+        }
         double ratios[4] = {};
         double keyScales[4] = {};
         for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
         {
             const bool shared = s > 0 && !drifting && subVoicePitch[s] == subVoicePitch[0];
-            const double octaves =
-                shared ? 0.0 : std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
+            const double octaves = shared || known
+                                       ? 0.0
+                                       : std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
             for (int i = 0; i < 4; ++i)
             {
-                if (!shared)
+                if (known)
+                {
+                    ratios[i] = voice.ratioTargets[s][i];
+                    keyScales[i] = voice.keyScaleTargets[s][i];
+                }
+                else if (!shared)
                 {
                     const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
                     ratios[i] = p.ratio[i] * centsToFactor (cents);
@@ -251,6 +339,8 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
                 }
                 const double ratio = ratios[i];
                 const double keyScale = keyScales[i];
+                voice.ratioTargets[s][i] = ratio;
+                voice.keyScaleTargets[s][i] = keyScale;
                 if (voice.ratioInitialised)
                 {
                     voice.ratioIncrement[s][i] = (ratio - voice.ratioCurrent[s][i]) * 0.03125;
@@ -412,11 +502,22 @@ namespace
 
 // Works out a new four-operator control step from the frame of the current sample.
 void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                            double sampleRate, int length) noexcept
+                            double sampleRate, int length, const FourOperatorParameters* reads) noexcept
 {
     FourOperatorControlStep& step = voice.fourOperatorStep;
     auto& p = frame.fourOperator;
-    readFourOperatorSampleParameters (settings, frame, voice, p);
+    if (reads != nullptr)
+    {
+        std::memcpy (p.ratio, reads->ratio, sizeof (p.ratio));
+        std::memcpy (p.offsetHz, reads->offsetHz, sizeof (p.offsetHz));
+        std::memcpy (p.level, reads->level, sizeof (p.level));
+        std::memcpy (p.modulation, reads->modulation, sizeof (p.modulation));
+        readFourOperatorPlan (settings, voice, p);
+    }
+    else
+    {
+        readFourOperatorSampleParameters (settings, frame, voice, p);
+    }
     for (int i = 0; i < 4; ++i)
     {
         step.ratio[i] = p.ratio[i];
@@ -561,7 +662,8 @@ constexpr int longestRun = FourOperatorControlStep::longLength;
 // the sample-by-sample path, so the output is the same.
 void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
                             double secondsSinceStart, double sampleRate, double phasePerHz, uint8_t heard,
-                            float* left, float* right, int first, int length) noexcept
+                            const FourOperatorParameters* reads, float* left, float* right, int first,
+                            int length) noexcept
 {
     FourOperatorControlStep& step = voice.fourOperatorStep;
     alignas (16) double envelope[4][longestRun];
@@ -578,7 +680,7 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         {
             frame.envelopeTime = secondsAt (k);
             frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? first + k : 0)) / sampleRate;
-            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads);
             for (int op = 0; op < 4; ++op)
                 envelope[op][k] = frame.envelopeValues[op];
             ++k;
@@ -800,6 +902,19 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     auto& p = frame.fourOperator;
     for (int i = 0; i < 4; ++i)
         p.ratio[i] = step.ratio[i];
+    // The operator and routing values, read once while no per-note source moves them.
+    const FourOperatorParameters* reads =
+        fourOperatorReadsArePlain (settings, voice) ? &voice.fourOperatorReads.values : nullptr;
+    auto readPitchParameters = [&] {
+        if (reads == nullptr)
+        {
+            readFourOperatorPitchParameters (settings, frame, p);
+            return;
+        }
+        std::memcpy (p.detuneCents, reads->detuneCents, sizeof (p.detuneCents));
+        std::memcpy (p.drift, reads->drift, sizeof (p.drift));
+        std::memcpy (p.keyTrack, reads->keyTrack, sizeof (p.keyTrack));
+    };
 
     // While the expression, glide, bends, velocity and modulation depth stand
     // still (a sample that smoothed them changed none of them, and no vibrato
@@ -846,7 +961,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             step.velocitySeen = voice.velocity;
             step.routingSeen = settings.routingSignature;
             const int length = perNoteControlsMoving (settings, voice) ? 1 : FourOperatorControlStep::longLength;
-            beginFourOperatorStep (settings, voice, frame, sampleRate, length);
+            beginFourOperatorStep (settings, voice, frame, sampleRate, length, reads);
             for (int i = 0; i < 4; ++i)
                 p.ratio[i] = step.ratio[i];
             // The new step may move the modulation depth or the routing; one
@@ -901,7 +1016,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         {
             const double r = step.unisonRatio;
             const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
-            readFourOperatorPitchParameters (settings, frame, p);
+            readPitchParameters ();
             updateSubVoiceRatios (voice, frame, t, pitches);
             for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
                 for (int i = 0; i < 4; ++i)
@@ -925,8 +1040,8 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
                 for (int i = 1; i < 4; ++i)
                     if (step.level[i] != 0.0)
                         heard = static_cast<uint8_t> (heard | (1u << i));
-                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, left,
-                                       right, n, length);
+                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, reads,
+                                       left, right, n, length);
                 n += length - 1;
                 continue;
             }
@@ -940,14 +1055,14 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         for (int i = 1; i < 4; ++i)
             if (step.level[i] != 0.0)
                 heard = static_cast<uint8_t> (heard | (1u << i));
-        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads);
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;
         const double r = step.unisonRatio;
         const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
         if (voice.ratioCountdown <= 0)
-            readFourOperatorPitchParameters (settings, frame, p);
+            readPitchParameters ();
         // A new ratio step from updateSubVoiceRatios; its move to the next
         // sample is undone here and done after the sub-voices, which read the
         // voice's current values.

@@ -1,5 +1,7 @@
 #include "processor/VoiceAllocator.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -337,16 +339,36 @@ void VoiceAllocator::render (juce::AudioBuffer<float>& buffer, int startSample, 
                     const float follow = 1.0f - c;
                     float* sumLeft = outLeft + startSample + i;
                     float* sumRight = outRight != nullptr ? outRight + startSample + i : nullptr;
-                    for (int k = 0; k < n; ++k)
+                    // Four samples to a register for the sum and the peaks
+                    // (the same single operations), then the follower in order.
+                    alignas (16) float peaks[chunkLength];
+                    const __m128 gains = _mm_set1_ps (gain);
+                    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+                    int k = 0;
+                    for (; k + 4 <= n; k += 4)
+                    {
+                        const __m128 left = _mm_mul_ps (_mm_loadu_ps (chunkLeft + k), gains);
+                        const __m128 right = _mm_mul_ps (_mm_loadu_ps (chunkRight + k), gains);
+                        _mm_storeu_ps (sumLeft + k, _mm_add_ps (_mm_loadu_ps (sumLeft + k), left));
+                        if (sumRight != nullptr)
+                            _mm_storeu_ps (sumRight + k, _mm_add_ps (_mm_loadu_ps (sumRight + k), right));
+                        // max (a, b) gives b unless b < a, as std::max (b, a) does.
+                        _mm_store_ps (peaks + k,
+                                      _mm_max_ps (_mm_and_ps (right, magnitude), _mm_and_ps (left, magnitude)));
+                    }
+                    for (; k < n; ++k)
                     {
                         const float left = chunkLeft[k] * gain;
                         const float right = chunkRight[k] * gain;
                         sumLeft[k] += left;
                         if (sumRight != nullptr)
                             sumRight[k] += right;
-                        const float peak = std::max (std::abs (left), std::abs (right));
-                        followed = (peak - followed) * follow + followed;
+                        peaks[k] = std::max (std::abs (left), std::abs (right));
                     }
+                    float f = followed;
+                    for (k = 0; k < n; ++k)
+                        f = (peaks[k] - f) * follow + f;
+                    followed = f;
                     // Whole numbers of samples: the sum is exact.
                     voice.samplesSinceStart += (double)n;
                     i = chunkEnd - 1;
