@@ -736,12 +736,30 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         }
         const __m128d turn = _mm_set1_pd (twoPi);
         const __m128d twoTurns = _mm_set1_pd (2.0 * twoPi);
+        // From a phase of at most a turn, a step of at most half a turn stays
+        // below two turns, and the wrap keeps the phase at most a turn: no
+        // phase of the run reaches the fmod path.
+        bool belowTwoTurns = true;
+        for (int i = 0; i < 4; ++i)
+            belowTwoTurns = belowTwoTurns && voice.operatorPhases[0][i] <= twoPi && increments[i] <= pi;
         for (int half = 0; half < 2; ++half)
         {
             double* a = phases[2 * half];
             double* b = phases[2 * half + 1];
             const __m128d increment = _mm_load_pd (increments + 2 * half);
             __m128d ph = _mm_loadu_pd (voice.operatorPhases[0] + 2 * half);
+            if (belowTwoTurns)
+            {
+                for (int k = 0; k < length; ++k)
+                {
+                    ph = _mm_add_pd (ph, increment);
+                    ph = _mm_sub_pd (ph, _mm_and_pd (_mm_cmpgt_pd (ph, turn), turn));
+                    _mm_storel_pd (a + k, ph);
+                    _mm_storeh_pd (b + k, ph);
+                }
+                _mm_storeu_pd (voice.operatorPhases[0] + 2 * half, ph);
+                continue;
+            }
             for (int k = 0; k < length; ++k)
             {
                 ph = _mm_add_pd (ph, increment);
@@ -863,7 +881,19 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         for (int i = 0; i < 4; ++i)
             if ((step.carrierMask >> i) & 1u)
                 carriers[carrierCount++] = silent[i] ? silence : out[i];
-        for (int k = 0; k < length; ++k)
+        // Two samples to a register, each lane summing from 0 in carrier order.
+        const __m128d gains = _mm_set1_pd (gain);
+        const __m128d velocities = _mm_set1_pd (velocityGain);
+        const __m128d halves = _mm_set1_pd (0.5);
+        int k = 0;
+        for (; k < pairs; k += 2)
+        {
+            __m128d carrierSum = _mm_setzero_pd ();
+            for (int c = 0; c < carrierCount; ++c)
+                carrierSum = _mm_add_pd (carrierSum, _mm_load_pd (carriers[c] + k));
+            _mm_store_pd (input + k, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (carrierSum, gains), velocities), halves));
+        }
+        for (; k < length; ++k)
         {
             double carrierSum = 0.0;
             for (int c = 0; c < carrierCount; ++c)
