@@ -284,80 +284,91 @@ double operatorDrift (double t, double amount, int op, uint32_t seed) noexcept
            amount * 0.2;
 }
 
-void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double secondsSinceStart,
-                           const double subVoicePitch[3]) noexcept
+namespace
 {
-    if (voice.ratioCountdown <= 0)
+// A new ratio step: the targets of every sub-voice and the increments that
+// reach them in 32 samples (the current values stay where they are).
+void beginSubVoiceRatioStep (FMVoice& voice, const FourOperatorParameters& p, double secondsSinceStart,
+                             const double subVoicePitch[3]) noexcept
+{
+    const uint32_t seeds[3] = {voice.seed, voice.seed ^ 0xA511E9B3u, voice.seed ^ 0x63D83595u};
+    // Without drift a sub-voice at sub-voice 0's pitch has its targets.
+    bool drifting = false;
+    for (int i = 0; i < 4; ++i)
+        drifting = drifting || !(p.drift[i] <= 0.0);
+    // Without drift the targets are those of the last step when its inputs
+    // were the same (bit for bit).
+    double inputs[FMVoice::unisonSubVoices + 12];
+    for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+        inputs[s] = subVoicePitch[s];
+    for (int i = 0; i < 4; ++i)
     {
-        const uint32_t seeds[3] = {voice.seed, voice.seed ^ 0xA511E9B3u, voice.seed ^ 0x63D83595u};
-        const auto& p = frame.fourOperator;
-        // Without drift a sub-voice at sub-voice 0's pitch has its targets.
-        bool drifting = false;
-        for (int i = 0; i < 4; ++i)
-            drifting = drifting || !(p.drift[i] <= 0.0);
-        // Without drift the targets are those of the last step when its inputs
-        // were the same (bit for bit).
-        double inputs[FMVoice::unisonSubVoices + 12];
-        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-            inputs[s] = subVoicePitch[s];
-        for (int i = 0; i < 4; ++i)
-        {
-            inputs[FMVoice::unisonSubVoices + i] = p.ratio[i];
-            inputs[FMVoice::unisonSubVoices + 4 + i] = p.detuneCents[i];
-            inputs[FMVoice::unisonSubVoices + 8 + i] = p.keyTrack[i];
-        }
-        const bool known = !drifting && voice.ratioTargetsValid &&
-                           std::memcmp (inputs, voice.ratioTargetInputs, sizeof (inputs)) == 0;
-        if (!known)
-        {
-            static_assert (sizeof (inputs) == sizeof (voice.ratioTargetInputs));
-            std::memcpy (voice.ratioTargetInputs, inputs, sizeof (inputs));
-            voice.ratioTargetsValid = !drifting;
-        }
+        inputs[FMVoice::unisonSubVoices + i] = p.ratio[i];
+        inputs[FMVoice::unisonSubVoices + 4 + i] = p.detuneCents[i];
+        inputs[FMVoice::unisonSubVoices + 8 + i] = p.keyTrack[i];
+    }
+    const bool known = !drifting && voice.ratioTargetsValid &&
+                       std::memcmp (inputs, voice.ratioTargetInputs, sizeof (inputs)) == 0;
+    if (!known)
+    {
+        static_assert (sizeof (inputs) == sizeof (voice.ratioTargetInputs));
+        std::memcpy (voice.ratioTargetInputs, inputs, sizeof (inputs));
+        voice.ratioTargetsValid = !drifting;
         double ratios[4] = {};
         double keyScales[4] = {};
         for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
         {
             const bool shared = s > 0 && !drifting && subVoicePitch[s] == subVoicePitch[0];
-            const double octaves = shared || known
-                                       ? 0.0
-                                       : std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
+            const double octaves =
+                shared ? 0.0 : std::max (std::log2 (std::max (subVoicePitch[s], 1.0) / middleCHz), 0.0);
             for (int i = 0; i < 4; ++i)
             {
-                if (known)
+                if (!shared)
                 {
-                    ratios[i] = voice.ratioTargets[s][i];
-                    keyScales[i] = voice.keyScaleTargets[s][i];
-                }
-                else if (!shared)
-                {
-                    const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
+                    const double cents =
+                        operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
                     ratios[i] = p.ratio[i] * centsToFactor (cents);
                     // At 100 % key tracking the modulation depth halves per octave above middle C.
                     keyScales[i] =
                         (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
                 }
-                const double ratio = ratios[i];
-                const double keyScale = keyScales[i];
-                voice.ratioTargets[s][i] = ratio;
-                voice.keyScaleTargets[s][i] = keyScale;
-                if (voice.ratioInitialised)
-                {
-                    voice.ratioIncrement[s][i] = (ratio - voice.ratioCurrent[s][i]) * 0.03125;
-                    voice.keyScaleIncrement[s][i] = (keyScale - voice.keyScaleCurrent[s][i]) * 0.03125;
-                }
-                else
-                {
-                    voice.ratioCurrent[s][i] = ratio;
-                    voice.keyScaleCurrent[s][i] = keyScale;
-                    voice.ratioIncrement[s][i] = 0.0;
-                    voice.keyScaleIncrement[s][i] = 0.0;
-                }
+                voice.ratioTargets[s][i] = ratios[i];
+                voice.keyScaleTargets[s][i] = keyScales[i];
             }
         }
-        voice.ratioInitialised = true;
-        voice.ratioCountdown = ratioControlRate;
     }
+
+    // Every sub-voice's ratios and key scales, two to a register.
+    constexpr int count = FMVoice::unisonSubVoices * 4;
+    double* currents[2] = {&voice.ratioCurrent[0][0], &voice.keyScaleCurrent[0][0]};
+    double* increments[2] = {&voice.ratioIncrement[0][0], &voice.keyScaleIncrement[0][0]};
+    const double* targets[2] = {&voice.ratioTargets[0][0], &voice.keyScaleTargets[0][0]};
+    const __m128d thirtySecond = _mm_set1_pd (0.03125);
+    for (int a = 0; a < 2; ++a)
+        for (int j = 0; j < count; j += 2)
+        {
+            const __m128d target = _mm_loadu_pd (targets[a] + j);
+            if (voice.ratioInitialised)
+            {
+                const __m128d current = _mm_loadu_pd (currents[a] + j);
+                _mm_storeu_pd (increments[a] + j, _mm_mul_pd (_mm_sub_pd (target, current), thirtySecond));
+            }
+            else
+            {
+                _mm_storeu_pd (currents[a] + j, target);
+                _mm_storeu_pd (increments[a] + j, _mm_setzero_pd ());
+            }
+        }
+    voice.ratioInitialised = true;
+    voice.ratioCountdown = ratioControlRate;
+}
+} // namespace
+
+void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double secondsSinceStart,
+                           const double subVoicePitch[3]) noexcept
+{
+    if (voice.ratioCountdown <= 0)
+        beginSubVoiceRatioStep (voice, frame.fourOperator, secondsSinceStart, subVoicePitch);
 
     for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
         for (int i = 0; i < 4; ++i)
@@ -953,11 +964,14 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     // While every sub-voice's ratio and key scale increment is zero, moving them
     // changes nothing (they are positive, and adding zero keeps them).
     auto ratiosStandStill = [&voice] {
-        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-            for (int i = 0; i < 4; ++i)
-                if (voice.ratioIncrement[s][i] != 0.0 || voice.keyScaleIncrement[s][i] != 0.0)
-                    return false;
-        return true;
+        const __m128d zero = _mm_setzero_pd ();
+        __m128d moving = zero;
+        for (int j = 0; j < FMVoice::unisonSubVoices * 4; j += 2)
+        {
+            moving = _mm_or_pd (moving, _mm_cmpneq_pd (_mm_loadu_pd (&voice.ratioIncrement[0][0] + j), zero));
+            moving = _mm_or_pd (moving, _mm_cmpneq_pd (_mm_loadu_pd (&voice.keyScaleIncrement[0][0] + j), zero));
+        }
+        return _mm_movemask_pd (moving) == 0;
     };
     bool ratiosStill = ratiosStandStill ();
     for (int n = 0; n < numSamples; ++n)
@@ -1047,14 +1061,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             const double r = step.unisonRatio;
             const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
             readPitchParameters ();
-            updateSubVoiceRatios (voice, frame, t, pitches);
-            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-                for (int i = 0; i < 4; ++i)
-                {
-                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
-                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
-                }
-            voice.ratioCountdown += 1;
+            beginSubVoiceRatioStep (voice, p, t, pitches);
             ratiosStill = ratiosStandStill ();
         }
         if (steady && step.routingSettled && ratiosStill && !step.unisonOn && voice.unisonRamp == 0.0 &&
@@ -1093,19 +1100,11 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
         if (voice.ratioCountdown <= 0)
             readPitchParameters ();
-        // A new ratio step from updateSubVoiceRatios; its move to the next
-        // sample is undone here and done after the sub-voices, which read the
-        // voice's current values.
+        // A new ratio step; its move to the next sample comes after the
+        // sub-voices, which read the voice's current values.
         if (voice.ratioCountdown <= 0)
         {
-            updateSubVoiceRatios (voice, frame, t, pitches);
-            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-                for (int i = 0; i < 4; ++i)
-                {
-                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
-                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
-                }
-            voice.ratioCountdown += 1;
+            beginSubVoiceRatioStep (voice, p, t, pitches);
             ratiosStill = ratiosStandStill ();
         }
 
