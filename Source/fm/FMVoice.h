@@ -23,6 +23,16 @@ struct FourOperatorEnvelopeBlock
     bool skipped[4] = {}; // left out of the last step: starts afresh when needed
 };
 
+// One four-operator envelope's times in seconds and sustain level, with the
+// global scales and limits applied.
+struct FourOperatorEnvelopeShape
+{
+    double attack = 0.0;
+    double decay = 0.0;
+    double sustain = 0.0;
+    double release = 0.0;
+};
+
 // Coefficients of the voice filter for one cutoff, resonance and sample rate.
 struct VoiceFilterCoefficients
 {
@@ -266,6 +276,11 @@ struct FMVoice
         FourOperatorParameters values;
         bool filled = false;
         bool plain = false;
+        // The envelope shapes of plain values, and the global attack, decay,
+        // sustain and release scales they were made with.
+        FourOperatorEnvelopeShape shapes[4];
+        float shapeScales[4] = {};
+        bool shapesFilled = false;
     };
     FourOperatorReads fourOperatorReads;
     double modulationScaleState = -1.0;

@@ -156,9 +156,23 @@ bool fourOperatorReadsArePlain (const EngineSettings& settings, FMVoice& voice) 
     auto& reads = voice.fourOperatorReads;
     static_assert (sizeof (reads.records) == sizeof (settings.fourOperator));
     static_assert (sizeof (reads.routing) == sizeof (settings.fourOperatorRoutingValues));
+    // The envelope shapes also hang on the global envelope scales.
+    const float scales[4] = {settings.attackScale, settings.decayScale, settings.sustainOffset, settings.releaseScale};
+    auto makeShapes = [&] {
+        if (!reads.plain)
+            return;
+        for (int i = 0; i < 4; ++i)
+            reads.shapes[i] = fourOperatorEnvelopeShape (settings, reads.values, i, settings.releaseScale);
+        std::memcpy (reads.shapeScales, scales, sizeof (scales));
+        reads.shapesFilled = true;
+    };
     if (reads.filled && std::memcmp (&reads.records, &settings.fourOperator, sizeof (reads.records)) == 0 &&
         std::memcmp (reads.routing, settings.fourOperatorRoutingValues, sizeof (reads.routing)) == 0)
+    {
+        if (!reads.shapesFilled || std::memcmp (reads.shapeScales, scales, sizeof (scales)) != 0)
+            makeShapes ();
         return reads.plain;
+    }
 
     std::memcpy (&reads.records, &settings.fourOperator, sizeof (reads.records));
     std::memcpy (reads.routing, settings.fourOperatorRoutingValues, sizeof (reads.routing));
@@ -182,6 +196,8 @@ bool fourOperatorReadsArePlain (const EngineSettings& settings, FMVoice& voice) 
         readFourOperatorPitchParameters (settings, anyFrame, reads.values);
         readFourOperatorEnvelopeParameters (settings, anyFrame, reads.values);
     }
+    reads.shapesFilled = false;
+    makeShapes ();
     return plain;
 }
 } // namespace
@@ -193,39 +209,41 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
     readFourOperatorPlan (settings, voice, p);
 }
 
-double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
-                                  double releaseTime) noexcept
+FourOperatorEnvelopeShape fourOperatorEnvelopeShape (const EngineSettings& settings, const FourOperatorParameters& p,
+                                                     int op, double releaseScale) noexcept
 {
-    const auto& p = frame.fourOperator;
-    const double attack = std::max ((std::max (p.attack[op], 0.0) + 0.025) * settings.attackScale - 0.025, 0.0005);
-    const double decay = std::max ((std::max (p.decay[op], 0.0) + 0.15) * settings.decayScale - 0.15, 0.005);
-    const double sustain = std::clamp (static_cast<double> (settings.sustainOffset) + p.sustain[op], 0.0, 1.0);
+    FourOperatorEnvelopeShape shape;
+    shape.attack = std::max ((std::max (p.attack[op], 0.0) + 0.025) * settings.attackScale - 0.025, 0.0005);
+    shape.decay = std::max ((std::max (p.decay[op], 0.0) + 0.15) * settings.decayScale - 0.15, 0.005);
+    shape.sustain = std::clamp (static_cast<double> (settings.sustainOffset) + p.sustain[op], 0.0, 1.0);
+    shape.release = std::max ((std::max (p.release[op], 0.0) + 0.15) * releaseScale - 0.15, 0.005);
+    return shape;
+}
 
+namespace
+{
+double envelopeValueOnShape (const FourOperatorEnvelopeShape& shape, double time, double releaseTime,
+                             bool released) noexcept
+{
     // The exponent is at most 0, so its exp lies in [0, 1]; at full sustain the
     // decay term 1 + 0 * exp is then 1 exactly, without the exp.
-    const double exponent = -5.0 * std::max (time - attack, 0.0) / decay;
-    const double decayTerm =
-        sustain == 1.0 && !std::isnan (exponent) ? 1.0 : sustain + (1.0 - sustain) * std::exp (exponent);
-    double value = std::clamp (time / attack, 0.0, 1.0) * decayTerm;
+    const double exponent = -5.0 * std::max (time - shape.attack, 0.0) / shape.decay;
+    const double decayTerm = shape.sustain == 1.0 && !std::isnan (exponent)
+                                 ? 1.0
+                                 : shape.sustain + (1.0 - shape.sustain) * std::exp (exponent);
+    double value = std::clamp (time / shape.attack, 0.0, 1.0) * decayTerm;
 
-    if (frame.released)
-    {
-        const double release = std::max ((std::max (p.release[op], 0.0) + 0.15) * frame.releaseScale - 0.15, 0.005);
-        value *= std::exp (-5.0 * releaseTime / release);
-    }
+    if (released)
+        value *= std::exp (-5.0 * releaseTime / shape.release);
     // 400 dB down the decay is over: ending it there keeps the operators out of
     // the subnormal range, where arithmetic is slow.
     return value < 1.0e-20 ? 0.0 : value;
 }
 
-bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
-{
-    const auto& block = voice.envelopeBlock;
-    return block.countdown <= 0 || (block.initialised && frame.released != block.releasedSeen);
-}
-
-void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                                   double sampleRate, uint8_t heardMask) noexcept
+// advanceFourOperatorEnvelopes with operator op's shape from shapeOf (op).
+template <typename ShapeOf>
+void advanceEnvelopesWith (FMVoice& voice, FMVoiceControlFrame& frame, double sampleRate, uint8_t heardMask,
+                           ShapeOf&& shapeOf) noexcept
 {
     auto& block = voice.envelopeBlock;
 
@@ -252,10 +270,21 @@ void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voic
                 block.skipped[op] = true;
                 continue;
             }
-            if (!block.initialised || block.skipped[op])
-                block.current[op] = fourOperatorEnvelopeValue (settings, frame, op, t0, r0);
+            const FourOperatorEnvelopeShape shape = shapeOf (op);
+            const bool carriedOn = block.initialised && !block.skipped[op];
+            // Held at full sustain past the attack, the value is 1 at both ends
+            // of the step (the step moves forward; the decay is a number), so
+            // it stays where it is.
+            if (carriedOn && !frame.released && shape.sustain == 1.0 && !std::isnan (shape.decay) &&
+                std::isfinite (t1) && t0 >= shape.attack && block.current[op] == 1.0)
+            {
+                block.increment[op] = 0.0;
+                continue;
+            }
+            if (!carriedOn)
+                block.current[op] = envelopeValueOnShape (shape, t0, r0, frame.released);
             block.skipped[op] = false;
-            block.increment[op] = (fourOperatorEnvelopeValue (settings, frame, op, t1, r1) - block.current[op]) * 0.125;
+            block.increment[op] = (envelopeValueOnShape (shape, t1, r1, frame.released) - block.current[op]) * 0.125;
         }
         block.initialised = true;
         block.countdown = envelopeControlRate;
@@ -268,6 +297,34 @@ void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voic
     }
     block.countdown -= 1;
     block.releasedSeen = frame.released;
+}
+} // namespace
+
+double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
+                                  double releaseTime) noexcept
+{
+    return envelopeValueOnShape (fourOperatorEnvelopeShape (settings, frame.fourOperator, op, frame.releaseScale), time,
+                                 releaseTime, frame.released);
+}
+
+bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
+{
+    const auto& block = voice.envelopeBlock;
+    return block.countdown <= 0 || (block.initialised && frame.released != block.releasedSeen);
+}
+
+void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                                   double sampleRate, uint8_t heardMask) noexcept
+{
+    advanceEnvelopesWith (voice, frame, sampleRate, heardMask, [&] (int op) {
+        return fourOperatorEnvelopeShape (settings, frame.fourOperator, op, frame.releaseScale);
+    });
+}
+
+void advanceFourOperatorEnvelopesOnShapes (FMVoice& voice, FMVoiceControlFrame& frame, double sampleRate,
+                                           uint8_t heardMask, const FourOperatorEnvelopeShape (&shapes)[4]) noexcept
+{
+    advanceEnvelopesWith (voice, frame, sampleRate, heardMask, [&] (int op) { return shapes[op]; });
 }
 
 double operatorDrift (double t, double amount, int op, uint32_t seed) noexcept
@@ -673,8 +730,8 @@ constexpr int longestRun = FourOperatorControlStep::longLength;
 // the sample-by-sample path, so the output is the same.
 void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
                             double secondsSinceStart, double sampleRate, double phasePerHz, uint8_t heard,
-                            const FourOperatorParameters* reads, float* left, float* right, int first,
-                            int length) noexcept
+                            const FourOperatorParameters* reads, const FourOperatorEnvelopeShape (*shapes)[4],
+                            float* left, float* right, int first, int length) noexcept
 {
     FourOperatorControlStep& step = voice.fourOperatorStep;
     alignas (16) double envelope[4][longestRun];
@@ -691,7 +748,7 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         {
             frame.envelopeTime = secondsAt (k);
             frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? first + k : 0)) / sampleRate;
-            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads);
+            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads, shapes);
             for (int op = 0; op < 4; ++op)
                 envelope[op][k] = frame.envelopeValues[op];
             ++k;
@@ -946,6 +1003,8 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     // The operator and routing values, read once while no per-note source moves them.
     const FourOperatorParameters* reads =
         fourOperatorReadsArePlain (settings, voice) ? &voice.fourOperatorReads.values : nullptr;
+    // Their envelope shapes, made with the release scale the frame takes below.
+    const FourOperatorEnvelopeShape(*shapes)[4] = reads != nullptr ? &voice.fourOperatorReads.shapes : nullptr;
     auto readPitchParameters = [&] {
         if (reads == nullptr)
         {
@@ -1078,7 +1137,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
                     if (step.level[i] != 0.0)
                         heard = static_cast<uint8_t> (heard | (1u << i));
                 renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, reads,
-                                       left, right, n, length);
+                                       shapes, left, right, n, length);
                 n += length - 1;
                 continue;
             }
@@ -1092,7 +1151,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         for (int i = 1; i < 4; ++i)
             if (step.level[i] != 0.0)
                 heard = static_cast<uint8_t> (heard | (1u << i));
-        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads);
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads, shapes);
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;

@@ -51,4 +51,18 @@ inline void advanceFourOperatorEnvelopesOnRamp (const EngineSettings& settings, 
     }
     advanceFourOperatorEnvelopes (settings, voice, frame, sampleRate, heardMask);
 }
+
+// The same on envelope shapes made before from those reads, when they are given.
+inline void advanceFourOperatorEnvelopesOnRamp (const EngineSettings& settings, FMVoice& voice,
+                                                FMVoiceControlFrame& frame, double sampleRate, uint8_t heardMask,
+                                                const FourOperatorParameters* reads,
+                                                const FourOperatorEnvelopeShape (*shapes)[4]) noexcept
+{
+    if (shapes == nullptr || !fourOperatorEnvelopesDue (voice, frame))
+    {
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heardMask, reads);
+        return;
+    }
+    advanceFourOperatorEnvelopesOnShapes (voice, frame, sampleRate, heardMask, *shapes);
+}
 } // namespace kelvo

@@ -316,6 +316,8 @@ const HeldChange heldChanges[] = {
     {"drift", [] (EngineSettings& s) { s.fourOperator.drift[1] = fixedValue (60.0f); }, false},
     {"level moved by pressure", [] (EngineSettings& s) { s.fourOperator.level[1] = movedByPressure (10.0f, 90.0f); },
      false},
+    {"global sustain offset", [] (EngineSettings& s) { s.sustainOffset = -0.3f; }, false},
+    {"global release scale", [] (EngineSettings& s) { s.releaseScale = 0.2f; }, true},
     {"pitch with key tracking", [] (EngineSettings& s) { s.fourOperator.keyTrack[1] = fixedValue (100.0f); }, false,
      880.0},
 };
