@@ -290,10 +290,12 @@ void advanceEnvelopesWith (FMVoice& voice, FMVoiceControlFrame& frame, double sa
         block.countdown = envelopeControlRate;
     }
 
-    for (int op = 0; op < 4; ++op)
+    // Two operators to a register, each lane as the scalar steps.
+    for (int op = 0; op < 4; op += 2)
     {
-        frame.envelopeValues[op] = block.current[op];
-        block.current[op] += block.increment[op];
+        const __m128d current = _mm_loadu_pd (block.current + op);
+        _mm_storeu_pd (frame.envelopeValues + op, current);
+        _mm_storeu_pd (block.current + op, _mm_add_pd (current, _mm_loadu_pd (block.increment + op)));
     }
     block.countdown -= 1;
     block.releasedSeen = frame.released;

@@ -366,7 +366,14 @@ void VoiceAllocator::render (juce::AudioBuffer<float>& buffer, int startSample, 
                         peaks[k] = std::max (std::abs (left), std::abs (right));
                     }
                     float f = followed;
-                    for (k = 0; k < n; ++k)
+                    for (k = 0; k + 4 <= n; k += 4)
+                    {
+                        f = (peaks[k] - f) * follow + f;
+                        f = (peaks[k + 1] - f) * follow + f;
+                        f = (peaks[k + 2] - f) * follow + f;
+                        f = (peaks[k + 3] - f) * follow + f;
+                    }
+                    for (; k < n; ++k)
                         f = (peaks[k] - f) * follow + f;
                     followed = f;
                     // Whole numbers of samples: the sum is exact.
