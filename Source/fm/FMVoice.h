@@ -148,6 +148,14 @@ struct FourOperatorControlStep
     bool routingSettled = false; // the smoothed routing sits on its target
     bool subVoicesFollow = true;
     VoiceOutputControls output;
+    // What the routing settle test and the modulator lists were made from
+    // (smoothed routing, targets, order, smoothing factor) and the test's result.
+    double listsModulation[4][4] = {};
+    double listsTarget[4][4] = {};
+    int8_t listsOrder[4] = {};
+    double listsK3 = 0.0;
+    bool listsSettled = false;
+    bool listsValid = false;
 };
 
 // What the two-operator engine works out once per control step (32 samples,

@@ -607,28 +607,49 @@ void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVo
     // changes no entry.
     const double k3 =
         voice.caches.smoothing3ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
+    // Both depend only on the smoothed routing, its targets, the order and
+    // k3: the last step's results while those are the same bit for bit.
+    const bool known = step.listsValid && voice.smoothedModulationState == 4 && step.listsK3 == k3 &&
+                       std::memcmp (step.listsTarget, step.modulationTarget, sizeof (step.listsTarget)) == 0 &&
+                       std::memcmp (step.listsModulation, voice.smoothedModulation, sizeof (step.listsModulation)) == 0 &&
+                       std::memcmp (step.listsOrder, step.order, sizeof (step.listsOrder)) == 0;
     bool settled = voice.smoothedModulationState == 4;
-    for (int n = 0; n < 4 && settled; ++n)
-        for (int m = 0; m < 4 && settled; ++m)
-        {
-            const double x = voice.smoothedModulation[n][m];
-            settled = x + k3 * (step.modulationTarget[n][m] - x) == x;
-        }
-    step.routingSettled = settled && length > 1;
-
-    // Modulator lists: an entry that is zero and stays zero is left out.
-    for (int s = 0; s < 4; ++s)
+    if (known)
     {
-        const int i = step.order[s];
-        int count = 0;
-        for (int j = 0; j < 4; ++j)
-        {
-            const bool current = voice.smoothedModulationState == 4 ? voice.smoothedModulation[j][i] != 0.0 : true;
-            if (current || step.modulationTarget[j][i] != 0.0)
-                step.termSource[s][count++] = static_cast<int8_t> (j);
-        }
-        step.termCount[s] = static_cast<int8_t> (count);
+        settled = step.listsSettled;
     }
+    else
+    {
+        for (int n = 0; n < 4 && settled; ++n)
+            for (int m = 0; m < 4 && settled; ++m)
+            {
+                const double x = voice.smoothedModulation[n][m];
+                settled = x + k3 * (step.modulationTarget[n][m] - x) == x;
+            }
+
+        // Modulator lists: an entry that is zero and stays zero is left out.
+        for (int s = 0; s < 4; ++s)
+        {
+            const int i = step.order[s];
+            int count = 0;
+            for (int j = 0; j < 4; ++j)
+            {
+                const bool current =
+                    voice.smoothedModulationState == 4 ? voice.smoothedModulation[j][i] != 0.0 : true;
+                if (current || step.modulationTarget[j][i] != 0.0)
+                    step.termSource[s][count++] = static_cast<int8_t> (j);
+            }
+            step.termCount[s] = static_cast<int8_t> (count);
+        }
+
+        step.listsValid = voice.smoothedModulationState == 4;
+        step.listsK3 = k3;
+        step.listsSettled = settled;
+        std::memcpy (step.listsTarget, step.modulationTarget, sizeof (step.listsTarget));
+        std::memcpy (step.listsModulation, voice.smoothedModulation, sizeof (step.listsModulation));
+        std::memcpy (step.listsOrder, step.order, sizeof (step.listsOrder));
+    }
+    step.routingSettled = settled && length > 1;
 
     double depth = static_cast<double> (settings.modAmount) * 100.0;
     if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))

@@ -350,7 +350,8 @@ StereoRender renderInChunks (const EngineSettings& settings, FMVoice& voice, int
 } // namespace
 
 // The engine keeps what it read from the operator records (and the ratio
-// targets worked out from them and the pitch) while they stay the same. A
+// targets worked out from them and the pitch, and the routing's modulator
+// lists) while they stay the same. A
 // change of any of them while the note is held is taken up as by a voice that
 // kept nothing from before, and it is heard.
 TEST_P (FourOperatorHeldNote, TakesUpAChangedOperatorRecord)
@@ -369,6 +370,7 @@ TEST_P (FourOperatorHeldNote, TakesUpAChangedOperatorRecord)
     FMVoice unread = voice;
     unread.fourOperatorReads = FMVoice::FourOperatorReads{};
     unread.ratioTargetsValid = false;
+    unread.fourOperatorStep.listsValid = false;
     FMVoice unchanged = voice;
     EngineSettings changed = settings;
     c.change (changed);
