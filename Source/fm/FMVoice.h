@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FMEngineTypes.h"
 #include "fm/FMVoiceControlFrame.h"
 #include "fm/LastResultCache.h"
 #include "fm/SixOperatorEnvelope.h"
@@ -20,6 +21,16 @@ struct FourOperatorEnvelopeBlock
     bool initialised = false;
     bool releasedSeen = false;
     bool skipped[4] = {}; // left out of the last step: starts afresh when needed
+};
+
+// One four-operator envelope's times in seconds and sustain level, with the
+// global scales and limits applied.
+struct FourOperatorEnvelopeShape
+{
+    double attack = 0.0;
+    double decay = 0.0;
+    double sustain = 0.0;
+    double release = 0.0;
 };
 
 // Coefficients of the voice filter for one cutoff, resonance and sample rate.
@@ -137,6 +148,14 @@ struct FourOperatorControlStep
     bool routingSettled = false; // the smoothed routing sits on its target
     bool subVoicesFollow = true;
     VoiceOutputControls output;
+    // What the routing settle test and the modulator lists were made from
+    // (smoothed routing, targets, order, smoothing factor) and the test's result.
+    double listsModulation[4][4] = {};
+    double listsTarget[4][4] = {};
+    int8_t listsOrder[4] = {};
+    double listsK3 = 0.0;
+    bool listsSettled = false;
+    bool listsValid = false;
 };
 
 // What the two-operator engine works out once per control step (32 samples,
@@ -255,6 +274,23 @@ struct FMVoice
     bool planCacheConnections[4][4] = {};
     int32_t planCacheOrder[4] = {};
     bool planCacheFeedbackEdge[4][4] = {};
+    // The four-operator records and routing values of the last read, and, while
+    // no per-note source moves any of them (plain), the values read from them:
+    // those do not depend on the note's expression then.
+    struct FourOperatorReads
+    {
+        FourOperatorRecords records;
+        PerNoteValue routing[4][4];
+        FourOperatorParameters values;
+        bool filled = false;
+        bool plain = false;
+        // The envelope shapes of plain values, and the global attack, decay,
+        // sustain and release scales they were made with.
+        FourOperatorEnvelopeShape shapes[4];
+        float shapeScales[4] = {};
+        bool shapesFilled = false;
+    };
+    FourOperatorReads fourOperatorReads;
     double modulationScaleState = -1.0;
     double smoothedModulation[4][4] = {};
     int32_t smoothedModulationState = 0;
@@ -291,6 +327,13 @@ struct FMVoice
     double keyScaleIncrement[unisonSubVoices][4] = {};
     int32_t ratioCountdown = 0;
     bool ratioInitialised = false;
+    // Without drift a ratio step's targets depend only on these inputs (the
+    // sub-voices' pitches, then each operator's ratio, detune and key
+    // tracking); the last step's inputs and targets.
+    double ratioTargetInputs[unisonSubVoices + 12] = {};
+    double ratioTargets[unisonSubVoices][4] = {};
+    double keyScaleTargets[unisonSubVoices][4] = {};
+    bool ratioTargetsValid = false;
 
     FourOperatorEnvelopeBlock envelopeBlock;
     FourOperatorControlStep fourOperatorStep;

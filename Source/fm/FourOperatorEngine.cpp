@@ -95,10 +95,12 @@ void readFourOperatorEnvelopeParametersOf (const EngineSettings& settings, const
     }
 }
 
-void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
-                                       FourOperatorParameters& p) noexcept
+namespace
 {
-    p.carrierMask = 0;
+// The ratio, offset, level and routing values of readFourOperatorSampleParameters.
+void readFourOperatorSampleValues (const EngineSettings& settings, const FMVoiceControlFrame& frame,
+                                   FourOperatorParameters& p) noexcept
+{
     const auto& ops = settings.fourOperator;
     for (int i = 0; i < 4; ++i)
     {
@@ -107,9 +109,16 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
         p.level[i] = operatorParameterVoiceValue (ops.level[i], frame) / 100.0;
         for (int m = 0; m < 4; ++m)
             p.modulation[i][m] = operatorParameterVoiceValue (settings.fourOperatorRoutingValues[i][m], frame) / 100.0;
+    }
+}
+
+// The carriers and the computing plan of readFourOperatorSampleParameters.
+void readFourOperatorPlan (const EngineSettings& settings, FMVoice& voice, FourOperatorParameters& p) noexcept
+{
+    p.carrierMask = 0;
+    for (int i = 0; i < 4; ++i)
         if (settings.fourOperatorOutputs[i])
             p.carrierMask = static_cast<uint8_t> (p.carrierMask | (1u << i));
-    }
 
     // The connection flags are plain bools: one byte compare covers the matrix.
     static_assert (sizeof (voice.planCacheConnections) == sizeof (settings.fourOperatorConnections));
@@ -134,35 +143,107 @@ void readFourOperatorSampleParameters (const EngineSettings& settings, const FMV
     std::memcpy (p.feedbackEdge, voice.planCacheFeedbackEdge, sizeof (p.feedbackEdge));
 }
 
-double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
-                                  double releaseTime) noexcept
+bool isPlainValue (const PerNoteValue& v) noexcept
 {
-    const auto& p = frame.fourOperator;
-    const double attack = std::max ((std::max (p.attack[op], 0.0) + 0.025) * settings.attackScale - 0.025, 0.0005);
-    const double decay = std::max ((std::max (p.decay[op], 0.0) + 0.15) * settings.decayScale - 0.15, 0.005);
-    const double sustain = std::clamp (static_cast<double> (settings.sustainOffset) + p.sustain[op], 0.0, 1.0);
+    return v.value == v.base && std::isfinite (v.value);
+}
 
-    double value = std::clamp (time / attack, 0.0, 1.0) *
-                   (sustain + (1.0 - sustain) * std::exp (-5.0 * std::max (time - attack, 0.0) / decay));
-
-    if (frame.released)
+// Whether the voice's reads hold the values of the current records (none of
+// them moved by a per-note source, so the values are the same for every
+// frame). Records that changed since the last call are read again.
+bool fourOperatorReadsArePlain (const EngineSettings& settings, FMVoice& voice) noexcept
+{
+    auto& reads = voice.fourOperatorReads;
+    static_assert (sizeof (reads.records) == sizeof (settings.fourOperator));
+    static_assert (sizeof (reads.routing) == sizeof (settings.fourOperatorRoutingValues));
+    // The envelope shapes also hang on the global envelope scales.
+    const float scales[4] = {settings.attackScale, settings.decayScale, settings.sustainOffset, settings.releaseScale};
+    auto makeShapes = [&] {
+        if (!reads.plain)
+            return;
+        for (int i = 0; i < 4; ++i)
+            reads.shapes[i] = fourOperatorEnvelopeShape (settings, reads.values, i, settings.releaseScale);
+        std::memcpy (reads.shapeScales, scales, sizeof (scales));
+        reads.shapesFilled = true;
+    };
+    if (reads.filled && std::memcmp (&reads.records, &settings.fourOperator, sizeof (reads.records)) == 0 &&
+        std::memcmp (reads.routing, settings.fourOperatorRoutingValues, sizeof (reads.routing)) == 0)
     {
-        const double release = std::max ((std::max (p.release[op], 0.0) + 0.15) * frame.releaseScale - 0.15, 0.005);
-        value *= std::exp (-5.0 * releaseTime / release);
+        if (!reads.shapesFilled || std::memcmp (reads.shapeScales, scales, sizeof (scales)) != 0)
+            makeShapes ();
+        return reads.plain;
     }
+
+    std::memcpy (&reads.records, &settings.fourOperator, sizeof (reads.records));
+    std::memcpy (reads.routing, settings.fourOperatorRoutingValues, sizeof (reads.routing));
+    reads.filled = true;
+    const auto& ops = settings.fourOperator;
+    bool plain = true;
+    for (int i = 0; i < 4; ++i)
+    {
+        for (const PerNoteValue* v : {&ops.ratio[i], &ops.detune[i], &ops.offsetHz[i], &ops.drift[i], &ops.level[i],
+                                      &ops.attackMs[i], &ops.decayMs[i], &ops.sustain[i], &ops.releaseSec[i],
+                                      &ops.keyTrack[i]})
+            plain = plain && isPlainValue (*v);
+        for (int m = 0; m < 4; ++m)
+            plain = plain && isPlainValue (settings.fourOperatorRoutingValues[i][m]);
+    }
+    reads.plain = plain;
+    if (plain)
+    {
+        const FMVoiceControlFrame anyFrame;
+        readFourOperatorSampleValues (settings, anyFrame, reads.values);
+        readFourOperatorPitchParameters (settings, anyFrame, reads.values);
+        readFourOperatorEnvelopeParameters (settings, anyFrame, reads.values);
+    }
+    reads.shapesFilled = false;
+    makeShapes ();
+    return plain;
+}
+} // namespace
+
+void readFourOperatorSampleParameters (const EngineSettings& settings, const FMVoiceControlFrame& frame, FMVoice& voice,
+                                       FourOperatorParameters& p) noexcept
+{
+    readFourOperatorSampleValues (settings, frame, p);
+    readFourOperatorPlan (settings, voice, p);
+}
+
+FourOperatorEnvelopeShape fourOperatorEnvelopeShape (const EngineSettings& settings, const FourOperatorParameters& p,
+                                                     int op, double releaseScale) noexcept
+{
+    FourOperatorEnvelopeShape shape;
+    shape.attack = std::max ((std::max (p.attack[op], 0.0) + 0.025) * settings.attackScale - 0.025, 0.0005);
+    shape.decay = std::max ((std::max (p.decay[op], 0.0) + 0.15) * settings.decayScale - 0.15, 0.005);
+    shape.sustain = std::clamp (static_cast<double> (settings.sustainOffset) + p.sustain[op], 0.0, 1.0);
+    shape.release = std::max ((std::max (p.release[op], 0.0) + 0.15) * releaseScale - 0.15, 0.005);
+    return shape;
+}
+
+namespace
+{
+double envelopeValueOnShape (const FourOperatorEnvelopeShape& shape, double time, double releaseTime,
+                             bool released) noexcept
+{
+    // The exponent is at most 0, so its exp lies in [0, 1]; at full sustain the
+    // decay term 1 + 0 * exp is then 1 exactly, without the exp.
+    const double exponent = -5.0 * std::max (time - shape.attack, 0.0) / shape.decay;
+    const double decayTerm = shape.sustain == 1.0 && !std::isnan (exponent)
+                                 ? 1.0
+                                 : shape.sustain + (1.0 - shape.sustain) * std::exp (exponent);
+    double value = std::clamp (time / shape.attack, 0.0, 1.0) * decayTerm;
+
+    if (released)
+        value *= std::exp (-5.0 * releaseTime / shape.release);
     // 400 dB down the decay is over: ending it there keeps the operators out of
     // the subnormal range, where arithmetic is slow.
     return value < 1.0e-20 ? 0.0 : value;
 }
 
-bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
-{
-    const auto& block = voice.envelopeBlock;
-    return block.countdown <= 0 || (block.initialised && frame.released != block.releasedSeen);
-}
-
-void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                                   double sampleRate, uint8_t heardMask) noexcept
+// advanceFourOperatorEnvelopes with operator op's shape from shapeOf (op).
+template <typename ShapeOf>
+void advanceEnvelopesWith (FMVoice& voice, FMVoiceControlFrame& frame, double sampleRate, uint8_t heardMask,
+                           ShapeOf&& shapeOf) noexcept
 {
     auto& block = voice.envelopeBlock;
 
@@ -189,22 +270,63 @@ void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voic
                 block.skipped[op] = true;
                 continue;
             }
-            if (!block.initialised || block.skipped[op])
-                block.current[op] = fourOperatorEnvelopeValue (settings, frame, op, t0, r0);
+            const FourOperatorEnvelopeShape shape = shapeOf (op);
+            const bool carriedOn = block.initialised && !block.skipped[op];
+            // Held at full sustain past the attack, the value is 1 at both ends
+            // of the step (the step moves forward; the decay is a number), so
+            // it stays where it is.
+            if (carriedOn && !frame.released && shape.sustain == 1.0 && !std::isnan (shape.decay) &&
+                std::isfinite (t1) && t0 >= shape.attack && block.current[op] == 1.0)
+            {
+                block.increment[op] = 0.0;
+                continue;
+            }
+            if (!carriedOn)
+                block.current[op] = envelopeValueOnShape (shape, t0, r0, frame.released);
             block.skipped[op] = false;
-            block.increment[op] = (fourOperatorEnvelopeValue (settings, frame, op, t1, r1) - block.current[op]) * 0.125;
+            block.increment[op] = (envelopeValueOnShape (shape, t1, r1, frame.released) - block.current[op]) * 0.125;
         }
         block.initialised = true;
         block.countdown = envelopeControlRate;
     }
 
-    for (int op = 0; op < 4; ++op)
+    // Two operators to a register, each lane as the scalar steps.
+    for (int op = 0; op < 4; op += 2)
     {
-        frame.envelopeValues[op] = block.current[op];
-        block.current[op] += block.increment[op];
+        const __m128d current = _mm_loadu_pd (block.current + op);
+        _mm_storeu_pd (frame.envelopeValues + op, current);
+        _mm_storeu_pd (block.current + op, _mm_add_pd (current, _mm_loadu_pd (block.increment + op)));
     }
     block.countdown -= 1;
     block.releasedSeen = frame.released;
+}
+} // namespace
+
+double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
+                                  double releaseTime) noexcept
+{
+    return envelopeValueOnShape (fourOperatorEnvelopeShape (settings, frame.fourOperator, op, frame.releaseScale), time,
+                                 releaseTime, frame.released);
+}
+
+bool fourOperatorEnvelopesDue (const FMVoice& voice, const FMVoiceControlFrame& frame) noexcept
+{
+    const auto& block = voice.envelopeBlock;
+    return block.countdown <= 0 || (block.initialised && frame.released != block.releasedSeen);
+}
+
+void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
+                                   double sampleRate, uint8_t heardMask) noexcept
+{
+    advanceEnvelopesWith (voice, frame, sampleRate, heardMask, [&] (int op) {
+        return fourOperatorEnvelopeShape (settings, frame.fourOperator, op, frame.releaseScale);
+    });
+}
+
+void advanceFourOperatorEnvelopesOnShapes (FMVoice& voice, FMVoiceControlFrame& frame, double sampleRate,
+                                           uint8_t heardMask, const FourOperatorEnvelopeShape (&shapes)[4]) noexcept
+{
+    advanceEnvelopesWith (voice, frame, sampleRate, heardMask, [&] (int op) { return shapes[op]; });
 }
 
 double operatorDrift (double t, double amount, int op, uint32_t seed) noexcept
@@ -221,17 +343,36 @@ double operatorDrift (double t, double amount, int op, uint32_t seed) noexcept
            amount * 0.2;
 }
 
-void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double secondsSinceStart,
-                           const double subVoicePitch[3]) noexcept
+namespace
 {
-    if (voice.ratioCountdown <= 0)
+// A new ratio step: the targets of every sub-voice and the increments that
+// reach them in 32 samples (the current values stay where they are).
+void beginSubVoiceRatioStep (FMVoice& voice, const FourOperatorParameters& p, double secondsSinceStart,
+                             const double subVoicePitch[3]) noexcept
+{
+    const uint32_t seeds[3] = {voice.seed, voice.seed ^ 0xA511E9B3u, voice.seed ^ 0x63D83595u};
+    // Without drift a sub-voice at sub-voice 0's pitch has its targets.
+    bool drifting = false;
+    for (int i = 0; i < 4; ++i)
+        drifting = drifting || !(p.drift[i] <= 0.0);
+    // Without drift the targets are those of the last step when its inputs
+    // were the same (bit for bit).
+    double inputs[FMVoice::unisonSubVoices + 12];
+    for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
+        inputs[s] = subVoicePitch[s];
+    for (int i = 0; i < 4; ++i)
     {
-        const uint32_t seeds[3] = {voice.seed, voice.seed ^ 0xA511E9B3u, voice.seed ^ 0x63D83595u};
-        const auto& p = frame.fourOperator;
-        // Without drift a sub-voice at sub-voice 0's pitch has its targets.
-        bool drifting = false;
-        for (int i = 0; i < 4; ++i)
-            drifting = drifting || !(p.drift[i] <= 0.0);
+        inputs[FMVoice::unisonSubVoices + i] = p.ratio[i];
+        inputs[FMVoice::unisonSubVoices + 4 + i] = p.detuneCents[i];
+        inputs[FMVoice::unisonSubVoices + 8 + i] = p.keyTrack[i];
+    }
+    const bool known = !drifting && voice.ratioTargetsValid &&
+                       std::memcmp (inputs, voice.ratioTargetInputs, sizeof (inputs)) == 0;
+    if (!known)
+    {
+        static_assert (sizeof (inputs) == sizeof (voice.ratioTargetInputs));
+        std::memcpy (voice.ratioTargetInputs, inputs, sizeof (inputs));
+        voice.ratioTargetsValid = !drifting;
         double ratios[4] = {};
         double keyScales[4] = {};
         for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
@@ -243,31 +384,50 @@ void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double se
             {
                 if (!shared)
                 {
-                    const double cents = operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
+                    const double cents =
+                        operatorDrift (secondsSinceStart, p.drift[i], i, seeds[s]) + p.detuneCents[i];
                     ratios[i] = p.ratio[i] * centsToFactor (cents);
                     // At 100 % key tracking the modulation depth halves per octave above middle C.
                     keyScales[i] =
                         (octaves > 0.0 && p.keyTrack[i] > 0.0) ? std::pow (2.0, -octaves * p.keyTrack[i]) : 1.0;
                 }
-                const double ratio = ratios[i];
-                const double keyScale = keyScales[i];
-                if (voice.ratioInitialised)
-                {
-                    voice.ratioIncrement[s][i] = (ratio - voice.ratioCurrent[s][i]) * 0.03125;
-                    voice.keyScaleIncrement[s][i] = (keyScale - voice.keyScaleCurrent[s][i]) * 0.03125;
-                }
-                else
-                {
-                    voice.ratioCurrent[s][i] = ratio;
-                    voice.keyScaleCurrent[s][i] = keyScale;
-                    voice.ratioIncrement[s][i] = 0.0;
-                    voice.keyScaleIncrement[s][i] = 0.0;
-                }
+                voice.ratioTargets[s][i] = ratios[i];
+                voice.keyScaleTargets[s][i] = keyScales[i];
             }
         }
-        voice.ratioInitialised = true;
-        voice.ratioCountdown = ratioControlRate;
     }
+
+    // Every sub-voice's ratios and key scales, two to a register.
+    constexpr int count = FMVoice::unisonSubVoices * 4;
+    double* currents[2] = {&voice.ratioCurrent[0][0], &voice.keyScaleCurrent[0][0]};
+    double* increments[2] = {&voice.ratioIncrement[0][0], &voice.keyScaleIncrement[0][0]};
+    const double* targets[2] = {&voice.ratioTargets[0][0], &voice.keyScaleTargets[0][0]};
+    const __m128d thirtySecond = _mm_set1_pd (0.03125);
+    for (int a = 0; a < 2; ++a)
+        for (int j = 0; j < count; j += 2)
+        {
+            const __m128d target = _mm_loadu_pd (targets[a] + j);
+            if (voice.ratioInitialised)
+            {
+                const __m128d current = _mm_loadu_pd (currents[a] + j);
+                _mm_storeu_pd (increments[a] + j, _mm_mul_pd (_mm_sub_pd (target, current), thirtySecond));
+            }
+            else
+            {
+                _mm_storeu_pd (currents[a] + j, target);
+                _mm_storeu_pd (increments[a] + j, _mm_setzero_pd ());
+            }
+        }
+    voice.ratioInitialised = true;
+    voice.ratioCountdown = ratioControlRate;
+}
+} // namespace
+
+void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double secondsSinceStart,
+                           const double subVoicePitch[3]) noexcept
+{
+    if (voice.ratioCountdown <= 0)
+        beginSubVoiceRatioStep (voice, frame.fourOperator, secondsSinceStart, subVoicePitch);
 
     for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
         for (int i = 0; i < 4; ++i)
@@ -412,11 +572,22 @@ namespace
 
 // Works out a new four-operator control step from the frame of the current sample.
 void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
-                            double sampleRate, int length) noexcept
+                            double sampleRate, int length, const FourOperatorParameters* reads) noexcept
 {
     FourOperatorControlStep& step = voice.fourOperatorStep;
     auto& p = frame.fourOperator;
-    readFourOperatorSampleParameters (settings, frame, voice, p);
+    if (reads != nullptr)
+    {
+        std::memcpy (p.ratio, reads->ratio, sizeof (p.ratio));
+        std::memcpy (p.offsetHz, reads->offsetHz, sizeof (p.offsetHz));
+        std::memcpy (p.level, reads->level, sizeof (p.level));
+        std::memcpy (p.modulation, reads->modulation, sizeof (p.modulation));
+        readFourOperatorPlan (settings, voice, p);
+    }
+    else
+    {
+        readFourOperatorSampleParameters (settings, frame, voice, p);
+    }
     for (int i = 0; i < 4; ++i)
     {
         step.ratio[i] = p.ratio[i];
@@ -436,28 +607,49 @@ void beginFourOperatorStep (const EngineSettings& settings, FMVoice& voice, FMVo
     // changes no entry.
     const double k3 =
         voice.caches.smoothing3ms.get ({sampleRate}, [&] { return 1.0 - std::exp (-1.0 / (0.003 * sampleRate)); });
+    // Both depend only on the smoothed routing, its targets, the order and
+    // k3: the last step's results while those are the same bit for bit.
+    const bool known = step.listsValid && voice.smoothedModulationState == 4 && step.listsK3 == k3 &&
+                       std::memcmp (step.listsTarget, step.modulationTarget, sizeof (step.listsTarget)) == 0 &&
+                       std::memcmp (step.listsModulation, voice.smoothedModulation, sizeof (step.listsModulation)) == 0 &&
+                       std::memcmp (step.listsOrder, step.order, sizeof (step.listsOrder)) == 0;
     bool settled = voice.smoothedModulationState == 4;
-    for (int n = 0; n < 4 && settled; ++n)
-        for (int m = 0; m < 4 && settled; ++m)
-        {
-            const double x = voice.smoothedModulation[n][m];
-            settled = x + k3 * (step.modulationTarget[n][m] - x) == x;
-        }
-    step.routingSettled = settled && length > 1;
-
-    // Modulator lists: an entry that is zero and stays zero is left out.
-    for (int s = 0; s < 4; ++s)
+    if (known)
     {
-        const int i = step.order[s];
-        int count = 0;
-        for (int j = 0; j < 4; ++j)
-        {
-            const bool current = voice.smoothedModulationState == 4 ? voice.smoothedModulation[j][i] != 0.0 : true;
-            if (current || step.modulationTarget[j][i] != 0.0)
-                step.termSource[s][count++] = static_cast<int8_t> (j);
-        }
-        step.termCount[s] = static_cast<int8_t> (count);
+        settled = step.listsSettled;
     }
+    else
+    {
+        for (int n = 0; n < 4 && settled; ++n)
+            for (int m = 0; m < 4 && settled; ++m)
+            {
+                const double x = voice.smoothedModulation[n][m];
+                settled = x + k3 * (step.modulationTarget[n][m] - x) == x;
+            }
+
+        // Modulator lists: an entry that is zero and stays zero is left out.
+        for (int s = 0; s < 4; ++s)
+        {
+            const int i = step.order[s];
+            int count = 0;
+            for (int j = 0; j < 4; ++j)
+            {
+                const bool current =
+                    voice.smoothedModulationState == 4 ? voice.smoothedModulation[j][i] != 0.0 : true;
+                if (current || step.modulationTarget[j][i] != 0.0)
+                    step.termSource[s][count++] = static_cast<int8_t> (j);
+            }
+            step.termCount[s] = static_cast<int8_t> (count);
+        }
+
+        step.listsValid = voice.smoothedModulationState == 4;
+        step.listsK3 = k3;
+        step.listsSettled = settled;
+        std::memcpy (step.listsTarget, step.modulationTarget, sizeof (step.listsTarget));
+        std::memcpy (step.listsModulation, voice.smoothedModulation, sizeof (step.listsModulation));
+        std::memcpy (step.listsOrder, step.order, sizeof (step.listsOrder));
+    }
+    step.routingSettled = settled && length > 1;
 
     double depth = static_cast<double> (settings.modAmount) * 100.0;
     if (settings.slotHasPerNoteFlag (EngineSettings::modSlot))
@@ -561,6 +753,7 @@ constexpr int longestRun = FourOperatorControlStep::longLength;
 // the sample-by-sample path, so the output is the same.
 void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVoiceControlFrame& frame,
                             double secondsSinceStart, double sampleRate, double phasePerHz, uint8_t heard,
+                            const FourOperatorParameters* reads, const FourOperatorEnvelopeShape (*shapes)[4],
                             float* left, float* right, int first, int length) noexcept
 {
     FourOperatorControlStep& step = voice.fourOperatorStep;
@@ -578,7 +771,7 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         {
             frame.envelopeTime = secondsAt (k);
             frame.releaseTime = (voice.samplesSinceRelease + (voice.released ? first + k : 0)) / sampleRate;
-            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+            advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads, shapes);
             for (int op = 0; op < 4; ++op)
                 envelope[op][k] = frame.envelopeValues[op];
             ++k;
@@ -634,12 +827,30 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         }
         const __m128d turn = _mm_set1_pd (twoPi);
         const __m128d twoTurns = _mm_set1_pd (2.0 * twoPi);
+        // From a phase of at most a turn, a step of at most half a turn stays
+        // below two turns, and the wrap keeps the phase at most a turn: no
+        // phase of the run reaches the fmod path.
+        bool belowTwoTurns = true;
+        for (int i = 0; i < 4; ++i)
+            belowTwoTurns = belowTwoTurns && voice.operatorPhases[0][i] <= twoPi && increments[i] <= pi;
         for (int half = 0; half < 2; ++half)
         {
             double* a = phases[2 * half];
             double* b = phases[2 * half + 1];
             const __m128d increment = _mm_load_pd (increments + 2 * half);
             __m128d ph = _mm_loadu_pd (voice.operatorPhases[0] + 2 * half);
+            if (belowTwoTurns)
+            {
+                for (int k = 0; k < length; ++k)
+                {
+                    ph = _mm_add_pd (ph, increment);
+                    ph = _mm_sub_pd (ph, _mm_and_pd (_mm_cmpgt_pd (ph, turn), turn));
+                    _mm_storel_pd (a + k, ph);
+                    _mm_storeh_pd (b + k, ph);
+                }
+                _mm_storeu_pd (voice.operatorPhases[0] + 2 * half, ph);
+                continue;
+            }
             for (int k = 0; k < length; ++k)
             {
                 ph = _mm_add_pd (ph, increment);
@@ -761,7 +972,19 @@ void renderFourOperatorRun (const EngineSettings& settings, FMVoice& voice, FMVo
         for (int i = 0; i < 4; ++i)
             if ((step.carrierMask >> i) & 1u)
                 carriers[carrierCount++] = silent[i] ? silence : out[i];
-        for (int k = 0; k < length; ++k)
+        // Two samples to a register, each lane summing from 0 in carrier order.
+        const __m128d gains = _mm_set1_pd (gain);
+        const __m128d velocities = _mm_set1_pd (velocityGain);
+        const __m128d halves = _mm_set1_pd (0.5);
+        int k = 0;
+        for (; k < pairs; k += 2)
+        {
+            __m128d carrierSum = _mm_setzero_pd ();
+            for (int c = 0; c < carrierCount; ++c)
+                carrierSum = _mm_add_pd (carrierSum, _mm_load_pd (carriers[c] + k));
+            _mm_store_pd (input + k, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (carrierSum, gains), velocities), halves));
+        }
+        for (; k < length; ++k)
         {
             double carrierSum = 0.0;
             for (int c = 0; c < carrierCount; ++c)
@@ -800,6 +1023,21 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     auto& p = frame.fourOperator;
     for (int i = 0; i < 4; ++i)
         p.ratio[i] = step.ratio[i];
+    // The operator and routing values, read once while no per-note source moves them.
+    const FourOperatorParameters* reads =
+        fourOperatorReadsArePlain (settings, voice) ? &voice.fourOperatorReads.values : nullptr;
+    // Their envelope shapes, made with the release scale the frame takes below.
+    const FourOperatorEnvelopeShape(*shapes)[4] = reads != nullptr ? &voice.fourOperatorReads.shapes : nullptr;
+    auto readPitchParameters = [&] {
+        if (reads == nullptr)
+        {
+            readFourOperatorPitchParameters (settings, frame, p);
+            return;
+        }
+        std::memcpy (p.detuneCents, reads->detuneCents, sizeof (p.detuneCents));
+        std::memcpy (p.drift, reads->drift, sizeof (p.drift));
+        std::memcpy (p.keyTrack, reads->keyTrack, sizeof (p.keyTrack));
+    };
 
     // While the expression, glide, bends, velocity and modulation depth stand
     // still (a sample that smoothed them changed none of them, and no vibrato
@@ -808,11 +1046,14 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
     // While every sub-voice's ratio and key scale increment is zero, moving them
     // changes nothing (they are positive, and adding zero keeps them).
     auto ratiosStandStill = [&voice] {
-        for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-            for (int i = 0; i < 4; ++i)
-                if (voice.ratioIncrement[s][i] != 0.0 || voice.keyScaleIncrement[s][i] != 0.0)
-                    return false;
-        return true;
+        const __m128d zero = _mm_setzero_pd ();
+        __m128d moving = zero;
+        for (int j = 0; j < FMVoice::unisonSubVoices * 4; j += 2)
+        {
+            moving = _mm_or_pd (moving, _mm_cmpneq_pd (_mm_loadu_pd (&voice.ratioIncrement[0][0] + j), zero));
+            moving = _mm_or_pd (moving, _mm_cmpneq_pd (_mm_loadu_pd (&voice.keyScaleIncrement[0][0] + j), zero));
+        }
+        return _mm_movemask_pd (moving) == 0;
     };
     bool ratiosStill = ratiosStandStill ();
     for (int n = 0; n < numSamples; ++n)
@@ -846,7 +1087,7 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
             step.velocitySeen = voice.velocity;
             step.routingSeen = settings.routingSignature;
             const int length = perNoteControlsMoving (settings, voice) ? 1 : FourOperatorControlStep::longLength;
-            beginFourOperatorStep (settings, voice, frame, sampleRate, length);
+            beginFourOperatorStep (settings, voice, frame, sampleRate, length, reads);
             for (int i = 0; i < 4; ++i)
                 p.ratio[i] = step.ratio[i];
             // The new step may move the modulation depth or the routing; one
@@ -901,15 +1142,8 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         {
             const double r = step.unisonRatio;
             const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
-            readFourOperatorPitchParameters (settings, frame, p);
-            updateSubVoiceRatios (voice, frame, t, pitches);
-            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-                for (int i = 0; i < 4; ++i)
-                {
-                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
-                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
-                }
-            voice.ratioCountdown += 1;
+            readPitchParameters ();
+            beginSubVoiceRatioStep (voice, p, t, pitches);
             ratiosStill = ratiosStandStill ();
         }
         if (steady && step.routingSettled && ratiosStill && !step.unisonOn && voice.unisonRamp == 0.0 &&
@@ -925,8 +1159,8 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
                 for (int i = 1; i < 4; ++i)
                     if (step.level[i] != 0.0)
                         heard = static_cast<uint8_t> (heard | (1u << i));
-                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, left,
-                                       right, n, length);
+                renderFourOperatorRun (settings, voice, frame, secondsSinceStart, sampleRate, phasePerHz, heard, reads,
+                                       shapes, left, right, n, length);
                 n += length - 1;
                 continue;
             }
@@ -940,27 +1174,19 @@ void renderFourOperatorBlock (const EngineSettings& settings, FMVoice& voice, do
         for (int i = 1; i < 4; ++i)
             if (step.level[i] != 0.0)
                 heard = static_cast<uint8_t> (heard | (1u << i));
-        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard);
+        advanceFourOperatorEnvelopesOnRamp (settings, voice, frame, sampleRate, heard, reads, shapes);
 
         unisonRampStep (voice.unisonRamp, step.unisonOn, sampleRate);
         const bool extraOn = step.unisonOn || voice.unisonRamp > 0.0;
         const double r = step.unisonRatio;
         const double pitches[3] = {frame.pitch, frame.pitch * r, frame.pitch / r};
         if (voice.ratioCountdown <= 0)
-            readFourOperatorPitchParameters (settings, frame, p);
-        // A new ratio step from updateSubVoiceRatios; its move to the next
-        // sample is undone here and done after the sub-voices, which read the
-        // voice's current values.
+            readPitchParameters ();
+        // A new ratio step; its move to the next sample comes after the
+        // sub-voices, which read the voice's current values.
         if (voice.ratioCountdown <= 0)
         {
-            updateSubVoiceRatios (voice, frame, t, pitches);
-            for (int s = 0; s < FMVoice::unisonSubVoices; ++s)
-                for (int i = 0; i < 4; ++i)
-                {
-                    voice.ratioCurrent[s][i] = frame.ratioFactors[s][i];
-                    voice.keyScaleCurrent[s][i] = frame.keyScales[s][i];
-                }
-            voice.ratioCountdown += 1;
+            beginSubVoiceRatioStep (voice, p, t, pitches);
             ratiosStill = ratiosStandStill ();
         }
 

@@ -12,6 +12,7 @@ namespace kelvo
 {
 struct EngineSettings;
 struct FMVoice;
+struct FourOperatorEnvelopeShape;
 
 // The four-operator branch of FMVoice::renderSample.
 void renderFourOperatorSample (const EngineSettings& settings, FMVoice& voice, double secondsSinceStart,
@@ -76,6 +77,15 @@ void advanceFourOperatorEnvelopes (const EngineSettings& settings, FMVoice& voic
 
 double fourOperatorEnvelopeValue (const EngineSettings& settings, const FMVoiceControlFrame& frame, int op, double time,
                                   double releaseTime) noexcept;
+
+// The shape fourOperatorEnvelopeValue gives operator op for the values in p.
+FourOperatorEnvelopeShape fourOperatorEnvelopeShape (const EngineSettings& settings, const FourOperatorParameters& p,
+                                                     int op, double releaseScale) noexcept;
+
+// advanceFourOperatorEnvelopes on shapes made before (fourOperatorEnvelopeShape
+// with the frame's values and release scale): the same values.
+void advanceFourOperatorEnvelopesOnShapes (FMVoice& voice, FMVoiceControlFrame& frame, double sampleRate,
+                                           uint8_t heardMask, const FourOperatorEnvelopeShape (&shapes)[4]) noexcept;
 
 void updateSubVoiceRatios (FMVoice& voice, FMVoiceControlFrame& frame, double secondsSinceStart,
                            const double subVoicePitch[3]) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace kelvo
 {
@@ -119,12 +120,11 @@ inline bool voiceOutputStatesMono (const FMVoice& voice) noexcept
            voice.filterStateLeft[1] == voice.filterStateRight[1];
 }
 
-// numSamples samples of renderVoiceOutputSample with the same input on both
-// channels, while the voice's states are mono (voiceOutputStatesMono) and its
-// pan stands still: one channel is computed until the pan. The same results.
-// Without seconds (nullptr) every sample lies after the start fade.
-inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoice& voice, const double* seconds,
-                                      const double* input, float* left, float* right, int numSamples) noexcept
+// renderVoiceOutputMonoRun for one choice of start fade, drive and filter,
+// with the coefficients in locals.
+template <bool fading, bool drive, bool filter>
+inline void renderVoiceOutputMonoRunOf (const VoiceOutputControls& controls, FMVoice& voice, const double* seconds,
+                                        const double* input, float* left, float* right, int numSamples) noexcept
 {
     double tone = voice.toneStateLeft;
     double filter0 = voice.filterStateLeft[0];
@@ -132,28 +132,34 @@ inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoi
     const double p = std::clamp (voice.pan, -1.0, 1.0);
     const double leftGain = std::min (1.0 - p, 1.0);
     const double rightGain = std::min (1.0 + p, 1.0);
+    const double toneFactor = controls.toneFactor;
+    const float driveAmount = controls.driveAmount;
+    const float driveInputGain = controls.driveInputGain;
+    const float driveCompensation = controls.driveCompensation;
+    const double a1 = controls.filter.a1;
+    const double a2 = controls.filter.a2;
+    const double a3 = controls.filter.a3;
     for (int k = 0; k < numSamples; ++k)
     {
-        tone += (input[k] - tone) * controls.toneFactor;
+        tone += (input[k] - tone) * toneFactor;
         double faded = tone;
-        if (seconds != nullptr && seconds[k] < 0.002)
+        if constexpr (fading)
         {
-            const double a = std::clamp (seconds[k] / 0.002, 0.0, 1.0);
-            const double s = (3.0 - 2.0 * a) * a * a;
-            faded *= s;
+            if (seconds[k] < 0.002)
+            {
+                const double a = std::clamp (seconds[k] / 0.002, 0.0, 1.0);
+                const double s = (3.0 - 2.0 * a) * a * a;
+                faded *= s;
+            }
         }
         float l = static_cast<float> (faded);
-        if (controls.driveOn)
+        if constexpr (drive)
+            l = (l + (std::tanh (driveInputGain * l) - l) * driveAmount) * driveCompensation;
+        if constexpr (filter)
         {
-            const float d = controls.driveAmount;
-            l = (l + (std::tanh (controls.driveInputGain * l) - l) * d) * controls.driveCompensation;
-        }
-        if (controls.filterOn)
-        {
-            const VoiceFilterCoefficients& c = controls.filter;
             const double hp = static_cast<double> (l) - filter1;
-            const double band = c.a1 * filter0 + c.a2 * hp;
-            const double low = filter1 + c.a2 * filter0 + c.a3 * hp;
+            const double band = a1 * filter0 + a2 * hp;
+            const double low = filter1 + a2 * filter0 + a3 * hp;
             filter0 = 2.0 * band - filter0;
             filter1 = 2.0 * low - filter1;
             l = static_cast<float> (low);
@@ -164,5 +170,29 @@ inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoi
     voice.toneStateLeft = voice.toneStateRight = tone;
     voice.filterStateLeft[0] = voice.filterStateRight[0] = filter0;
     voice.filterStateLeft[1] = voice.filterStateRight[1] = filter1;
+}
+
+// numSamples samples of renderVoiceOutputSample with the same input on both
+// channels, while the voice's states are mono (voiceOutputStatesMono) and its
+// pan stands still: one channel is computed until the pan. The same results.
+// Without seconds (nullptr) every sample lies after the start fade.
+inline void renderVoiceOutputMonoRun (const VoiceOutputControls& controls, FMVoice& voice, const double* seconds,
+                                      const double* input, float* left, float* right, int numSamples) noexcept
+{
+    auto run = [&] (auto fading) {
+        constexpr bool f = decltype (fading)::value;
+        if (controls.driveOn && controls.filterOn)
+            renderVoiceOutputMonoRunOf<f, true, true> (controls, voice, seconds, input, left, right, numSamples);
+        else if (controls.driveOn)
+            renderVoiceOutputMonoRunOf<f, true, false> (controls, voice, seconds, input, left, right, numSamples);
+        else if (controls.filterOn)
+            renderVoiceOutputMonoRunOf<f, false, true> (controls, voice, seconds, input, left, right, numSamples);
+        else
+            renderVoiceOutputMonoRunOf<f, false, false> (controls, voice, seconds, input, left, right, numSamples);
+    };
+    if (seconds != nullptr)
+        run (std::true_type{});
+    else
+        run (std::false_type{});
 }
 } // namespace kelvo

@@ -1,5 +1,7 @@
 #include "processor/VoiceAllocator.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -327,29 +329,97 @@ void VoiceAllocator::render (juce::AudioBuffer<float>& buffer, int startSample, 
                 chunkEnd = std::min (i + chunkLength, numSamples);
                 FMVoice::renderBlock (settings, voice, sampleRate, chunkLeft, chunkRight, chunkEnd - i);
 
-                // A held note with no fade running (most of what a voice
-                // plays) only sums and follows its level: the whole chunk at
-                // once, with the very operations of the sample loop below.
-                if (fadeIn < 0 && fadeOut < 0 && !voice.released)
+                // A voice with no fade running (most of what a voice plays)
+                // only sums and follows its level: the chunk at once, with the
+                // very operations of the sample loop below. A released voice
+                // takes this path up to the sample where its fade-out starts.
+                if (fadeIn < 0 && fadeOut < 0)
                 {
                     const int n = chunkEnd - i;
+                    const bool held = !voice.released;
                     const float gain = g * voiceSumGain;
                     const float follow = 1.0f - c;
                     float* sumLeft = outLeft + startSample + i;
                     float* sumRight = outRight != nullptr ? outRight + startSample + i : nullptr;
-                    for (int k = 0; k < n; ++k)
+                    // Four samples to a register for the sum and the peaks
+                    // (the same single operations), then the follower in order.
+                    alignas (16) float peaks[chunkLength];
+                    const __m128 gains = _mm_set1_ps (gain);
+                    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+                    auto sum = [&] (int count, bool alsoPeaks) {
+                        int k = 0;
+                        for (; k + 4 <= count; k += 4)
+                        {
+                            const __m128 left = _mm_mul_ps (_mm_loadu_ps (chunkLeft + k), gains);
+                            const __m128 right = _mm_mul_ps (_mm_loadu_ps (chunkRight + k), gains);
+                            _mm_storeu_ps (sumLeft + k, _mm_add_ps (_mm_loadu_ps (sumLeft + k), left));
+                            if (sumRight != nullptr)
+                                _mm_storeu_ps (sumRight + k, _mm_add_ps (_mm_loadu_ps (sumRight + k), right));
+                            // max (a, b) gives b unless b < a, as std::max (b, a) does.
+                            if (alsoPeaks)
+                                _mm_store_ps (peaks + k,
+                                              _mm_max_ps (_mm_and_ps (right, magnitude), _mm_and_ps (left, magnitude)));
+                        }
+                        for (; k < count; ++k)
+                        {
+                            const float left = chunkLeft[k] * gain;
+                            const float right = chunkRight[k] * gain;
+                            sumLeft[k] += left;
+                            if (sumRight != nullptr)
+                                sumRight[k] += right;
+                            if (alsoPeaks)
+                                peaks[k] = std::max (std::abs (left), std::abs (right));
+                        }
+                    };
+                    float f = followed;
+                    int plain = n;
+                    if (held)
                     {
-                        const float left = chunkLeft[k] * gain;
-                        const float right = chunkRight[k] * gain;
-                        sumLeft[k] += left;
-                        if (sumRight != nullptr)
-                            sumRight[k] += right;
-                        const float peak = std::max (std::abs (left), std::abs (right));
-                        followed = (peak - followed) * follow + followed;
+                        sum (n, true);
+                        int k = 0;
+                        for (; k + 4 <= n; k += 4)
+                        {
+                            f = (peaks[k] - f) * follow + f;
+                            f = (peaks[k + 1] - f) * follow + f;
+                            f = (peaks[k + 2] - f) * follow + f;
+                            f = (peaks[k + 3] - f) * follow + f;
+                        }
+                        for (; k < n; ++k)
+                            f = (peaks[k] - f) * follow + f;
                     }
+                    else
+                    {
+                        int k = 0;
+                        for (; k + 4 <= n; k += 4)
+                            _mm_store_ps (peaks + k,
+                                          _mm_max_ps (_mm_and_ps (_mm_mul_ps (_mm_loadu_ps (chunkRight + k), gains),
+                                                                  magnitude),
+                                                      _mm_and_ps (_mm_mul_ps (_mm_loadu_ps (chunkLeft + k), gains),
+                                                                  magnitude)));
+                        for (; k < n; ++k)
+                            peaks[k] = std::max (std::abs (chunkLeft[k] * gain), std::abs (chunkRight[k] * gain));
+                        // The release clock as the sample loop counts it.
+                        double releasedSamples = voice.samplesSinceRelease;
+                        for (k = 0; k < n; ++k)
+                        {
+                            f = (peaks[k] - f) * follow + f;
+                            releasedSamples += 1.0;
+                            const double secondsReleased = releasedSamples / sampleRate;
+                            if ((f < silentVoiceLevel && secondsReleased > 0.4) || secondsReleased > maxTail)
+                            {
+                                fadeOut = stealFadeSamples;
+                                fadeOutLength[(size_t)slot] = stealFadeSamples;
+                                plain = k + 1;
+                                break;
+                            }
+                        }
+                        sum (plain, false);
+                        voice.samplesSinceRelease = releasedSamples;
+                    }
+                    followed = f;
                     // Whole numbers of samples: the sum is exact.
-                    voice.samplesSinceStart += (double)n;
-                    i = chunkEnd - 1;
+                    voice.samplesSinceStart += (double)plain;
+                    i += plain - 1;
                     continue;
                 }
             }

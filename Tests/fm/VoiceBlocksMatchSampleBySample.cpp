@@ -295,6 +295,124 @@ TEST (FourOperatorStillNote, KeepsThePhasesOfTheSamplePath)
         EXPECT_NE (single.previousOutputs[0][i], 0.0) << i;
 }
 
+namespace
+{
+// A change of the four-operator settings while a note is held.
+struct HeldChange
+{
+    const char* name;
+    void (*change) (EngineSettings&);
+    bool release; // the note is released after the change
+    double glideTo = 0.0; // Hz: the note also glides to a new pitch
+};
+
+PerNoteValue movedByPressure (float base, float value)
+{
+    PerNoteValue p;
+    p.base = base;
+    p.value = value;
+    p.pressure = true;
+    return p;
+}
+
+const HeldChange heldChanges[] = {
+    {"ratio", [] (EngineSettings& s) { s.fourOperator.ratio[0] = fixedValue (2.0f); }, false},
+    {"detune", [] (EngineSettings& s) { s.fourOperator.detune[1] = fixedValue (9.0f); }, false},
+    {"offset", [] (EngineSettings& s) { s.fourOperator.offsetHz[2] = fixedValue (40.0f); }, false},
+    {"level", [] (EngineSettings& s) { s.fourOperator.level[3] = fixedValue (80.0f); }, false},
+    {"routing amount", [] (EngineSettings& s) { s.fourOperatorRoutingValues[1][0] = fixedValue (60.0f); }, false},
+    {"key tracking", [] (EngineSettings& s) { s.fourOperator.keyTrack[1] = fixedValue (100.0f); }, false},
+    {"sustain and decay",
+     [] (EngineSettings& s) {
+         s.fourOperator.sustain[0] = fixedValue (40.0f);
+         s.fourOperator.decayMs[0] = fixedValue (900.0f);
+     },
+     false},
+    {"release", [] (EngineSettings& s) { s.fourOperator.releaseSec[0] = fixedValue (0.05f); }, true},
+    {"drift", [] (EngineSettings& s) { s.fourOperator.drift[1] = fixedValue (60.0f); }, false},
+    {"level moved by pressure", [] (EngineSettings& s) { s.fourOperator.level[1] = movedByPressure (10.0f, 90.0f); },
+     false},
+    {"global sustain offset", [] (EngineSettings& s) { s.sustainOffset = -0.3f; }, false},
+    {"global release scale", [] (EngineSettings& s) { s.releaseScale = 0.2f; }, true},
+    {"pitch with key tracking", [] (EngineSettings& s) { s.fourOperator.keyTrack[1] = fixedValue (100.0f); }, false,
+     880.0},
+};
+
+class FourOperatorHeldNote : public ::testing::TestWithParam<HeldChange>
+{
+};
+
+StereoRender renderInChunks (const EngineSettings& settings, FMVoice& voice, int count, int releaseAt = -1)
+{
+    StereoRender out;
+    float left[32], right[32];
+    for (int done = 0; done < count;)
+    {
+        int size = std::min (done % 3 == 0 ? 32 : 21, count - done);
+        if (releaseAt > done)
+            size = std::min (size, releaseAt - done);
+        if (done == releaseAt)
+            voice.released = true;
+        FMVoice::renderBlock (settings, voice, rate, left, right, size);
+        voice.samplesSinceStart += size;
+        if (voice.released)
+            voice.samplesSinceRelease += size;
+        out.left.insert (out.left.end (), left, left + size);
+        out.right.insert (out.right.end (), right, right + size);
+        done += size;
+    }
+    return out;
+}
+} // namespace
+
+// The engine keeps what it read from the operator records (and the ratio
+// targets worked out from them and the pitch, and the routing's modulator
+// lists) while they stay the same. A
+// change of any of them while the note is held is taken up as by a voice that
+// kept nothing from before, and it is heard.
+TEST_P (FourOperatorHeldNote, TakesUpAChangedOperatorRecord)
+{
+    const HeldChange& c = GetParam ();
+    EngineSettings settings = defaultPatchSettings ();
+    fourOperatorModulatorsHeard (settings);
+    settings.fourOperatorConnections[1][0] = true;
+    if (c.glideTo > 0.0)
+        c.change (settings);
+    FMVoice voice;
+    startNote (voice, 69, 100, 1.0, 4242u);
+    voice.pressure = voice.pressureTarget = 0.5;
+    renderInChunks (settings, voice, 6000);
+
+    FMVoice unread = voice;
+    unread.fourOperatorReads = FMVoice::FourOperatorReads{};
+    unread.ratioTargetsValid = false;
+    unread.fourOperatorStep.listsValid = false;
+    FMVoice unchanged = voice;
+    EngineSettings changed = settings;
+    c.change (changed);
+
+    if (c.glideTo > 0.0)
+        voice.targetFrequency = unread.targetFrequency = c.glideTo;
+    const int releaseAt = c.release ? 700 : -1;
+    const auto taken = renderInChunks (changed, voice, 6000, releaseAt);
+    const auto reference = renderInChunks (changed, unread, 6000, releaseAt);
+    const auto before = renderInChunks (settings, unchanged, 6000, releaseAt);
+    EXPECT_EQ (firstDifferentSample (taken, reference), -1) << c.name;
+    EXPECT_NE (firstDifferentSample (taken, before), -1) << c.name;
+    EXPECT_GT (peakOf (taken.left), 0.01) << c.name;
+}
+
+static std::string heldChangeTestName (const ::testing::TestParamInfo<HeldChange>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c != 0; ++c)
+        if (std::isalnum ((unsigned char)*c))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, FourOperatorHeldNote, ::testing::ValuesIn (heldChanges), heldChangeTestName);
+
 static std::string soundTestName (const ::testing::TestParamInfo<Sound>& info)
 {
     std::string name;
