@@ -79,6 +79,26 @@ void sizeLine (MirroredDelayLine& line, int size, double rate)
     outB = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
 }
 
+// The delay MirroredDelayLine::readSamples reads at for a requested delay of
+// d samples: at least 1 sample, at most the line's size less 4.
+double clampedDelay (const MirroredDelayLine& line, double d) noexcept
+{
+    const double original = d;
+    if (d < 1.0)
+        d = 1.0;
+    if (original > (double)(line.ring.size - 4))
+        d = (double)(line.ring.size - 4);
+    return d;
+}
+
+// Stores a sample at a mirrored line's write position and moves it on.
+[[gnu::always_inline]] inline void writeLine (MirroredDelayLine& line, float x) noexcept
+{
+    line.ring.store (line.writeIndex, x);
+    if (++line.writeIndex >= line.ring.size)
+        line.writeIndex = 0;
+}
+
 // Width: e = 1 keeps the stereo image, e = 0 folds it to mono.
 void applyMidSideWidth (float a, float b, float width, float& wetL, float& wetR) noexcept
 {
@@ -177,14 +197,18 @@ void HallEngine::retune (float size, float decaySeconds)
 
 void HallEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mix) noexcept
 {
+    processRun (&left, &right, 1, settings, mix);
+}
+
+void HallEngine::processRun (float* left, float* right, int count, const EffectSlotSettings& settings,
+                             float mix) noexcept
+{
     const float size = settings.macro ('A');
     const float decay = settings.macro ('B') * 0.099f + 0.1f;
     if (lines[0].empty ())
         return;
     if (std::abs (size - lastSize) > 0.0001f || std::abs (decay - lastDecay) > 0.0001f)
         retune (size, decay);
-
-    const float dryL = left, dryR = right;
 
     const int predelaySize = (int)predelay.size ();
     if (settings.macro ('D') != predelayKnob)
@@ -193,102 +217,8 @@ void HallEngine::process (float& left, float& right, const EffectSlotSettings& s
         predelayLength =
             std::min ((int)(knob (settings, 'D') * 0.01f * (float)(predelaySize - 1)), predelaySize - 1);
     }
-    predelay[(size_t)predelayWriteIndex] = (dryL + dryR) * 0.5f;
-    int readIndex = predelayWriteIndex - predelayLength;
-    if (readIndex < 0)
-        readIndex += predelaySize;
-    const float x = predelay[(size_t)readIndex];
-    if (++predelayWriteIndex >= predelaySize)
-        predelayWriteIndex = 0;
-
-    // The lengths glide towards their targets, the modulation phases advance.
-    if (!lengthsSettled)
-    {
-        bool moved = false;
-        for (int k = 0; k < lineCount; ++k)
-        {
-            const double before = smoothedLength[(size_t)k];
-            const double after = before + ((double)targetLength[(size_t)k] - before) * glideCoefficient;
-            moved |= after != before;
-            smoothedLength[(size_t)k] = after;
-        }
-        lengthsSettled = !moved;
-    }
-    if (modulationStep == 0)
-    {
-        for (int k = 0; k < lineCount; ++k)
-        {
-            double next = stepPhase[(size_t)k] + stepIncrement[(size_t)k];
-            next = next > twoPi ? next - twoPi : next;
-            stepPhase[(size_t)k] = next;
-            const double start = nextModulation[(size_t)k];
-            const double end = depth[(size_t)k] * polynomialSine (next);
-            nextModulation[(size_t)k] = end;
-            modulation[(size_t)k] = start;
-            modulationSlope[(size_t)k] = (end - start) * (1.0 / (double)effectControlStep);
-        }
-    }
-    if (++modulationStep >= effectControlStep)
-        modulationStep = 0;
-    alignas (16) std::array<double, lineCount> delay;
-    for (int k = 0; k < lineCount; ++k)
-    {
-        delay[(size_t)k] = smoothedLength[(size_t)k] + modulation[(size_t)k];
-        modulation[(size_t)k] += modulationSlope[(size_t)k];
-    }
-
     const float damp = knob (settings, 'C') * 0.01f * 0.95f;
-    float leftSum = 0.0f, rightSum = 0.0f;
-    for (int k = 0; k < combCount; k += 2)
-    {
-        double read[2];
-        readModulatedPair (lines[(size_t)k], lines[(size_t)k + 1], writeIndex[(size_t)k], writeIndex[(size_t)k + 1],
-                           _mm_load_pd (delay.data () + k), read[0], read[1]);
-        for (int j = 0; j < 2; ++j)
-        {
-            auto& ring = lines[(size_t)(k + j)];
-            auto& write = writeIndex[(size_t)(k + j)];
-            const float v = (float)read[j];
-            auto& state = combLowpass[(size_t)(k + j)];
-            state = damp * state + (1.0f - damp) * v;
-            ring.store (write, state * combGain[(size_t)(k + j)] + x);
-            if (++write >= ring.size)
-                write = 0;
-            if (j == 0)
-                leftSum += v;
-            else
-                rightSum += v;
-        }
-    }
-
-    float l = leftSum * 0.22f;
-    float r = rightSum * 0.22f;
-
-    // Each all-pass reads its own line before writing it, so the four reads
-    // can come first.
-    double allpassRead[allpassCount];
-    for (int k = 0; k < allpassCount; k += 2)
-        readModulatedPair (lines[(size_t)(combCount + k)], lines[(size_t)(combCount + k + 1)],
-                           writeIndex[(size_t)(combCount + k)], writeIndex[(size_t)(combCount + k + 1)],
-                           _mm_load_pd (delay.data () + combCount + k), allpassRead[k], allpassRead[k + 1]);
-    for (int k = 0; k < allpassCount; ++k)
-    {
-        auto& ring = lines[(size_t)(combCount + k)];
-        auto& write = writeIndex[(size_t)(combCount + k)];
-        const float a = (float)allpassRead[k];
-        const float m = (l + r) * 0.5f;
-        const float y = a - 0.55f * m;
-        ring.store (write, m + 0.55f * a);
-        if (++write >= ring.size)
-            write = 0;
-        r = 0.68f * r - 0.24f * y;
-        l = 0.28f * y + 0.72f * l;
-    }
-
     const float e = knob (settings, 'E') * 0.01f;
-    const float wetL = (0.5f + 0.5f * e) * l + 0.5f * (1.0f - e) * r;
-    const float wetR = (0.5f + 0.5f * e) * r + 0.5f * (1.0f - e) * l;
-
     if (mix != cachedMix)
     {
         cachedMix = mix;
@@ -296,8 +226,106 @@ void HallEngine::process (float& left, float& right, const EffectSlotSettings& s
         wetGain = std::sin (theta);
         dryGain = std::cos (theta);
     }
-    left = wetL * wetGain + dryL * dryGain;
-    right = wetR * wetGain + dryR * dryGain;
+
+    for (int n = 0; n < count; ++n)
+    {
+        const float dryL = left[n], dryR = right[n];
+        predelay[(size_t)predelayWriteIndex] = (dryL + dryR) * 0.5f;
+        int readIndex = predelayWriteIndex - predelayLength;
+        if (readIndex < 0)
+            readIndex += predelaySize;
+        const float x = predelay[(size_t)readIndex];
+        if (++predelayWriteIndex >= predelaySize)
+            predelayWriteIndex = 0;
+        // The lengths glide towards their targets, the modulation phases advance.
+        if (!lengthsSettled)
+        {
+            bool moved = false;
+            for (int k = 0; k < lineCount; ++k)
+            {
+                const double before = smoothedLength[(size_t)k];
+                const double after = before + ((double)targetLength[(size_t)k] - before) * glideCoefficient;
+                moved |= after != before;
+                smoothedLength[(size_t)k] = after;
+            }
+            lengthsSettled = !moved;
+        }
+        if (modulationStep == 0)
+        {
+            for (int k = 0; k < lineCount; ++k)
+            {
+                double next = stepPhase[(size_t)k] + stepIncrement[(size_t)k];
+                next = next > twoPi ? next - twoPi : next;
+                stepPhase[(size_t)k] = next;
+                const double start = nextModulation[(size_t)k];
+                const double end = depth[(size_t)k] * polynomialSine (next);
+                nextModulation[(size_t)k] = end;
+                modulation[(size_t)k] = start;
+                modulationSlope[(size_t)k] = (end - start) * (1.0 / (double)effectControlStep);
+            }
+        }
+        if (++modulationStep >= effectControlStep)
+            modulationStep = 0;
+        alignas (16) std::array<double, lineCount> delay;
+        for (int k = 0; k < lineCount; ++k)
+        {
+            delay[(size_t)k] = smoothedLength[(size_t)k] + modulation[(size_t)k];
+            modulation[(size_t)k] += modulationSlope[(size_t)k];
+        }
+
+        float leftSum = 0.0f, rightSum = 0.0f;
+        for (int k = 0; k < combCount; k += 2)
+        {
+            double read[2];
+            readModulatedPair (lines[(size_t)k], lines[(size_t)k + 1], writeIndex[(size_t)k], writeIndex[(size_t)k + 1],
+                               _mm_load_pd (delay.data () + k), read[0], read[1]);
+            for (int j = 0; j < 2; ++j)
+            {
+                auto& ring = lines[(size_t)(k + j)];
+                auto& write = writeIndex[(size_t)(k + j)];
+                const float v = (float)read[j];
+                auto& state = combLowpass[(size_t)(k + j)];
+                state = damp * state + (1.0f - damp) * v;
+                ring.store (write, state * combGain[(size_t)(k + j)] + x);
+                if (++write >= ring.size)
+                    write = 0;
+                if (j == 0)
+                    leftSum += v;
+                else
+                    rightSum += v;
+            }
+        }
+
+        float l = leftSum * 0.22f;
+        float r = rightSum * 0.22f;
+
+        // Each all-pass reads its own line before writing it, so the four reads
+        // can come first.
+        double allpassRead[allpassCount];
+        for (int k = 0; k < allpassCount; k += 2)
+            readModulatedPair (lines[(size_t)(combCount + k)], lines[(size_t)(combCount + k + 1)],
+                               writeIndex[(size_t)(combCount + k)], writeIndex[(size_t)(combCount + k + 1)],
+                               _mm_load_pd (delay.data () + combCount + k), allpassRead[k], allpassRead[k + 1]);
+        for (int k = 0; k < allpassCount; ++k)
+        {
+            auto& ring = lines[(size_t)(combCount + k)];
+            auto& write = writeIndex[(size_t)(combCount + k)];
+            const float a = (float)allpassRead[k];
+            const float m = (l + r) * 0.5f;
+            const float y = a - 0.55f * m;
+            ring.store (write, m + 0.55f * a);
+            if (++write >= ring.size)
+                write = 0;
+            r = 0.68f * r - 0.24f * y;
+            l = 0.28f * y + 0.72f * l;
+        }
+
+        const float wetL = (0.5f + 0.5f * e) * l + 0.5f * (1.0f - e) * r;
+        const float wetR = (0.5f + 0.5f * e) * r + 0.5f * (1.0f - e) * l;
+
+        left[n] = wetL * wetGain + dryL * dryGain;
+        right[n] = wetR * wetGain + dryR * dryGain;
+    }
 }
 
 //==============================================================================
@@ -337,10 +365,14 @@ void SpringEngine::reset () noexcept
 void SpringEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mix,
                             double rate) noexcept
 {
-    const float dryL = left, dryR = right;
-    const float p = predelay.readMilliseconds (0.1 + 0.45 * (double)knob (settings, 'D'));
-    predelay.write ((dryL + dryR) * 0.5f);
+    processRun (&left, &right, 1, settings, mix, rate);
+}
 
+void SpringEngine::processRun (float* left, float* right, int count, const EffectSlotSettings& settings, float mix,
+                               double rate) noexcept
+{
+    // The knobs hold across the run: their functions are worked out once.
+    const double predelayDelay = 0.1 + 0.45 * (double)knob (settings, 'D');
     const float s = 0.72f + 0.0062f * knob (settings, 'A');
     const float decay = 0.35f + 0.0765f * knob (settings, 'B');
     if (settings.macro ('C') != dampingKnob || rate != dampingRate)
@@ -352,34 +384,11 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
     }
     const float g = 0.18f + 0.0052f * knob (settings, 'G');
     const float h = knob (settings, 'H') / 100.0f;
-
-    // Dispersion: the chirpy all-pass chains that give a spring its "boing".
-    float x1 = p, x2 = p;
     const float g2 = 0.94f * g;
-    for (int i = 0; i < chainLength; ++i)
-    {
-        auto& line1 = chain1[(size_t)i];
-        const float a = line1.readMilliseconds ((double)s * springChainTimes[(size_t)i]);
-        const float y1 = a - g * x1;
-        line1.write (y1 * g + x1);
-        x1 = y1;
-
-        auto& line2 = chain2[(size_t)i];
-        const float b = line2.readMilliseconds ((double)s * springChainTimes[(size_t)(chainLength - 1 - i)] * 1.067);
-        const float y2 = b - g2 * x2;
-        line2.write (y2 * g2 + x2);
-        x2 = y2;
-    }
-
-    advancePhase (lfoPhase, (0.3 + 0.7 * (double)h) * twoPi / rate);
-    const double m = polynomialSine (lfoPhase) * (double)h * 0.24;
-
-    const double d1 = 37.0 * (double)s + m;
-    const double d2 = 41.7 * (double)s - 0.81 * m;
-
+    const float width = knob (settings, 'E') / 100.0f;
+    const double lfoIncrement = (0.3 + 0.7 * (double)h) * twoPi / rate;
+    const double depth = (double)h * 0.24;
     const float k = damping;
-    tankLowpass1 += k * (tank1.readMilliseconds (d1) - tankLowpass1);
-    tankLowpass2 += k * (tank2.readMilliseconds (d2) - tankLowpass2);
 
     // Feedback never reaches 1, and the tanh keeps the tank bounded.
     // 0.001 to the power d / decay: the power at the unmodulated length, times
@@ -393,23 +402,96 @@ void SpringEngine::process (float& left, float& right, const EffectSlotSettings&
         feedbackPower1 = std::pow (0.001, feedbackExponent1);
         feedbackPower2 = std::pow (0.001, feedbackExponent2);
     }
-    const double e1 = d1 * 0.001 / (double)decay - feedbackExponent1;
-    const double e2 = d2 * 0.001 / (double)decay - feedbackExponent2;
-    const float f1 = (float)std::min (feedbackPower1 * exponentialOfSmall (logOfOneThousandth * e1), 0.995);
-    const float f2 = (float)std::min (feedbackPower2 * exponentialOfSmall (logOfOneThousandth * e2), 0.995);
-    const float lp1 = tankLowpass1, lp2 = tankLowpass2;
-    tank1.write (std::tanh (f1 * lp2 + 0.3f * x1));
-    tank2.write (std::tanh (f2 * lp1 + 0.3f * x2));
-
-    float wetL = 0.0f, wetR = 0.0f;
-    applyMidSideWidth (0.58f * lp1 + 0.075f * x1, 0.58f * lp2 - 0.06f * x2, knob (settings, 'E') / 100.0f, wetL, wetR);
     if (mix != cachedMix)
     {
         cachedMix = mix;
         equalPowerGains (mix, wetGain, dryGain);
     }
-    left = wetGain * wetL + dryGain * dryL;
-    right = wetGain * wetR + dryGain * dryR;
+
+    if (tank1.ring.empty ())
+    {
+        // Unprepared: every line reads nothing, so only the dry share sounds.
+        for (int j = 0; j < count; ++j)
+        {
+            advancePhase (lfoPhase, lfoIncrement);
+            left[j] = wetGain * 0.0f + dryGain * left[j];
+            right[j] = wetGain * 0.0f + dryGain * right[j];
+        }
+        return;
+    }
+
+    // The dispersion lines' delays (chain 1 step i beside chain 2 step i) and
+    // the predelay's hold across the run.
+    const double predelaySamples = clampedDelay (predelay, predelayDelay * 0.001 * predelay.sampleRate);
+    __m128d chainDelay[chainLength];
+    for (int i = 0; i < chainLength; ++i)
+    {
+        const auto& line1 = chain1[(size_t)i];
+        const auto& line2 = chain2[(size_t)i];
+        const double ms1 = (double)s * springChainTimes[(size_t)i];
+        const double ms2 = (double)s * springChainTimes[(size_t)(chainLength - 1 - i)] * 1.067;
+        chainDelay[i] = _mm_set_pd (clampedDelay (line2, ms2 * 0.001 * line2.sampleRate),
+                                            clampedDelay (line1, ms1 * 0.001 * line1.sampleRate));
+    }
+    const double tankDelay1 = 37.0 * (double)s, tankDelay2 = 41.7 * (double)s;
+    const double decaySeconds = (double)decay;
+    const double lowestTank = 1.0, highestTank1 = (double)(tank1.ring.size - 4),
+                 highestTank2 = (double)(tank2.ring.size - 4);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float dryL = left[j], dryR = right[j];
+        const float p = predelay.readSamples (predelaySamples);
+        writeLine (predelay, (dryL + dryR) * 0.5f);
+
+        // Dispersion: the chirpy all-pass chains that give a spring its "boing".
+        // Each line reads only its own past, so all eight reads come first.
+        alignas (16) double chainRead[2 * chainLength];
+        for (int i = 0; i < chainLength; ++i)
+            _mm_store_pd (chainRead + 2 * i,
+                          catmullRomReadRingPair (chain1[(size_t)i].ring, chain2[(size_t)i].ring, chain1[(size_t)i].writeIndex,
+                                              chain2[(size_t)i].writeIndex, chainDelay[i]));
+        float x1 = p, x2 = p;
+        for (int i = 0; i < chainLength; ++i)
+        {
+            const float a = (float)chainRead[2 * i];
+            const float y1 = a - g * x1;
+            writeLine (chain1[(size_t)i], y1 * g + x1);
+            x1 = y1;
+
+            const float b = (float)chainRead[2 * i + 1];
+            const float y2 = b - g2 * x2;
+            writeLine (chain2[(size_t)i], y2 * g2 + x2);
+            x2 = y2;
+        }
+
+        advancePhase (lfoPhase, lfoIncrement);
+        const double m = polynomialSine (lfoPhase) * depth;
+
+        const double d1 = tankDelay1 + m;
+        const double d2 = tankDelay2 - 0.81 * m;
+        double r1 = d1 * 0.001 * tank1.sampleRate, r2 = d2 * 0.001 * tank2.sampleRate;
+        r1 = r1 > highestTank1 ? highestTank1 : (r1 < lowestTank ? lowestTank : r1);
+        r2 = r2 > highestTank2 ? highestTank2 : (r2 < lowestTank ? lowestTank : r2);
+        alignas (16) double tankRead[2];
+        _mm_store_pd (tankRead, catmullRomReadRingPair (tank1.ring, tank2.ring, tank1.writeIndex, tank2.writeIndex,
+                                                    _mm_set_pd (r2, r1)));
+        tankLowpass1 += k * ((float)tankRead[0] - tankLowpass1);
+        tankLowpass2 += k * ((float)tankRead[1] - tankLowpass2);
+
+        const double e1 = d1 * 0.001 / decaySeconds - feedbackExponent1;
+        const double e2 = d2 * 0.001 / decaySeconds - feedbackExponent2;
+        const float f1 = (float)std::min (feedbackPower1 * exponentialOfSmall (logOfOneThousandth * e1), 0.995);
+        const float f2 = (float)std::min (feedbackPower2 * exponentialOfSmall (logOfOneThousandth * e2), 0.995);
+        const float lp1 = tankLowpass1, lp2 = tankLowpass2;
+        writeLine (tank1, std::tanh (f1 * lp2 + 0.3f * x1));
+        writeLine (tank2, std::tanh (f2 * lp1 + 0.3f * x2));
+
+        float wetL = 0.0f, wetR = 0.0f;
+        applyMidSideWidth (0.58f * lp1 + 0.075f * x1, 0.58f * lp2 - 0.06f * x2, width, wetL, wetR);
+        left[j] = wetGain * wetL + dryGain * dryL;
+        right[j] = wetGain * wetR + dryGain * dryR;
+    }
 }
 
 //==============================================================================
@@ -458,16 +540,22 @@ float ShimmerEngine::octaveUp (float input) noexcept
         pitchPhase += 1.0;
 
     // Two taps half a window apart; each jumps back where its Hann weight is 0,
-    // and each read moves at twice the write speed: one octave up.
+    // and each read moves at twice the write speed: one octave up. Tap 0 in
+    // lane 0, tap 1 in lane 1.
+    double second = pitchPhase + 0.5;
+    if (second >= 1.0)
+        second -= 1.0;
+    const __m128d t = _mm_set_pd (second, pitchPhase);
+    const __m128d value = catmullRomReadRingPair (pitchBuffer, pitchBuffer, pitchWriteIndex, pitchWriteIndex,
+                                                  _mm_mul_pd (t, _mm_set1_pd (window)));
+    const __m128d cosine =
+        polynomialSinePair (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (twoPi), t), _mm_set1_pd (1.5707963267948966)));
+    const __m128 weight = _mm_cvtpd_ps (_mm_sub_pd (_mm_set1_pd (0.5), _mm_mul_pd (_mm_set1_pd (0.5), cosine)));
+    const __m128 values = _mm_cvtpd_ps (value);
+    const __m128 products = _mm_mul_ps (values, weight);
     float sum = 0.0f;
-    for (int j = 0; j < 2; ++j)
-    {
-        double t = pitchPhase + 0.5 * j;
-        if (t >= 1.0)
-            t -= 1.0;
-        const float value = catmullRomReadRing (pitchBuffer, pitchWriteIndex, t * window);
-        sum += value * (float)(0.5 - 0.5 * polynomialCosine (twoPi * t));
-    }
+    sum += _mm_cvtss_f32 (products);
+    sum += _mm_cvtss_f32 (_mm_shuffle_ps (products, products, 1));
 
     if (++pitchWriteIndex >= size)
         pitchWriteIndex = 0;
@@ -477,10 +565,13 @@ float ShimmerEngine::octaveUp (float input) noexcept
 void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings& settings, float mix,
                              double rate) noexcept
 {
-    const float dryL = left, dryR = right;
-    const float p = predelay.readMilliseconds (std::max ((double)knob (settings, 'D'), 0.1));
-    predelay.write ((dryL + dryR) * 0.5f);
+    processRun (&left, &right, 1, settings, mix, rate);
+}
 
+void ShimmerEngine::processRun (float* left, float* right, int count, const EffectSlotSettings& settings, float mix,
+                                double rate) noexcept
+{
+    const double predelayMs = std::max ((double)knob (settings, 'D'), 0.1);
     const float s = 0.75f + knob (settings, 'A') / 100.0f;
     const float decay = 0.8f + 0.15f * knob (settings, 'B');
     if (settings.macro ('C') != dampingKnob || rate != dampingRate)
@@ -493,24 +584,6 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
     const float shimmerAmount = 0.0072f * knob (settings, 'G');
     const double h = (double)(knob (settings, 'H') / 100.0f);
     const float k = damping;
-
-    std::array<float, lineCount> y{};
-    for (int n = 0; n < lineCount; ++n)
-    {
-        advancePhase (lfoPhase[(size_t)n], twoPi * shimmerLineRates[(size_t)n] / rate);
-        const double delayMs = (double)s * shimmerLineTimes[(size_t)n] + 0.35 * h * polynomialSine (lfoPhase[(size_t)n]);
-        const float v = lines[(size_t)n].readMilliseconds (delayMs);
-        lowpass[(size_t)n] += k * (v - lowpass[(size_t)n]);
-        y[(size_t)n] = lowpass[(size_t)n];
-    }
-
-    const float shifted = octaveUp (0.25f * (y[0] + y[1] + y[2] + y[3]));
-
-    // Hadamard mixing, scaled to stay orthonormal.
-    const float h1 = (y[0] + y[1] + y[2] + y[3]) * 0.5f;
-    const float h2 = (y[0] + y[1] - y[2] - y[3]) * 0.5f;
-    const float h3 = (y[0] - y[1] + y[2] - y[3]) * 0.5f;
-    const float h4 = (y[0] - y[1] - y[2] + y[3]) * 0.5f;
 
     // The octave-up feed adds to the network's own feedback; the line gains are
     // held below what keeps the whole loop gain under 1 (see shimmerLineGainLimit).
@@ -526,27 +599,90 @@ void ShimmerEngine::process (float& left, float& right, const EffectSlotSettings
                 (float)std::pow (0.001, (double)s * shimmerLineTimes[(size_t)n] * 0.001 / (double)decay), gainLimit);
     }
     const auto& gain = lineGain;
-
-    const float feed = 0.23f * p;
-    const float pitched = 0.18f * shimmerAmount * shifted;
-    lines[0].write (h1 * gain[0] + feed + pitched);
-    lines[1].write (h3 * gain[1] + feed - pitched);
-    lines[2].write (h2 * gain[2] + feed + pitched);
-    lines[3].write (h4 * gain[3] + feed - pitched);
-
-    float wetL = 0.0f, wetR = 0.0f;
-    applyMidSideWidth (0.42f * (y[0] + y[2]), 0.42f * (y[1] + y[3]), knob (settings, 'E') / 100.0f, wetL, wetR);
+    const float width = knob (settings, 'E') / 100.0f;
     if (mix != cachedMix)
     {
         cachedMix = mix;
         equalPowerGains (mix, wetGain, dryGain);
     }
-    left = wetGain * wetL + dryGain * dryL;
-    right = wetGain * wetR + dryGain * dryR;
+    std::array<double, lineCount> lfoIncrement{}, lineDelay{};
+    for (int n = 0; n < lineCount; ++n)
+    {
+        lfoIncrement[(size_t)n] = twoPi * shimmerLineRates[(size_t)n] / rate;
+        lineDelay[(size_t)n] = (double)s * shimmerLineTimes[(size_t)n];
+    }
+    const double lfoDepth = 0.35 * h;
+    if (lines[0].ring.empty () || predelay.ring.empty () || pitchBuffer.empty ())
+    {
+        // Unprepared: every line reads nothing, so only the dry share sounds.
+        for (int j = 0; j < count; ++j)
+        {
+            for (int n = 0; n < lineCount; ++n)
+                advancePhase (lfoPhase[(size_t)n], lfoIncrement[(size_t)n]);
+            left[j] = wetGain * 0.0f + dryGain * left[j];
+            right[j] = wetGain * 0.0f + dryGain * right[j];
+        }
+        return;
+    }
+    const double predelaySamples = clampedDelay (predelay, predelayMs * 0.001 * predelay.sampleRate);
+
+    for (int j = 0; j < count; ++j)
+    {
+        const float dryL = left[j], dryR = right[j];
+        const float p = catmullRomReadRing (predelay.ring, predelay.writeIndex, predelaySamples);
+        writeLine (predelay, (dryL + dryR) * 0.5f);
+
+        // Lines 0 and 1 side by side, then 2 and 3.
+        std::array<float, lineCount> y{};
+        for (int n = 0; n < lineCount; n += 2)
+        {
+            auto& a = lines[(size_t)n];
+            auto& b = lines[(size_t)n + 1];
+            advancePhase (lfoPhase[(size_t)n], lfoIncrement[(size_t)n]);
+            advancePhase (lfoPhase[(size_t)n + 1], lfoIncrement[(size_t)n + 1]);
+            alignas (16) double sine[2];
+            _mm_store_pd (sine, polynomialSinePair (_mm_set_pd (lfoPhase[(size_t)n + 1], lfoPhase[(size_t)n])));
+            const double delayA = lineDelay[(size_t)n] + lfoDepth * sine[0];
+            const double delayB = lineDelay[(size_t)n + 1] + lfoDepth * sine[1];
+            const __m128d d = _mm_set_pd (clampedDelay (b, delayB * 0.001 * b.sampleRate),
+                                          clampedDelay (a, delayA * 0.001 * a.sampleRate));
+            const __m128 v = _mm_cvtpd_ps (catmullRomReadRingPair (a.ring, b.ring, a.writeIndex, b.writeIndex, d));
+            const float va = _mm_cvtss_f32 (v), vb = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1));
+            lowpass[(size_t)n] += k * (va - lowpass[(size_t)n]);
+            y[(size_t)n] = lowpass[(size_t)n];
+            lowpass[(size_t)n + 1] += k * (vb - lowpass[(size_t)n + 1]);
+            y[(size_t)n + 1] = lowpass[(size_t)n + 1];
+        }
+
+        const float shifted = octaveUp (0.25f * (y[0] + y[1] + y[2] + y[3]));
+
+        // Hadamard mixing, scaled to stay orthonormal.
+        const float h1 = (y[0] + y[1] + y[2] + y[3]) * 0.5f;
+        const float h2 = (y[0] + y[1] - y[2] - y[3]) * 0.5f;
+        const float h3 = (y[0] - y[1] + y[2] - y[3]) * 0.5f;
+        const float h4 = (y[0] - y[1] - y[2] + y[3]) * 0.5f;
+
+        const float feed = 0.23f * p;
+        const float pitched = 0.18f * shimmerAmount * shifted;
+        lines[0].write (h1 * gain[0] + feed + pitched);
+        lines[1].write (h3 * gain[1] + feed - pitched);
+        lines[2].write (h2 * gain[2] + feed + pitched);
+        lines[3].write (h4 * gain[3] + feed - pitched);
+
+        float wetL = 0.0f, wetR = 0.0f;
+        applyMidSideWidth (0.42f * (y[0] + y[2]), 0.42f * (y[1] + y[3]), width, wetL, wetR);
+        left[j] = wetGain * wetL + dryGain * dryL;
+        right[j] = wetGain * wetR + dryGain * dryR;
+    }
 }
 
 //==============================================================================
 void ReverbLowCutFilter::process (float& left, float& right, float cutoffHz) noexcept
+{
+    processRun (&left, &right, 1, cutoffHz);
+}
+
+void ReverbLowCutFilter::processRun (float* left, float* right, int count, float cutoffHz) noexcept
 {
     if (cutoffHz != alphaCutoff || sampleRate != alphaRate)
     {
@@ -556,19 +692,37 @@ void ReverbLowCutFilter::process (float& left, float& right, float cutoffHz) noe
         alpha = (float)(1.0 / (twoPi * limited / sampleRate + 1.0));
     }
 
-    auto run = [alpha = alpha] (float x, std::array<float, stageCount>& inputs, std::array<float, stageCount>& outputs)
+    // Left in lane 0, right in lane 1, each with the scalar stage's arithmetic.
+    const __m128 a = _mm_set1_ps (alpha);
+    __m128 inputs[stageCount], outputs[stageCount];
+    for (int i = 0; i < stageCount; ++i)
     {
+        inputs[i] = _mm_setr_ps (previousInputLeft[(size_t)i], previousInputRight[(size_t)i], 0.0f, 0.0f);
+        outputs[i] = _mm_setr_ps (previousOutputLeft[(size_t)i], previousOutputRight[(size_t)i], 0.0f, 0.0f);
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        __m128 x = _mm_setr_ps (left[j], right[j], 0.0f, 0.0f);
         for (int i = 0; i < stageCount; ++i)
         {
-            const float y = alpha * (outputs[(size_t)i] + x - inputs[(size_t)i]);
-            inputs[(size_t)i] = x;
-            outputs[(size_t)i] = y;
+            const __m128 y = _mm_mul_ps (a, _mm_sub_ps (_mm_add_ps (outputs[i], x), inputs[i]));
+            inputs[i] = x;
+            outputs[i] = y;
             x = y;
         }
-        return x;
-    };
-    left = run (left, previousInputLeft, previousOutputLeft);
-    right = run (right, previousInputRight, previousOutputRight);
+        left[j] = _mm_cvtss_f32 (x);
+        right[j] = _mm_cvtss_f32 (_mm_shuffle_ps (x, x, 1));
+    }
+    for (int i = 0; i < stageCount; ++i)
+    {
+        alignas (16) float in[4], out[4];
+        _mm_store_ps (in, inputs[i]);
+        _mm_store_ps (out, outputs[i]);
+        previousInputLeft[(size_t)i] = in[0];
+        previousInputRight[(size_t)i] = in[1];
+        previousOutputLeft[(size_t)i] = out[0];
+        previousOutputRight[(size_t)i] = out[1];
+    }
 }
 
 //==============================================================================
@@ -590,27 +744,46 @@ void ReverbEffectEngines::reset () noexcept
 void ReverbEffectEngines::process (int engine, float& left, float& right, const EffectSlotSettings& settings,
                                    float mixGain, const EffectProcessContext& context) noexcept
 {
+    processSegment (engine, &left, &right, &mixGain, 1, settings, context);
+}
+
+void ReverbEffectEngines::processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                                          const EffectSlotSettings& settings,
+                                          const EffectProcessContext& context) noexcept
+{
     device = std::clamp (engine, 0, 7);
     const double rate = context.sampleRate;
-    const float dryL = left, dryR = right;
-
-    // The engines run fully wet; the slot adds their output to the dry signal.
-    if (device == 2)
-        spring.process (left, right, settings, 1.0f, rate);
-    else if (device == 3)
-        shimmer.process (left, right, settings, 1.0f, rate);
-    else
-        hall.process (left, right, settings, 1.0f);
-
     if (settings.macro ('I') != lowCutKnob)
     {
         lowCutKnob = settings.macro ('I');
         lowCutHz = 20.0f * std::pow (30.0f, knob (settings, 'I') / 100.0f);
     }
-    lowCut.process (left, right, lowCutHz);
 
-    const float g = std::clamp (mixGain, 0.0f, 1.0f);
-    left = dryL + g * left;
-    right = dryR + g * right;
+    constexpr int chunk = 64;
+    float dryL[chunk], dryR[chunk];
+    for (int done = 0; done < count; done += chunk)
+    {
+        const int n = std::min (count - done, chunk);
+        float* l = left + done;
+        float* r = right + done;
+        std::copy (l, l + n, dryL);
+        std::copy (r, r + n, dryR);
+
+        // The engines run fully wet; the slot adds their output to the dry signal.
+        if (device == 2)
+            spring.processRun (l, r, n, settings, 1.0f, rate);
+        else if (device == 3)
+            shimmer.processRun (l, r, n, settings, 1.0f, rate);
+        else
+            hall.processRun (l, r, n, settings, 1.0f);
+        lowCut.processRun (l, r, n, lowCutHz);
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float g = std::clamp (mixGains[done + j], 0.0f, 1.0f);
+            l[j] = dryL[j] + g * l[j];
+            r[j] = dryR[j] + g * r[j];
+        }
+    }
 }
 } // namespace kelvo
