@@ -1,5 +1,6 @@
 #include "effects/time/ReverbEffectEngines.h"
 
+#include "effects/dynamics/ShaperCurves.h"
 #include "effects/primitives/EqualPowerMix.h"
 #include "effects/time/PolynomialSine.h"
 
@@ -227,6 +228,7 @@ void HallEngine::processRun (float* left, float* right, int count, const EffectS
         dryGain = std::cos (theta);
     }
 
+    const __m128d glide = _mm_set1_pd (glideCoefficient);
     for (int n = 0; n < count; ++n)
     {
         const float dryL = left[n], dryR = right[n];
@@ -237,40 +239,46 @@ void HallEngine::processRun (float* left, float* right, int count, const EffectS
         const float x = predelay[(size_t)readIndex];
         if (++predelayWriteIndex >= predelaySize)
             predelayWriteIndex = 0;
-        // The lengths glide towards their targets, the modulation phases advance.
+        // The lengths glide towards their targets, the modulation phases
+        // advance: two lines at a time, each lane with the single line's steps.
         if (!lengthsSettled)
         {
-            bool moved = false;
-            for (int k = 0; k < lineCount; ++k)
+            __m128d moved = _mm_setzero_pd ();
+            for (int k = 0; k < lineCount; k += 2)
             {
-                const double before = smoothedLength[(size_t)k];
-                const double after = before + ((double)targetLength[(size_t)k] - before) * glideCoefficient;
-                moved |= after != before;
-                smoothedLength[(size_t)k] = after;
+                const __m128d before = _mm_loadu_pd (smoothedLength.data () + k);
+                const __m128d target =
+                    _mm_cvtepi32_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (targetLength.data () + k)));
+                const __m128d after = _mm_add_pd (before, _mm_mul_pd (_mm_sub_pd (target, before), glide));
+                moved = _mm_or_pd (moved, _mm_cmpneq_pd (after, before));
+                _mm_storeu_pd (smoothedLength.data () + k, after);
             }
-            lengthsSettled = !moved;
+            lengthsSettled = _mm_movemask_pd (moved) == 0;
         }
         if (modulationStep == 0)
         {
-            for (int k = 0; k < lineCount; ++k)
+            const __m128d turn = _mm_set1_pd (twoPi);
+            for (int k = 0; k < lineCount; k += 2)
             {
-                double next = stepPhase[(size_t)k] + stepIncrement[(size_t)k];
-                next = next > twoPi ? next - twoPi : next;
-                stepPhase[(size_t)k] = next;
-                const double start = nextModulation[(size_t)k];
-                const double end = depth[(size_t)k] * polynomialSine (next);
-                nextModulation[(size_t)k] = end;
-                modulation[(size_t)k] = start;
-                modulationSlope[(size_t)k] = (end - start) * (1.0 / (double)effectControlStep);
+                __m128d next = _mm_add_pd (_mm_loadu_pd (stepPhase.data () + k), _mm_loadu_pd (stepIncrement.data () + k));
+                next = _mm_sub_pd (next, _mm_and_pd (_mm_cmpgt_pd (next, turn), turn));
+                _mm_storeu_pd (stepPhase.data () + k, next);
+                const __m128d start = _mm_loadu_pd (nextModulation.data () + k);
+                const __m128d end = _mm_mul_pd (_mm_loadu_pd (depth.data () + k), polynomialSinePair (next));
+                _mm_storeu_pd (nextModulation.data () + k, end);
+                _mm_storeu_pd (modulation.data () + k, start);
+                _mm_storeu_pd (modulationSlope.data () + k,
+                               _mm_mul_pd (_mm_sub_pd (end, start), _mm_set1_pd (1.0 / (double)effectControlStep)));
             }
         }
         if (++modulationStep >= effectControlStep)
             modulationStep = 0;
         alignas (16) std::array<double, lineCount> delay;
-        for (int k = 0; k < lineCount; ++k)
+        for (int k = 0; k < lineCount; k += 2)
         {
-            delay[(size_t)k] = smoothedLength[(size_t)k] + modulation[(size_t)k];
-            modulation[(size_t)k] += modulationSlope[(size_t)k];
+            const __m128d m = _mm_loadu_pd (modulation.data () + k);
+            _mm_store_pd (delay.data () + k, _mm_add_pd (_mm_loadu_pd (smoothedLength.data () + k), m));
+            _mm_storeu_pd (modulation.data () + k, _mm_add_pd (m, _mm_loadu_pd (modulationSlope.data () + k)));
         }
 
         float leftSum = 0.0f, rightSum = 0.0f;
@@ -484,8 +492,10 @@ void SpringEngine::processRun (float* left, float* right, int count, const Effec
         const float f1 = (float)std::min (feedbackPower1 * exponentialOfSmall (logOfOneThousandth * e1), 0.995);
         const float f2 = (float)std::min (feedbackPower2 * exponentialOfSmall (logOfOneThousandth * e2), 0.995);
         const float lp1 = tankLowpass1, lp2 = tankLowpass2;
-        writeLine (tank1, std::tanh (f1 * lp2 + 0.3f * x1));
-        writeLine (tank2, std::tanh (f2 * lp1 + 0.3f * x2));
+        // Both tanks' saturation in one rational tanh (within 4e-7 of the library's).
+        const __m128 saturated = rationalTanh (_mm_setr_ps (f1 * lp2 + 0.3f * x1, f2 * lp1 + 0.3f * x2, 0.0f, 0.0f));
+        writeLine (tank1, _mm_cvtss_f32 (saturated));
+        writeLine (tank2, _mm_cvtss_f32 (_mm_shuffle_ps (saturated, saturated, 1)));
 
         float wetL = 0.0f, wetR = 0.0f;
         applyMidSideWidth (0.58f * lp1 + 0.075f * x1, 0.58f * lp2 - 0.06f * x2, width, wetL, wetR);
