@@ -42,42 +42,44 @@ void sizeLine (MirroredDelayLine& line, int size, double rate)
     line.prepare (rate, std::max (size, 8));
 }
 
-// Reads two modulated Hall combs or all-pass lines at once, each lane with
-// the arithmetic of a single read: the fractional position lies `delay`
-// samples behind the write index (the delay between 0.6 samples and the
-// line's size less 0.6), interpolated through points i-1 .. i+2 around it.
-[[gnu::always_inline]] inline void readModulatedPair (const MirroredRing& a, const MirroredRing& b, int writeA,
-                                                      int writeB, __m128d delay, double& outA, double& outB) noexcept
+// Reads four modulated Hall lines at once (lines[0..3], lane n for line n):
+// the fractional position lies `delay` samples behind the write index (the
+// delay between 0.6 samples and the line's size less 0.6), interpolated
+// through points i-1 .. i+2 around it. Positions, whole indices and fractions
+// are worked out in double, exactly; the cubic runs in float.
+[[gnu::always_inline]] inline __m128 readModulatedFour (const MirroredRing* lines, const int* writeIndex,
+                                                        const double* delay, __m128d sizes01,
+                                                        __m128d sizes23) noexcept
 {
-    const __m128d write = _mm_set_pd ((double)writeB, (double)writeA);
-    const __m128d size = _mm_set_pd ((double)b.size, (double)a.size);
-    __m128d position = _mm_sub_pd (write, delay);
-    position = _mm_add_pd (position, _mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd ()), size));
-    const __m128i whole = _mm_cvttpd_epi32 (position);
-    const __m128d t = _mm_sub_pd (position, _mm_cvtepi32_pd (whole));
-    const int iA = _mm_cvtsi128_si32 (whole);
-    const int iB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
-    const __m128 qa = _mm_loadu_ps (a.at (iA - 1));
-    const __m128 qb = _mm_loadu_ps (b.at (iB - 1));
-    const __m128d a01 = _mm_cvtps_pd (qa), a23 = _mm_cvtps_pd (_mm_movehl_ps (qa, qa));
-    const __m128d b01 = _mm_cvtps_pd (qb), b23 = _mm_cvtps_pd (_mm_movehl_ps (qb, qb));
-    const __m128d p0 = _mm_unpacklo_pd (a01, b01);
-    const __m128d p1 = _mm_unpackhi_pd (a01, b01);
-    const __m128d p2 = _mm_unpacklo_pd (a23, b23);
-    const __m128d p3 = _mm_unpackhi_pd (a23, b23);
-    const __m128d half = _mm_set1_pd (0.5);
-    const __m128d tt = _mm_mul_pd (t, t);
+    auto locate = [] (const int* write, const double* d, __m128d size, __m128i& whole) {
+        const __m128d w = _mm_cvtepi32_pd (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (write)));
+        __m128d position = _mm_sub_pd (w, _mm_loadu_pd (d));
+        position = _mm_add_pd (position, _mm_and_pd (_mm_cmplt_pd (position, _mm_setzero_pd ()), size));
+        whole = _mm_cvttpd_epi32 (position);
+        return _mm_sub_pd (position, _mm_cvtepi32_pd (whole));
+    };
+    __m128i whole01, whole23;
+    const __m128d t01 = locate (writeIndex, delay, sizes01, whole01);
+    const __m128d t23 = locate (writeIndex + 2, delay + 2, sizes23, whole23);
+    const __m128 t = _mm_movelh_ps (_mm_cvtpd_ps (t01), _mm_cvtpd_ps (t23));
+    const __m128i whole = _mm_unpacklo_epi64 (whole01, whole23);
+    alignas (16) int index[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (index), whole);
+    __m128 p0 = _mm_loadu_ps (lines[0].at (index[0] - 1));
+    __m128 p1 = _mm_loadu_ps (lines[1].at (index[1] - 1));
+    __m128 p2 = _mm_loadu_ps (lines[2].at (index[2] - 1));
+    __m128 p3 = _mm_loadu_ps (lines[3].at (index[3] - 1));
+    _MM_TRANSPOSE4_PS (p0, p1, p2, p3);
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 tt = _mm_mul_ps (t, t);
     // p1 + 0.5 t (p2 - p0) + t^2 (p0 - 2.5 p1 + 2 p2 - 0.5 p3) + t^3 (1.5 (p1 - p2) + 0.5 (p3 - p0))
-    const __m128d first = _mm_mul_pd (_mm_mul_pd (half, t), _mm_sub_pd (p2, p0));
-    const __m128d second =
-        _mm_mul_pd (tt, _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), p1)),
-                                                _mm_mul_pd (_mm_set1_pd (2.0), p2)),
-                                    _mm_mul_pd (half, p3)));
-    const __m128d third = _mm_mul_pd (_mm_mul_pd (tt, t), _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.5), _mm_sub_pd (p1, p2)),
-                                                                      _mm_mul_pd (half, _mm_sub_pd (p3, p0))));
-    const __m128d sum = _mm_add_pd (_mm_add_pd (_mm_add_pd (p1, first), second), third);
-    outA = _mm_cvtsd_f64 (sum);
-    outB = _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+    const __m128 first = _mm_mul_ps (_mm_mul_ps (half, t), _mm_sub_ps (p2, p0));
+    const __m128 second = _mm_mul_ps (
+        tt, _mm_sub_ps (_mm_add_ps (_mm_sub_ps (p0, _mm_mul_ps (_mm_set1_ps (2.5f), p1)), _mm_add_ps (p2, p2)),
+                        _mm_mul_ps (half, p3)));
+    const __m128 third = _mm_mul_ps (_mm_mul_ps (tt, t), _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.5f), _mm_sub_ps (p1, p2)),
+                                                                     _mm_mul_ps (half, _mm_sub_ps (p3, p0))));
+    return _mm_add_ps (_mm_add_ps (_mm_add_ps (p1, first), second), third);
 }
 
 // The delay MirroredDelayLine::readSamples reads at for a requested delay of
@@ -229,6 +231,10 @@ void HallEngine::processRun (float* left, float* right, int count, const EffectS
     }
 
     const __m128d glide = _mm_set1_pd (glideCoefficient);
+    const __m128 dampLanes = _mm_set1_ps (damp), undampLanes = _mm_set1_ps (1.0f - damp);
+    __m128d lineSizes[lineCount / 2];
+    for (int k = 0; k < lineCount; k += 2)
+        lineSizes[k / 2] = _mm_set_pd ((double)lines[(size_t)k + 1].size, (double)lines[(size_t)k].size);
     for (int n = 0; n < count; ++n)
     {
         const float dryL = left[n], dryR = right[n];
@@ -237,6 +243,7 @@ void HallEngine::processRun (float* left, float* right, int count, const EffectS
         if (readIndex < 0)
             readIndex += predelaySize;
         const float x = predelay[(size_t)readIndex];
+        const __m128 input = _mm_set1_ps (x);
         if (++predelayWriteIndex >= predelaySize)
             predelayWriteIndex = 0;
         // The lengths glide towards their targets, the modulation phases
@@ -281,44 +288,46 @@ void HallEngine::processRun (float* left, float* right, int count, const EffectS
             _mm_storeu_pd (modulation.data () + k, _mm_add_pd (m, _mm_loadu_pd (modulationSlope.data () + k)));
         }
 
+        // The combs four at a time: read, damp, feed back with the input.
+        alignas (16) float combRead[combCount], combWrite[combCount];
+        for (int k = 0; k < combCount; k += 4)
+        {
+            const __m128 v = readModulatedFour (lines.data () + k, writeIndex.data () + k, delay.data () + k,
+                                                lineSizes[k / 2], lineSizes[k / 2 + 1]);
+            _mm_store_ps (combRead + k, v);
+            __m128 state = _mm_loadu_ps (combLowpass.data () + k);
+            state = _mm_add_ps (_mm_mul_ps (dampLanes, state), _mm_mul_ps (undampLanes, v));
+            _mm_storeu_ps (combLowpass.data () + k, state);
+            _mm_store_ps (combWrite + k, _mm_add_ps (_mm_mul_ps (state, _mm_loadu_ps (combGain.data () + k)), input));
+        }
+        // Each all-pass reads its own line before writing it, so the four reads
+        // can come first.
+        alignas (16) float allpassRead[allpassCount];
+        _mm_store_ps (allpassRead, readModulatedFour (lines.data () + combCount, writeIndex.data () + combCount,
+                                                      delay.data () + combCount, lineSizes[combCount / 2],
+                                                      lineSizes[combCount / 2 + 1]));
         float leftSum = 0.0f, rightSum = 0.0f;
         for (int k = 0; k < combCount; k += 2)
         {
-            double read[2];
-            readModulatedPair (lines[(size_t)k], lines[(size_t)k + 1], writeIndex[(size_t)k], writeIndex[(size_t)k + 1],
-                               _mm_load_pd (delay.data () + k), read[0], read[1]);
-            for (int j = 0; j < 2; ++j)
-            {
-                auto& ring = lines[(size_t)(k + j)];
-                auto& write = writeIndex[(size_t)(k + j)];
-                const float v = (float)read[j];
-                auto& state = combLowpass[(size_t)(k + j)];
-                state = damp * state + (1.0f - damp) * v;
-                ring.store (write, state * combGain[(size_t)(k + j)] + x);
-                if (++write >= ring.size)
-                    write = 0;
-                if (j == 0)
-                    leftSum += v;
-                else
-                    rightSum += v;
-            }
+            leftSum += combRead[k];
+            rightSum += combRead[k + 1];
+        }
+        for (int k = 0; k < combCount; ++k)
+        {
+            auto& write = writeIndex[(size_t)k];
+            lines[(size_t)k].store (write, combWrite[k]);
+            if (++write >= lines[(size_t)k].size)
+                write = 0;
         }
 
         float l = leftSum * 0.22f;
         float r = rightSum * 0.22f;
 
-        // Each all-pass reads its own line before writing it, so the four reads
-        // can come first.
-        double allpassRead[allpassCount];
-        for (int k = 0; k < allpassCount; k += 2)
-            readModulatedPair (lines[(size_t)(combCount + k)], lines[(size_t)(combCount + k + 1)],
-                               writeIndex[(size_t)(combCount + k)], writeIndex[(size_t)(combCount + k + 1)],
-                               _mm_load_pd (delay.data () + combCount + k), allpassRead[k], allpassRead[k + 1]);
         for (int k = 0; k < allpassCount; ++k)
         {
             auto& ring = lines[(size_t)(combCount + k)];
             auto& write = writeIndex[(size_t)(combCount + k)];
-            const float a = (float)allpassRead[k];
+            const float a = allpassRead[k];
             const float m = (l + r) * 0.5f;
             const float y = a - 0.55f * m;
             ring.store (write, m + 0.55f * a);
