@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <emmintrin.h>
 
 namespace kelvo
@@ -28,11 +29,33 @@ const CosineTable& cosineTable () noexcept
     }();
     return table;
 }
+using ReversalTable = std::array<uint16_t, LinearPhaseEqEngine::gridSize>;
+
+// The 9-bit reversal of each index of the 512-point grid, built once under the static guard.
+const ReversalTable& reversalTable () noexcept
+{
+    static const ReversalTable table = []
+    {
+        ReversalTable t{};
+        for (int n = 0; n < LinearPhaseEqEngine::gridSize; ++n)
+        {
+            int reversed = 0;
+            for (int bit = 1, mirror = LinearPhaseEqEngine::gridSize / 2; bit < LinearPhaseEqEngine::gridSize;
+                 bit <<= 1, mirror >>= 1)
+                if ((n & bit) != 0)
+                    reversed |= mirror;
+            t[(size_t)n] = (uint16_t)reversed;
+        }
+        return t;
+    }();
+    return table;
+}
 } // namespace
 
 void LinearPhaseEqEngine::warmUpTables () noexcept
 {
     (void)cosineTable ();
+    (void)reversalTable ();
 }
 
 void LinearPhaseEqEngine::prepare () noexcept
@@ -55,11 +78,12 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     const char qKnobs[4] = {'I', 'J', 'K', 'L'};
     // Knobs outside 0..100 (a damaged record) act as their nearest end.
     auto percent = [&settings] (char letter) { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
-    double gainDb[4], centre[4], bandwidth[4];
+    double gainDb[4], centre[4], octaveOfCentre[4], bandwidth[4];
     for (int i = 0; i < 4; ++i)
     {
         gainDb[i] = ((double)percent (gainKnobs[i]) - 50.0) * 0.24;
         centre[i] = eqFrequencyHz (percent (frequencyKnobs[i]));
+        octaveOfCentre[i] = std::log2 (centre[i]);
         const double q = std::min (std::max ((double)settings.macro (qKnobs[i]), 0.0), 100.0) * 0.0475 + 0.25;
         bandwidth[i] = std::min (std::max (1.35 / std::sqrt (q), 0.12), 2.2);
     }
@@ -78,10 +102,12 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     {
         const double f = (double)k * sampleRate / (double)gridSize;
         const double floored = std::max (f, 1.0);
+        // One logarithm a bin: log2 (f / centre) as the difference of the octaves.
+        const double octave = std::log2 (floored);
         double dB = 0.0;
         for (int i = 0; i < 4; ++i)
         {
-            const double d = std::log2 (floored / centre[i]) / bandwidth[i];
+            const double d = (octave - octaveOfCentre[i]) / bandwidth[i];
             dB += gainDb[i] * std::exp (-0.5 * d * d);
         }
         if (highPassOn && f < highPassHz)
@@ -97,14 +123,45 @@ void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>
                                               std::array<double, tapCount>& out) noexcept
 {
     const CosineTable& table = cosineTable ();
+    const ReversalTable& reversal = reversalTable ();
     constexpr int mask = gridSize - 1;
-    // The taps are even around the centre, so each pair t, -t is computed once.
+
+    // The magnitude curve mirrored to the whole 512-point grid is real and even,
+    // so its transform is real: tap t is the real part of bin t of one radix-2
+    // transform (m0 + m256 cos(pi t) + 2 sum m_k cos(2 pi k t / 512)), in about a
+    // tenth of the work of summing the cosines tap by tap.
+    alignas (16) double re[gridSize], im[gridSize];
+    for (int n = 0; n < gridSize; ++n)
+    {
+        const int k = n <= gridSize / 2 ? n : gridSize - n;
+        re[reversal[(size_t)n]] = magnitudes[(size_t)k];
+        im[n] = 0.0;
+    }
+    for (int length = 2; length <= gridSize; length <<= 1)
+    {
+        const int half = length / 2;
+        const int stride = gridSize / length;
+        for (int j = 0; j < half; ++j)
+        {
+            // e^(-i 2 pi j stride / 512): cos from the table, sin a quarter turn back.
+            const double wr = table[(size_t)(j * stride)];
+            const double wi = -table[(size_t)((j * stride - gridSize / 4) & mask)];
+            for (int a = j; a < gridSize; a += length)
+            {
+                const int b = a + half;
+                const double tr = wr * re[b] - wi * im[b];
+                const double ti = wr * im[b] + wi * re[b];
+                re[b] = re[a] - tr;
+                im[b] = im[a] - ti;
+                re[a] += tr;
+                im[a] += ti;
+            }
+        }
+    }
+    // The taps are even around the centre, so each pair t, -t takes bin t.
     for (int t = 0; t <= latency; ++t)
     {
-        double sum = magnitudes[0] + magnitudes[binCount - 1] * table[(size_t)((256 * t) & mask)];
-        for (int k = 1; k < binCount - 1; ++k)
-            sum += 2.0 * magnitudes[(size_t)k] * table[(size_t)((k * t) & mask)];
-        sum /= (double)gridSize;
+        const double sum = re[t] / (double)gridSize;
         for (const int n : {latency + t, latency - t})
         {
             // Hann window 0.5 - 0.5 cos(2 pi n / 256), read from the same table.
