@@ -29,6 +29,21 @@ const CosineTable& cosineTable () noexcept
     }();
     return table;
 }
+using OctaveTable = std::array<double, LinearPhaseEqEngine::binCount>;
+
+// log2 k for the bins k = 1..256 (0 for bin 0), built once under the static guard.
+const OctaveTable& binOctaveTable () noexcept
+{
+    static const OctaveTable table = []
+    {
+        OctaveTable t{};
+        for (int k = 1; k < LinearPhaseEqEngine::binCount; ++k)
+            t[(size_t)k] = std::log2 ((double)k);
+        return t;
+    }();
+    return table;
+}
+
 using ReversalTable = std::array<uint16_t, LinearPhaseEqEngine::gridSize>;
 
 // The 9-bit reversal of each index of the 512-point grid, built once under the static guard.
@@ -56,6 +71,7 @@ void LinearPhaseEqEngine::warmUpTables () noexcept
 {
     (void)cosineTable ();
     (void)reversalTable ();
+    (void)binOctaveTable ();
 }
 
 void LinearPhaseEqEngine::prepare () noexcept
@@ -98,12 +114,17 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     const double highPassSlope = settings.macro ('N') >= 50.0f ? 24.0 : 12.0;
     const double lowPassSlope = settings.macro ('P') >= 50.0f ? 24.0 : 12.0;
 
+    // No logarithm per bin: log2 f is log2 k plus the octave of the bin width,
+    // and log2 (f / centre) the difference of the octaves.
+    const OctaveTable& binOctave = binOctaveTable ();
+    const double octaveOfBinWidth = std::log2 (sampleRate / (double)gridSize);
+    const double octaveOfHighPass = std::log2 (highPassHz);
+    const double octaveOfLowPass = std::log2 (lowPassHz);
     for (int k = 0; k < binCount; ++k)
     {
         const double f = (double)k * sampleRate / (double)gridSize;
-        const double floored = std::max (f, 1.0);
-        // One logarithm a bin: log2 (f / centre) as the difference of the octaves.
-        const double octave = std::log2 (floored);
+        // Below 1 Hz the curve holds its value at 1 Hz.
+        const double octave = f >= 1.0 ? binOctave[(size_t)k] + octaveOfBinWidth : 0.0;
         double dB = 0.0;
         for (int i = 0; i < 4; ++i)
         {
@@ -111,9 +132,9 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
             dB += gainDb[i] * std::exp (-0.5 * d * d);
         }
         if (highPassOn && f < highPassHz)
-            dB += std::log2 (floored / highPassHz) * highPassSlope;
+            dB += (octave - octaveOfHighPass) * highPassSlope;
         if (lowPassOn && f > lowPassHz)
-            dB -= std::log2 (f / lowPassHz) * lowPassSlope;
+            dB -= (octave - octaveOfLowPass) * lowPassSlope;
         dB = std::min (std::max (dB, -120.0), 24.0);
         magnitudes[(size_t)k] = std::pow (10.0, dB / 20.0);
     }
