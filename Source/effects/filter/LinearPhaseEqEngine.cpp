@@ -151,12 +151,14 @@ void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>
     // so its transform is real: tap t is the real part of bin t of one radix-2
     // transform (m0 + m256 cos(pi t) + 2 sum m_k cos(2 pi k t / 512)), in about a
     // tenth of the work of summing the cosines tap by tap.
-    alignas (16) double re[gridSize], im[gridSize];
+    // Bins as (re, im) pairs, one complex value a register.
+    alignas (16) double z[2 * gridSize];
     for (int n = 0; n < gridSize; ++n)
     {
         const int k = n <= gridSize / 2 ? n : gridSize - n;
-        re[reversal[(size_t)n]] = magnitudes[(size_t)k];
-        im[n] = 0.0;
+        const int at = 2 * (int)reversal[(size_t)n];
+        z[at] = magnitudes[(size_t)k];
+        z[at + 1] = 0.0;
     }
     for (int length = 2; length <= gridSize; length <<= 1)
     {
@@ -167,22 +169,25 @@ void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>
             // e^(-i 2 pi j stride / 512): cos from the table, sin a quarter turn back.
             const double wr = table[(size_t)(j * stride)];
             const double wi = -table[(size_t)((j * stride - gridSize / 4) & mask)];
+            const __m128d real = _mm_set1_pd (wr);
+            const __m128d crossed = _mm_set_pd (wi, -wi);
             for (int a = j; a < gridSize; a += length)
             {
-                const int b = a + half;
-                const double tr = wr * re[b] - wi * im[b];
-                const double ti = wr * im[b] + wi * re[b];
-                re[b] = re[a] - tr;
-                im[b] = im[a] - ti;
-                re[a] += tr;
-                im[a] += ti;
+                double* const pa = z + 2 * a;
+                double* const pb = z + 2 * (a + half);
+                const __m128d x = _mm_load_pd (pb);
+                // (re wr - im wi, im wr + re wi)
+                const __m128d t = _mm_add_pd (_mm_mul_pd (x, real), _mm_mul_pd (_mm_shuffle_pd (x, x, 1), crossed));
+                const __m128d y = _mm_load_pd (pa);
+                _mm_store_pd (pb, _mm_sub_pd (y, t));
+                _mm_store_pd (pa, _mm_add_pd (y, t));
             }
         }
     }
     // The taps are even around the centre, so each pair t, -t takes bin t.
     for (int t = 0; t <= latency; ++t)
     {
-        const double sum = re[t] / (double)gridSize;
+        const double sum = z[2 * t] / (double)gridSize;
         for (const int n : {latency + t, latency - t})
         {
             // Hann window 0.5 - 0.5 cos(2 pi n / 256), read from the same table.
