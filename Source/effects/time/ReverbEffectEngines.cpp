@@ -119,11 +119,19 @@ void equalPowerGains (float mix, float& wetGain, float& dryGain) noexcept
     wetGain = std::sin (a);
 }
 
-// e^x for |x| of at most about 0.01, to the x^6 term (the next term is below
-// 1e-18 there).
-double exponentialOfSmall (double x) noexcept
+// e^x in both lanes for |x| of at most about 0.01, to the x^6 term (the next
+// term is below 1e-18 there).
+__m128d exponentialOfSmallPair (__m128d x) noexcept
 {
-    return 1.0 + x * (1.0 + x * (1.0 / 2.0) * (1.0 + x * (1.0 / 3.0) * (1.0 + x * (1.0 / 4.0) * (1.0 + x * (1.0 / 5.0) * (1.0 + x * (1.0 / 6.0))))));
+    const __m128d one = _mm_set1_pd (1.0);
+    auto term = [x, one] (double inverse, __m128d inner)
+    { return _mm_add_pd (one, _mm_mul_pd (_mm_mul_pd (x, _mm_set1_pd (inverse)), inner)); };
+    __m128d p = _mm_add_pd (one, _mm_mul_pd (x, _mm_set1_pd (1.0 / 6.0)));
+    p = term (1.0 / 5.0, p);
+    p = term (1.0 / 4.0, p);
+    p = term (1.0 / 3.0, p);
+    p = term (1.0 / 2.0, p);
+    return _mm_add_pd (one, _mm_mul_pd (x, p));
 }
 
 constexpr double logOfOneThousandth = -6.907755278982137;
@@ -448,17 +456,20 @@ void SpringEngine::processRun (float* left, float* right, int count, const Effec
         const double ms1 = (double)s * springChainTimes[(size_t)i];
         const double ms2 = (double)s * springChainTimes[(size_t)(chainLength - 1 - i)] * 1.067;
         chainDelay[i] = _mm_set_pd (clampedDelay (line2, ms2 * 0.001 * line2.sampleRate),
-                                            clampedDelay (line1, ms1 * 0.001 * line1.sampleRate));
+                                    clampedDelay (line1, ms1 * 0.001 * line1.sampleRate));
     }
-    const double tankDelay1 = 37.0 * (double)s, tankDelay2 = 41.7 * (double)s;
-    const double decaySeconds = (double)decay;
-    const double lowestTank = 1.0, highestTank1 = (double)(tank1.ring.size - 4),
-                 highestTank2 = (double)(tank2.ring.size - 4);
+    // Tank 1 in lane 0, tank 2 in lane 1: their delays, limits and feedback terms.
+    const __m128d tankRate = _mm_set_pd (tank2.sampleRate, tank1.sampleRate);
+    const __m128d lowestTank = _mm_set1_pd (1.0);
+    const __m128d highestTank = _mm_set_pd ((double)(tank2.ring.size - 4), (double)(tank1.ring.size - 4));
+    const __m128d decaySeconds = _mm_set1_pd ((double)decay);
+    const __m128d feedbackExponent = _mm_set_pd (feedbackExponent2, feedbackExponent1);
+    const __m128d feedbackPower = _mm_set_pd (feedbackPower2, feedbackPower1);
 
     for (int j = 0; j < count; ++j)
     {
         const float dryL = left[j], dryR = right[j];
-        const float p = predelay.readSamples (predelaySamples);
+        const float p = catmullRomReadRing (predelay.ring, predelay.writeIndex, predelaySamples);
         writeLine (predelay, (dryL + dryR) * 0.5f);
 
         // Dispersion: the chirpy all-pass chains that give a spring its "boing".
@@ -466,8 +477,9 @@ void SpringEngine::processRun (float* left, float* right, int count, const Effec
         alignas (16) double chainRead[2 * chainLength];
         for (int i = 0; i < chainLength; ++i)
             _mm_store_pd (chainRead + 2 * i,
-                          catmullRomReadRingPair (chain1[(size_t)i].ring, chain2[(size_t)i].ring, chain1[(size_t)i].writeIndex,
-                                              chain2[(size_t)i].writeIndex, chainDelay[i]));
+                          catmullRomReadRingPair (chain1[(size_t)i].ring, chain2[(size_t)i].ring,
+                                                  chain1[(size_t)i].writeIndex, chain2[(size_t)i].writeIndex,
+                                                  chainDelay[i]));
         float x1 = p, x2 = p;
         for (int i = 0; i < chainLength; ++i)
         {
@@ -485,21 +497,24 @@ void SpringEngine::processRun (float* left, float* right, int count, const Effec
         advancePhase (lfoPhase, lfoIncrement);
         const double m = polynomialSine (lfoPhase) * depth;
 
-        const double d1 = tankDelay1 + m;
-        const double d2 = tankDelay2 - 0.81 * m;
-        double r1 = d1 * 0.001 * tank1.sampleRate, r2 = d2 * 0.001 * tank2.sampleRate;
-        r1 = r1 > highestTank1 ? highestTank1 : (r1 < lowestTank ? lowestTank : r1);
-        r2 = r2 > highestTank2 ? highestTank2 : (r2 < lowestTank ? lowestTank : r2);
+        const double d1 = 37.0 * (double)s + m;
+        const double d2 = 41.7 * (double)s - 0.81 * m;
+        const __m128d d = _mm_set_pd (d2, d1);
+        __m128d r = _mm_mul_pd (_mm_mul_pd (d, _mm_set1_pd (0.001)), tankRate);
+        r = _mm_min_pd (_mm_max_pd (r, lowestTank), highestTank);
         alignas (16) double tankRead[2];
-        _mm_store_pd (tankRead, catmullRomReadRingPair (tank1.ring, tank2.ring, tank1.writeIndex, tank2.writeIndex,
-                                                    _mm_set_pd (r2, r1)));
+        _mm_store_pd (tankRead, catmullRomReadRingPair (tank1.ring, tank2.ring, tank1.writeIndex, tank2.writeIndex, r));
         tankLowpass1 += k * ((float)tankRead[0] - tankLowpass1);
         tankLowpass2 += k * ((float)tankRead[1] - tankLowpass2);
 
-        const double e1 = d1 * 0.001 / decaySeconds - feedbackExponent1;
-        const double e2 = d2 * 0.001 / decaySeconds - feedbackExponent2;
-        const float f1 = (float)std::min (feedbackPower1 * exponentialOfSmall (logOfOneThousandth * e1), 0.995);
-        const float f2 = (float)std::min (feedbackPower2 * exponentialOfSmall (logOfOneThousandth * e2), 0.995);
+        // Feedback: 0.001 to the power d / decay as the power at the unmodulated
+        // length times e to the small difference, both tanks at once.
+        const __m128d e = _mm_mul_pd (_mm_set1_pd (logOfOneThousandth),
+                                      _mm_sub_pd (_mm_div_pd (_mm_mul_pd (d, _mm_set1_pd (0.001)), decaySeconds),
+                                                  feedbackExponent));
+        const __m128 f = _mm_cvtpd_ps (
+            _mm_min_pd (_mm_mul_pd (feedbackPower, exponentialOfSmallPair (e)), _mm_set1_pd (0.995)));
+        const float f1 = _mm_cvtss_f32 (f), f2 = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
         const float lp1 = tankLowpass1, lp2 = tankLowpass2;
         // Both tanks' saturation in one rational tanh (within 4e-7 of the library's).
         const __m128 saturated = rationalTanh (_mm_setr_ps (f1 * lp2 + 0.3f * x1, f2 * lp1 + 0.3f * x2, 0.0f, 0.0f));
