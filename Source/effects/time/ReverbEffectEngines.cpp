@@ -546,6 +546,10 @@ void ShimmerEngine::reset () noexcept
         line.clear ();
     lowpass.fill (0.0f);
     lfoPhase.fill (0.0);
+    lfoSine.fill (0.0);
+    lfoCosine.fill (1.0);
+    rotationRate = 0.0;
+    lfoStep = 0;
     pitchBuffer.clear ();
     pitchWriteIndex = 0;
     pitchPhase = 0.0;
@@ -659,6 +663,16 @@ void ShimmerEngine::processRun (float* left, float* right, int count, const Effe
         return;
     }
     const double predelaySamples = clampedDelay (predelay, predelayMs * 0.001 * predelay.sampleRate);
+    if (rate != rotationRate)
+    {
+        rotationRate = rate;
+        for (int n = 0; n < lineCount; ++n)
+        {
+            rotationCosine[(size_t)n] = polynomialCosine (lfoIncrement[(size_t)n]);
+            rotationSine[(size_t)n] = polynomialSine (lfoIncrement[(size_t)n]);
+        }
+        lfoStep = 0;
+    }
 
     for (int j = 0; j < count; ++j)
     {
@@ -666,18 +680,41 @@ void ShimmerEngine::processRun (float* left, float* right, int count, const Effe
         const float p = catmullRomReadRing (predelay.ring, predelay.writeIndex, predelaySamples);
         writeLine (predelay, (dryL + dryR) * 0.5f);
 
+        // The LFO phases advance; their sines are exact once a control step
+        // and rotated on by the increment between (sin (a + b) = sin a cos b
+        // + cos a sin b), two lines a register.
+        for (int n = 0; n < lineCount; ++n)
+            advancePhase (lfoPhase[(size_t)n], lfoIncrement[(size_t)n]);
+        for (int n = 0; n < lineCount; n += 2)
+        {
+            double* const sine = lfoSine.data () + n;
+            double* const cosine = lfoCosine.data () + n;
+            if (lfoStep == 0)
+            {
+                const __m128d phase = _mm_loadu_pd (lfoPhase.data () + n);
+                _mm_storeu_pd (sine, polynomialSinePair (phase));
+                _mm_storeu_pd (cosine, polynomialSinePair (_mm_add_pd (phase, _mm_set1_pd (1.5707963267948966))));
+            }
+            else
+            {
+                const __m128d sa = _mm_loadu_pd (sine), ca = _mm_loadu_pd (cosine);
+                const __m128d cb = _mm_loadu_pd (rotationCosine.data () + n);
+                const __m128d sb = _mm_loadu_pd (rotationSine.data () + n);
+                _mm_storeu_pd (sine, _mm_add_pd (_mm_mul_pd (sa, cb), _mm_mul_pd (ca, sb)));
+                _mm_storeu_pd (cosine, _mm_sub_pd (_mm_mul_pd (ca, cb), _mm_mul_pd (sa, sb)));
+            }
+        }
+        if (++lfoStep >= effectControlStep)
+            lfoStep = 0;
+
         // Lines 0 and 1 side by side, then 2 and 3.
         std::array<float, lineCount> y{};
         for (int n = 0; n < lineCount; n += 2)
         {
             auto& a = lines[(size_t)n];
             auto& b = lines[(size_t)n + 1];
-            advancePhase (lfoPhase[(size_t)n], lfoIncrement[(size_t)n]);
-            advancePhase (lfoPhase[(size_t)n + 1], lfoIncrement[(size_t)n + 1]);
-            alignas (16) double sine[2];
-            _mm_store_pd (sine, polynomialSinePair (_mm_set_pd (lfoPhase[(size_t)n + 1], lfoPhase[(size_t)n])));
-            const double delayA = lineDelay[(size_t)n] + lfoDepth * sine[0];
-            const double delayB = lineDelay[(size_t)n + 1] + lfoDepth * sine[1];
+            const double delayA = lineDelay[(size_t)n] + lfoDepth * lfoSine[(size_t)n];
+            const double delayB = lineDelay[(size_t)n + 1] + lfoDepth * lfoSine[(size_t)n + 1];
             const __m128d d = _mm_set_pd (clampedDelay (b, delayB * 0.001 * b.sampleRate),
                                           clampedDelay (a, delayA * 0.001 * a.sampleRate));
             const __m128 v = _mm_cvtpd_ps (catmullRomReadRingPair (a.ring, b.ring, a.writeIndex, b.writeIndex, d));

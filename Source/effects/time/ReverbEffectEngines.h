@@ -104,6 +104,12 @@ struct ShimmerEngine
     std::array<MirroredDelayLine, lineCount> lines;
     std::array<float, lineCount> lowpass{};
     std::array<double, lineCount> lfoPhase{};
+    // Each line's LFO sine and cosine: exact at the start of every control
+    // step, rotated by the phase increment between.
+    std::array<double, lineCount> lfoSine{}, lfoCosine{};
+    std::array<double, lineCount> rotationCosine{}, rotationSine{};
+    double rotationRate = 0.0; // the rate the rotations were worked out for
+    int lfoStep = 0;           // samples into the control step; 0 = exact sines due
     MirroredRing pitchBuffer;
     int pitchWriteIndex = 0;
     double pitchPhase = 0.0;
