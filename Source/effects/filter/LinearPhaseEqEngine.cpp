@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <emmintrin.h>
 
 namespace kelvo
@@ -28,11 +29,49 @@ const CosineTable& cosineTable () noexcept
     }();
     return table;
 }
+using OctaveTable = std::array<double, LinearPhaseEqEngine::binCount>;
+
+// log2 k for the bins k = 1..256 (0 for bin 0), built once under the static guard.
+const OctaveTable& binOctaveTable () noexcept
+{
+    static const OctaveTable table = []
+    {
+        OctaveTable t{};
+        for (int k = 1; k < LinearPhaseEqEngine::binCount; ++k)
+            t[(size_t)k] = std::log2 ((double)k);
+        return t;
+    }();
+    return table;
+}
+
+using ReversalTable = std::array<uint16_t, LinearPhaseEqEngine::gridSize>;
+
+// The 9-bit reversal of each index of the 512-point grid, built once under the static guard.
+const ReversalTable& reversalTable () noexcept
+{
+    static const ReversalTable table = []
+    {
+        ReversalTable t{};
+        for (int n = 0; n < LinearPhaseEqEngine::gridSize; ++n)
+        {
+            int reversed = 0;
+            for (int bit = 1, mirror = LinearPhaseEqEngine::gridSize / 2; bit < LinearPhaseEqEngine::gridSize;
+                 bit <<= 1, mirror >>= 1)
+                if ((n & bit) != 0)
+                    reversed |= mirror;
+            t[(size_t)n] = (uint16_t)reversed;
+        }
+        return t;
+    }();
+    return table;
+}
 } // namespace
 
 void LinearPhaseEqEngine::warmUpTables () noexcept
 {
     (void)cosineTable ();
+    (void)reversalTable ();
+    (void)binOctaveTable ();
 }
 
 void LinearPhaseEqEngine::prepare () noexcept
@@ -55,11 +94,12 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     const char qKnobs[4] = {'I', 'J', 'K', 'L'};
     // Knobs outside 0..100 (a damaged record) act as their nearest end.
     auto percent = [&settings] (char letter) { return std::min (std::max (settings.macro (letter), 0.0f), 100.0f); };
-    double gainDb[4], centre[4], bandwidth[4];
+    double gainDb[4], centre[4], octaveOfCentre[4], bandwidth[4];
     for (int i = 0; i < 4; ++i)
     {
         gainDb[i] = ((double)percent (gainKnobs[i]) - 50.0) * 0.24;
         centre[i] = eqFrequencyHz (percent (frequencyKnobs[i]));
+        octaveOfCentre[i] = std::log2 (centre[i]);
         const double q = std::min (std::max ((double)settings.macro (qKnobs[i]), 0.0), 100.0) * 0.0475 + 0.25;
         bandwidth[i] = std::min (std::max (1.35 / std::sqrt (q), 0.12), 2.2);
     }
@@ -74,20 +114,27 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     const double highPassSlope = settings.macro ('N') >= 50.0f ? 24.0 : 12.0;
     const double lowPassSlope = settings.macro ('P') >= 50.0f ? 24.0 : 12.0;
 
+    // No logarithm per bin: log2 f is log2 k plus the octave of the bin width,
+    // and log2 (f / centre) the difference of the octaves.
+    const OctaveTable& binOctave = binOctaveTable ();
+    const double octaveOfBinWidth = std::log2 (sampleRate / (double)gridSize);
+    const double octaveOfHighPass = std::log2 (highPassHz);
+    const double octaveOfLowPass = std::log2 (lowPassHz);
     for (int k = 0; k < binCount; ++k)
     {
         const double f = (double)k * sampleRate / (double)gridSize;
-        const double floored = std::max (f, 1.0);
+        // Below 1 Hz the curve holds its value at 1 Hz.
+        const double octave = f >= 1.0 ? binOctave[(size_t)k] + octaveOfBinWidth : 0.0;
         double dB = 0.0;
         for (int i = 0; i < 4; ++i)
         {
-            const double d = std::log2 (floored / centre[i]) / bandwidth[i];
+            const double d = (octave - octaveOfCentre[i]) / bandwidth[i];
             dB += gainDb[i] * std::exp (-0.5 * d * d);
         }
         if (highPassOn && f < highPassHz)
-            dB += std::log2 (floored / highPassHz) * highPassSlope;
+            dB += (octave - octaveOfHighPass) * highPassSlope;
         if (lowPassOn && f > lowPassHz)
-            dB -= std::log2 (f / lowPassHz) * lowPassSlope;
+            dB -= (octave - octaveOfLowPass) * lowPassSlope;
         dB = std::min (std::max (dB, -120.0), 24.0);
         magnitudes[(size_t)k] = std::pow (10.0, dB / 20.0);
     }
@@ -97,14 +144,50 @@ void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>
                                               std::array<double, tapCount>& out) noexcept
 {
     const CosineTable& table = cosineTable ();
+    const ReversalTable& reversal = reversalTable ();
     constexpr int mask = gridSize - 1;
-    // The taps are even around the centre, so each pair t, -t is computed once.
+
+    // The magnitude curve mirrored to the whole 512-point grid is real and even,
+    // so its transform is real: tap t is the real part of bin t of one radix-2
+    // transform (m0 + m256 cos(pi t) + 2 sum m_k cos(2 pi k t / 512)), in about a
+    // tenth of the work of summing the cosines tap by tap.
+    // Bins as (re, im) pairs, one complex value a register.
+    alignas (16) double z[2 * gridSize];
+    for (int n = 0; n < gridSize; ++n)
+    {
+        const int k = n <= gridSize / 2 ? n : gridSize - n;
+        const int at = 2 * (int)reversal[(size_t)n];
+        z[at] = magnitudes[(size_t)k];
+        z[at + 1] = 0.0;
+    }
+    for (int length = 2; length <= gridSize; length <<= 1)
+    {
+        const int half = length / 2;
+        const int stride = gridSize / length;
+        for (int j = 0; j < half; ++j)
+        {
+            // e^(-i 2 pi j stride / 512): cos from the table, sin a quarter turn back.
+            const double wr = table[(size_t)(j * stride)];
+            const double wi = -table[(size_t)((j * stride - gridSize / 4) & mask)];
+            const __m128d real = _mm_set1_pd (wr);
+            const __m128d crossed = _mm_set_pd (wi, -wi);
+            for (int a = j; a < gridSize; a += length)
+            {
+                double* const pa = z + 2 * a;
+                double* const pb = z + 2 * (a + half);
+                const __m128d x = _mm_load_pd (pb);
+                // (re wr - im wi, im wr + re wi)
+                const __m128d t = _mm_add_pd (_mm_mul_pd (x, real), _mm_mul_pd (_mm_shuffle_pd (x, x, 1), crossed));
+                const __m128d y = _mm_load_pd (pa);
+                _mm_store_pd (pb, _mm_sub_pd (y, t));
+                _mm_store_pd (pa, _mm_add_pd (y, t));
+            }
+        }
+    }
+    // The taps are even around the centre, so each pair t, -t takes bin t.
     for (int t = 0; t <= latency; ++t)
     {
-        double sum = magnitudes[0] + magnitudes[binCount - 1] * table[(size_t)((256 * t) & mask)];
-        for (int k = 1; k < binCount - 1; ++k)
-            sum += 2.0 * magnitudes[(size_t)k] * table[(size_t)((k * t) & mask)];
-        sum /= (double)gridSize;
+        const double sum = z[2 * t] / (double)gridSize;
         for (const int n : {latency + t, latency - t})
         {
             // Hann window 0.5 - 0.5 cos(2 pi n / 256), read from the same table.

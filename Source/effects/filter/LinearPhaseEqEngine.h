@@ -46,13 +46,13 @@ struct LinearPhaseEqEngine
                                   std::array<double, binCount>& magnitudes) noexcept;
 
     // The Hann-windowed inverse transform of a real, even magnitude curve on the 512-point
-    // grid, centred on tap 128. Uses a table of cos(2 pi m / 512) instead of one cosine per
-    // term: k t mod 512 indexes the same angles.
+    // grid, centred on tap 128: one radix-2 transform whose twiddles come from a table of
+    // cos(2 pi m / 512).
     static void tapsFromMagnitudes (const std::array<double, binCount>& magnitudes,
                                     std::array<double, tapCount>& taps) noexcept;
 
-    // Builds the cosine table behind tapsFromMagnitudes if it is not built yet. prepare()
-    // calls it so the table is ready before the audio thread designs.
+    // Builds the cosine and bit-reversal tables behind tapsFromMagnitudes if they are not
+    // built yet. prepare() calls it so the tables are ready before the audio thread designs.
     static void warmUpTables () noexcept;
 };
 

@@ -40,6 +40,13 @@ struct DelayEngine
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
                   double timeSeconds) noexcept;
+    // process on each of count samples in turn, sample j at mix gain
+    // mixGains[j], the knob work and the delays' set-up done once.
+    void processRun (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
+                     double sampleRate, double timeSeconds) noexcept;
+    // process for one sample, each step on its own.
+    void processOne (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
+                     double timeSeconds) noexcept;
 
     // One channel of the pitch shifter: two heads a half window apart,
     // crossfaded with a raised cosine.
@@ -62,5 +69,8 @@ struct DelayEffectEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // process on each of count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

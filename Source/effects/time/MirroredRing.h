@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <vector>
 
 namespace kelvo
@@ -59,6 +60,42 @@ inline float catmullRomReadRing (const MirroredRing& ring, int reference, double
     const double c2 = p0 - 2.5 * y0 + 2.0 * y1 - 0.5 * y2;
     const double c3 = 1.5 * y0 - 0.5 * p0 - 1.5 * y1 + 0.5 * y2;
     return (float)(((c3 * t + c2) * t + c1) * t + y0);
+}
+
+// catmullRomReadRing's arithmetic on two reads at once, lane 0 and lane 1:
+// qa and qb point at the oldest of each read's four points, t holds each
+// read's fraction. Each lane gives the double the single read rounds to float.
+[[gnu::always_inline]] inline __m128d catmullRomPair (const float* qa, const float* qb, __m128d t) noexcept
+{
+    const __m128 a = _mm_loadu_ps (qa);
+    const __m128 b = _mm_loadu_ps (qb);
+    const __m128d a01 = _mm_cvtps_pd (a), a23 = _mm_cvtps_pd (_mm_movehl_ps (a, a));
+    const __m128d b01 = _mm_cvtps_pd (b), b23 = _mm_cvtps_pd (_mm_movehl_ps (b, b));
+    const __m128d y2 = _mm_unpacklo_pd (a01, b01);
+    const __m128d y1 = _mm_unpackhi_pd (a01, b01);
+    const __m128d y0 = _mm_unpacklo_pd (a23, b23);
+    const __m128d p0 = _mm_unpackhi_pd (a23, b23);
+    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
+    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
+    const __m128d c2 = _mm_sub_pd (
+        _mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)), _mm_mul_pd (_mm_set1_pd (2.0), y1)),
+        _mm_mul_pd (half, y2));
+    const __m128d c3 = _mm_add_pd (
+        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
+        _mm_mul_pd (half, y2));
+    return _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, t), c2), t), c1), t), y0);
+}
+
+// catmullRomReadRing on two rings at once: lane 0 reads a d[0] samples behind
+// refA, lane 1 reads b d[1] samples behind refB (delays of 0 .. size - 4).
+[[gnu::always_inline]] inline __m128d catmullRomReadRingPair (const MirroredRing& a, const MirroredRing& b, int refA,
+                                                              int refB, __m128d d) noexcept
+{
+    const __m128i whole = _mm_cvttpd_epi32 (d);
+    const __m128d t = _mm_sub_pd (d, _mm_cvtepi32_pd (whole));
+    const int iA = _mm_cvtsi128_si32 (whole);
+    const int iB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (whole, 1));
+    return catmullRomPair (a.at (refA - iA - 2), b.at (refB - iB - 2), t);
 }
 
 // A circular delay line read with Catmull-Rom interpolation, giving the same

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <emmintrin.h>
+
 namespace kelvo
 {
 // sin(x) without a library call, for the per-sample oscillators of the effect
@@ -51,6 +53,40 @@ inline double polynomialSine (double x) noexcept
     else if (r < -halfPi)
         r = -pi - r;
     return polynomialSineWithinQuarterTurn (r);
+}
+
+// polynomialSine of both lanes, each with the scalar form's operations, for
+// angles of at most a few hundred thousand turns.
+inline __m128d polynomialSinePair (__m128d x) noexcept
+{
+    const __m128d pi = _mm_set1_pd (3.141592653589793);
+    const __m128d halfPi = _mm_set1_pd (1.5707963267948966);
+    const __m128d zero = _mm_setzero_pd ();
+    const __m128d turns = _mm_mul_pd (x, _mm_set1_pd (0.15915494309189535));
+    const __m128d nonNegative = _mm_cmpge_pd (turns, zero);
+    const __m128d halfTurn =
+        _mm_or_pd (_mm_and_pd (nonNegative, _mm_set1_pd (0.5)), _mm_andnot_pd (nonNegative, _mm_set1_pd (-0.5)));
+    const __m128d whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (_mm_add_pd (turns, halfTurn)));
+    __m128d r = _mm_sub_pd (x, _mm_mul_pd (whole, _mm_set1_pd (6.283185307179586)));
+    const __m128d above = _mm_cmpgt_pd (r, halfPi);
+    const __m128d below = _mm_andnot_pd (above, _mm_cmplt_pd (r, _mm_sub_pd (zero, halfPi)));
+    const __m128d folded = _mm_or_pd (_mm_and_pd (above, _mm_sub_pd (pi, r)),
+                                      _mm_and_pd (below, _mm_sub_pd (_mm_sub_pd (zero, pi), r)));
+    r = _mm_or_pd (folded, _mm_andnot_pd (_mm_or_pd (above, below), r));
+
+    const __m128d r2 = _mm_mul_pd (r, r);
+    auto step = [r2] (__m128d p, double c) { return _mm_add_pd (_mm_mul_pd (p, r2), _mm_set1_pd (c)); };
+    __m128d p = _mm_set1_pd (1.0 / 51090942171709440000.0);
+    p = step (p, -1.0 / 121645100408832000.0);
+    p = step (p, 1.0 / 355687428096000.0);
+    p = step (p, -1.0 / 1307674368000.0);
+    p = step (p, 1.0 / 6227020800.0);
+    p = step (p, -1.0 / 39916800.0);
+    p = step (p, 1.0 / 362880.0);
+    p = step (p, -1.0 / 5040.0);
+    p = step (p, 1.0 / 120.0);
+    p = step (p, -1.0 / 6.0);
+    return _mm_add_pd (r, _mm_mul_pd (_mm_mul_pd (r, r2), p));
 }
 
 // cos(r) for r in 0 .. pi/2 only, as the sine of the complement.

@@ -57,6 +57,8 @@ struct HallEngine
     void prepare (double newSampleRate);
     void retune (float size, float decaySeconds);
     void process (float& left, float& right, const EffectSlotSettings& settings, float mix) noexcept;
+    // process on each of count samples in turn, the knob work done once.
+    void processRun (float* left, float* right, int count, const EffectSlotSettings& settings, float mix) noexcept;
 };
 
 // Two dispersive all-pass chains feeding a cross-coupled, saturated two-line tank.
@@ -87,6 +89,9 @@ struct SpringEngine
     void prepare (double newSampleRate);
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mix, double rate) noexcept;
+    // process on each of count samples in turn, the knob work done once.
+    void processRun (float* left, float* right, int count, const EffectSlotSettings& settings, float mix,
+                     double rate) noexcept;
 };
 
 // Four-line feedback delay network with an octave-up shifter in its feedback.
@@ -99,6 +104,12 @@ struct ShimmerEngine
     std::array<MirroredDelayLine, lineCount> lines;
     std::array<float, lineCount> lowpass{};
     std::array<double, lineCount> lfoPhase{};
+    // Each line's LFO sine and cosine: exact at the start of every control
+    // step, rotated by the phase increment between.
+    std::array<double, lineCount> lfoSine{}, lfoCosine{};
+    std::array<double, lineCount> rotationCosine{}, rotationSine{};
+    double rotationRate = 0.0; // the rate the rotations were worked out for
+    int lfoStep = 0;           // samples into the control step; 0 = exact sines due
     MirroredRing pitchBuffer;
     int pitchWriteIndex = 0;
     double pitchPhase = 0.0;
@@ -114,6 +125,9 @@ struct ShimmerEngine
     void prepare (double newSampleRate);
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mix, double rate) noexcept;
+    // process on each of count samples in turn, the knob work done once.
+    void processRun (float* left, float* right, int count, const EffectSlotSettings& settings, float mix,
+                     double rate) noexcept;
     float octaveUp (float input) noexcept;
 };
 
@@ -139,6 +153,8 @@ struct ReverbLowCutFilter
     float alpha = 1.0f;
 
     void process (float& left, float& right, float cutoffHz) noexcept;
+    // process on each of count samples in turn.
+    void processRun (float* left, float* right, int count, float cutoffHz) noexcept;
 };
 
 // The Reverb type of an insert slot: three engines and the low cut, with the
@@ -164,5 +180,8 @@ struct ReverbEffectEngines
     // at the slot's mix gain.
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // process on each of count samples in turn, sample j at mix gain mixGains[j].
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "effects/EffectTestSignals.h"
 #include "effects/catalogue/EffectDefaultMacroValues.h"
 #include "effects/slot/EffectSlotEngine.h"
 #include "effects/time/DelayEffectEngines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -226,5 +228,59 @@ TEST (DelayEffectEchoes, SlotPlacesTheEchoFromKnobATempoAndSync)
         }
         out[0] = 0.0f; // the dry impulse
         EXPECT_EQ (loudestIndex (out), c.echoAt) << c.a << " " << c.e;
+    }
+}
+
+// Runs of samples give, bit for bit, what the engine's step-by-step single
+// sample gives, for the plain, tap, pitch and ping-pong settings, with knobs
+// moving between runs and the lines wrapping (a low rate keeps the 6.5 s line short).
+TEST (DelayEffectEchoes, RunsOfSamplesMatchSingleSamplesAcrossTheLinesEnd)
+{
+    constexpr double lowRate = 4000.0;
+    const std::vector<std::vector<std::pair<char, float>>> cases = {
+        {{'A', 0.0f}, {'B', 60.0f}},
+        {{'A', 90.0f}, {'B', 70.0f}, {'D', 80.0f}, {'J', 100.0f}, {'K', 30.0f}, {'L', 80.0f}, {'M', 40.0f}},
+        {{'A', 40.0f}, {'B', 50.0f}, {'G', 85.0f}, {'H', 60.0f}, {'I', 70.0f}},
+        {{'A', 100.0f}, {'B', 80.0f}, {'D', 60.0f}, {'G', 20.0f}, {'H', 100.0f}, {'J', 50.0f}, {'L', 100.0f}},
+    };
+    const int runs[] = {1, 64, 7, 200, 33, 512, 3};
+    for (size_t c = 0; c < cases.size (); ++c)
+    {
+        auto runEngine = std::make_unique<DelayEngine> ();
+        auto oneEngine = std::make_unique<DelayEngine> ();
+        runEngine->prepare (lowRate);
+        oneEngine->prepare (lowRate);
+        kelvo::test::TestNoise noise;
+        const int total = (int)(7.5 * lowRate); // past the end of the 6.5 s line
+        int done = 0;
+        for (int r = 0; done < total; ++r)
+        {
+            const int count = std::min (runs[r % (int)std::size (runs)], total - done);
+            auto knobs = cases[c];
+            knobs.push_back ({'C', (float)(r % 9) * 11.0f});
+            EffectSlotSettings s = delaySettings ({});
+            for (auto [letter, value] : knobs)
+                s.macro (letter) = value;
+            s.tempoSync = 0;
+            s = normalizeEffectSlotSettings (s);
+            const double time = (double)delayTimeSeconds (s, 120.0f);
+            std::vector<float> l ((size_t)count), rr ((size_t)count), gains ((size_t)count);
+            for (int j = 0; j < count; ++j)
+            {
+                l[(size_t)j] = noise.next ();
+                rr[(size_t)j] = noise.next ();
+                gains[(size_t)j] = (float)((done + j) % 101) / 100.0f;
+            }
+            std::vector<float> ol = l, orr = rr;
+            runEngine->processRun (l.data (), rr.data (), gains.data (), count, s, lowRate, time);
+            for (int j = 0; j < count; ++j)
+            {
+                oneEngine->processOne (ol[(size_t)j], orr[(size_t)j], s, gains[(size_t)j], lowRate, time);
+                ASSERT_EQ (l[(size_t)j], ol[(size_t)j]) << "case " << c << " sample " << done + j;
+                ASSERT_EQ (rr[(size_t)j], orr[(size_t)j]) << "case " << c << " sample " << done + j;
+            }
+            done += count;
+        }
+        EXPECT_LT (runEngine->lineLeft.writeIndex, (int)(1.5 * lowRate)) << "the line wrapped";
     }
 }

@@ -279,3 +279,33 @@ TEST (ReverbAddsLowCutWetToDry, ShimmerLineGainLimitOnlyActsWithShimmer)
     EXPECT_FLOAT_EQ (shimmerLineGainLimit (0.72f), 1.0f - shimmerPitchCoupling * 0.18f * 0.72f);
     EXPECT_LT (shimmerLineGainLimit (0.72f), 1.0f);
 }
+
+// The Shimmer's line LFOs rotate their sines on between exact values: over
+// minutes, in runs of every length and across a rate change, each stays on
+// the sine of its own phase.
+TEST (ReverbAddsLowCutWetToDry, ShimmerLfoSinesStayOnTheirPhasesForMinutes)
+{
+    auto shimmer = std::make_unique<ShimmerEngine> ();
+    const double rates[] = {8000.0, 44100.0};
+    shimmer->prepare (rates[0]);
+    const auto s = knobsOf (2, {{'H', 100.0f}}, 0.0f);
+    const int runs[] = {1, 64, 31, 200, 7, 33};
+    std::vector<float> l (256, 0.0f), r (256, 0.0f);
+    double worst = 0.0;
+    long done = 0;
+    for (int k = 0; done < (long)(150 * rates[0]); ++k)
+    {
+        const double runRate = done < (long)(120 * rates[0]) ? rates[0] : rates[1];
+        const int count = runs[k % (int)std::size (runs)];
+        shimmer->processRun (l.data (), r.data (), count, s, 1.0f, runRate);
+        for (int n = 0; n < ShimmerEngine::lineCount; ++n)
+        {
+            worst = std::max (worst, std::abs (shimmer->lfoSine[(size_t)n] - std::sin (shimmer->lfoPhase[(size_t)n])));
+            worst = std::max (worst, std::abs (shimmer->lfoCosine[(size_t)n] - std::cos (shimmer->lfoPhase[(size_t)n])));
+        }
+        done += count;
+    }
+    EXPECT_LT (worst, 1e-13);
+    // The phases moved: the check saw sines across the turn.
+    EXPECT_GT (shimmer->lfoPhase[0], 0.0);
+}

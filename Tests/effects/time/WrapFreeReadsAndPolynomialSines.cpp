@@ -6,7 +6,11 @@
 #include "effects/time/MirroredRing.h"
 #include "effects/time/PolynomialSine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 using namespace kelvo;
@@ -95,5 +99,70 @@ TEST (WrapFreeReadsAndPolynomialSines, MirroredRingHoldsEveryCopyOfAWrite)
         // Every storage element answers for its ring index modulo the size.
         for (int r = -size; r <= size + 3; ++r)
             ASSERT_EQ (*ring.at (r), written[(size_t)(((r % size) + size) % size)]) << "ring index " << r;
+    }
+}
+
+namespace
+{
+uint64_t bitsOfDouble (double x)
+{
+    uint64_t bits = 0;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+} // namespace
+
+// Both lanes of the paired sine give the scalar sine's bits, on either side of
+// every fold, for negative angles and many turns out.
+TEST (WrapFreeReadsAndPolynomialSines, PairedSineGivesTheScalarSinesBitsInBothLanes)
+{
+    std::vector<double> angles = {0.0,         -0.0,        1e-300,      0.5 * pi,     -0.5 * pi,   pi,
+                                  -pi,         1.5 * pi,    -1.5 * pi,   2.0 * pi,     -2.0 * pi,   0.25 * pi,
+                                  -0.75 * pi,  100.0,       -100.0,      60.5 * pi,    -60.5 * pi,  1.0e5};
+    for (double a : {0.5 * pi, pi, 1.5 * pi, 2.5 * pi, -0.5 * pi, -pi, -2.5 * pi})
+        for (double nudge : {-1e-12, 1e-12})
+            angles.push_back (a + nudge);
+    for (int i = -2000; i <= 2000; ++i)
+        angles.push_back (i * (16.0 * pi / 4000.0) + 1e-7);
+    for (size_t i = 0; i < angles.size (); ++i)
+    {
+        const double a = angles[i], b = angles[angles.size () - 1 - i];
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, polynomialSinePair (_mm_set_pd (b, a)));
+        ASSERT_EQ (bitsOfDouble (lanes[0]), bitsOfDouble (polynomialSine (a))) << a;
+        ASSERT_EQ (bitsOfDouble (lanes[1]), bitsOfDouble (polynomialSine (b))) << b;
+    }
+}
+
+// Two rings read at once give what each ring's single read gives, bit for
+// bit, at whole and fractional delays over the whole range and across the seam.
+TEST (WrapFreeReadsAndPolynomialSines, PairedReadGivesEachRingsSingleRead)
+{
+    for (int sizes : {0, 1})
+    {
+        MirroredRing a, b;
+        a.prepare (sizes == 0 ? 37 : 8);
+        b.prepare (sizes == 0 ? 37 : 53);
+        TestNoise noise;
+        noise.state = 0x5eedu;
+        for (int i = 0; i < a.size; ++i)
+            a.store (i, noise.next ());
+        for (int i = 0; i < b.size; ++i)
+            b.store (i, noise.next ());
+        for (int refA = 0; refA < a.size; ++refA)
+        {
+            const int refB = (refA * 7 + 3) % b.size;
+            for (double fraction : {0.0, 0.25, 0.5, 0.999999})
+                for (int whole = 0; whole <= std::min (a.size, b.size) - 5; ++whole)
+                {
+                    const double dA = whole + fraction;
+                    const double dB = std::min (b.size - 5, whole * 2) + (1.0 - fraction) * 0.5;
+                    const __m128 pair = _mm_cvtpd_ps (catmullRomReadRingPair (a, b, refA, refB, _mm_set_pd (dB, dA)));
+                    alignas (16) float lanes[4];
+                    _mm_store_ps (lanes, pair);
+                    ASSERT_EQ (lanes[0], catmullRomReadRing (a, refA, dA)) << refA << " " << dA;
+                    ASSERT_EQ (lanes[1], catmullRomReadRing (b, refB, dB)) << refB << " " << dB;
+                }
+        }
     }
 }
