@@ -211,6 +211,17 @@ void PolyphonicOctaverEngine::processSegment (float* left, float* right, const f
     }
     const float toneStep = 1.0f - toneFactor;
     const float trim = 0.65f + 0.7f * fraction (settings, 'I');
+    // A shifter's two lines are written together: when they share a size they
+    // share their write position for the whole run, and one read serves both.
+    bool paired[3];
+    int sizes[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& sh = shifters[(size_t)i];
+        sizes[i] = (int)sh.left.samples.size ();
+        paired[i] = sizes[i] > 0 && sizes[i] == (int)sh.right.samples.size () &&
+                    sh.left.writeIndex == sh.right.writeIndex;
+    }
 
     for (int j = 0; j < count; ++j)
     {
@@ -237,7 +248,38 @@ void PolyphonicOctaverEngine::processSegment (float* left, float* right, const f
         cosines[2] = polynomialCosine (twoPi * phases[2]);
         float outL[3], outR[3];
         for (int i = 0; i < 3; ++i)
-            shifters[(size_t)i].runReads (w[i], (float)(0.5 - 0.5 * cosines[i]), outL[i], outR[i]);
+        {
+            const auto& sh = shifters[(size_t)i];
+            const auto fade = (float)(0.5 - 0.5 * cosines[i]);
+            if (!paired[i])
+            {
+                sh.runReads (w[i], fade, outL[i], outR[i]);
+                continue;
+            }
+            // runReads with readBoth's checks on the lines made once for the run.
+            const double d1 = (w[i] - 4.0) * phases[i] + 2.0;
+            const double d2 = (w[i] - 4.0) * shifterMath::wrapPhase (phases[i] + 0.5) + 2.0;
+            const int size = sizes[i];
+            float l1, r1, l2, r2;
+            if (d1 >= 1.0 && d1 <= (double)(size - 4))
+                stereoCubicRead (sh.left.samples.data (), sh.right.samples.data (), size, sh.left.writeIndex, d1, l1,
+                                 r1);
+            else
+            {
+                l1 = octaverLineRead (sh.left, d1);
+                r1 = octaverLineRead (sh.right, d1);
+            }
+            if (d2 >= 1.0 && d2 <= (double)(size - 4))
+                stereoCubicRead (sh.left.samples.data (), sh.right.samples.data (), size, sh.left.writeIndex, d2, l2,
+                                 r2);
+            else
+            {
+                l2 = octaverLineRead (sh.left, d2);
+                r2 = octaverLineRead (sh.right, d2);
+            }
+            outL[i] = l1 * fade + l2 * (1.0f - fade);
+            outR[i] = r1 * fade + r2 * (1.0f - fade);
+        }
         const float wetL = (a * outL[0] + b * outL[1] + c * outL[2] + g * dryL) / norm;
         const float wetR = (a * outR[0] + b * outR[1] + c * outR[2] + g * dryR) / norm;
         const float mid = (wetL + wetR) / 2.0f;

@@ -249,6 +249,69 @@ float PitchShiftEngine::varispeedTapRead (const FractionalDelayLine& line, doubl
     return line.readSamples (phaseMath::fraction (position + offset) * (windowSamples - 4.0) + 2.0);
 }
 
+namespace
+{
+// One varispeed voice's two tape heads, half a window apart, crossfaded by x.
+[[gnu::always_inline]] inline void varispeedHeads (const FractionalDelayLine& varispeedLineLeft,
+                                                   const FractionalDelayLine& varispeedLineRight, double phase,
+                                                   double skew, double windowSamples, float x, float& sumLeft,
+                                                   float& sumRight) noexcept
+{
+    const double other = shifterMath::wrapPhase (phase + 0.5);
+    const int size = (int)varispeedLineLeft.samples.size ();
+    if (size == 0 || size != (int)varispeedLineRight.samples.size () ||
+        varispeedLineLeft.writeIndex != varispeedLineRight.writeIndex)
+    {
+        sumLeft += PitchShiftEngine::varispeedTapRead (varispeedLineLeft, other, 0.0, windowSamples) * (1.0f - x) +
+                   PitchShiftEngine::varispeedTapRead (varispeedLineLeft, phase, 0.0, windowSamples) * x;
+        sumRight += PitchShiftEngine::varispeedTapRead (varispeedLineRight, other, skew, windowSamples) * (1.0f - x) +
+                    PitchShiftEngine::varispeedTapRead (varispeedLineRight, phase, skew, windowSamples) * x;
+        return;
+    }
+    // varispeedTapRead's delays, limited as the line's read limits them; the
+    // lines are written together, so one read serves both channels' heads.
+    const double span = windowSamples - 4.0, longest = (double)(size - 4);
+    auto delay = [span, longest] (double position)
+    {
+        const double d = position * span + 2.0;
+        return d > longest ? longest : (d < 1.0 ? 1.0 : d);
+    };
+    float otherL, otherR, nowL, nowR;
+    stereoCubicReadApart (varispeedLineLeft.samples.data (), varispeedLineRight.samples.data (), size,
+                          varispeedLineLeft.writeIndex, delay (other), delay (shifterMath::wrapPhase (other + skew)),
+                          otherL, otherR);
+    stereoCubicReadApart (varispeedLineLeft.samples.data (), varispeedLineRight.samples.data (), size,
+                          varispeedLineLeft.writeIndex, delay (phase), delay (shifterMath::wrapPhase (phase + skew)), nowL,
+                          nowR);
+    sumLeft += otherL * (1.0f - x) + nowL * x;
+    sumRight += otherR * (1.0f - x) + nowR * x;
+}
+
+// The crossfades of the up and the down voice's heads at their phases.
+[[gnu::always_inline]] inline void varispeedFades (double phaseUp, double phaseDown, double crossfadeExponent,
+                                                   float* fades) noexcept
+{
+    // The heads' crossfade: a Hann window raised to the exponent.
+#if defined(__SSE2__)
+    const __m128d phases = _mm_set_pd (phaseDown, phaseUp);
+    const __m128d cosine = shifterMath::cosinePair (_mm_mul_pd (_mm_set1_pd (twoPi), phases));
+    const __m128d half = _mm_set1_pd (0.5);
+    __m128d h = _mm_sub_pd (half, _mm_mul_pd (half, cosine));
+    h = _mm_min_pd (_mm_max_pd (h, _mm_setzero_pd ()), _mm_set1_pd (1.0)); // never NaN: the phases are fractions
+    const __m128d x = shifterMath::powerPair (h, crossfadeExponent);
+    fades[0] = (float)_mm_cvtsd_f64 (x);
+    fades[1] = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
+#else
+    const double phases[2] = {phaseUp, phaseDown};
+    for (int v = 0; v < 2; ++v)
+    {
+        const double h = 0.5 - 0.5 * polynomialCosine (twoPi * phases[v]);
+        fades[v] = (float)shifterMath::power (std::clamp (h, 0.0, 1.0), crossfadeExponent);
+    }
+#endif
+}
+} // namespace
+
 void PitchShiftEngine::varispeedRun (float* left, float* right, const float* mixGains, int count,
                                      const EffectSlotSettings& settings, double rate) noexcept
 {
@@ -294,9 +357,11 @@ void PitchShiftEngine::varispeedRun (float* left, float* right, const float* mix
         varispeedFades (varispeedPhaseUp, varispeedPhaseDown, exponent, fades);
         float sumL = 0.0f, sumR = 0.0f;
         if (upOn)
-            varispeedHeads (varispeedPhaseUp, skew, windowSamples, fades[0], sumL, sumR);
+            varispeedHeads (varispeedLineLeft, varispeedLineRight, varispeedPhaseUp, skew, windowSamples, fades[0],
+                            sumL, sumR);
         if (downOn)
-            varispeedHeads (varispeedPhaseDown, -skew, windowSamples, fades[1], sumL, sumR);
+            varispeedHeads (varispeedLineLeft, varispeedLineRight, varispeedPhaseDown, -skew, windowSamples,
+                            fades[1], sumL, sumR);
         toneLeft += toneFactor * (sumL / (float)n - toneLeft);
         toneRight += toneFactor * (sumR / (float)n - toneRight);
         float toneL = toneLeft, toneR = toneRight;
@@ -316,62 +381,6 @@ void PitchShiftEngine::varispeedRun (float* left, float* right, const float* mix
         left[j] = trim * toneL * m + (1.0f - m) * dryL;
         right[j] = trim * toneR * m + (1.0f - m) * dryR;
     }
-}
-
-void PitchShiftEngine::varispeedFades (double phaseUp, double phaseDown, double crossfadeExponent,
-                                       float* fades) noexcept
-{
-    // The heads' crossfade: a Hann window raised to the exponent.
-#if defined(__SSE2__)
-    const __m128d phases = _mm_set_pd (phaseDown, phaseUp);
-    const __m128d cosine = shifterMath::cosinePair (_mm_mul_pd (_mm_set1_pd (twoPi), phases));
-    const __m128d half = _mm_set1_pd (0.5);
-    __m128d h = _mm_sub_pd (half, _mm_mul_pd (half, cosine));
-    h = _mm_min_pd (_mm_max_pd (h, _mm_setzero_pd ()), _mm_set1_pd (1.0)); // never NaN: the phases are fractions
-    const __m128d x = shifterMath::powerPair (h, crossfadeExponent);
-    fades[0] = (float)_mm_cvtsd_f64 (x);
-    fades[1] = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (x, x));
-#else
-    const double phases[2] = {phaseUp, phaseDown};
-    for (int v = 0; v < 2; ++v)
-    {
-        const double h = 0.5 - 0.5 * polynomialCosine (twoPi * phases[v]);
-        fades[v] = (float)shifterMath::power (std::clamp (h, 0.0, 1.0), crossfadeExponent);
-    }
-#endif
-}
-
-void PitchShiftEngine::varispeedHeads (double phase, double skew, double windowSamples, float x, float& sumLeft,
-                                       float& sumRight) const noexcept
-{
-    const double other = shifterMath::wrapPhase (phase + 0.5);
-    const int size = (int)varispeedLineLeft.samples.size ();
-    if (size == 0 || size != (int)varispeedLineRight.samples.size () ||
-        varispeedLineLeft.writeIndex != varispeedLineRight.writeIndex)
-    {
-        sumLeft += varispeedTapRead (varispeedLineLeft, other, 0.0, windowSamples) * (1.0f - x) +
-                   varispeedTapRead (varispeedLineLeft, phase, 0.0, windowSamples) * x;
-        sumRight += varispeedTapRead (varispeedLineRight, other, skew, windowSamples) * (1.0f - x) +
-                    varispeedTapRead (varispeedLineRight, phase, skew, windowSamples) * x;
-        return;
-    }
-    // varispeedTapRead's delays, limited as the line's read limits them; the
-    // lines are written together, so one read serves both channels' heads.
-    const double span = windowSamples - 4.0, longest = (double)(size - 4);
-    auto delay = [span, longest] (double position)
-    {
-        const double d = position * span + 2.0;
-        return d > longest ? longest : (d < 1.0 ? 1.0 : d);
-    };
-    float otherL, otherR, nowL, nowR;
-    stereoCubicReadApart (varispeedLineLeft.samples.data (), varispeedLineRight.samples.data (), size,
-                          varispeedLineLeft.writeIndex, delay (other), delay (shifterMath::wrapPhase (other + skew)),
-                          otherL, otherR);
-    stereoCubicReadApart (varispeedLineLeft.samples.data (), varispeedLineRight.samples.data (), size,
-                          varispeedLineLeft.writeIndex, delay (phase), delay (shifterMath::wrapPhase (phase + skew)), nowL,
-                          nowR);
-    sumLeft += otherL * (1.0f - x) + nowL * x;
-    sumRight += otherR * (1.0f - x) + nowR * x;
 }
 
 //==============================================================================

@@ -68,11 +68,6 @@ struct PitchShiftEngine
     // mixGains[j], with the knob and rate work done once for the run.
     void varispeedRun (float* left, float* right, const float* mixGains, int count,
                        const EffectSlotSettings& settings, double rate) noexcept;
-    // The crossfades of the up and the down voice's heads at their phases.
-    static void varispeedFades (double phaseUp, double phaseDown, double crossfadeExponent, float* fades) noexcept;
-    // One varispeed voice's two tape heads, half a window apart, crossfaded by x.
-    void varispeedHeads (double phase, double skew, double windowSamples, float x, float& sumLeft,
-                         float& sumRight) const noexcept;
     static float varispeedTapRead (const FractionalDelayLine& line, double position, double offset,
                                    double windowSamples) noexcept;
 

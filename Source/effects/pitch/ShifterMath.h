@@ -162,7 +162,7 @@ inline void writeLine (FractionalDelayLine& line, float x) noexcept
 // operations of the scalar function, so each gives the scalar result.
 
 // exponential () of both lanes, for lanes in -708 .. 709 (others go to the scalar one).
-inline __m128d exponentialPair (__m128d y) noexcept
+[[gnu::always_inline]] inline __m128d exponentialPair (__m128d y) noexcept
 {
     const __m128d inRange = _mm_and_pd (_mm_cmpgt_pd (y, _mm_set1_pd (-708.0)), _mm_cmple_pd (y, _mm_set1_pd (709.0)));
     if (_mm_movemask_pd (inRange) != 3)
@@ -186,7 +186,7 @@ inline __m128d exponentialPair (__m128d y) noexcept
 }
 
 // logarithm () of both lanes (positive normal values).
-inline __m128d logarithmPair (__m128d t) noexcept
+[[gnu::always_inline]] inline __m128d logarithmPair (__m128d t) noexcept
 {
     const __m128i bits = _mm_castpd_si128 (t);
     // The biased exponent as a double: put it under the mantissa of 2^52 and take 2^52 away.
@@ -213,7 +213,7 @@ inline __m128d logarithmPair (__m128d t) noexcept
 }
 
 // power () of both lanes with one exponent.
-inline __m128d powerPair (__m128d t, double e) noexcept
+[[gnu::always_inline]] inline __m128d powerPair (__m128d t, double e) noexcept
 {
     const __m128d inRange =
         _mm_and_pd (_mm_cmpge_pd (t, _mm_set1_pd (1.0e-300)), _mm_cmple_pd (t, _mm_set1_pd (1.0e300)));
@@ -223,7 +223,7 @@ inline __m128d powerPair (__m128d t, double e) noexcept
 }
 
 // tanhOf () of two floats.
-inline void tanhPair (float x0, float x1, float& out0, float& out1) noexcept
+[[gnu::always_inline]] inline void tanhPair (float x0, float x1, float& out0, float& out1) noexcept
 {
     // Widened from a float pair: built from two widened floats, GCC 12 at -O3
     // may widen the values the floats were rounded from instead.
@@ -254,7 +254,7 @@ inline void tanhPair (float x0, float x1, float& out0, float& out1) noexcept
 }
 // polynomialCosine () of both lanes, each with its very operations (angles of
 // at most a few million turns; others go to the scalar one).
-inline __m128d cosinePair (__m128d x) noexcept
+[[gnu::always_inline]] inline __m128d cosinePair (__m128d x) noexcept
 {
     constexpr double pi = 3.141592653589793, twoPi = 6.283185307179586, halfPi = 1.5707963267948966;
     const __m128d shifted = _mm_add_pd (x, _mm_set1_pd (halfPi));

@@ -12,7 +12,7 @@ namespace kelvo
 // The Catmull-Rom step of catmullRomRead on two lanes at once (p0 the newest
 // of the four samples, y2 the oldest; t the fraction of each lane), with the
 // very double operations of the scalar read.
-inline __m128d catmullRomPair (__m128d p0, __m128d y0, __m128d y1, __m128d y2, __m128d tt) noexcept
+[[gnu::always_inline]] inline __m128d catmullRomPair (__m128d p0, __m128d y0, __m128d y1, __m128d y2, __m128d tt) noexcept
 {
     const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
     const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
@@ -88,7 +88,7 @@ inline void stereoCubicRead (const float* left, const float* right, int size, in
 // catmullRomRead of two rings of one size from one reference, each at its own
 // delay: the same arithmetic as the scalar read on each (so the same results),
 // the two sets of four samples stepped through side by side.
-inline void stereoCubicReadApart (const float* left, const float* right, int size, int reference, double delayLeft,
+[[gnu::always_inline]] inline void stereoCubicReadApart (const float* left, const float* right, int size, int reference, double delayLeft,
                                   double delayRight, float& outLeft, float& outRight) noexcept
 {
     const int iL = (int)delayLeft, iR = (int)delayRight;
