@@ -233,6 +233,46 @@ void PitchShiftEngine::processFormantPreserving (float& left, float& right, cons
                      0.65f + 0.7f * fraction (settings, 'I'), mixGain);
 }
 
+void PitchShiftEngine::spectralRun (float* left, float* right, const float* mixGains, int count,
+                                    const EffectSlotSettings& settings) noexcept
+{
+    // What processPhaseVocoder and processFormantPreserving work out from the
+    // knobs, once for the run; the shifters still see their controls only on
+    // the call that completes a hop.
+    const bool formantMode = mode == 3;
+    auto& vocoders = formantMode ? vocodersFormant : vocodersPhase;
+    const float up = 0.12f * percent (settings, 'A');
+    const float down = -0.12f * percent (settings, 'B');
+    float lock, smooth, transient, formant, trim;
+    int envelopeWidth;
+    if (formantMode)
+    {
+        envelopeWidth = (int)std::lround (21.0f * fraction (settings, 'D')) + 3;
+        lock = fraction (settings, 'E');
+        smooth = 0.45f * fraction (settings, 'H');
+        transient = fraction (settings, 'G');
+        formant = fraction (settings, 'C');
+        trim = 0.65f + 0.7f * fraction (settings, 'I');
+    }
+    else
+    {
+        envelopeWidth = 8;
+        lock = fraction (settings, 'C');
+        smooth = fraction (settings, 'D');
+        transient = fraction (settings, 'E');
+        formant = 0.0f;
+        trim = 0.65f + 0.7f * fraction (settings, 'G');
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        if (anyFrameDue (vocoders))
+            processSpectral (vocoders, left[j], right[j], up, down, lock, smooth, transient, formant, envelopeWidth,
+                             trim, mixGains[j]);
+        else
+            processSpectral (vocoders, left[j], right[j], up, down, 0.0f, 0.0f, 0.0f, 0.0f, 8, trim, mixGains[j]);
+    }
+}
+
 //==============================================================================
 void PitchShiftEngine::processVarispeed (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                                          double rate) noexcept
@@ -414,6 +454,11 @@ void PitchShiftEffectEngines::processSegment (int mode, float* left, float* righ
     if (mode == 2)
     {
         engine.varispeedRun (left, right, mixGains, count, settings, context.sampleRate);
+        return;
+    }
+    if (mode == 1 || mode == 3)
+    {
+        engine.spectralRun (left, right, mixGains, count, settings);
         return;
     }
     for (int j = 0; j < count; ++j)

@@ -68,6 +68,11 @@ struct PitchShiftEngine
     // mixGains[j], with the knob and rate work done once for the run.
     void varispeedRun (float* left, float* right, const float* mixGains, int count,
                        const EffectSlotSettings& settings, double rate) noexcept;
+    // count samples of the phase vocoder (mode 1) or the formant-preserving
+    // one (mode 3) in place, sample j at mix gain mixGains[j], with the knob
+    // work done once for the run.
+    void spectralRun (float* left, float* right, const float* mixGains, int count,
+                      const EffectSlotSettings& settings) noexcept;
     static float varispeedTapRead (const FractionalDelayLine& line, double position, double offset,
                                    double windowSamples) noexcept;
 

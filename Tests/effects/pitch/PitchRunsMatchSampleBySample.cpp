@@ -99,7 +99,10 @@ TEST (PitchRunsMatchSampleBySample, EveryDeviceWithARunOfItsOwn)
     const auto shift = (uint32_t)InstrumentEffectType::PitchShift;
     const auto octaver = (uint32_t)InstrumentEffectType::Octaver;
     const auto harmony = (uint32_t)InstrumentEffectType::PitchHarmony;
-    const RunCase shiftCases[] = {{"Pitch Shift granular", shift, 0}, {"Pitch Shift varispeed", shift, 2}};
+    const RunCase shiftCases[] = {{"Pitch Shift granular", shift, 0},
+                                  {"Pitch Shift phase vocoder", shift, 1},
+                                  {"Pitch Shift varispeed", shift, 2},
+                                  {"Pitch Shift formant preserving", shift, 3}};
     for (const auto& c : shiftCases)
         expectRunsMatchSamples<PitchShiftEffectEngines> (c);
     const RunCase octaverCases[] = {{"Octaver dividers", octaver, 0},
