@@ -46,6 +46,11 @@ struct OctaverShifter
     void prepare (double newSampleRate);
     void reset () noexcept;
     void process (float dryL, float dryR, float semitones, float windowKnob, float& outL, float& outR) noexcept;
+    // One sample of process with the window w in samples and the phase
+    // increment per sample (the held step over w) worked out by the caller.
+    void runStep (float dryL, float dryR, double w, double increment, float& outL, float& outR) noexcept;
+    // The two heads of runStep at the phase it has reached, crossfaded by fade.
+    void runReads (double w, float fade, float& outL, float& outR) const noexcept;
 
 private:
     // octaverLineRead of both lines at one delay.
@@ -75,6 +80,9 @@ struct PolyphonicOctaverEngine
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   double sampleRate) noexcept;
+    // count samples of process in place, sample j at mix gain mixGains[j], the knob work done once.
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double sampleRate) noexcept;
 };
 
 // Oscillators at half, a quarter and double the last played note.
@@ -114,6 +122,9 @@ struct VintageTrackerEngine
     void reset () noexcept { *this = VintageTrackerEngine{}; }
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   double sampleRate) noexcept;
+    // count samples of process in place, sample j at mix gain mixGains[j], the knob work done once.
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, double sampleRate) noexcept;
 };
 
 // Octaver: one engine per device.
@@ -129,5 +140,8 @@ struct OctaverEngines
     void reset () noexcept;
     void process (int engine, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples of one device, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (int engine, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

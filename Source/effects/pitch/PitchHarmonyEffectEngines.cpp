@@ -1,5 +1,6 @@
 #include "effects/pitch/PitchHarmonyEffectEngines.h"
 
+#include "effects/pitch/ShifterMath.h"
 #include "effects/pitch/SpectralMath.h"
 #include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/FractionalDelayLine.h"
@@ -289,7 +290,7 @@ void HarmonyVoices::renderRun (float* left, float* right, const float* mixGains,
             else
             {
                 double& phase = phases[v];
-                phase = phaseMath::fraction (phase + increment[i]);
+                phase = shifterMath::wrapPhase (phase + increment[i]);
                 double sine = 0.0, cosine = 0.0;
                 spectralMath::sinCos (twoPi * phase, sine, cosine);
                 const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine),
@@ -531,6 +532,29 @@ void AdaptiveHarmonyEngine::process (float& left, float& right, const EffectSlot
     blend (left, right, wetL, wetR, outputGain (settings), mixGain);
 }
 
+void AdaptiveHarmonyEngine::processSegment (float* left, float* right, const float* mixGains, int count,
+                                            const EffectSlotSettings& settings, float lastNoteOnHz) noexcept
+{
+    // Each sample's choice feeds the next one's, so the samples go one by one
+    // until the choice repeats itself: from then on the shifts stand still for
+    // the rest of the run and the voices can render it in one go.
+    int j = 0;
+    for (; j < count; ++j)
+    {
+        const std::array<float, 6> inputs{lastNoteOnHz,         settings.macro ('A'), settings.macro ('B'),
+                                          settings.macro ('C'), settings.macro ('D'), (float)previousTarget};
+        if (choice.holds (inputs) && (int)choice.results[0] == previousTarget)
+            break;
+        process (left[j], right[j], settings, mixGains[j], lastNoteOnHz);
+    }
+    if (j >= count)
+        return;
+    const std::array<float, 2> semitones{choice.results[1], choice.results[2]};
+    const std::array<float, 2> levels{1.0f, percent (settings, 'E') / 100.0f};
+    voices.renderRun (left + j, right + j, mixGains + j, count - j, semitones, levels, settings.macro ('G'),
+                      settings.macro ('H'), outputGain (settings));
+}
+
 //==============================================================================
 void PitchHarmonyEffectEngines::prepare (double sampleRate)
 {
@@ -592,9 +616,7 @@ void PitchHarmonyEffectEngines::processSegment (int engine, float* left, float* 
         chordAware.processSegment (left, right, mixGains, count, settings, context.lastNoteOnHz);
         break;
     case 3:
-        // Each sample's choice feeds the next one's: sample by sample.
-        for (int j = 0; j < count; ++j)
-            adaptive.process (left[j], right[j], settings, mixGains[j], context.lastNoteOnHz);
+        adaptive.processSegment (left, right, mixGains, count, settings, context.lastNoteOnHz);
         break;
     default:
         break;

@@ -119,6 +119,8 @@ struct AdaptiveHarmonyEngine
     static int chooseTarget (int note, int key, int scale, int direction, float stability, int previousTarget) noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   float lastNoteOnHz) noexcept;
+    void processSegment (float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, float lastNoteOnHz) noexcept;
 };
 
 // Pitch Harmony: one engine per device, all rendering with HarmonyVoices.

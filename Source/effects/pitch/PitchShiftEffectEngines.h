@@ -60,12 +60,19 @@ struct PitchShiftEngine
     void processFormantPreserving (float& left, float& right, const EffectSlotSettings& settings,
                                    float mixGain) noexcept;
 
-    // One granular voice over both channels: adds into the sums and counts itself.
-    void granularShiftVoice (float semitones, double& phase, float windowMs, float& sumLeft, float& sumRight,
-                             int& voices) noexcept;
-    // One varispeed voice: two tape heads half a window apart, crossfaded.
-    void varispeedVoice (float semitones, double& phase, double skew, double windowSamples, double wowRatio,
-                         double crossfadeExponent, float& sumLeft, float& sumRight, int& voices) const noexcept;
+    // count samples of the granular mode in place, sample j at mix gain
+    // mixGains[j], with the knob work done once for the run.
+    void granularRun (float* left, float* right, const float* mixGains, int count,
+                      const EffectSlotSettings& settings) noexcept;
+    // count samples of processVarispeed in place, sample j at mix gain
+    // mixGains[j], with the knob and rate work done once for the run.
+    void varispeedRun (float* left, float* right, const float* mixGains, int count,
+                       const EffectSlotSettings& settings, double rate) noexcept;
+    // count samples of the phase vocoder (mode 1) or the formant-preserving
+    // one (mode 3) in place, sample j at mix gain mixGains[j], with the knob
+    // work done once for the run.
+    void spectralRun (float* left, float* right, const float* mixGains, int count,
+                      const EffectSlotSettings& settings) noexcept;
     static float varispeedTapRead (const FractionalDelayLine& line, double position, double offset,
                                    double windowSamples) noexcept;
 
@@ -84,5 +91,8 @@ struct PitchShiftEffectEngines
     void reset () noexcept;
     void process (int mode, float& left, float& right, const EffectSlotSettings& settings, float mixGain,
                   const EffectProcessContext& context) noexcept;
+    // count samples of one mode, sample j at mix gain mixGains[j]: the same as process on each in turn.
+    void processSegment (int mode, float* left, float* right, const float* mixGains, int count,
+                         const EffectSlotSettings& settings, const EffectProcessContext& context) noexcept;
 };
 } // namespace kelvo

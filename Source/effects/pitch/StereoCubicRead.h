@@ -12,7 +12,7 @@ namespace kelvo
 // The Catmull-Rom step of catmullRomRead on two lanes at once (p0 the newest
 // of the four samples, y2 the oldest; t the fraction of each lane), with the
 // very double operations of the scalar read.
-inline __m128d catmullRomPair (__m128d p0, __m128d y0, __m128d y1, __m128d y2, __m128d tt) noexcept
+[[gnu::always_inline]] inline __m128d catmullRomPair (__m128d p0, __m128d y0, __m128d y1, __m128d y2, __m128d tt) noexcept
 {
     const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
     const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
@@ -82,6 +82,63 @@ inline void stereoCubicRead (const float* left, const float* right, int size, in
     };
     outLeft = one (left);
     outRight = one (right);
+#endif
+}
+
+// catmullRomRead of two rings of one size from one reference, each at its own
+// delay: the same arithmetic as the scalar read on each (so the same results),
+// the two sets of four samples stepped through side by side.
+[[gnu::always_inline]] inline void stereoCubicReadApart (const float* left, const float* right, int size, int reference, double delayLeft,
+                                  double delayRight, float& outLeft, float& outRight) noexcept
+{
+    const int iL = (int)delayLeft, iR = (int)delayRight;
+    if (!(delayLeft >= 0.0) || !(delayRight >= 0.0) || iL > size - 3 || iR > size - 3 || reference < 0 ||
+        reference >= size)
+    {
+        outLeft = catmullRomRead (left, size, reference, delayLeft);
+        outRight = catmullRomRead (right, size, reference, delayRight);
+        return;
+    }
+    auto newest = [size, reference] (int i)
+    {
+        int n = reference - i + 1; // one sample newer than y0: -size + 4 .. size
+        if (n >= size)
+            n -= size;
+        else if (n < 0)
+            n += size;
+        return n;
+    };
+    const int aL = newest (iL), aR = newest (iR);
+    const double tL = delayLeft - (double)iL, tR = delayRight - (double)iR;
+#if defined(__SSE2__)
+    __m128d p0, y0, y1, y2;
+    if (aL >= 3 && aR >= 3)
+    {
+        p0 = _mm_set_pd ((double)right[aR], (double)left[aL]);
+        y0 = _mm_set_pd ((double)right[aR - 1], (double)left[aL - 1]);
+        y1 = _mm_set_pd ((double)right[aR - 2], (double)left[aL - 2]);
+        y2 = _mm_set_pd ((double)right[aR - 3], (double)left[aL - 3]);
+    }
+    else
+    {
+        auto down = [size] (int i) { return i == 0 ? size - 1 : i - 1; };
+        const int bL = down (aL), cL = down (bL), dL = down (cL);
+        const int bR = down (aR), cR = down (bR), dR = down (cR);
+        p0 = _mm_set_pd ((double)right[aR], (double)left[aL]);
+        y0 = _mm_set_pd ((double)right[bR], (double)left[bL]);
+        y1 = _mm_set_pd ((double)right[cR], (double)left[cL]);
+        y2 = _mm_set_pd ((double)right[dR], (double)left[dL]);
+    }
+    const __m128d v = catmullRomPair (p0, y0, y1, y2, _mm_set_pd (tR, tL));
+    outLeft = (float)_mm_cvtsd_f64 (v);
+    outRight = (float)_mm_cvtsd_f64 (_mm_unpackhi_pd (v, v));
+#else
+    (void)aL;
+    (void)aR;
+    (void)tL;
+    (void)tR;
+    outLeft = catmullRomRead (left, size, reference, delayLeft);
+    outRight = catmullRomRead (right, size, reference, delayRight);
 #endif
 }
 } // namespace kelvo
