@@ -120,20 +120,24 @@ struct WorstCalls
 };
 
 // The longest block and the longest single-sample call with moving knobs
-// (the knobs move between blocks, and between calls every 64 samples). Three
-// passes each, keeping the smallest of their maxima so that one preemption by
-// the system does not stand for the engine.
+// (the knobs move between blocks, and between calls every 64 samples). Each
+// pass renders exactly the same input with the same knob path from a fresh
+// prepare, so block n (or call n) does the same work in every pass: it keeps
+// its fastest time over three passes, and the slowest of those is the figure.
+// A preemption by the system lands on one call of one pass and would otherwise
+// stand for the engine; the engine's own heavy calls come back every pass.
 WorstCalls worstCallsNs (EffectSlotEngine& slot, const test::CatalogueCase& c, long samples)
 {
-    WorstCalls best{1.0e300, 1.0e300};
+    constexpr int passes = 3;
+    WorstCalls best{0.0, 0.0};
     float left[blockSize], right[blockSize];
-    for (int pass = 0; pass < 3; ++pass)
+    std::vector<double> fastestBlock ((size_t)((samples + blockSize - 1) / blockSize), 1.0e300);
+    for (int pass = 0; pass < passes; ++pass)
     {
         slot.prepare (rate);
         auto s = settingsOf (c);
         Noise noise;
-        double worst = 0.0;
-        for (long n = 0; n < samples; n += blockSize)
+        for (long n = 0, block = 0; n < samples; n += blockSize, ++block)
         {
             const int count = (int)std::min ((long)blockSize, samples - n);
             moveKnobs (s, c, n);
@@ -141,17 +145,18 @@ WorstCalls worstCallsNs (EffectSlotEngine& slot, const test::CatalogueCase& c, l
             const auto start = Clock::now ();
             slot.processBlock (s, left, right, count, rate, 120.0f, 220.0f, nullptr);
             const std::chrono::duration<double, std::nano> call = Clock::now () - start;
-            worst = std::max (worst, call.count ());
+            fastestBlock[(size_t)block] = std::min (fastestBlock[(size_t)block], call.count ());
             sink = left[0] + right[count - 1];
         }
-        best.blockNs = std::min (best.blockNs, worst);
     }
-    for (int pass = 0; pass < 3; ++pass)
+    for (const double t : fastestBlock)
+        best.blockNs = std::max (best.blockNs, t);
+    std::vector<double> fastestCall ((size_t)samples, 1.0e300);
+    for (int pass = 0; pass < passes; ++pass)
     {
         slot.prepare (rate);
         auto s = settingsOf (c);
         Noise noise;
-        double worst = 0.0;
         for (long n = 0; n < samples; ++n)
         {
             moveKnobs (s, c, n);
@@ -159,11 +164,12 @@ WorstCalls worstCallsNs (EffectSlotEngine& slot, const test::CatalogueCase& c, l
             const auto start = Clock::now ();
             slot.processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
             const std::chrono::duration<double, std::nano> call = Clock::now () - start;
-            worst = std::max (worst, call.count ());
+            fastestCall[(size_t)n] = std::min (fastestCall[(size_t)n], call.count ());
             sink = l + r;
         }
-        best.callNs = std::min (best.callNs, worst);
     }
+    for (const double t : fastestCall)
+        best.callNs = std::max (best.callNs, t);
     return best;
 }
 
@@ -348,7 +354,7 @@ void runEffectsBenchmark (double seconds)
     std::printf ("## One slot, %.0f Hz, %.1f s of noise per row\n\n", rate, (double)samples / rate);
     std::printf ("Blocks of %d stereo samples, knobs at 50 for the mean. Every knob moving for the worst block (a new "
                  "value each block) and for the worst single call of one stereo sample (a new value every 64 "
-                 "samples), best of three passes each. Budget per stereo sample: %.1f ns, per block: %.0f ns.\n\n",
+                 "samples); each block and each call keeps its fastest time over three identical passes, so that a preemption by the system does not stand for the engine. Budget per stereo sample: %.1f ns, per block: %.0f ns.\n\n",
                  blockSize, budgetNs, budgetNs * blockSize);
     std::printf ("| type, device | ns / stereo sample | worst block ns | worst single call ns |\n|---|---:|---:|---:|\n");
     for (const auto& c : cases)
