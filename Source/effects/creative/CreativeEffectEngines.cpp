@@ -61,7 +61,7 @@ template <typename Ring> float readRingLimited (const Ring& ring, int writeIndex
     if (n == 0)
         return 0.0f;
     const double original = d;
-    if (d < 1.0)
+    if (!(d >= 1.0)) // as the delay line: not a number reads the newest sample
         d = 1.0;
     if (original > (double)(n - 4))
         d = (double)(n - 4);

@@ -66,7 +66,7 @@ float FractionalDelayLine::readSamples (double d) const noexcept
         return 0.0f;
     const int n = (int)samples.size ();
     const double original = d;
-    if (d < 1.0)
+    if (!(d >= 1.0)) // a delay that is not a number reads the newest sample
         d = 1.0;
     if (original > (double)(n - 4))
         d = (double)(n - 4);

@@ -222,6 +222,12 @@ protected:
                 found.add (c);
         return found;
     }
+    // Runs the message loop until the condition holds, at most three seconds.
+    template <typename Condition> static void runMessageLoopUntil (Condition condition)
+    {
+        for (int waited = 0; waited < 3000 && !condition (); waited += 20)
+            runMessageLoop (20);
+    }
     static juce::Component* frontmostDesktopComponent ()
     {
         auto& desktop = juce::Desktop::getInstance ();
@@ -261,11 +267,13 @@ TEST_F (GraphicEqPopupWindowOnTheEditorCard, PlusOpensOneWindowThatComesToTheFro
     other.addToDesktop ();
     other.setVisible (true);
     other.toFront (true);
-    runMessageLoop (50);
+    // On a loaded machine the window manager's focus for the new window can
+    // land well after it is shown, and would then pull it in front again.
+    runMessageLoopUntil ([&] { return frontmostDesktopComponent () == &other && other.isActiveWindow (); });
     ASSERT_EQ (frontmostDesktopComponent (), &other);
     press (plus);
     release (plus);
-    runMessageLoop (50);
+    runMessageLoopUntil ([&] { return frontmostDesktopComponent () == window.getComponent (); });
     windows = windowsTitled ("Parametric EQ");
     ASSERT_EQ (windows.size (), 1);
     EXPECT_EQ (windows[0], window.getComponent ());
