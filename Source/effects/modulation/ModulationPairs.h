@@ -118,22 +118,6 @@ inline __m128d select (__m128d mask, __m128d whereSet, __m128d elsewhere) noexce
     return _mm_or_pd (t, _mm_and_pd (signBit, x));
 }
 
-// The four-point Catmull-Rom step of the delay lines' cubic read on each lane
-// (p0 the newest sample, y2 the oldest, t the fraction), with the same
-// operations as the scalar read.
-[[gnu::always_inline]] inline __m128d catmullRom (__m128d p0, __m128d y0, __m128d y1, __m128d y2, __m128d t) noexcept
-{
-    const __m128d half = _mm_set1_pd (0.5), oneAndHalf = _mm_set1_pd (1.5);
-    const __m128d c1 = _mm_mul_pd (half, _mm_sub_pd (y1, p0));
-    const __m128d c2 = _mm_sub_pd (_mm_add_pd (_mm_sub_pd (p0, _mm_mul_pd (_mm_set1_pd (2.5), y0)),
-                                               _mm_mul_pd (_mm_set1_pd (2.0), y1)),
-                                   _mm_mul_pd (half, y2));
-    const __m128d c3 = _mm_add_pd (
-        _mm_sub_pd (_mm_sub_pd (_mm_mul_pd (oneAndHalf, y0), _mm_mul_pd (half, p0)), _mm_mul_pd (oneAndHalf, y1)),
-        _mm_mul_pd (half, y2));
-    return _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (c3, t), c2), t), c1), t), y0);
-}
-
 inline double low (__m128d v) noexcept { return _mm_cvtsd_f64 (v); }
 inline double high (__m128d v) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 } // namespace modulationPairs

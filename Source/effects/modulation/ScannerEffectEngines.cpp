@@ -3,6 +3,7 @@
 #include "effects/catalogue/TempoSyncDivisions.h"
 #include "effects/core/ModulationEffectMath.h"
 #include "effects/modulation/ModulationPairs.h"
+#include "effects/pitch/StereoCubicRead.h"
 #include "effects/primitives/PhaseMath.h"
 #include "effects/time/PolynomialSine.h"
 
@@ -109,7 +110,7 @@ struct TapReads
     const __m128d y1 = _mm_cvtps_pd (_mm_movehl_ps (older, older));
     const __m128d y0 = _mm_cvtps_pd (newer);
     const __m128d p0 = _mm_cvtps_pd (_mm_movehl_ps (newer, newer));
-    const __m128d value = modulationPairs::catmullRom (p0, y0, y1, y2, _mm_set_pd (fractionB, fractionA));
+    const __m128d value = catmullRomPair (p0, y0, y1, y2, _mm_set_pd (fractionB, fractionA));
     return _mm_cvtps_pd (_mm_cvtpd_ps (value));
 }
 

@@ -197,6 +197,29 @@ float DelayEngine::pitchShiftSample (float x, double semitones, std::vector<floa
     return sum;
 }
 
+DelayEngine::KnobValues DelayEngine::knobValues (const EffectSlotSettings& s, double sr) noexcept
+{
+    // Limited to 20 Hz .. 0.45 x rate; at rates below 44 Hz the upper limit wins.
+    const double cutoffKnob = knob01 (s, 'C');
+    if (!(cutoffKnob == cutoffKnobSeen && sr == cutoffRateSeen))
+    {
+        const float cutoff =
+            std::min (std::max ((float)(20000.0 * std::pow (0.075, cutoffKnob)), 20.0f), (float)(0.45 * sr));
+        cutoffFactor = std::exp (-6.2831855f * cutoff / (float)sr);
+        cutoffKnobSeen = cutoffKnob;
+        cutoffRateSeen = sr;
+    }
+    return {(float)(knob01 (s, 'B') * 0.91),
+            cutoffFactor,
+            knob01 (s, 'G') * 24.0 - 12.0,
+            knob01 (s, 'I') * 1.5,
+            (float)knob01 (s, 'H'),
+            knob01 (s, 'J'),
+            knob01 (s, 'K'),
+            knob01 (s, 'L'),
+            (float)(knob01 (s, 'M') * 0.65 + 0.35)};
+}
+
 void DelayEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain, double sr,
                            double time) noexcept
 {
@@ -208,25 +231,8 @@ void DelayEngine::processRun (float* left, float* right, const float* mixGains, 
 {
     // Everything that depends on the knobs, the rate and the time alone holds
     // across the run.
-    const float feedback = (float)(knob01 (s, 'B') * 0.91);
-    // Limited to 20 Hz .. 0.45 x rate; at rates below 44 Hz the upper limit wins.
-    const double cutoffKnob = knob01 (s, 'C');
-    if (!(cutoffKnob == cutoffKnobSeen && sr == cutoffRateSeen))
-    {
-        const float cutoff =
-            std::min (std::max ((float)(20000.0 * std::pow (0.075, cutoffKnob)), 20.0f), (float)(0.45 * sr));
-        cutoffFactor = std::exp (-6.2831855f * cutoff / (float)sr);
-        cutoffKnobSeen = cutoffKnob;
-        cutoffRateSeen = sr;
-    }
-    const float e = cutoffFactor;
-    const double pitch = knob01 (s, 'G') * 24.0 - 12.0;
-    const double pitchSpread = knob01 (s, 'I') * 1.5;
-    const float pitchMix = (float)knob01 (s, 'H');
-    const double tapMix = knob01 (s, 'J');
-    const double tapPattern = knob01 (s, 'K');
-    const double tapSpread = knob01 (s, 'L');
-    const float tapDensity = (float)(knob01 (s, 'M') * 0.65 + 0.35);
+    const auto [feedback, e, pitch, pitchSpread, pitchMix, tapMix, tapPattern, tapSpread, tapDensity] =
+        knobValues (s, sr);
     const bool pingPong = s.macro ('D') >= 50.0f;
 
     if (lineLeft.samples.empty () || lineRight.samples.size () != lineLeft.samples.size () ||
@@ -392,25 +398,8 @@ void DelayEngine::processRun (float* left, float* right, const float* mixGains, 
 void DelayEngine::processOne (float& left, float& right, const EffectSlotSettings& s, float mixGain, double sr,
                               double time) noexcept
 {
-    const float feedback = (float)(knob01 (s, 'B') * 0.91);
-    // Limited to 20 Hz .. 0.45 x rate; at rates below 44 Hz the upper limit wins.
-    const double cutoffKnob = knob01 (s, 'C');
-    if (!(cutoffKnob == cutoffKnobSeen && sr == cutoffRateSeen))
-    {
-        const float cutoff =
-            std::min (std::max ((float)(20000.0 * std::pow (0.075, cutoffKnob)), 20.0f), (float)(0.45 * sr));
-        cutoffFactor = std::exp (-6.2831855f * cutoff / (float)sr);
-        cutoffKnobSeen = cutoffKnob;
-        cutoffRateSeen = sr;
-    }
-    const float e = cutoffFactor;
-    const double pitch = knob01 (s, 'G') * 24.0 - 12.0;
-    const double pitchSpread = knob01 (s, 'I') * 1.5;
-    const float pitchMix = (float)knob01 (s, 'H');
-    const double tapMix = knob01 (s, 'J');
-    const double tapPattern = knob01 (s, 'K');
-    const double tapSpread = knob01 (s, 'L');
-    const float tapDensity = (float)(knob01 (s, 'M') * 0.65 + 0.35);
+    const auto [feedback, e, pitch, pitchSpread, pitchMix, tapMix, tapPattern, tapSpread, tapDensity] =
+        knobValues (s, sr);
 
     const float dryL = left, dryR = right;
     const float rL = readLine (lineLeft, time * lineLeft.sampleRate);

@@ -40,6 +40,19 @@ struct DelayEngine
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double sampleRate,
                   double timeSeconds) noexcept;
+
+    // What the knobs (and the rate, for the feedback filter) give a run or a
+    // sample: feedback, the feedback filter's factor, pitch, its spread and
+    // mix, and the taps' mix, pattern, spread and density.
+    struct KnobValues
+    {
+        float feedback, filterFactor;
+        double pitch, pitchSpread;
+        float pitchMix;
+        double tapMix, tapPattern, tapSpread;
+        float tapDensity;
+    };
+    KnobValues knobValues (const EffectSlotSettings& settings, double sampleRate) noexcept;
     // process on each of count samples in turn, sample j at mix gain
     // mixGains[j], the knob work and the delays' set-up done once.
     void processRun (float* left, float* right, const float* mixGains, int count, const EffectSlotSettings& settings,
