@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,6 +15,12 @@ constexpr double turnTwoPi = 6.283185307179586476925286766559;
 // leave errors below 1e-16, the size of the angle's own rounding.
 inline void sineAndCosineOfTurns (double x, double& sine, double& cosine) noexcept
 {
+    if (!(x >= -0.5 && x <= 1.5)) // not a number, or far outside: the library's values
+    {
+        sine = std::sin (x * turnTwoPi);
+        cosine = std::cos (x * turnTwoPi);
+        return;
+    }
     const int quarter = (int)(x * 4.0 + 0.5); // 0 .. 4
     const double r = (x - 0.25 * (double)quarter) * turnTwoPi; // -pi/4 .. pi/4
     const double r2 = r * r;
