@@ -43,6 +43,7 @@ void PitchCorrectionVocoder::reset () noexcept
     runningEnergy = 0.0f;
     peaksFound = 0;
     synthesisPending = false;
+    overlapNext = frameSize;
 }
 
 float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, float strength, float threshold,
@@ -56,6 +57,8 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
     readPosition = writePosition;
     if (synthesisPending)
         synthesiseFrame ();
+    else if (overlapNext < frameSize)
+        addOverlap (overlapStep);
     ++hopCounter;
     if (sampleCounter < frameSize)
         ++sampleCounter;
@@ -185,9 +188,10 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
     pendingRegion = regionWidth;
     pendingGlide = glide;
     synthesisPending = true;
+    mapBins (0, binsMappedOnTheHop);
 }
 
-void PitchCorrectionVocoder::mapFrame () noexcept
+void PitchCorrectionVocoder::mapBins (int from, int to) noexcept
 {
     constexpr int last = binCount - 1;
     const bool pulled = pendingPulled;
@@ -195,19 +199,20 @@ void PitchCorrectionVocoder::mapFrame () noexcept
 
     // The peaks in order of their bins, so that the nearest peak of each bin
     // is one of the two around it.
-    for (int i = 0; i < peaksFound; ++i)
-    {
-        int j = i;
-        for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
-            byBin[(size_t)j] = byBin[(size_t)(j - 1)];
-        byBin[(size_t)j] = i;
-    }
+    if (from == 0)
+        for (int i = 0; i < peaksFound; ++i)
+        {
+            int j = i;
+            for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
+                byBin[(size_t)j] = byBin[(size_t)(j - 1)];
+            byBin[(size_t)j] = i;
+        }
     int above = 0; // first of byBin whose bin is at or above k
 
-    // magnitudeSum and frequencySum are all zero here: the synthesis clears
-    // each bin once it has used it.
+    // magnitudeSum and frequencySum are all zero before the first bin: the
+    // synthesis clears each bin once it has used it.
     const double a = 0.08 + 0.85 * (double)pendingGlide;
-    for (int k = 0; k < binCount; ++k)
+    for (int k = from; k < to; ++k)
     {
         double target = 1.0;
         if (pulled)
@@ -247,7 +252,7 @@ void PitchCorrectionVocoder::mapFrame () noexcept
 void PitchCorrectionVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
-    mapFrame ();
+    mapBins (binsMappedOnTheHop, binCount);
     double* amountOf = magnitudeSum.data ();
     double* frequencyOf = frequencySum.data ();
     double* phaseOf = synthesisPhase.data ();
@@ -316,17 +321,26 @@ void PitchCorrectionVocoder::synthesiseFrame () noexcept
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
     fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());
 
-    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain. The
-    // frame's first sample (window weight 0) belonged to the output this call has already read; the
-    // rest starts at the read position.
-    const int base = readPosition - 1;
+    // The frame's first sample (window weight 0) belonged to the output this call has already read;
+    // the rest starts at the read position.
+    overlapBase = readPosition == 0 ? frameSize - 1 : readPosition - 1;
+    overlapNext = 1;
+    addOverlap (overlapFirst);
+}
+
+void PitchCorrectionVocoder::addOverlap (int count) noexcept
+{
+    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
     const float* frame = timeBuffer.data ();
     const float* w = window.data ();
     float* acc = outputAccumulator.data ();
-    const int firstPart = std::min (frameSize - readPosition, frameSize - 1); // samples 1 .. firstPart before the wrap
-    for (int n = 1; n <= firstPart; ++n)
-        acc[base + n] += frame[n] * w[n] * (2.0f / 3.0f);
-    for (int n = firstPart + 1; n < frameSize; ++n)
-        acc[base + n - frameSize] += frame[n] * w[n] * (2.0f / 3.0f);
+    const int end = std::min (overlapNext + count, frameSize);
+    const int beforeWrap = std::min (end, frameSize - overlapBase); // samples below this go before the wrap
+    int n = overlapNext;
+    for (; n < beforeWrap; ++n)
+        acc[overlapBase + n] += frame[n] * w[n] * (2.0f / 3.0f);
+    for (; n < end; ++n)
+        acc[overlapBase + n - frameSize] += frame[n] * w[n] * (2.0f / 3.0f);
+    overlapNext = end;
 }
 } // namespace kelvo

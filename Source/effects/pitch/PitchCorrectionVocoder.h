@@ -12,10 +12,12 @@ namespace kelvo
 // its nearest allowed note and resynthesises. The output lags the input by
 // 1024 samples and is silent until the first frame.
 //
-// The call that completes a hop analyses the frame and finds its peaks; the
-// next call, after it has read its output, moves each bin to its corrected
-// place, finishes the new phases, resynthesises and overlap-adds. The frame's first output sample has window weight 0, so the
-// output is the same as if the whole frame had run at once.
+// The call that completes a hop analyses the frame, finds its peaks and maps
+// the lower bins; the next call, after it has read its output, maps the rest,
+// finishes the new phases, resynthesises and starts the overlap-add, which the
+// following calls finish a few samples at a time, always ahead of the reads.
+// The frame's first output sample has window weight 0, so the output is the
+// same as if the whole frame had run at once.
 //
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
@@ -90,7 +92,17 @@ private:
     int pendingRegion = 2;
     float pendingGlide = 0.0f;
 
-    void mapFrame () noexcept; // each bin's ratio and its place in the new spectrum
+    // Each bin's ratio and its place in the new spectrum, for the bins from .. to - 1 in order; the
+    // first part runs on the call that completes a hop, the rest on the next.
+    void mapBins (int from, int to) noexcept;
+    static constexpr int binsMappedOnTheHop = 24;
     void synthesiseFrame () noexcept;
+
+    // The resynthesised frame is added to the output a few samples a call, every sample before the
+    // call that reads it and the whole frame well before the next hop needs the buffer again.
+    static constexpr int overlapFirst = 32, overlapStep = 8;
+    int overlapNext = frameSize; // the frame's next sample still to add
+    int overlapBase = 0; // accumulator index of the frame's sample 0
+    void addOverlap (int count) noexcept;
 };
 } // namespace kelvo

@@ -48,6 +48,7 @@ void PitchShiftVocoder::reset () noexcept
     fillCount = 0;
     previousEnergy = 0.0f;
     synthesisPending = false;
+    overlapNext = frameSize;
 }
 
 float PitchShiftVocoder::processSample (float input, float semitones, float phaseLock, float spectralSmooth,
@@ -63,6 +64,8 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
 
     if (synthesisPending)
         synthesiseFrame ();
+    else if (overlapNext < frameSize)
+        addOverlap (overlapStep);
 
     ++hopCounter;
     if (fillCount < frameSize)
@@ -178,6 +181,16 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
                            total > ((1.0f - transientReset) * 1.85f + 1.15f) * previousEnergy;
     previousEnergy = 0.75f * previousEnergy + 0.25f * total;
 
+    pendingLock = lock;
+    pendingTransient = transient;
+    pendingRatio = ratio;
+    pendingFormant = formantOn ? formant : 0.0f;
+    synthesisPending = true;
+    measurePhases (0, phasesOnTheHop);
+}
+
+void PitchShiftVocoder::measurePhases (int from, int to) noexcept
+{
     // Each bin's phase, and its true frequency (in bins) from the phase's
     // advance over the hop against a bin-centred partial's.
     {
@@ -187,12 +200,12 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
         double* phaseOut = binPhase.data ();
         double* trueOut = trueBin.data ();
         const double* advance = expectedAdvance.data ();
-        int k = 0;
+        int k = from;
 #if defined(__SSE2__)
         const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
         const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
         const __m128d bins = _mm_set1_pd ((double)frameSize), hop = _mm_set1_pd (twoPiHop);
-        for (; k + 1 < binCount; k += 2)
+        for (; k + 1 < to; k += 2)
         {
             const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
             const __m128d xs = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
@@ -210,7 +223,7 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
             _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (_mm_mul_pd (x, bins), hop)));
         }
 #endif
-        for (; k < binCount; ++k)
+        for (; k < to; ++k)
         {
             const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
             const double deviation = phaseMath::wrapToPi (phase - lastP[k] - advance[k]);
@@ -219,12 +232,6 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
             trueOut[k] = (double)k + deviation * frameSize / twoPiHop;
         }
     }
-
-    pendingLock = lock;
-    pendingTransient = transient;
-    pendingRatio = ratio;
-    pendingFormant = formantOn ? formant : 0.0f;
-    synthesisPending = true;
 }
 
 void PitchShiftVocoder::mapFrame () noexcept
@@ -282,6 +289,7 @@ void PitchShiftVocoder::mapFrame () noexcept
 void PitchShiftVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
+    measurePhases (phasesOnTheHop, binCount);
     mapFrame ();
     const double lock = pendingLock;
     const bool transient = pendingTransient;
@@ -363,17 +371,26 @@ void PitchShiftVocoder::synthesiseFrame () noexcept
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
     fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());
 
-    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain. The
-    // frame's first sample (window weight 0) belonged to the output this call has already read; the
-    // rest starts at the read position.
-    const int base = outputPosition - 1;
+    // The frame's first sample (window weight 0) belonged to the output this call has already read;
+    // the rest starts at the read position.
+    overlapBase = outputPosition == 0 ? frameSize - 1 : outputPosition - 1;
+    overlapNext = 1;
+    addOverlap (overlapFirst);
+}
+
+void PitchShiftVocoder::addOverlap (int count) noexcept
+{
+    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
     const float* frame = timeBuffer.data ();
     const float* w = window.data ();
     float* acc = outputAccumulator.data ();
-    const int firstPart = std::min (frameSize - outputPosition, frameSize - 1); // samples 1 .. firstPart before the wrap
-    for (int n = 1; n <= firstPart; ++n)
-        acc[base + n] += frame[n] * w[n] * 0.6666667f;
-    for (int n = firstPart + 1; n < frameSize; ++n)
-        acc[base + n - frameSize] += frame[n] * w[n] * 0.6666667f;
+    const int end = std::min (overlapNext + count, frameSize);
+    const int beforeWrap = std::min (end, frameSize - overlapBase); // samples below this go before the wrap
+    int n = overlapNext;
+    for (; n < beforeWrap; ++n)
+        acc[overlapBase + n] += frame[n] * w[n] * 0.6666667f;
+    for (; n < end; ++n)
+        acc[overlapBase + n - frameSize] += frame[n] * w[n] * 0.6666667f;
+    overlapNext = end;
 }
 } // namespace kelvo

@@ -15,11 +15,12 @@ namespace kelvo
 // (formants) in place.
 //
 // The frame work is split over two calls: the call that completes a hop
-// analyses the frame; the next call, after it has read its output, sums each
+// analyses the frame and measures the lower bins' phases; the next call, after
+// it has read its output, measures the rest, sums each
 // bin into its shifted place, finishes the new phases, resynthesises and
-// overlap-adds. The frame's first
-// output sample has window weight 0, so the output is the same as if the
-// whole frame had run at once.
+// starts the overlap-add, which the following calls finish a few samples at a
+// time, always ahead of the reads. The frame's first output sample has window
+// weight 0, so the output is the same as if the whole frame had run at once.
 //
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
@@ -90,7 +91,18 @@ private:
 
     void analyseFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
+    // Each bin's phase and true frequency for the bins from .. to - 1 (from even); the lower bins on the
+    // call that completes a hop, the rest at the start of the next call, before the spectrum is reused.
+    void measurePhases (int from, int to) noexcept;
+    static constexpr int phasesOnTheHop = 200;
     void mapFrame () noexcept; // each bin into its shifted place in the new spectrum
     void synthesiseFrame () noexcept;
+
+    // The resynthesised frame is added to the output a few samples a call, every sample before the
+    // call that reads it and the whole frame well before the next hop needs the buffer again.
+    static constexpr int overlapFirst = 16, overlapStep = 8;
+    int overlapNext = frameSize; // the frame's next sample still to add
+    int overlapBase = 0; // accumulator index of the frame's sample 0
+    void addOverlap (int count) noexcept;
 };
 } // namespace kelvo
