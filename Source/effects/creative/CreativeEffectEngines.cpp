@@ -814,7 +814,7 @@ void SpectralAnimatorEngine::reset () noexcept
     modulator.prepare (sampleRate);
     controlValid = false;
     sinceControl = nextControl = 0;
-    heldMix = -1.0f;
+    heldMix.forget ();
 }
 
 void SpectralAnimatorEngine::tuneBands (double mod, double spread, double press, double rate,
@@ -906,16 +906,7 @@ void SpectralAnimatorEngine::process (float& left, float& right, const EffectSlo
     const float leak = (float)((1.0 - focus) * 0.12);
     const float wetLeft = sumL * wetLevel + leak * left;
     const float wetRight = sumR * wetLevel + leak * right;
-    // equalPowerMix, with its gains held while the mix gain stays.
-    if (mixGain != heldMix)
-    {
-        const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
-        heldMixCos = std::cos (a);
-        heldMixSin = std::sin (a);
-        heldMix = mixGain;
-    }
-    left = heldMixSin * wetLeft + heldMixCos * left;
-    right = heldMixSin * wetRight + heldMixCos * right;
+    heldMix.apply (wetLeft, wetRight, mixGain, left, right);
 }
 
 //==============================================================================
@@ -932,7 +923,7 @@ void GranularMotionEngine::reset () noexcept
     writeIndex = 0;
     grainPhases = startPhases;
     modulator.prepare (sampleRate);
-    heldMix = -1.0f;
+    heldMix.forget ();
 }
 
 void GranularMotionEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain, double rate,
@@ -1079,16 +1070,7 @@ void GranularMotionEngine::processSegment (float* left, float* right, const floa
             if (++writeIndex >= lineLeft.size)
                 writeIndex = 0;
         }
-        // equalPowerMix, with its gains held while the mix gain stays.
-        if (mixGains[j] != heldMix)
-        {
-            const float angle = std::clamp (mixGains[j], 0.0f, 1.0f) * 1.5707964f;
-            heldMixCos = std::cos (angle);
-            heldMixSin = std::sin (angle);
-            heldMix = mixGains[j];
-        }
-        left[j] = heldMixSin * sumLeft + heldMixCos * left[j];
-        right[j] = heldMixSin * sumRight + heldMixCos * right[j];
+        heldMix.apply (sumLeft, sumRight, mixGains[j], left[j], right[j]);
     }
 }
 
@@ -1118,7 +1100,7 @@ void FrequencyShiftMotionEngine::reset () noexcept
     writeIndex = 0;
     dampLeft = dampRight = 0.0f;
     modulator.prepare (sampleRate);
-    heldMix = -1.0f;
+    heldMix.forget ();
 }
 
 void FrequencyShiftMotionEngine::process (float& left, float& right, const EffectSlotSettings& s, float mixGain,
@@ -1217,16 +1199,7 @@ void FrequencyShiftMotionEngine::processSegment (float* left, float* right, cons
             if (++writeIndex >= lineLeft.size)
                 writeIndex = 0;
         }
-        // equalPowerMix, with its gains held while the mix gain stays.
-        if (mixGains[j] != heldMix)
-        {
-            const float a = std::clamp (mixGains[j], 0.0f, 1.0f) * 1.5707964f;
-            heldMixCos = std::cos (a);
-            heldMixSin = std::sin (a);
-            heldMix = mixGains[j];
-        }
-        left[j] = heldMixSin * dampLeft + heldMixCos * left[j];
-        right[j] = heldMixSin * dampRight + heldMixCos * right[j];
+        heldMix.apply (dampLeft, dampRight, mixGains[j], left[j], right[j]);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/primitives/EqualPowerMix.h"
+
 #include "effects/core/EffectProcessContext.h"
 #include "effects/primitives/FractionalDelayLine.h"
 #include "effects/primitives/MotionModulator.h"
@@ -170,7 +172,7 @@ struct SpectralAnimatorEngine
     bool controlValid = false;
     std::array<float, 6> controlInputs{}; // knobs A, B, G, H, the pressure and the rate
     // The mix gain whose crossfade gains are held.
-    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
+    HeldEqualPowerMix heldMix;
 
     void tuneBands (double mod, double spread, double press, double rate, std::array<double, 16>& tuning) const noexcept;
 
@@ -191,7 +193,7 @@ struct GranularMotionEngine
     std::array<double, 6> grainPhases = startPhases;
     MotionModulator modulator;
     // The mix gain whose crossfade gains are held.
-    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
+    HeldEqualPowerMix heldMix;
 
     void reset () noexcept;
     void process (float& left, float& right, const EffectSlotSettings& settings, float mixGain, double rate,
@@ -219,7 +221,7 @@ struct FrequencyShiftMotionEngine
     float dampLeft = 0.0f, dampRight = 0.0f;
     MotionModulator modulator;
     // The mix gain whose crossfade gains are held.
-    float heldMix = -1.0f, heldMixCos = 1.0f, heldMixSin = 0.0f;
+    HeldEqualPowerMix heldMix;
 
     FrequencyShiftMotionEngine ();
 

@@ -32,7 +32,6 @@ const std::array<std::array<int, 4>, harmonyChordCount> harmonyChordTones{{
 namespace
 {
 using phaseMath::pi;
-using phaseMath::twoPi;
 
 float percent (const EffectSlotSettings& s, char letter) noexcept
 {
@@ -291,21 +290,8 @@ void HarmonyVoices::renderRun (float* left, float* right, const float* mixGains,
             {
                 double& phase = phases[v];
                 phase = shifterMath::wrapPhase (phase + increment[i]);
-                double sine = 0.0, cosine = 0.0;
-                spectralMath::sinCos (twoPi * phase, sine, cosine);
-                const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine),
-                                          (float)(0.5 + 0.5 * cosine), (float)(0.5 - 0.5 * sine)};
                 float sumL = 0.0f, sumR = 0.0f;
-                for (int k = 0; k < 4; ++k)
-                {
-                    const double x = phase + 0.25 * k;
-                    const double f = x >= 1.0 ? x - 1.0 : x;
-                    const double p = f < 1.0 ? f : 0.0;
-                    float l = 0.0f, r = 0.0f;
-                    stereoCubicRead (ringL, ringR, size, position, p * w, l, r);
-                    sumL += weights[k] * l;
-                    sumR += weights[k] * r;
-                }
+                fourTapGrainSums (ringL, ringR, size, position, phase, w, sumL, sumR);
                 a = 0.5f * sumL;
                 b = 0.5f * sumR;
             }
@@ -355,25 +341,8 @@ void HarmonyVoices::shiftVoiceWithStep (float semitones, double step, double& ph
     }
     const double w = std::min ((double)windowMs * 0.001 * sampleRate, (double)ringLeft.size () - 4.0);
     phase = phaseMath::fraction (phase + step / w);
-    // The four taps sit a quarter cycle apart, so their Hann weights come
-    // from one sine and cosine: 0.5 - 0.5 cos, 0.5 + 0.5 sin, 0.5 + 0.5 cos, 0.5 - 0.5 sin.
-    double sine = 0.0, cosine = 0.0;
-    spectralMath::sinCos (twoPi * phase, sine, cosine);
-    const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine), (float)(0.5 + 0.5 * cosine),
-                              (float)(0.5 - 0.5 * sine)};
     float sumL = 0.0f, sumR = 0.0f;
-    const int size = (int)ringLeft.size ();
-    for (int k = 0; k < 4; ++k)
-    {
-        // phase is in 0 .. 1, so this is phaseMath::fraction without the floor.
-        const double x = phase + 0.25 * k;
-        const double f = x >= 1.0 ? x - 1.0 : x;
-        const double p = f < 1.0 ? f : 0.0;
-        float l = 0.0f, r = 0.0f;
-        stereoCubicRead (ringLeft.data (), ringRight.data (), size, writePosition, p * w, l, r);
-        sumL += weights[k] * l;
-        sumR += weights[k] * r;
-    }
+    fourTapGrainSums (ringLeft.data (), ringRight.data (), (int)ringLeft.size (), writePosition, phase, w, sumL, sumR);
     // Four Hann windows a quarter apart add up to 2.
     outLeft = 0.5f * sumL;
     outRight = 0.5f * sumR;

@@ -144,21 +144,8 @@ void PitchShiftEngine::granularRun (float* left, float* right, const float* mixG
                 continue;
             double& phase = *phases[i];
             phase = shifterMath::wrapPhase (phase + increment[i]);
-            double sine = 0.0, cosine = 0.0;
-            spectralMath::sinCos (twoPi * phase, sine, cosine);
-            const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine),
-                                      (float)(0.5 + 0.5 * cosine), (float)(0.5 - 0.5 * sine)};
             float voiceL = 0.0f, voiceR = 0.0f;
-            for (int t = 0; t < 4; ++t)
-            {
-                const double x = phase + 0.25 * t;
-                const double f = x >= 1.0 ? x - 1.0 : x;
-                const double q = f < 1.0 ? f : 0.0;
-                float l = 0.0f, r = 0.0f;
-                stereoCubicRead (ringL, ringR, size, position, q * w, l, r);
-                voiceL += weights[t] * l;
-                voiceR += weights[t] * r;
-            }
+            fourTapGrainSums (ringL, ringR, size, position, phase, w, voiceL, voiceR);
             sumL += 0.5f * voiceL;
             sumR += 0.5f * voiceR;
         }

@@ -381,16 +381,7 @@ void PitchShiftVocoder::synthesiseFrame () noexcept
 void PitchShiftVocoder::addOverlap (int count) noexcept
 {
     // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
-    const float* frame = timeBuffer.data ();
-    const float* w = window.data ();
-    float* acc = outputAccumulator.data ();
-    const int end = std::min (overlapNext + count, frameSize);
-    const int beforeWrap = std::min (end, frameSize - overlapBase); // samples below this go before the wrap
-    int n = overlapNext;
-    for (; n < beforeWrap; ++n)
-        acc[overlapBase + n] += frame[n] * w[n] * 0.6666667f;
-    for (; n < end; ++n)
-        acc[overlapBase + n - frameSize] += frame[n] * w[n] * 0.6666667f;
-    overlapNext = end;
+    overlapNext = spectralMath::addWindowedOverlap (timeBuffer.data (), window.data (), outputAccumulator.data (), frameSize,
+                                                    overlapBase, overlapNext, count, 0.6666667f);
 }
 } // namespace kelvo

@@ -364,5 +364,21 @@ inline __m128d expPair (__m128d y) noexcept
     return _mm_mul_pd (er, scale);
 }
 #endif
+// One step of a spread overlap-add: frame samples next .. next + count - 1
+// (up to the frame's end), each times its window weight and the gain, added
+// into a ring of frameSize samples at base + n, wrapping at the ring's end.
+// Returns the first frame sample still to add.
+inline int addWindowedOverlap (const float* frame, const float* window, float* ring, int frameSize, int base, int next,
+                               int count, float gain) noexcept
+{
+    const int end = next + count < frameSize ? next + count : frameSize;
+    const int beforeWrap = end < frameSize - base ? end : frameSize - base; // samples below this go before the wrap
+    int n = next;
+    for (; n < beforeWrap; ++n)
+        ring[base + n] += frame[n] * window[n] * gain;
+    for (; n < end; ++n)
+        ring[base + n - frameSize] += frame[n] * window[n] * gain;
+    return end;
+}
 } // namespace spectralMath
 } // namespace kelvo

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/FractionalDelayLine.h"
+#include "effects/primitives/PhaseMath.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,5 +142,32 @@ inline void stereoCubicRead (const float* left, const float* right, int size, in
     outLeft = catmullRomRead (left, size, reference, delayLeft);
     outRight = catmullRomRead (right, size, reference, delayRight);
 #endif
+}
+// One voice of a four-tap grain shifter: taps a quarter cycle apart across a
+// window of w samples behind the reference, at phase (0 .. 1) of the cycle,
+// each read with stereoCubicRead and weighted by its Hann window. The four
+// weights come from one sine and cosine: 0.5 - 0.5 cos, 0.5 + 0.5 sin,
+// 0.5 + 0.5 cos, 0.5 - 0.5 sin; they add up to 2, which the caller halves.
+inline void fourTapGrainSums (const float* left, const float* right, int size, int reference, double phase, double w,
+                              float& sumLeft, float& sumRight) noexcept
+{
+    double sine = 0.0, cosine = 0.0;
+    spectralMath::sinCos (phaseMath::twoPi * phase, sine, cosine);
+    const float weights[4] = {(float)(0.5 - 0.5 * cosine), (float)(0.5 + 0.5 * sine), (float)(0.5 + 0.5 * cosine),
+                              (float)(0.5 - 0.5 * sine)};
+    float sumL = 0.0f, sumR = 0.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        // phase is in 0 .. 1, so this is phaseMath::fraction without the floor.
+        const double x = phase + 0.25 * k;
+        const double f = x >= 1.0 ? x - 1.0 : x;
+        const double p = f < 1.0 ? f : 0.0;
+        float l = 0.0f, r = 0.0f;
+        stereoCubicRead (left, right, size, reference, p * w, l, r);
+        sumL += weights[k] * l;
+        sumR += weights[k] * r;
+    }
+    sumLeft = sumL;
+    sumRight = sumR;
 }
 } // namespace kelvo

@@ -16,4 +16,26 @@ inline void equalPowerMix (float dryLeft, float dryRight, float wetLeft, float w
     outLeft = s * wetLeft + c * dryLeft;
     outRight = s * wetRight + c * dryRight;
 }
+// equalPowerMix over a run of samples, with its two gains held while the mix
+// gain stays the same (the cosine and sine only when it moves).
+struct HeldEqualPowerMix
+{
+    float mix = -1.0f, dryGain = 1.0f, wetGain = 0.0f;
+
+    void forget () noexcept { mix = -1.0f; }
+
+    // left and right hold the dry signal and receive the blend.
+    void apply (float wetLeft, float wetRight, float mixGain, float& left, float& right) noexcept
+    {
+        if (mixGain != mix)
+        {
+            const float a = std::clamp (mixGain, 0.0f, 1.0f) * 1.5707964f;
+            dryGain = std::cos (a);
+            wetGain = std::sin (a);
+            mix = mixGain;
+        }
+        left = wetGain * wetLeft + dryGain * left;
+        right = wetGain * wetRight + dryGain * right;
+    }
+};
 } // namespace kelvo
