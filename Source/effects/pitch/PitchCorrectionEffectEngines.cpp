@@ -84,21 +84,22 @@ int nearestScaleNote (double note, int key, int scaleIndex) noexcept
         for (int degree : harmonyScaleDegrees[(size_t)std::clamp (scaleIndex - 1, 0, harmonyScaleCount - 1)])
             allowed |= 1u << mod12 (degree);
     }
-    long best = r;
-    double bestDistance = -1.0;
-    int pitchClass = mod12 (mod12 (r - 12) - k + 12); // of the candidate, stepped along with it
-    for (long candidate = r - 12; candidate <= r + 12; ++candidate)
-    {
-        const bool inScale = ((allowed >> pitchClass) & 1u) != 0;
-        if (++pitchClass == 12)
-            pitchClass = 0;
-        if (!inScale)
-            continue;
-        const double distance = std::abs ((double)candidate - note);
-        if (bestDistance < 0.0 || distance < bestDistance)
-            best = candidate, bestDistance = distance;
-    }
-    return (int)best;
+    const auto inScale = [&] (long candidate) { return ((allowed >> mod12 (candidate - k)) & 1u) != 0; };
+    // Of the allowed candidates r - 12 .. r + 12 only the nearest at or below the note and the nearest
+    // above it can be nearest: the distance falls toward the note and rises past it (exactly, for
+    // whole numbers this close to the note). Of two equally near, the lower one.
+    const long below = (double)r <= note ? r : r - 1;
+    long lower = below, upper = below + 1;
+    while (lower >= r - 12 && !inScale (lower))
+        --lower;
+    while (upper <= r + 12 && !inScale (upper))
+        ++upper;
+    const bool hasLower = lower >= r - 12, hasUpper = upper <= r + 12;
+    if (hasLower && hasUpper)
+        return (int)(std::abs ((double)lower - note) <= std::abs ((double)upper - note) ? lower : upper);
+    if (hasLower)
+        return (int)lower;
+    return (int)(hasUpper ? upper : r);
 }
 
 double scaleCorrectionSemitones (double hz, int key, int scaleIndex, float strength, float toleranceCents) noexcept

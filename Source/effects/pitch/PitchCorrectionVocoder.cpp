@@ -5,7 +5,9 @@
 #include "effects/primitives/PhaseMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +20,8 @@ namespace
 using phaseMath::pi;
 using phaseMath::twoPi;
 constexpr double halfPi = 0.5 * pi; // expected phase advance of bin 1 over one hop
+// Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
+constexpr float overlapGain = 2.0f / 3.0f;
 } // namespace
 
 PitchCorrectionVocoder::PitchCorrectionVocoder ()
@@ -34,6 +38,7 @@ void PitchCorrectionVocoder::reset () noexcept
     std::fill (inputRing.begin (), inputRing.end (), 0.0f);
     std::fill (outputAccumulator.begin (), outputAccumulator.end (), 0.0f);
     std::fill (previousPhase.begin (), previousPhase.end (), 0.0);
+    std::fill (framePhase.begin (), framePhase.end (), 0.0);
     std::fill (synthesisPhase.begin (), synthesisPhase.end (), 0.0);
     std::fill (smoothedRatio.begin (), smoothedRatio.end (), 1.0);
     std::fill (magnitudeSum.begin (), magnitudeSum.end (), 0.0);
@@ -42,7 +47,7 @@ void PitchCorrectionVocoder::reset () noexcept
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
     peaksFound = 0;
-    synthesisPending = false;
+    framePrepared = synthesisPending = inversePending = false;
     overlapNext = frameSize;
 }
 
@@ -57,6 +62,8 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
     readPosition = writePosition;
     if (synthesisPending)
         synthesiseFrame ();
+    else if (inversePending)
+        inverseFrame ();
     else if (overlapNext < frameSize)
         addOverlap (overlapStep);
     ++hopCounter;
@@ -66,26 +73,30 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
     if (sampleCounter >= frameSize && hopCounter >= hopSize)
     {
         hopCounter = 0;
-        analyseFrame (key, scaleIndex, std::clamp (strength, 0.0f, 1.0f), std::clamp (threshold, 0.0f, 1.0f),
+        analyseFrame (input, key, scaleIndex, std::clamp (strength, 0.0f, 1.0f), std::clamp (threshold, 0.0f, 1.0f),
                       std::clamp (regionWidth, 2, 48), std::clamp (glide, 0.0f, 1.0f),
                       std::clamp (transientSensitivity, 0.0f, 1.0f));
     }
+    else if (frameDueNext ())
+        // The coming frame is this ring from the next slot on, oldest first; its last sample, which the
+        // next call brings in, has window weight 0.
+        prepareFrame (writePosition + 1 == frameSize ? 0 : writePosition + 1, 0.0f);
     return out;
 }
 
-void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth,
-                                           float glide, float transientSensitivity) noexcept
+void PitchCorrectionVocoder::prepareFrame (int oldest, float newest) noexcept
 {
-
+    framePrepared = true;
     {
-        const int firstPart = frameSize - writePosition;
         const float* ring = inputRing.data ();
         const float* w = window.data ();
         float* frame = timeBuffer.data ();
+        const int firstPart = std::min (frameSize - oldest, frameSize - 1);
         for (int n = 0; n < firstPart; ++n)
-            frame[n] = ring[writePosition + n] * w[n];
-        for (int n = firstPart; n < frameSize; ++n)
-            frame[n] = ring[n - firstPart] * w[n];
+            frame[n] = ring[oldest + n] * w[n];
+        for (int n = firstPart; n < frameSize - 1; ++n)
+            frame[n] = ring[n - (frameSize - oldest)] * w[n];
+        frame[frameSize - 1] = newest * w[frameSize - 1];
     }
     fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
     {
@@ -103,7 +114,6 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         for (; k < binCount; ++k)
             mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
     }
-
     float sum = 0.0f, maximum = 0.0f;
     for (int k = 0; k < binCount; ++k)
     {
@@ -111,42 +121,78 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         sum += m;
         maximum = std::max (maximum, m);
     }
-    {
-        const float* re = spectrumRe.data ();
-        const float* im = spectrumIm.data ();
-        double* previous = previousPhase.data ();
-        double* trueOut = trueBin.data ();
-        const double* advance = expectedAdvance.data ();
-        int k = 0;
+    magnitudeTotal = sum;
+    magnitudeMaximum = maximum;
+    analysePhases (0, phasesBeforeTheHop);
+}
+
+void PitchCorrectionVocoder::analysePhases (int from, int to) noexcept
+{
+    const float* re = spectrumRe.data ();
+    const float* im = spectrumIm.data ();
+    const double* previous = previousPhase.data ();
+    double* current = framePhase.data ();
+    double* trueOut = trueBin.data ();
+    const double* advance = expectedAdvance.data ();
+    int k = from;
 #if defined(__SSE2__)
-        const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
-        const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
-        const __m128d quarterTurn = _mm_set1_pd (halfPi);
-        for (; k + 1 < binCount; k += 2)
-        {
-            const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
-            const __m128d x0 = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
-            const __m128d phase = spectralMath::atan2Pair (y, x0);
-            __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (previous + k)), _mm_loadu_pd (advance + k));
-            // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
-            const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
-            x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
-            const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
-            x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
-                                              spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
-            _mm_storeu_pd (previous + k, phase);
-            const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
-            _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
-        }
-#endif
-        for (; k < binCount; ++k)
-        {
-            const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
-            const double deviation = phaseMath::wrapToPi (phase - previous[k] - advance[k]);
-            previous[k] = phase;
-            trueOut[k] = (double)k + deviation / halfPi;
-        }
+    const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
+    const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+    const __m128d quarterTurn = _mm_set1_pd (halfPi);
+    for (; k + 1 < to; k += 2)
+    {
+        const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
+        const __m128d x0 = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
+        const __m128d phase = spectralMath::atan2Pair (y, x0);
+        __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (previous + k)), _mm_loadu_pd (advance + k));
+        // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
+        const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
+        x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
+        const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
+        x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
+                                          spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
+        _mm_storeu_pd (current + k, phase);
+        const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
+        _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
     }
+#endif
+    for (; k < to; ++k)
+    {
+        const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
+        const double deviation = phaseMath::wrapToPi (phase - previous[k] - advance[k]);
+        current[k] = phase;
+        trueOut[k] = (double)k + deviation / halfPi;
+    }
+}
+
+namespace
+{
+// 440 * 2^((note - 69) / 12) for the notes a peak can be moved to.
+const std::array<double, 256> allowedNoteHz = [] {
+    std::array<double, 256> hz{};
+    for (int note = 0; note < (int)hz.size (); ++note)
+        hz[(size_t)note] = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+    return hz;
+}();
+
+double noteHz (int note) noexcept
+{
+    return note >= 0 && note < (int)allowedNoteHz.size () ? allowedNoteHz[(size_t)note]
+                                                          : 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+} // namespace
+
+void PitchCorrectionVocoder::analyseFrame (float input, int key, int scaleIndex, float strength, float threshold,
+                                           int regionWidth, float glide, float transientSensitivity) noexcept
+{
+    // A value the window cannot zero (not a number, or infinite) makes the whole frame what it would
+    // have been: the transform runs again with it.
+    if (!framePrepared || !std::isfinite (input))
+        prepareFrame (writePosition, input);
+    framePrepared = false;
+    analysePhases (phasesBeforeTheHop, binCount);
+    std::swap (previousPhase, framePhase);
+    const float sum = magnitudeTotal, maximum = magnitudeMaximum;
 
     // Up to twelve peaks; a full list keeps the strongest (a tie does not displace).
     peaksFound = 0;
@@ -178,7 +224,7 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
         const double hz = std::max (trueBin[(size_t)peak.bin] * sampleRate / frameSize, 20.0);
         const double note = 12.0 * std::log2 (hz / 440.0) + 69.0;
         const int allowed = nearestScaleNote (note, key, scaleIndex);
-        peak.ratio = std::pow (440.0 * std::pow (2.0, (allowed - 69) / 12.0) / hz, (double)strength);
+        peak.ratio = std::pow (noteHz (allowed) / hz, (double)strength);
     }
 
     const float h = transientSensitivity;
@@ -188,58 +234,64 @@ void PitchCorrectionVocoder::analyseFrame (int key, int scaleIndex, float streng
     pendingRegion = regionWidth;
     pendingGlide = glide;
     synthesisPending = true;
+    fillTargets ();
     mapBins (0, binsMappedOnTheHop);
+}
+
+void PitchCorrectionVocoder::fillTargets () noexcept
+{
+    constexpr int last = binCount - 1;
+    double* target = binTarget.data ();
+    std::fill (target, target + binCount, 1.0);
+    if (!pendingPulled)
+        return;
+    // The peaks in order of their bins (all different), so that the nearest peak of each bin is one of
+    // the two around it.
+    for (int i = 0; i < peaksFound; ++i)
+    {
+        int j = i;
+        for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
+            byBin[(size_t)j] = byBin[(size_t)(j - 1)];
+        byBin[(size_t)j] = i;
+    }
+    const int region = pendingRegion;
+    const auto fill = [target] (int from, int through, double value) {
+        for (int k = from; k <= through; ++k)
+            target[k] = value;
+    };
+    const auto& first = peakList[(size_t)byBin[0]];
+    fill (std::max (first.bin - region, 0), first.bin, first.ratio);
+    for (int m = 0; m + 1 < peaksFound; ++m)
+    {
+        // Bins lower .. upper - 1 lie between the two peaks; the upper peak's own bin is its own.
+        const int lowerIndex = byBin[(size_t)m], upperIndex = byBin[(size_t)(m + 1)];
+        const auto& lower = peakList[(size_t)lowerIndex];
+        const auto& upper = peakList[(size_t)upperIndex];
+        const int twiceMiddle = lower.bin + upper.bin;
+        // The last bin nearer the lower peak, a bin halfway going to the one listed first.
+        const int lastNearerLower =
+            (twiceMiddle & 1) != 0 ? (twiceMiddle - 1) / 2 : twiceMiddle / 2 - (lowerIndex < upperIndex ? 0 : 1);
+        // A bin beyond the region of its nearer peak takes the other one if that is within reach.
+        fill (lower.bin + 1, std::min (lower.bin + region, std::max (upper.bin - region - 1, lastNearerLower)),
+              lower.ratio);
+        fill (std::max (upper.bin - region, lastNearerLower + 1), upper.bin, upper.ratio);
+    }
+    const auto& top = peakList[(size_t)byBin[(size_t)(peaksFound - 1)]];
+    fill (top.bin + 1, std::min (top.bin + region, last), top.ratio);
 }
 
 void PitchCorrectionVocoder::mapBins (int from, int to) noexcept
 {
     constexpr int last = binCount - 1;
-    const bool pulled = pendingPulled;
-    const int regionWidth = pendingRegion;
-
-    // The peaks in order of their bins, so that the nearest peak of each bin
-    // is one of the two around it.
-    if (from == 0)
-        for (int i = 0; i < peaksFound; ++i)
-        {
-            int j = i;
-            for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
-                byBin[(size_t)j] = byBin[(size_t)(j - 1)];
-            byBin[(size_t)j] = i;
-        }
-    int above = 0; // first of byBin whose bin is at or above k
-
     // magnitudeSum and frequencySum are all zero before the first bin: the
     // synthesis clears each bin once it has used it.
     const double a = 0.08 + 0.85 * (double)pendingGlide;
+    const double* target = binTarget.data ();
+    double* ratios = smoothedRatio.data ();
     for (int k = from; k < to; ++k)
     {
-        double target = 1.0;
-        if (pulled)
-        {
-            while (above < peaksFound && peakList[(size_t)byBin[(size_t)above]].bin < k)
-                ++above;
-            // The nearest within the region; of two equally near, the one listed first.
-            int nearest = -1, nearestDistance = regionWidth + 1;
-            if (above < peaksFound)
-            {
-                const int i = byBin[(size_t)above];
-                const int distance = peakList[(size_t)i].bin - k;
-                if (distance < nearestDistance)
-                    nearest = i, nearestDistance = distance;
-            }
-            if (above > 0)
-            {
-                const int i = byBin[(size_t)(above - 1)];
-                const int distance = k - peakList[(size_t)i].bin;
-                if (distance < nearestDistance || (distance == nearestDistance && nearest >= 0 && i < nearest))
-                    nearest = i, nearestDistance = distance;
-            }
-            if (nearest >= 0)
-                target = peakList[(size_t)nearest].ratio;
-        }
-        auto& ratio = smoothedRatio[(size_t)k];
-        ratio = a * ratio + (1.0 - a) * target;
+        const double ratio = a * ratios[k] + (1.0 - a) * target[k];
+        ratios[k] = ratio;
         const long j = spectralMath::roundedIndex ((double)k * ratio, last);
         if (j < 0)
             continue;
@@ -318,20 +370,27 @@ void PitchCorrectionVocoder::synthesiseFrame () noexcept
         re[j] = (float)(m * cosine);
         im[j] = (float)(m * sine);
     }
+    // The frame's first sample (window weight 0) belonged to the output this call has already read;
+    // the second, read on the next call, comes straight from the spectrum, the rest from the inverse
+    // transform on the next call.
+    overlapBase = readPosition == 0 ? frameSize - 1 : readPosition - 1;
+    const float second = fft.inverseAt (spectrumRe.data (), spectrumIm.data (), 1);
+    outputAccumulator[(size_t)readPosition] += second * window[1] * overlapGain;
+    inversePending = true;
+}
+
+void PitchCorrectionVocoder::inverseFrame () noexcept
+{
+    inversePending = false;
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
     fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());
-
-    // The frame's first sample (window weight 0) belonged to the output this call has already read;
-    // the rest starts at the read position.
-    overlapBase = readPosition == 0 ? frameSize - 1 : readPosition - 1;
-    overlapNext = 1;
+    overlapNext = 2;
     addOverlap (overlapFirst);
 }
 
 void PitchCorrectionVocoder::addOverlap (int count) noexcept
 {
-    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
     overlapNext = spectralMath::addWindowedOverlap (timeBuffer.data (), window.data (), outputAccumulator.data (), frameSize,
-                                                    overlapBase, overlapNext, count, 2.0f / 3.0f);
+                                                    overlapBase, overlapNext, count, overlapGain);
 }
 } // namespace kelvo

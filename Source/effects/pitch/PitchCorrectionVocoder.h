@@ -12,12 +12,21 @@ namespace kelvo
 // its nearest allowed note and resynthesises. The output lags the input by
 // 1024 samples and is silent until the first frame.
 //
-// The call that completes a hop analyses the frame, finds its peaks and maps
-// the lower bins; the next call, after it has read its output, maps the rest,
-// finishes the new phases, resynthesises and starts the overlap-add, which the
-// following calls finish a few samples at a time, always ahead of the reads.
-// The frame's first output sample has window weight 0, so the output is the
-// same as if the whole frame had run at once.
+// A frame's work is spread over four calls so that no single call carries it:
+// - the call before the hop windows and transforms the frame and works out
+//   its magnitudes and the phases of the lower bins. The window's last weight
+//   is exactly 0, so the sample that the hop call brings in adds nothing;
+// - the call that completes the hop reads the controls, finishes the phases,
+//   finds the peaks and their ratios and maps the lower bins;
+// - the next call, after it has read its output, maps the rest and builds the
+//   new spectrum. Frame sample 0 (window weight 0) belonged to the output this
+//   call has already read, and sample 1, read on the next call, is summed
+//   directly from the spectrum;
+// - the call after that runs the inverse transform and starts the
+//   overlap-add, which the following calls finish a few samples at a time,
+//   always ahead of the reads.
+// The output is that of the whole frame run at once, but for rounding in
+// sample 1, whose squared window weight is about 1e-10.
 //
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
@@ -50,7 +59,9 @@ struct PitchCorrectionVocoder
     int hopCounter = 0;
     int sampleCounter = 0; // counts up to frameSize, then stays
     float runningEnergy = 0.0f;
-    bool synthesisPending = false; // the last frame's resynthesis runs in the next call
+    bool framePrepared = false; // the call before the hop has transformed the coming frame
+    bool synthesisPending = false; // the last frame's new spectrum is built in the next call
+    bool inversePending = false; // and its inverse transform in the call after
 
     PitchCorrectionVocoder ();
 
@@ -85,18 +96,31 @@ private:
     int peaksFound = 0;
     std::array<int, maxPeaks> byBin{}; // indices into peakList, ordered by bin
 
-    void analyseFrame (int key, int scaleIndex, float strength, float threshold, int regionWidth, float glide,
-                       float transientSensitivity) noexcept;
-    // The controls the second half of a frame reads.
+    // The frame's window, transform, magnitudes and the phases of bins 0 .. phasesBeforeTheHop - 1;
+    // oldest is the ring index of the frame's first sample and newest the value of its last one.
+    void prepareFrame (int oldest, float newest) noexcept;
+    // The new phases and true bin positions of bins from .. to - 1, against the previous frame's.
+    void analysePhases (int from, int to) noexcept;
+    static constexpr int phasesBeforeTheHop = 160;
+    std::vector<double> framePhase = std::vector<double> (binCount); // becomes previousPhase on the hop
+    float magnitudeTotal = 0.0f, magnitudeMaximum = 0.0f;
+
+    void analyseFrame (float input, int key, int scaleIndex, float strength, float threshold, int regionWidth,
+                       float glide, float transientSensitivity) noexcept;
+    // The controls the later calls of a frame read.
     bool pendingPulled = false;
     int pendingRegion = 2;
     float pendingGlide = 0.0f;
 
+    // Each bin's target ratio: that of its nearest listed peak within the region, or 1.
+    std::vector<double> binTarget = std::vector<double> (binCount);
+    void fillTargets () noexcept;
     // Each bin's ratio and its place in the new spectrum, for the bins from .. to - 1 in order; the
     // first part runs on the call that completes a hop, the rest on the next.
     void mapBins (int from, int to) noexcept;
-    static constexpr int binsMappedOnTheHop = 24;
+    static constexpr int binsMappedOnTheHop = 64;
     void synthesiseFrame () noexcept;
+    void inverseFrame () noexcept;
 
     // The resynthesised frame is added to the output a few samples a call, every sample before the
     // call that reads it and the whole frame well before the next hop needs the buffer again.

@@ -211,4 +211,35 @@ void RealSpectrum::inverse (const float* re, const float* im, float* output) noe
         output[2 * n + 1] = kr[n] * scale;
     }
 }
+
+float RealSpectrum::inverseAt (const float* re, const float* im, int n) const noexcept
+{
+    // x[n] = (X[0] + (-1)^n X[N/2] + 2 sum_{k=1}^{N/2-1} Re (X[k] e^(2 pi i k n / N))) / N, with
+    // Re (X e^(i a)) = re cos a - im sin a and the table's e^(-2 pi i m / N) for m = k n mod N.
+    n &= frameSize - 1;
+    float sum = 0.0f;
+    int k = 1;
+#if defined(__SSE2__)
+    if (n == 1) // consecutive table entries
+    {
+        __m128 lanes = _mm_setzero_ps ();
+        for (; k + 3 < half; k += 4)
+            lanes = _mm_add_ps (lanes, _mm_add_ps (_mm_mul_ps (_mm_loadu_ps (re + k), _mm_loadu_ps (splitCos.data () + k)),
+                                                   _mm_mul_ps (_mm_loadu_ps (im + k), _mm_loadu_ps (splitSin.data () + k))));
+        alignas (16) float parts[4];
+        _mm_store_ps (parts, lanes);
+        sum = (parts[0] + parts[1]) + (parts[2] + parts[3]);
+    }
+#endif
+    for (; k < half; ++k)
+    {
+        const int m = (int)(((long long)k * n) & (frameSize - 1));
+        // cos and -sin of 2 pi m / N from the half table, mirrored above N/2.
+        const float c = m <= half ? splitCos[(size_t)m] : splitCos[(size_t)(frameSize - m)];
+        const float minusSine = m <= half ? splitSin[(size_t)m] : -splitSin[(size_t)(frameSize - m)];
+        sum += re[k] * c + im[k] * minusSine;
+    }
+    const float ends = re[0] + ((n & 1) != 0 ? -re[half] : re[half]);
+    return (ends + 2.0f * sum) * (1.0f / (float)frameSize);
+}
 } // namespace kelvo

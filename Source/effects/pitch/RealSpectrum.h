@@ -26,6 +26,10 @@ public:
     void forward (const float* input, float* re, float* im) noexcept;
     // re, im: bins() values each; output: size() samples. re and im are read only.
     void inverse (const float* re, const float* im, float* output) noexcept;
+    // Sample n (0 .. size() - 1) of what inverse would return, summed directly from the bins: for the
+    // one sample of a frame that is needed before its whole inverse has run. It agrees with inverse
+    // to single-precision rounding.
+    float inverseAt (const float* re, const float* im, int n) const noexcept;
 
 private:
     int frameSize;

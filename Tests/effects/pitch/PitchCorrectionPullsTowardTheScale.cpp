@@ -4,6 +4,7 @@
 #include "PitchTestSupport.h"
 
 #include "effects/pitch/PitchCorrectionEffectEngines.h"
+#include "effects/pitch/PitchHarmonyEffectEngines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,46 @@ TEST_P (NearestScaleNote, FindsTheNearestAllowedNoteLowerOnTies)
 {
     const auto& p = GetParam ();
     EXPECT_EQ (nearestScaleNote (p.note, p.key, p.scale), p.expected);
+}
+
+// Against the search as the rule states it: every candidate from r - 12 to
+// r + 12 (r the note rounded), upward, a strictly nearer allowed one replacing
+// the best. Notes on a fine grid, exact halves and quarters included, in every
+// key and scale, and far outside the keyboard.
+TEST (NearestScaleNoteSearch, AgreesWithTheFullCandidateSearch)
+{
+    const auto fullSearch = [] (double note, int key, int scale) {
+        const long r = std::lround (note);
+        const int k = ((key % 12) + 12) % 12;
+        unsigned allowed = 0xfffu;
+        if (scale >= 1 && scale <= harmonyScaleCount)
+        {
+            allowed = 0;
+            for (int degree : harmonyScaleDegrees[(size_t)(scale - 1)])
+                allowed |= 1u << (((degree % 12) + 12) % 12);
+        }
+        long best = r;
+        double bestDistance = -1.0;
+        for (long c = r - 12; c <= r + 12; ++c)
+        {
+            const int pitchClass = (int)((((c % 12) - k) % 12 + 24) % 12);
+            if (((allowed >> pitchClass) & 1u) == 0)
+                continue;
+            const double distance = std::abs ((double)c - note);
+            if (bestDistance < 0.0 || distance < bestDistance)
+                best = c, bestDistance = distance;
+        }
+        return (int)best;
+    };
+    for (int scale = 0; scale <= harmonyScaleCount + 1; ++scale)
+        for (int key : {0, 1, 5, 6, 11, 14, -3})
+            for (double base : {-40.0, 0.0, 60.0, 12000.0})
+                for (int step = 0; step <= 24 * 8; ++step)
+                {
+                    const double note = base + step * 0.125 + (step % 3 == 0 ? 1.0e-9 : 0.0);
+                    ASSERT_EQ (nearestScaleNote (note, key, scale), fullSearch (note, key, scale))
+                        << note << " key " << key << " scale " << scale;
+                }
 }
 
 INSTANTIATE_TEST_SUITE_P (Effects, NearestScaleNote,

@@ -96,6 +96,28 @@ TEST (RealSpectrum, InverseMatchesTheDefinitionAndIgnoresTheEdgeImaginaryParts)
     }
 }
 
+// One sample summed straight from the bins agrees with the whole inverse, for
+// the one-step table walk (sample 1) and the mirrored walks of the others.
+TEST (RealSpectrum, OneInverseSampleMatchesTheWholeInverse)
+{
+    for (int order : {3, 4, 10})
+    {
+        SCOPED_TRACE (order);
+        RealSpectrum t (order);
+        const int n = 1 << order, bins = n / 2 + 1;
+        auto re = noiseFrame (bins, 31u + (std::uint32_t)order);
+        auto im = noiseFrame (bins, 71u + (std::uint32_t)order);
+        im[0] = 0.25f; // ignored, as by the inverse
+        std::vector<float> out ((size_t)n);
+        t.inverse (re.data (), im.data (), out.data ());
+        double largest = 0.0;
+        for (float v : out)
+            largest = std::max (largest, (double)std::abs (v));
+        for (int j : {0, 1, 2, 3, n / 2 - 1, n / 2, n / 2 + 1, n - 1})
+            EXPECT_NEAR (t.inverseAt (re.data (), im.data (), j), out[(size_t)j], 2.0e-6 * largest * order) << j;
+    }
+}
+
 TEST (RealSpectrum, ForwardThenInverseReturnsTheFrame)
 {
     RealSpectrum t (9);
