@@ -309,6 +309,48 @@ bool runEffectRowCalls (int index, long calls, bool still)
     return true;
 }
 
+bool timeEffectRowCalls (int index, long calls, bool still)
+{
+    const auto cases = test::everyCatalogueCase ();
+    if (index < 0 || index >= (int)cases.size ())
+    {
+        std::fprintf (stderr, "benchmark: --effects-row-times takes 0..%d\n", (int)cases.size () - 1);
+        return false;
+    }
+    const auto& c = cases[(size_t)index];
+    auto slot = std::make_unique<EffectSlotEngine> ();
+    constexpr int passes = 3;
+    std::vector<double> fastest ((size_t)calls, 1.0e300);
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        slot->prepare (rate);
+        auto s = settingsOf (c);
+        Noise noise;
+        for (long n = 0; n < calls; ++n)
+        {
+            if (!still)
+                moveKnobs (s, c, n);
+            float l = noise.next (), r = noise.next ();
+            const auto start = Clock::now ();
+            slot->processSample (s, l, r, rate, 120.0f, 220.0f, nullptr);
+            const std::chrono::duration<double, std::nano> call = Clock::now () - start;
+            fastest[(size_t)n] = std::min (fastest[(size_t)n], call.count ());
+            sink = l + r;
+        }
+    }
+    std::vector<long> order ((size_t)calls);
+    for (long n = 0; n < calls; ++n)
+        order[(size_t)n] = n;
+    const auto shown = std::min (calls, 16L);
+    std::partial_sort (order.begin (), order.begin () + shown, order.end (),
+                       [&] (long a, long b) { return fastest[(size_t)a] > fastest[(size_t)b]; });
+    std::printf ("%s\nslowest calls of %ld, each at its fastest of %d passes (call index, ns):\n", caseLabel (c).c_str (),
+                 calls, passes);
+    for (long i = 0; i < shown; ++i)
+        std::printf ("%ld %.0f\n", order[(size_t)i], fastest[(size_t)order[(size_t)i]]);
+    return true;
+}
+
 void listEffectRows ()
 {
     const auto cases = test::everyCatalogueCase ();

@@ -25,4 +25,10 @@ bool runEffectRow (int index, double seconds);
 // call, in order), so that the heaviest single call can be read from the
 // dumps' totals. False on a bad index.
 bool runEffectRowCalls (int index, long calls, bool still);
+
+// Times row `index` one stereo sample per call from a fresh prepare, as the
+// worst single call is timed (knobs moving, or at 50 with `still`), each call
+// at its fastest of three identical passes, and prints the sixteen slowest
+// calls with their index. False on a bad index.
+bool timeEffectRowCalls (int index, long calls, bool still);
 } // namespace kelvo::benchmark

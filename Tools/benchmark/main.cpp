@@ -24,6 +24,8 @@
 //     valgrind --tool=callgrind --callgrind-out-file=/tmp/c.out \
 //         build/Tools/benchmark --effects-row-calls K
 //     grep -h '^totals:' /tmp/c.out.* | sort -k2 -n | tail -n 1
+// --effects-row-times K [--calls N] [--still] times the same calls from a
+// fresh prepare (each at its fastest of three passes) and prints the slowest.
 
 #include "EffectsBenchmark.h"
 #include "processor/FMProcessor.h"
@@ -116,6 +118,7 @@ int main (int argc, char** argv)
     int only = -1;
     int effectRow = -1;
     int effectRowCalls = -1;
+    int effectRowTimes = -1;
     long callCount = 1024;
     bool stillKnobs = false;
     bool secondsGiven = false;
@@ -149,9 +152,13 @@ int main (int argc, char** argv)
             effectRow = std::atoi (argv[i + 1]);
         if (std::strcmp (argv[i], "--effects-row-calls") == 0)
             effectRowCalls = std::atoi (argv[i + 1]);
+        if (std::strcmp (argv[i], "--effects-row-times") == 0)
+            effectRowTimes = std::atoi (argv[i + 1]);
         if (std::strcmp (argv[i], "--calls") == 0)
             callCount = std::clamp (std::atol (argv[i + 1]), 1L, 100000L);
     }
+    if (effectRowTimes >= 0)
+        return kelvo::benchmark::timeEffectRowCalls (effectRowTimes, callCount, stillKnobs) ? 0 : 2;
     if (effectRowCalls >= 0)
         return kelvo::benchmark::runEffectRowCalls (effectRowCalls, callCount, stillKnobs) ? 0 : 2;
     if (effectRow >= 0)

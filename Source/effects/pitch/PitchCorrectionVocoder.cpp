@@ -136,24 +136,30 @@ void PitchCorrectionVocoder::analysePhases (int from, int to) noexcept
     const double* advance = expectedAdvance.data ();
     int k = from;
 #if defined(__SSE2__)
-    const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
-    const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
-    const __m128d quarterTurn = _mm_set1_pd (halfPi);
-    for (; k + 1 < to; k += 2)
+    // Two passes, each a short chain per pair, so that many pairs are in flight at once: the phases,
+    // then their deviations from the expected advance.
+    const int pairsEnd = from + ((to - from) & ~1);
+    for (; k < pairsEnd; k += 2)
     {
         const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
         const __m128d x0 = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
-        const __m128d phase = spectralMath::atan2Pair (y, x0);
-        __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (previous + k)), _mm_loadu_pd (advance + k));
+        _mm_storeu_pd (current + k, spectralMath::atan2Pair (y, x0));
+    }
+    const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
+    const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+    const __m128d quarterTurn = _mm_set1_pd (halfPi);
+    for (int i = from; i < pairsEnd; i += 2)
+    {
+        __m128d x = _mm_sub_pd (_mm_sub_pd (_mm_loadu_pd (current + i), _mm_loadu_pd (previous + i)),
+                                _mm_loadu_pd (advance + i));
         // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
         const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
         x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
         const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
         x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
                                           spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
-        _mm_storeu_pd (current + k, phase);
-        const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
-        _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
+        const __m128d index = _mm_set_pd ((double)(i + 1), (double)i);
+        _mm_storeu_pd (trueOut + i, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
     }
 #endif
     for (; k < to; ++k)
@@ -198,24 +204,60 @@ void PitchCorrectionVocoder::analyseFrame (float input, int key, int scaleIndex,
     peaksFound = 0;
     const float floor = (0.02f + 0.3f * threshold) * maximum;
     int weakest = 0; // of a full list: the first of its weakest entries
-    for (int k = 2; k <= 509; ++k)
-    {
+    const auto consider = [&] (int k) {
         const float m = binMagnitude[(size_t)k];
-        if (!(m >= floor && m > binMagnitude[(size_t)(k - 1)] && m >= binMagnitude[(size_t)(k + 1)]))
-            continue;
         if (peaksFound < maxPeaks)
             peakList[(size_t)peaksFound++] = Peak{k, m, 1.0};
         else if (m > peakList[(size_t)weakest].magnitude)
             peakList[(size_t)weakest] = Peak{k, m, 1.0};
         else
-            continue;
+            return;
         if (peaksFound == maxPeaks)
         {
-            weakest = 0;
+            // The first of the weakest, without a branch per entry.
+            int first = 0;
+            float least = peakList[0].magnitude;
             for (int i = 1; i < maxPeaks; ++i)
-                if (peakList[(size_t)i].magnitude < peakList[(size_t)weakest].magnitude)
-                    weakest = i;
+            {
+                const float v = peakList[(size_t)i].magnitude;
+                const bool lower = v < least;
+                first = lower ? i : first;
+                least = lower ? v : least;
+            }
+            weakest = first;
         }
+    };
+    {
+        // Bins 2 .. 509 that stand above the floor and their neighbours, gathered in rising order
+        // without a branch per bin (the peaks of a noisy spectrum fall at random), then listed.
+        const float* mag = binMagnitude.data ();
+        int* found = candidateBins.data ();
+        int count = 0;
+        int k = 2;
+#if defined(__SSE2__)
+        const __m128 floorV = _mm_set1_ps (floor);
+        for (; k + 3 <= 509; k += 4)
+        {
+            const __m128 m = _mm_loadu_ps (mag + k);
+            const __m128 standing = _mm_and_ps (_mm_and_ps (_mm_cmpge_ps (m, floorV), _mm_cmpgt_ps (m, _mm_loadu_ps (mag + k - 1))),
+                                                _mm_cmpge_ps (m, _mm_loadu_ps (mag + k + 1)));
+            const int bits = _mm_movemask_ps (standing);
+            // Every lane is written; only the standing ones are kept, in order.
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                found[count] = k + lane;
+                count += (bits >> lane) & 1;
+            }
+        }
+#endif
+        for (; k <= 509; ++k)
+        {
+            const float m = mag[k];
+            found[count] = k;
+            count += (m >= floor && m > mag[k - 1] && m >= mag[k + 1]) ? 1 : 0;
+        }
+        for (int i = 0; i < count; ++i)
+            consider (found[i]);
     }
     // A peak's ratio matters only once it is on the final list.
     for (int i = 0; i < peaksFound; ++i)
@@ -242,42 +284,50 @@ void PitchCorrectionVocoder::fillTargets () noexcept
 {
     constexpr int last = binCount - 1;
     double* target = binTarget.data ();
-    std::fill (target, target + binCount, 1.0);
-    if (!pendingPulled)
-        return;
-    // The peaks in order of their bins (all different), so that the nearest peak of each bin is one of
-    // the two around it.
-    for (int i = 0; i < peaksFound; ++i)
-    {
-        int j = i;
-        for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
-            byBin[(size_t)j] = byBin[(size_t)(j - 1)];
-        byBin[(size_t)j] = i;
-    }
-    const int region = pendingRegion;
-    const auto fill = [target] (int from, int through, double value) {
-        for (int k = from; k <= through; ++k)
-            target[k] = value;
+    // The ranges below come in rising order; the bins between them and after the last keep 1.
+    int unset = 0;
+    const auto fill = [target, &unset] (int from, int through, double value) {
+        if (from > through)
+            return;
+        for (; unset < from; ++unset)
+            target[unset] = 1.0;
+        for (; unset <= through; ++unset)
+            target[unset] = value;
     };
-    const auto& first = peakList[(size_t)byBin[0]];
-    fill (std::max (first.bin - region, 0), first.bin, first.ratio);
-    for (int m = 0; m + 1 < peaksFound; ++m)
+    if (pendingPulled)
     {
-        // Bins lower .. upper - 1 lie between the two peaks; the upper peak's own bin is its own.
-        const int lowerIndex = byBin[(size_t)m], upperIndex = byBin[(size_t)(m + 1)];
-        const auto& lower = peakList[(size_t)lowerIndex];
-        const auto& upper = peakList[(size_t)upperIndex];
-        const int twiceMiddle = lower.bin + upper.bin;
-        // The last bin nearer the lower peak, a bin halfway going to the one listed first.
-        const int lastNearerLower =
-            (twiceMiddle & 1) != 0 ? (twiceMiddle - 1) / 2 : twiceMiddle / 2 - (lowerIndex < upperIndex ? 0 : 1);
-        // A bin beyond the region of its nearer peak takes the other one if that is within reach.
-        fill (lower.bin + 1, std::min (lower.bin + region, std::max (upper.bin - region - 1, lastNearerLower)),
-              lower.ratio);
-        fill (std::max (upper.bin - region, lastNearerLower + 1), upper.bin, upper.ratio);
+        // The peaks in order of their bins (all different), so that the nearest peak of each bin is one
+        // of the two around it.
+        for (int i = 0; i < peaksFound; ++i)
+        {
+            int j = i;
+            for (; j > 0 && peakList[(size_t)byBin[(size_t)(j - 1)]].bin > peakList[(size_t)i].bin; --j)
+                byBin[(size_t)j] = byBin[(size_t)(j - 1)];
+            byBin[(size_t)j] = i;
+        }
+        const int region = pendingRegion;
+        const auto& first = peakList[(size_t)byBin[0]];
+        fill (std::max (first.bin - region, 0), first.bin, first.ratio);
+        for (int m = 0; m + 1 < peaksFound; ++m)
+        {
+            // Bins lower .. upper - 1 lie between the two peaks; the upper peak's own bin is its own.
+            const int lowerIndex = byBin[(size_t)m], upperIndex = byBin[(size_t)(m + 1)];
+            const auto& lower = peakList[(size_t)lowerIndex];
+            const auto& upper = peakList[(size_t)upperIndex];
+            const int twiceMiddle = lower.bin + upper.bin;
+            // The last bin nearer the lower peak, a bin halfway going to the one listed first.
+            const int lastNearerLower =
+                (twiceMiddle & 1) != 0 ? (twiceMiddle - 1) / 2 : twiceMiddle / 2 - (lowerIndex < upperIndex ? 0 : 1);
+            // A bin beyond the region of its nearer peak takes the other one if that is within reach.
+            fill (lower.bin + 1, std::min (lower.bin + region, std::max (upper.bin - region - 1, lastNearerLower)),
+                  lower.ratio);
+            fill (std::max (upper.bin - region, lastNearerLower + 1), upper.bin, upper.ratio);
+        }
+        const auto& top = peakList[(size_t)byBin[(size_t)(peaksFound - 1)]];
+        fill (top.bin + 1, std::min (top.bin + region, last), top.ratio);
     }
-    const auto& top = peakList[(size_t)byBin[(size_t)(peaksFound - 1)]];
-    fill (top.bin + 1, std::min (top.bin + region, last), top.ratio);
+    for (; unset < binCount; ++unset)
+        target[unset] = 1.0;
 }
 
 void PitchCorrectionVocoder::mapBins (int from, int to) noexcept

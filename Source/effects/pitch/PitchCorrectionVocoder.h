@@ -93,6 +93,7 @@ private:
     std::vector<double> magnitudeSum = std::vector<double> (binCount);
     std::vector<double> frequencySum = std::vector<double> (binCount);
     std::array<Peak, maxPeaks> peakList{};
+    std::array<int, binCount> candidateBins{}; // the bins that stand above the floor and their neighbours
     int peaksFound = 0;
     std::array<int, maxPeaks> byBin{}; // indices into peakList, ordered by bin
 
@@ -101,7 +102,7 @@ private:
     void prepareFrame (int oldest, float newest) noexcept;
     // The new phases and true bin positions of bins from .. to - 1, against the previous frame's.
     void analysePhases (int from, int to) noexcept;
-    static constexpr int phasesBeforeTheHop = 160;
+    static constexpr int phasesBeforeTheHop = 320;
     std::vector<double> framePhase = std::vector<double> (binCount); // becomes previousPhase on the hop
     float magnitudeTotal = 0.0f, magnitudeMaximum = 0.0f;
 
@@ -118,7 +119,7 @@ private:
     // Each bin's ratio and its place in the new spectrum, for the bins from .. to - 1 in order; the
     // first part runs on the call that completes a hop, the rest on the next.
     void mapBins (int from, int to) noexcept;
-    static constexpr int binsMappedOnTheHop = 64;
+    static constexpr int binsMappedOnTheHop = 96;
     void synthesiseFrame () noexcept;
     void inverseFrame () noexcept;
 

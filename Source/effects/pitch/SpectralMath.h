@@ -130,10 +130,9 @@ inline long roundedIndex (double x, long limit) noexcept
 {
     if (!(x > -0.5 && x < (double)limit + 0.5))
         return -1;
-    auto r = (long)x; // toward zero
-    if (x - (double)r >= 0.5) // exact: |x| is far below 2^52
-        ++r;
-    return r;
+    const auto r = (long)x; // toward zero
+    // Exact: |x| is far below 2^52. Added rather than branched on: the halves fall at random.
+    return r + (long)(x - (double)r >= 0.5);
 }
 
 #if defined(__SSE2__)
