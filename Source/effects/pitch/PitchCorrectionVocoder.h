@@ -102,7 +102,7 @@ private:
     void prepareFrame (int oldest, float newest) noexcept;
     // The new phases and true bin positions of bins from .. to - 1, against the previous frame's.
     void analysePhases (int from, int to) noexcept;
-    static constexpr int phasesBeforeTheHop = 320;
+    static constexpr int phasesBeforeTheHop = 192;
     std::vector<double> framePhase = std::vector<double> (binCount); // becomes previousPhase on the hop
     float magnitudeTotal = 0.0f, magnitudeMaximum = 0.0f;
 

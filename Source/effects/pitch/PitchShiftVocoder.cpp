@@ -20,6 +20,8 @@ using phaseMath::twoPi;
 // 2 pi times the hop: the phase a bin-centred partial of bin 1 turns through
 // per hop is this over the frame size.
 constexpr double twoPiHop = 804.247719318987;
+// Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
+constexpr float overlapGain = 0.6666667f;
 } // namespace
 
 PitchShiftVocoder::PitchShiftVocoder ()
@@ -47,7 +49,7 @@ void PitchShiftVocoder::reset () noexcept
     hopCounter = 0;
     fillCount = 0;
     previousEnergy = 0.0f;
-    synthesisPending = false;
+    framePrepared = synthesisPending = inversePending = false;
     overlapNext = frameSize;
 }
 
@@ -64,6 +66,8 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
 
     if (synthesisPending)
         synthesiseFrame ();
+    else if (inversePending)
+        inverseFrame ();
     else if (overlapNext < frameSize)
         addOverlap (overlapStep);
 
@@ -74,29 +78,30 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
     if (fillCount >= frameSize && hopCounter >= hopSize)
     {
         hopCounter = 0;
-        analyseFrame ((double)semitones, std::clamp (phaseLock, 0.0f, 1.0f), std::clamp (spectralSmooth, 0.0f, 1.0f),
-                      std::clamp (transientReset, 0.0f, 1.0f), std::clamp (formantAmount, 0.0f, 1.0f),
-                      std::clamp (envelopeWidth, 1, maxEnvelopeWidth));
+        analyseFrame (input, (double)semitones, std::clamp (phaseLock, 0.0f, 1.0f),
+                      std::clamp (spectralSmooth, 0.0f, 1.0f), std::clamp (transientReset, 0.0f, 1.0f),
+                      std::clamp (formantAmount, 0.0f, 1.0f), std::clamp (envelopeWidth, 1, maxEnvelopeWidth));
     }
+    else if (frameDueNext ())
+        // The coming frame is this ring from the next slot on, oldest first; its last sample, which the
+        // next call brings in, has window weight 0.
+        prepareFrame (ringPosition + 1 == frameSize ? 0 : ringPosition + 1, 0.0f);
     return out;
 }
 
-void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth, float transientReset, float formant,
-                                      int width) noexcept
+void PitchShiftVocoder::prepareFrame (int oldest, float newest) noexcept
 {
-    constexpr int last = binCount - 1;
-    const double ratio = std::pow (2.0, semitones / 12.0);
-
-    // Analysis of the last frame, oldest sample first.
+    framePrepared = true;
     {
-        const int firstPart = frameSize - ringPosition;
         const float* ring = inputRing.data ();
         const float* w = window.data ();
         float* frame = timeBuffer.data ();
+        const int firstPart = std::min (frameSize - oldest, frameSize - 1);
         for (int n = 0; n < firstPart; ++n)
-            frame[n] = ring[ringPosition + n] * w[n];
-        for (int n = firstPart; n < frameSize; ++n)
-            frame[n] = ring[n - firstPart] * w[n];
+            frame[n] = ring[oldest + n] * w[n];
+        for (int n = firstPart; n < frameSize - 1; ++n)
+            frame[n] = ring[n - (frameSize - oldest)] * w[n];
+        frame[frameSize - 1] = newest * w[frameSize - 1];
     }
     fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
 
@@ -118,6 +123,24 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
         for (k = 0; k < binCount; ++k)
             total += mag[k];
     }
+    frameTotal = total;
+    measurePhases (0, phasesBeforeTheHop);
+}
+
+void PitchShiftVocoder::analyseFrame (float input, double semitones, float lock, float smooth, float transientReset,
+                                      float formant, int width) noexcept
+{
+    constexpr int last = binCount - 1;
+    const double ratio = std::pow (2.0, semitones / 12.0);
+
+    // A value the window cannot zero (not a number, or infinite) makes the whole frame what it would
+    // have been: the transform runs again with it.
+    if (!framePrepared || !std::isfinite (input))
+        prepareFrame (ringPosition, input);
+    framePrepared = false;
+    measurePhases (phasesBeforeTheHop, binCount);
+    std::copy (binPhase.begin (), binPhase.end (), lastPhase.begin ());
+    const float total = frameTotal;
 
     {
         const float* mag = magnitude.data ();
@@ -186,7 +209,6 @@ void PitchShiftVocoder::analyseFrame (double semitones, float lock, float smooth
     pendingRatio = ratio;
     pendingFormant = formantOn ? formant : 0.0f;
     synthesisPending = true;
-    measurePhases (0, phasesOnTheHop);
 }
 
 void PitchShiftVocoder::measurePhases (int from, int to) noexcept
@@ -196,38 +218,42 @@ void PitchShiftVocoder::measurePhases (int from, int to) noexcept
     {
         const float* re = spectrumRe.data ();
         const float* im = spectrumIm.data ();
-        double* lastP = lastPhase.data ();
+        const double* lastP = lastPhase.data (); // the last frame's; the hop replaces it once every bin is measured
         double* phaseOut = binPhase.data ();
         double* trueOut = trueBin.data ();
         const double* advance = expectedAdvance.data ();
         int k = from;
 #if defined(__SSE2__)
-        const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
-        const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
-        const __m128d bins = _mm_set1_pd ((double)frameSize), hop = _mm_set1_pd (twoPiHop);
-        for (; k + 1 < to; k += 2)
+        // Two passes, each a short chain per pair, so that many pairs are in flight at once: the
+        // phases, then their deviations from the expected advance.
+        const int pairsEnd = from + ((to - from) & ~1);
+        for (; k < pairsEnd; k += 2)
         {
             const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
             const __m128d xs = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
-            const __m128d phase = spectralMath::atan2Pair (y, xs);
-            __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (lastP + k)), _mm_loadu_pd (advance + k));
+            _mm_storeu_pd (phaseOut + k, spectralMath::atan2Pair (y, xs));
+        }
+        const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
+        const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+        const __m128d bins = _mm_set1_pd ((double)frameSize), hop = _mm_set1_pd (twoPiHop);
+        for (int i = from; i < pairsEnd; i += 2)
+        {
+            const __m128d phase = _mm_loadu_pd (phaseOut + i);
+            __m128d x = _mm_sub_pd (_mm_sub_pd (phase, _mm_loadu_pd (lastP + i)), _mm_loadu_pd (advance + i));
             // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
             const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
             x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
             const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
             x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
                                               spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
-            _mm_storeu_pd (lastP + k, phase);
-            _mm_storeu_pd (phaseOut + k, phase);
-            const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
-            _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (_mm_mul_pd (x, bins), hop)));
+            const __m128d index = _mm_set_pd ((double)(i + 1), (double)i);
+            _mm_storeu_pd (trueOut + i, _mm_add_pd (index, _mm_div_pd (_mm_mul_pd (x, bins), hop)));
         }
 #endif
         for (; k < to; ++k)
         {
             const double phase = spectralMath::atan2 ((double)im[k], (double)re[k]);
             const double deviation = phaseMath::wrapToPi (phase - lastP[k] - advance[k]);
-            lastP[k] = phase;
             phaseOut[k] = phase;
             trueOut[k] = (double)k + deviation * frameSize / twoPiHop;
         }
@@ -289,7 +315,6 @@ void PitchShiftVocoder::mapFrame () noexcept
 void PitchShiftVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
-    measurePhases (phasesOnTheHop, binCount);
     mapFrame ();
     const double lock = pendingLock;
     const bool transient = pendingTransient;
@@ -324,23 +349,35 @@ void PitchShiftVocoder::synthesiseFrame () noexcept
             a = _mm_cvtpd_ps (amount);
             return _mm_cvtps_pd (_mm_cvtpd_ps (_mm_add_pd (_mm_mul_pd (lockV, source), _mm_mul_pd (freeV, phase))));
         };
-        for (; t + 3 < binCount; t += 4)
+        // Two passes, each a short chain, so that many bins are in flight at once: the phases and
+        // amounts, then the sines and cosines.
+        double* heardPhase = outputPhase.data ();
+        float* heardAmount = outputAmount.data ();
+        const int quadsEnd = binCount & ~3;
+        for (int at = 0; at < quadsEnd; at += 4)
         {
             __m128 a01, a23;
             __m128d sounding01, sounding23;
-            const __m128d phase01 = finish (t, a01, sounding01), phase23 = finish (t + 2, a23, sounding23);
+            const __m128d phase01 = finish (at, a01, sounding01), phase23 = finish (at + 2, a23, sounding23);
             const __m128 heard =
                 _mm_shuffle_ps (_mm_castpd_ps (sounding01), _mm_castpd_ps (sounding23), _MM_SHUFFLE (2, 0, 2, 0));
-            if (_mm_movemask_ps (heard) == 0)
+            _mm_storeu_pd (heardPhase + at, phase01);
+            _mm_storeu_pd (heardPhase + at + 2, phase23);
+            // Silent lanes give zero.
+            _mm_storeu_ps (heardAmount + at, _mm_and_ps (heard, _mm_movelh_ps (a01, a23)));
+        }
+        for (; t < quadsEnd; t += 4)
+        {
+            const __m128 a = _mm_loadu_ps (heardAmount + t);
+            // No lane heard: every amount was stored as +0.
+            if (_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_castps_si128 (a), _mm_setzero_si128 ()))) == 15)
             {
                 _mm_storeu_ps (re + t, _mm_setzero_ps ());
                 _mm_storeu_ps (im + t, _mm_setzero_ps ());
                 continue;
             }
             __m128 sine, cosine;
-            spectralMath::sinCosFloat4 (phase01, phase23, sine, cosine);
-            // Silent lanes give zero.
-            const __m128 a = _mm_and_ps (heard, _mm_movelh_ps (a01, a23));
+            spectralMath::sinCosFloat4 (_mm_loadu_pd (heardPhase + t), _mm_loadu_pd (heardPhase + t + 2), sine, cosine);
             _mm_storeu_ps (re + t, _mm_mul_ps (a, cosine));
             _mm_storeu_ps (im + t, _mm_mul_ps (a, sine));
         }
@@ -368,20 +405,27 @@ void PitchShiftVocoder::synthesiseFrame () noexcept
         im[t] = a * (float)s;
     }
 
+    // The frame's first sample (window weight 0) belonged to the output this call has already read;
+    // the second, read on the next call, comes straight from the spectrum, the rest from the inverse
+    // transform on the next call.
+    overlapBase = outputPosition == 0 ? frameSize - 1 : outputPosition - 1;
+    const float second = fft.inverseAt (spectrumRe.data (), spectrumIm.data (), 1);
+    outputAccumulator[(size_t)outputPosition] += second * window[1] * overlapGain;
+    inversePending = true;
+}
+
+void PitchShiftVocoder::inverseFrame () noexcept
+{
+    inversePending = false;
     // The inverse divides by the frame size, so an unchanged spectrum returns the windowed frame.
     fft.inverse (spectrumRe.data (), spectrumIm.data (), timeBuffer.data ());
-
-    // The frame's first sample (window weight 0) belonged to the output this call has already read;
-    // the rest starts at the read position.
-    overlapBase = outputPosition == 0 ? frameSize - 1 : outputPosition - 1;
-    overlapNext = 1;
+    overlapNext = 2;
     addOverlap (overlapFirst);
 }
 
 void PitchShiftVocoder::addOverlap (int count) noexcept
 {
-    // Squared Hann windows at a quarter-frame hop sum to 1.5; 2/3 brings the pair to unity gain.
     overlapNext = spectralMath::addWindowedOverlap (timeBuffer.data (), window.data (), outputAccumulator.data (), frameSize,
-                                                    overlapBase, overlapNext, count, 0.6666667f);
+                                                    overlapBase, overlapNext, count, overlapGain);
 }
 } // namespace kelvo

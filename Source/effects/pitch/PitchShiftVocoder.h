@@ -14,13 +14,19 @@ namespace kelvo
 // the spectrum, reset phases on transients and keep the spectral envelope
 // (formants) in place.
 //
-// The frame work is split over two calls: the call that completes a hop
-// analyses the frame and measures the lower bins' phases; the next call, after
-// it has read its output, measures the rest, sums each
-// bin into its shifted place, finishes the new phases, resynthesises and
-// starts the overlap-add, which the following calls finish a few samples at a
-// time, always ahead of the reads. The frame's first output sample has window
-// weight 0, so the output is the same as if the whole frame had run at once.
+// A frame's work is spread over four calls so that no single call carries it:
+// the call before the hop windows and transforms the frame (the window's last
+// weight is exactly 0, so the sample the hop call brings in adds nothing),
+// works out its magnitudes and measures the lower bins' phases; the call that
+// completes the hop reads the controls, measures the rest and smooths the
+// spectrum; the next call, after it has read its output, sums each bin into
+// its shifted place, finishes the new phases and builds the new spectrum, and
+// adds the frame's sample 1 (read on the next call) summed directly from it;
+// the call after that runs the inverse transform and starts the overlap-add,
+// which the following calls finish a few samples at a time, always ahead of
+// the reads. Frame sample 0 has window weight 0, so the output is that of the
+// whole frame run at once, but for rounding in sample 1, whose squared window
+// weight is about 2e-11.
 //
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
@@ -48,7 +54,9 @@ struct PitchShiftVocoder
     int hopCounter = 0;
     int fillCount = 0; // samples since the reset, counted up to frameSize
     float previousEnergy = 0.0f;
-    bool synthesisPending = false; // the last frame's resynthesis runs in the next call
+    bool framePrepared = false; // the call before the hop has transformed the coming frame
+    bool synthesisPending = false; // the last frame's new spectrum is built in the next call
+    bool inversePending = false; // and its inverse transform in the call after
 
     PitchShiftVocoder ();
 
@@ -84,19 +92,27 @@ private:
     std::vector<double> targetFrequency = std::vector<double> (binCount);
     std::vector<double> sourcePhase = std::vector<double> (binCount);
     std::vector<float> formantFactor = std::vector<float> (binCount);
+    // The synthesis' output phase and amount (0 where the bin is silent), between its two passes.
+    std::vector<double> outputPhase = std::vector<double> (binCount);
+    std::vector<float> outputAmount = std::vector<float> (binCount);
     float pendingLock = 0.0f;
     bool pendingTransient = false;
     double pendingRatio = 1.0;
     float pendingFormant = 0.0f; // 0: the formant is off
 
-    void analyseFrame (double semitones, float phaseLock, float spectralSmooth, float transientReset,
+    // The frame's window, transform and magnitudes and the phases of bins 0 .. phasesBeforeTheHop - 1;
+    // oldest is the ring index of the frame's first sample and newest the value of its last one.
+    void prepareFrame (int oldest, float newest) noexcept;
+    float frameTotal = 0.0f; // the sum of the frame's magnitudes
+    void analyseFrame (float input, double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
-    // Each bin's phase and true frequency for the bins from .. to - 1 (from even); the lower bins on the
-    // call that completes a hop, the rest at the start of the next call, before the spectrum is reused.
+    // Each bin's phase and true frequency against the last frame's for the bins from .. to - 1 (from
+    // even); the lower bins on the call before the hop, the rest on the hop.
     void measurePhases (int from, int to) noexcept;
-    static constexpr int phasesOnTheHop = 200;
+    static constexpr int phasesBeforeTheHop = 128;
     void mapFrame () noexcept; // each bin into its shifted place in the new spectrum
     void synthesiseFrame () noexcept;
+    void inverseFrame () noexcept;
 
     // The resynthesised frame is added to the output a few samples a call, every sample before the
     // call that reads it and the whole frame well before the next hop needs the buffer again.
