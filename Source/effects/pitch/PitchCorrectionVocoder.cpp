@@ -87,33 +87,9 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
 void PitchCorrectionVocoder::prepareFrame (int oldest, float newest) noexcept
 {
     framePrepared = true;
-    {
-        const float* ring = inputRing.data ();
-        const float* w = window.data ();
-        float* frame = timeBuffer.data ();
-        const int firstPart = std::min (frameSize - oldest, frameSize - 1);
-        for (int n = 0; n < firstPart; ++n)
-            frame[n] = ring[oldest + n] * w[n];
-        for (int n = firstPart; n < frameSize - 1; ++n)
-            frame[n] = ring[n - (frameSize - oldest)] * w[n];
-        frame[frameSize - 1] = newest * w[frameSize - 1];
-    }
+    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, oldest, newest);
     fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
-    {
-        const float* re = spectrumRe.data ();
-        const float* im = spectrumIm.data ();
-        float* mag = binMagnitude.data ();
-        int k = 0;
-#if defined(__SSE2__)
-        for (; k + 3 < binCount; k += 4)
-        {
-            const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
-            _mm_storeu_ps (mag + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i))));
-        }
-#endif
-        for (; k < binCount; ++k)
-            mag[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
-    }
+    spectralMath::binMagnitudes (spectrumRe.data (), spectrumIm.data (), binMagnitude.data (), binCount);
     float sum = 0.0f, maximum = 0.0f;
     for (int k = 0; k < binCount; ++k)
     {
@@ -139,27 +115,14 @@ void PitchCorrectionVocoder::analysePhases (int from, int to) noexcept
     // Two passes, each a short chain per pair, so that many pairs are in flight at once: the phases,
     // then their deviations from the expected advance.
     const int pairsEnd = from + ((to - from) & ~1);
+    spectralMath::binPhasePairs (re, im, current, from, pairsEnd);
+    const __m128d quarterTurn = _mm_set1_pd (halfPi);
     for (; k < pairsEnd; k += 2)
     {
-        const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
-        const __m128d x0 = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
-        _mm_storeu_pd (current + k, spectralMath::atan2Pair (y, x0));
-    }
-    const __m128d twoPiV = _mm_set1_pd (twoPi), piV = _mm_set1_pd (pi), minusPi = _mm_set1_pd (-pi);
-    const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
-    const __m128d quarterTurn = _mm_set1_pd (halfPi);
-    for (int i = from; i < pairsEnd; i += 2)
-    {
-        __m128d x = _mm_sub_pd (_mm_sub_pd (_mm_loadu_pd (current + i), _mm_loadu_pd (previous + i)),
-                                _mm_loadu_pd (advance + i));
-        // x - 2 pi * nearbyint (x / 2 pi): the shift rounds to the nearest, ties to even, as nearbyint does.
-        const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
-        x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
-        const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
-        x = spectralMath::detail::select (above, _mm_sub_pd (x, twoPiV),
-                                          spectralMath::detail::select (below, _mm_add_pd (x, twoPiV), x));
-        const __m128d index = _mm_set_pd ((double)(i + 1), (double)i);
-        _mm_storeu_pd (trueOut + i, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
+        const __m128d x = spectralMath::wrapToPiPair (_mm_sub_pd (
+            _mm_sub_pd (_mm_loadu_pd (current + k), _mm_loadu_pd (previous + k)), _mm_loadu_pd (advance + k)));
+        const __m128d index = _mm_set_pd ((double)(k + 1), (double)k);
+        _mm_storeu_pd (trueOut + k, _mm_add_pd (index, _mm_div_pd (x, quarterTurn)));
     }
 #endif
     for (; k < to; ++k)

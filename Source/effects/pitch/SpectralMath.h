@@ -363,6 +363,61 @@ inline __m128d expPair (__m128d y) noexcept
     return _mm_mul_pd (er, scale);
 }
 #endif
+// The frame of frameSize samples that starts at ring index oldest (oldest first, wrapping at the
+// ring's end), each times its window weight, but for the last sample, which is newest times its
+// weight: the ring still holds the sample the frame's last one will overwrite.
+inline void windowRingFrame (const float* ring, const float* window, float* frame, int frameSize, int oldest,
+                             float newest) noexcept
+{
+    const int firstPart = frameSize - oldest < frameSize - 1 ? frameSize - oldest : frameSize - 1;
+    for (int n = 0; n < firstPart; ++n)
+        frame[n] = ring[oldest + n] * window[n];
+    for (int n = firstPart; n < frameSize - 1; ++n)
+        frame[n] = ring[n - (frameSize - oldest)] * window[n];
+    frame[frameSize - 1] = newest * window[frameSize - 1];
+}
+
+// Each bin's magnitude, in single precision.
+inline void binMagnitudes (const float* re, const float* im, float* magnitude, int count) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__)
+    for (; k + 3 < count; k += 4)
+    {
+        const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
+        _mm_storeu_ps (magnitude + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i))));
+    }
+#endif
+    for (; k < count; ++k)
+        magnitude[k] = std::sqrt (re[k] * re[k] + im[k] * im[k]);
+}
+
+#if defined(__SSE2__)
+// The phases (atan2Pair) of the bins from .. to - 1, two at a time; to - from is even.
+inline void binPhasePairs (const float* re, const float* im, double* phase, int from, int to) noexcept
+{
+    for (int k = from; k < to; k += 2)
+    {
+        const __m128d y = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(im + k)));
+        const __m128d x = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps (), (const __m64*)(re + k)));
+        _mm_storeu_pd (phase + k, atan2Pair (y, x));
+    }
+}
+
+// x - 2 pi * nearbyint (x / 2 pi), then into -pi .. pi, lane by lane as phaseMath::wrapToPi: the
+// shift rounds to the nearest, ties to even, as nearbyint does.
+inline __m128d wrapToPiPair (__m128d x) noexcept
+{
+    const __m128d twoPiV = _mm_set1_pd (2.0 * detail::pi), piV = _mm_set1_pd (detail::pi),
+                  minusPi = _mm_set1_pd (-detail::pi);
+    const __m128d roundingShift = _mm_set1_pd (6755399441055744.0); // 1.5 * 2^52
+    const __m128d turns = _mm_sub_pd (_mm_add_pd (_mm_div_pd (x, twoPiV), roundingShift), roundingShift);
+    x = _mm_sub_pd (x, _mm_mul_pd (twoPiV, turns));
+    const __m128d above = _mm_cmpgt_pd (x, piV), below = _mm_cmplt_pd (x, minusPi);
+    return detail::select (above, _mm_sub_pd (x, twoPiV), detail::select (below, _mm_add_pd (x, twoPiV), x));
+}
+#endif
+
 // One step of a spread overlap-add: frame samples next .. next + count - 1
 // (up to the frame's end), each times its window weight and the gain, added
 // into a ring of frameSize samples at base + n, wrapping at the ring's end.
