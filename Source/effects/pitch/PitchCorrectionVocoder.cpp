@@ -47,7 +47,7 @@ void PitchCorrectionVocoder::reset () noexcept
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
     peaksFound = 0;
-    framePrepared = synthesisPending = inversePending = false;
+    frameStarted = framePrepared = synthesisPending = inversePending = false;
     overlapNext = frameSize;
 }
 
@@ -78,17 +78,46 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
                       std::clamp (transientSensitivity, 0.0f, 1.0f));
     }
     else if (frameDueNext ())
-        // The coming frame is this ring from the next slot on, oldest first; its last sample, which the
-        // next call brings in, has window weight 0.
-        prepareFrame (writePosition + 1 == frameSize ? 0 : writePosition + 1, 0.0f);
+        finishFrame ();
+    else if (frameDueInTwo ())
+        startFrame ();
     return out;
 }
 
-void PitchCorrectionVocoder::prepareFrame (int oldest, float newest) noexcept
+void PitchCorrectionVocoder::startFrame () noexcept
+{
+    // The coming frame starts two slots on; its last two samples are still to come.
+    frameStarted = true;
+    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize,
+                                   (writePosition + 2) & (frameSize - 1), frameSize - 2);
+    fft.forwardStart (timeBuffer.data ());
+}
+
+void PitchCorrectionVocoder::finishFrame () noexcept
+{
+    if (!frameStarted)
+        startFrame ();
+    frameStarted = false;
+    framePrepared = true;
+    // This call's sample is the frame's second to last; the last, which the next call brings in, has
+    // window weight 0.
+    const float newest = inputRing[(size_t)((writePosition + frameSize - 1) & (frameSize - 1))];
+    fft.forwardFinish (newest * window[(size_t)(frameSize - 2)], 0.0f * window[(size_t)(frameSize - 1)],
+                       spectrumRe.data (), spectrumIm.data ());
+    measureFrame ();
+}
+
+void PitchCorrectionVocoder::prepareWholeFrame () noexcept
 {
     framePrepared = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, oldest, newest);
+    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, writePosition,
+                                   frameSize);
     fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
+    measureFrame ();
+}
+
+void PitchCorrectionVocoder::measureFrame () noexcept
+{
     spectralMath::binMagnitudes (spectrumRe.data (), spectrumIm.data (), binMagnitude.data (), binCount);
     float sum = 0.0f, maximum = 0.0f;
     for (int k = 0; k < binCount; ++k)
@@ -157,7 +186,7 @@ void PitchCorrectionVocoder::analyseFrame (float input, int key, int scaleIndex,
     // A value the window cannot zero (not a number, or infinite) makes the whole frame what it would
     // have been: the transform runs again with it.
     if (!framePrepared || !std::isfinite (input))
-        prepareFrame (writePosition, input);
+        prepareWholeFrame ();
     framePrepared = false;
     analysePhases (phasesBeforeTheHop, binCount);
     std::swap (previousPhase, framePhase);

@@ -12,10 +12,13 @@ namespace kelvo
 // its nearest allowed note and resynthesises. The output lags the input by
 // 1024 samples and is silent until the first frame.
 //
-// A frame's work is spread over four calls so that no single call carries it:
-// - the call before the hop windows and transforms the frame and works out
-//   its magnitudes and the phases of the lower bins. The window's last weight
-//   is exactly 0, so the sample that the hop call brings in adds nothing;
+// A frame's work is spread over five calls so that no single call carries it:
+// - two calls before the hop the frame is windowed and transformed as far as
+//   it can be without its last two samples;
+// - the call before the hop brings the second to last sample, finishes the
+//   transform and works out the magnitudes and the phases of the lower bins.
+//   The window's last weight is exactly 0, so the sample that the hop call
+//   brings in adds nothing;
 // - the call that completes the hop reads the controls, finishes the phases,
 //   finds the peaks and their ratios and maps the lower bins;
 // - the next call, after it has read its output, maps the rest and builds the
@@ -97,12 +100,18 @@ private:
     int peaksFound = 0;
     std::array<int, maxPeaks> byBin{}; // indices into peakList, ordered by bin
 
-    // The frame's window, transform, magnitudes and the phases of bins 0 .. phasesBeforeTheHop - 1;
-    // oldest is the ring index of the frame's first sample and newest the value of its last one.
-    void prepareFrame (int oldest, float newest) noexcept;
+    // Two calls before the hop the frame is windowed and transformed as far as it can be without its
+    // last two samples; the call before the hop finishes the transform and works out the magnitudes and
+    // the phases of bins 0 .. phasesBeforeTheHop - 1. A frame the hop finds unprepared runs whole.
+    bool frameDueInTwo () const noexcept { return sampleCounter + 2 >= frameSize && hopCounter + 2 >= hopSize; }
+    void startFrame () noexcept;
+    void finishFrame () noexcept;
+    void prepareWholeFrame () noexcept;
+    void measureFrame () noexcept; // the magnitudes and the first phases of the transformed frame
+    bool frameStarted = false;
     // The new phases and true bin positions of bins from .. to - 1, against the previous frame's.
     void analysePhases (int from, int to) noexcept;
-    static constexpr int phasesBeforeTheHop = 192;
+    static constexpr int phasesBeforeTheHop = 352;
     std::vector<double> framePhase = std::vector<double> (binCount); // becomes previousPhase on the hop
     float magnitudeTotal = 0.0f, magnitudeMaximum = 0.0f;
 
@@ -119,7 +128,7 @@ private:
     // Each bin's ratio and its place in the new spectrum, for the bins from .. to - 1 in order; the
     // first part runs on the call that completes a hop, the rest on the next.
     void mapBins (int from, int to) noexcept;
-    static constexpr int binsMappedOnTheHop = 96;
+    static constexpr int binsMappedOnTheHop = 206;
     void synthesiseFrame () noexcept;
     void inverseFrame () noexcept;
 

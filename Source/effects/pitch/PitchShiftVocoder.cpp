@@ -92,7 +92,9 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
 void PitchShiftVocoder::prepareFrame (int oldest, float newest) noexcept
 {
     framePrepared = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, oldest, newest);
+    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, oldest,
+                                   frameSize - 1);
+    timeBuffer[(size_t)(frameSize - 1)] = newest * window[(size_t)(frameSize - 1)];
     fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
 
     spectralMath::binMagnitudes (spectrumRe.data (), spectrumIm.data (), magnitude.data (), binCount);

@@ -44,10 +44,14 @@ RealSpectrum::RealSpectrum (int order)
     }
 }
 
-void RealSpectrum::transformInPlace (float* re, float* im) const noexcept
+void RealSpectrum::transformInPlace (float* re, float* im, Blocks blocks) const noexcept
 {
+    // Each stage works on blocks of its length; the last block of every stage is the only one that
+    // holds the last element, so the stages can run without it and be finished later.
+    const auto firstOf = [&] (int length) { return blocks == Blocks::last ? half - length : 0; };
+    const auto endOf = [&] (int length) { return blocks == Blocks::allButLast ? half - length : half; };
     // Lengths 2 and 4 together: their twiddles are 1 and -i.
-    for (int j = 0; j < half; j += 4)
+    for (int j = firstOf (4); j < endOf (4); j += 4)
     {
         const float b0r = re[j] + re[j + 1], b0i = im[j] + im[j + 1];
         const float b1r = re[j] - re[j + 1], b1i = im[j] - im[j + 1];
@@ -68,7 +72,7 @@ void RealSpectrum::transformInPlace (float* re, float* im) const noexcept
     for (int length = 8; length <= half; length *= 2)
     {
         const int h = length / 2;
-        for (int j = 0; j < half; j += length)
+        for (int j = firstOf (length); j < endOf (length); j += length)
         {
             float* ur = re + j;
             float* ui = im + j;
@@ -115,8 +119,36 @@ void RealSpectrum::forward (const float* input, float* re, float* im) noexcept
         zr[r] = input[2 * n];
         zi[r] = input[2 * n + 1];
     }
-    transformInPlace (zr, zi);
+    transformInPlace (zr, zi, Blocks::all);
+    separate (re, im);
+}
 
+void RealSpectrum::forwardStart (const float* input) noexcept
+{
+    float* zr = workRe.data ();
+    float* zi = workIm.data ();
+    // The last pair of samples lands on the last element (half - 1 is its own bit reversal).
+    for (int n = 0; n < half - 1; ++n)
+    {
+        const auto r = (size_t)reversed[(size_t)n];
+        zr[r] = input[2 * n];
+        zi[r] = input[2 * n + 1];
+    }
+    transformInPlace (zr, zi, Blocks::allButLast);
+}
+
+void RealSpectrum::forwardFinish (float secondToLast, float last, float* re, float* im) noexcept
+{
+    workRe[(size_t)(half - 1)] = secondToLast;
+    workIm[(size_t)(half - 1)] = last;
+    transformInPlace (workRe.data (), workIm.data (), Blocks::last);
+    separate (re, im);
+}
+
+void RealSpectrum::separate (float* re, float* im) const noexcept
+{
+    const float* zr = workRe.data ();
+    const float* zi = workIm.data ();
     // Z = E + iO with E, O the spectra of the even and odd samples:
     // E[k] = (Z[k] + conj Z[M-k]) / 2, O[k] = -i (Z[k] - conj Z[M-k]) / 2, X[k] = E[k] + W^k O[k].
     re[0] = zr[0] + zi[0];
@@ -203,7 +235,7 @@ void RealSpectrum::inverse (const float* re, const float* im, float* output) noe
 #endif
     for (; k < half; ++k)
         unpackBin (k);
-    transformInPlace (kr, ki);
+    transformInPlace (kr, ki, Blocks::all);
     const float scale = 1.0f / (float)frameSize; // a power of two: exact
     for (int n = 0; n < half; ++n)
     {

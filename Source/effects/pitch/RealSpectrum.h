@@ -24,6 +24,12 @@ public:
 
     // input: size() samples; re, im: bins() values each.
     void forward (const float* input, float* re, float* im) noexcept;
+    // forward in two steps, for a frame whose last two samples arrive last: forwardStart reads
+    // samples 0 .. size() - 3 and does all the work that does not need the other two, forwardFinish
+    // takes them and completes it. The result is forward's, bit for bit. Nothing else may use the
+    // transform between the two.
+    void forwardStart (const float* input) noexcept;
+    void forwardFinish (float secondToLast, float last, float* re, float* im) noexcept;
     // re, im: bins() values each; output: size() samples. re and im are read only.
     void inverse (const float* re, const float* im, float* output) noexcept;
     // Sample n (0 .. size() - 1) of what inverse would return, summed directly from the bins: for the
@@ -39,7 +45,16 @@ private:
     std::vector<float> splitCos, splitSin; // e^(-2 pi i k / N), k = 0 .. N/2
     std::vector<float> workRe, workIm;
 
-    // In place over workRe/workIm, which hold the input in bit-reversed order.
-    void transformInPlace (float* re, float* im) const noexcept;
+    // In place over workRe/workIm, which hold the input in bit-reversed order: every block of every
+    // stage, all but the last block of each, or only those.
+    enum class Blocks
+    {
+        all,
+        allButLast,
+        last
+    };
+    void transformInPlace (float* re, float* im, Blocks blocks) const noexcept;
+    // The spectrum of the real frame from the finished half-length transform in workRe/workIm.
+    void separate (float* re, float* im) const noexcept;
 };
 } // namespace kelvo

@@ -363,18 +363,16 @@ inline __m128d expPair (__m128d y) noexcept
     return _mm_mul_pd (er, scale);
 }
 #endif
-// The frame of frameSize samples that starts at ring index oldest (oldest first, wrapping at the
-// ring's end), each times its window weight, but for the last sample, which is newest times its
-// weight: the ring still holds the sample the frame's last one will overwrite.
+// The first count samples of the frame of frameSize samples that starts at ring index oldest
+// (oldest first, wrapping at the ring's end), each times its window weight.
 inline void windowRingFrame (const float* ring, const float* window, float* frame, int frameSize, int oldest,
-                             float newest) noexcept
+                             int count) noexcept
 {
-    const int firstPart = frameSize - oldest < frameSize - 1 ? frameSize - oldest : frameSize - 1;
+    const int firstPart = frameSize - oldest < count ? frameSize - oldest : count;
     for (int n = 0; n < firstPart; ++n)
         frame[n] = ring[oldest + n] * window[n];
-    for (int n = firstPart; n < frameSize - 1; ++n)
+    for (int n = firstPart; n < count; ++n)
         frame[n] = ring[n - (frameSize - oldest)] * window[n];
-    frame[frameSize - 1] = newest * window[frameSize - 1];
 }
 
 // Each bin's magnitude, in single precision.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace kelvo;
@@ -116,6 +117,32 @@ TEST (RealSpectrum, OneInverseSampleMatchesTheWholeInverse)
         for (int j : {0, 1, 2, 3, n / 2 - 1, n / 2, n / 2 + 1, n - 1})
             EXPECT_NEAR (t.inverseAt (re.data (), im.data (), j), out[(size_t)j], 2.0e-6 * largest * order) << j;
     }
+}
+
+// The transform in two steps, the last two samples given only to the second,
+// is the one-step transform bit for bit, also when they are not numbers.
+TEST (RealSpectrum, TheTransformInTwoStepsIsTheTransform)
+{
+    for (int order : {3, 4, 10})
+        for (float last : {0.0f, 0.3f, std::nanf ("")})
+        {
+            SCOPED_TRACE (order);
+            RealSpectrum whole (order), split (order);
+            const int n = 1 << order, bins = n / 2 + 1;
+            auto x = noiseFrame (n, 13u + (std::uint32_t)order);
+            x[(size_t)(n - 1)] = last;
+            std::vector<float> re ((size_t)bins), im ((size_t)bins), splitRe ((size_t)bins), splitIm ((size_t)bins);
+            whole.forward (x.data (), re.data (), im.data ());
+            auto early = x;
+            early[(size_t)(n - 2)] = early[(size_t)(n - 1)] = 1.0e6f; // must not be read
+            split.forwardStart (early.data ());
+            split.forwardFinish (x[(size_t)(n - 2)], x[(size_t)(n - 1)], splitRe.data (), splitIm.data ());
+            for (int k = 0; k < bins; ++k)
+            {
+                ASSERT_EQ (std::memcmp (&re[(size_t)k], &splitRe[(size_t)k], sizeof (float)), 0) << k;
+                ASSERT_EQ (std::memcmp (&im[(size_t)k], &splitIm[(size_t)k], sizeof (float)), 0) << k;
+            }
+        }
 }
 
 TEST (RealSpectrum, ForwardThenInverseReturnsTheFrame)
