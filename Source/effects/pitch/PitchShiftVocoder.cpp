@@ -49,7 +49,7 @@ void PitchShiftVocoder::reset () noexcept
     hopCounter = 0;
     fillCount = 0;
     previousEnergy = 0.0f;
-    framePrepared = synthesisPending = inversePending = false;
+    frameStarted = framePrepared = synthesisPending = inversePending = false;
     overlapNext = frameSize;
 }
 
@@ -83,20 +83,46 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
                       std::clamp (formantAmount, 0.0f, 1.0f), std::clamp (envelopeWidth, 1, maxEnvelopeWidth));
     }
     else if (frameDueNext ())
-        // The coming frame is this ring from the next slot on, oldest first; its last sample, which the
-        // next call brings in, has window weight 0.
-        prepareFrame (ringPosition + 1 == frameSize ? 0 : ringPosition + 1, 0.0f);
+        finishFrame ();
+    else if (frameDueInTwo ())
+        startFrame ();
     return out;
 }
 
-void PitchShiftVocoder::prepareFrame (int oldest, float newest) noexcept
+void PitchShiftVocoder::startFrame () noexcept
+{
+    // The coming frame starts two slots on; its last two samples are still to come.
+    frameStarted = true;
+    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize,
+                                   (ringPosition + 2) & (frameSize - 1), frameSize - 2);
+    fft.forwardStart (timeBuffer.data ());
+}
+
+void PitchShiftVocoder::finishFrame () noexcept
+{
+    if (!frameStarted)
+        startFrame ();
+    frameStarted = false;
+    framePrepared = true;
+    // This call's sample is the frame's second to last; the last, which the next call brings in, has
+    // window weight 0.
+    const float newest = inputRing[(size_t)((ringPosition + frameSize - 1) & (frameSize - 1))];
+    fft.forwardFinish (newest * window[(size_t)(frameSize - 2)], 0.0f * window[(size_t)(frameSize - 1)],
+                       spectrumRe.data (), spectrumIm.data ());
+    measureFrame ();
+}
+
+void PitchShiftVocoder::prepareWholeFrame () noexcept
 {
     framePrepared = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, oldest,
-                                   frameSize - 1);
-    timeBuffer[(size_t)(frameSize - 1)] = newest * window[(size_t)(frameSize - 1)];
+    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, ringPosition,
+                                   frameSize);
     fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
+    measureFrame ();
+}
 
+void PitchShiftVocoder::measureFrame () noexcept
+{
     spectralMath::binMagnitudes (spectrumRe.data (), spectrumIm.data (), magnitude.data (), binCount);
     float total = 0.0f;
     for (int k = 0; k < binCount; ++k)
@@ -114,7 +140,7 @@ void PitchShiftVocoder::analyseFrame (float input, double semitones, float lock,
     // A value the window cannot zero (not a number, or infinite) makes the whole frame what it would
     // have been: the transform runs again with it.
     if (!framePrepared || !std::isfinite (input))
-        prepareFrame (ringPosition, input);
+        prepareWholeFrame ();
     framePrepared = false;
     measurePhases (phasesBeforeTheHop, binCount);
     std::copy (binPhase.begin (), binPhase.end (), lastPhase.begin ());
@@ -186,6 +212,7 @@ void PitchShiftVocoder::analyseFrame (float input, double semitones, float lock,
     pendingTransient = transient;
     pendingRatio = ratio;
     pendingFormant = formantOn ? formant : 0.0f;
+    placeFrame ();
     synthesisPending = true;
 }
 
@@ -225,7 +252,7 @@ void PitchShiftVocoder::measurePhases (int from, int to) noexcept
     }
 }
 
-void PitchShiftVocoder::mapFrame () noexcept
+void PitchShiftVocoder::placeFrame () noexcept
 {
     constexpr int last = binCount - 1;
     const double ratio = pendingRatio;
@@ -245,13 +272,27 @@ void PitchShiftVocoder::mapFrame () noexcept
     while (end < binCount && targetOf[(size_t)end] >= 0)
         ++end;
 
-    // The formant factor of each moved bin: exp (formant (log E[t] - log E[k])) in single precision.
-    float* factor = formantFactor.data ();
+    // The exponent of each moved bin's formant factor, formant (log E[t] - log E[k]); the next call
+    // raises e to it.
     if (formant > 0.0f)
     {
+        float* factor = formantFactor.data ();
         const float* logE = logEnvelope.data ();
         for (int k = 0; k < end; ++k)
             factor[k] = formant * (logE[targetOf[(size_t)k]] - logE[k]);
+    }
+    placedEnd = end;
+}
+
+void PitchShiftVocoder::scatterFrame () noexcept
+{
+    const double ratio = pendingRatio;
+    const float formant = pendingFormant;
+    float* factor = formantFactor.data ();
+    const int end = placedEnd;
+    // The formant factor exp (formant (log E[t] - log E[k])) in single precision.
+    if (formant > 0.0f)
+    {
         int k = 0;
 #if defined(__SSE2__)
         for (; k + 1 < end; k += 2)
@@ -263,7 +304,6 @@ void PitchShiftVocoder::mapFrame () noexcept
         for (; k < end; ++k)
             factor[k] = std::exp (factor[k]);
     }
-
     for (int k = 0; k < end; ++k)
     {
         const auto t = (size_t)targetOf[(size_t)k];
@@ -280,7 +320,7 @@ void PitchShiftVocoder::mapFrame () noexcept
 void PitchShiftVocoder::synthesiseFrame () noexcept
 {
     synthesisPending = false;
-    mapFrame ();
+    scatterFrame ();
     const double lock = pendingLock;
     const bool transient = pendingTransient;
     double* amountOf = targetMagnitude.data ();

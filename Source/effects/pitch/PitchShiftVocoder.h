@@ -14,19 +14,21 @@ namespace kelvo
 // the spectrum, reset phases on transients and keep the spectral envelope
 // (formants) in place.
 //
-// A frame's work is spread over four calls so that no single call carries it:
-// the call before the hop windows and transforms the frame (the window's last
-// weight is exactly 0, so the sample the hop call brings in adds nothing),
-// works out its magnitudes and measures the lower bins' phases; the call that
-// completes the hop reads the controls, measures the rest and smooths the
-// spectrum; the next call, after it has read its output, sums each bin into
-// its shifted place, finishes the new phases and builds the new spectrum, and
-// adds the frame's sample 1 (read on the next call) summed directly from it;
-// the call after that runs the inverse transform and starts the overlap-add,
-// which the following calls finish a few samples at a time, always ahead of
-// the reads. Frame sample 0 has window weight 0, so the output is that of the
-// whole frame run at once, but for rounding in sample 1, whose squared window
-// weight is about 2e-11.
+// A frame's work is spread over five calls so that no single call carries it:
+// two calls before the hop the frame is windowed and transformed as far as it
+// can be without its last two samples; the call before the hop brings the
+// second to last sample, finishes the transform, works out its magnitudes and
+// measures the bins' phases (the window's last weight is exactly 0, so the
+// sample the hop call brings in adds nothing); the call that completes the
+// hop reads the controls, measures the rest, smooths the spectrum and works
+// out each bin's shifted place; the next call, after it has read its output,
+// sums each bin into its place, finishes the new phases and builds the new
+// spectrum, and adds the frame's sample 1 (read
+// on the next call) summed directly from it; the call after that runs the
+// inverse transform and starts the overlap-add, which the following calls
+// finish a few samples at a time, always ahead of the reads. Frame sample 0
+// has window weight 0, so the output is that of the whole frame run at once,
+// but for rounding in sample 1, whose squared window weight is about 2e-11.
 //
 // Construct it on the message thread: the transform object allocates its
 // tables there and the buffers below are sized there once, on the heap, so
@@ -100,17 +102,27 @@ private:
     double pendingRatio = 1.0;
     float pendingFormant = 0.0f; // 0: the formant is off
 
-    // The frame's window, transform and magnitudes and the phases of bins 0 .. phasesBeforeTheHop - 1;
-    // oldest is the ring index of the frame's first sample and newest the value of its last one.
-    void prepareFrame (int oldest, float newest) noexcept;
+    // Two calls before the hop the frame is windowed and transformed as far as it can be without its
+    // last two samples; the call before the hop finishes the transform and works out the magnitudes and
+    // the phases of bins 0 .. phasesBeforeTheHop - 1. A frame the hop finds unprepared runs whole.
+    bool frameDueInTwo () const noexcept { return fillCount + 2 >= frameSize && hopCounter + 2 >= hopSize; }
+    void startFrame () noexcept;
+    void finishFrame () noexcept;
+    void prepareWholeFrame () noexcept;
+    void measureFrame () noexcept; // the magnitudes, their sum and the first phases of the transformed frame
+    bool frameStarted = false;
     float frameTotal = 0.0f; // the sum of the frame's magnitudes
     void analyseFrame (float input, double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
     // Each bin's phase and true frequency against the last frame's for the bins from .. to - 1 (from
     // even); the lower bins on the call before the hop, the rest on the hop.
     void measurePhases (int from, int to) noexcept;
-    static constexpr int phasesBeforeTheHop = 128;
-    void mapFrame () noexcept; // each bin into its shifted place in the new spectrum
+    static constexpr int phasesBeforeTheHop = 224;
+    // Each bin's shifted place and formant factor, worked out on the hop, and each bin summed into its
+    // place in the new spectrum on the next call.
+    void placeFrame () noexcept;
+    void scatterFrame () noexcept;
+    int placedEnd = 0; // the first bin whose place is past the top
     void synthesiseFrame () noexcept;
     void inverseFrame () noexcept;
 
