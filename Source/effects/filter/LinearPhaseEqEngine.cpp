@@ -1,6 +1,8 @@
 #include "effects/filter/LinearPhaseEqEngine.h"
 
+#include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/EqBiquad.h"
+#include "effects/primitives/SeriesMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,9 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr float redesignTolerance = 0.02f;
+// The magnitudes at the curve's -120 dB floor and +24 dB ceiling.
+const double floorGain = std::pow (10.0, -120.0 / 20.0);
+const double ceilingGain = std::pow (10.0, 24.0 / 20.0);
 
 using CosineTable = std::array<double, LinearPhaseEqEngine::gridSize>;
 
@@ -120,24 +125,57 @@ void LinearPhaseEqEngine::targetMagnitudes (const EffectSlotSettings& settings, 
     const double octaveOfBinWidth = std::log2 (sampleRate / (double)gridSize);
     const double octaveOfHighPass = std::log2 (highPassHz);
     const double octaveOfLowPass = std::log2 (lowPassHz);
+    // The curve in dB per bin first, the four bands two bins at a time, then 10^(dB / 20) two at a time;
+    // the exponentials are the series forms, within a few units in the last place of the library's.
+    double octaveOf[binCount], dBs[binCount];
     for (int k = 0; k < binCount; ++k)
     {
         const double f = (double)k * sampleRate / (double)gridSize;
         // Below 1 Hz the curve holds its value at 1 Hz.
-        const double octave = f >= 1.0 ? binOctave[(size_t)k] + octaveOfBinWidth : 0.0;
+        octaveOf[k] = f >= 1.0 ? binOctave[(size_t)k] + octaveOfBinWidth : 0.0;
+    }
+    constexpr int pairsEnd = binCount & ~1;
+    for (int k = 0; k < pairsEnd; k += 2)
+    {
+        const __m128d octave = _mm_loadu_pd (octaveOf + k);
+        __m128d dB = _mm_setzero_pd ();
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m128d d = _mm_div_pd (_mm_sub_pd (octave, _mm_set1_pd (octaveOfCentre[i])), _mm_set1_pd (bandwidth[i]));
+            const __m128d e = spectralMath::expPair (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (-0.5), d), d));
+            dB = _mm_add_pd (dB, _mm_mul_pd (_mm_set1_pd (gainDb[i]), e));
+        }
+        _mm_storeu_pd (dBs + k, dB);
+    }
+    for (int k = pairsEnd; k < binCount; ++k)
+    {
         double dB = 0.0;
         for (int i = 0; i < 4; ++i)
         {
-            const double d = (octave - octaveOfCentre[i]) / bandwidth[i];
-            dB += gainDb[i] * std::exp (-0.5 * d * d);
+            const double d = (octaveOf[k] - octaveOfCentre[i]) / bandwidth[i];
+            dB += gainDb[i] * seriesMath::exponential (-0.5 * d * d);
         }
-        if (highPassOn && f < highPassHz)
-            dB += (octave - octaveOfHighPass) * highPassSlope;
-        if (lowPassOn && f > lowPassHz)
-            dB -= (octave - octaveOfLowPass) * lowPassSlope;
-        dB = std::min (std::max (dB, -120.0), 24.0);
-        magnitudes[(size_t)k] = std::pow (10.0, dB / 20.0);
+        dBs[k] = dB;
     }
+    for (int k = 0; k < binCount; ++k)
+    {
+        const double f = (double)k * sampleRate / (double)gridSize;
+        double dB = dBs[k];
+        if (highPassOn && f < highPassHz)
+            dB += (octaveOf[k] - octaveOfHighPass) * highPassSlope;
+        if (lowPassOn && f > lowPassHz)
+            dB -= (octaveOf[k] - octaveOfLowPass) * lowPassSlope;
+        dBs[k] = std::min (std::max (dB, -120.0), 24.0);
+    }
+    // 10^(dB / 20) = e^(dB ln 10 / 20); the floor and the ceiling as the library gives them.
+    constexpr double nepersPerDb = 0.11512925464970229; // ln 10 / 20
+    for (int k = 0; k < pairsEnd; k += 2)
+        _mm_storeu_pd (magnitudes.data () + k, spectralMath::expPair (_mm_mul_pd (_mm_loadu_pd (dBs + k), _mm_set1_pd (nepersPerDb))));
+    for (int k = pairsEnd; k < binCount; ++k)
+        magnitudes[(size_t)k] = seriesMath::exponential (dBs[k] * nepersPerDb);
+    for (int k = 0; k < binCount; ++k)
+        if (dBs[k] == -120.0 || dBs[k] == 24.0)
+            magnitudes[(size_t)k] = dBs[k] < 0.0 ? floorGain : ceilingGain;
 }
 
 void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>& magnitudes,
