@@ -184,35 +184,36 @@ void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>
     const CosineTable& table = cosineTable ();
     const ReversalTable& reversal = reversalTable ();
     constexpr int mask = gridSize - 1;
-
-    // The magnitude curve mirrored to the whole 512-point grid is real and even,
-    // so its transform is real: tap t is the real part of bin t of one radix-2
-    // transform (m0 + m256 cos(pi t) + 2 sum m_k cos(2 pi k t / 512)), in about a
-    // tenth of the work of summing the cosines tap by tap.
-    // Bins as (re, im) pairs, one complex value a register.
-    alignas (16) double z[2 * gridSize];
-    for (int n = 0; n < gridSize; ++n)
+    constexpr int half = gridSize / 2; // 256
+    // The magnitude curve mirrored to the whole 512-point grid, m[n] = m[512 - n], is real and even,
+    // so its transform is real: tap t is bin t of it (m0 + m256 cos(pi t) + 2 sum m_k cos(2 pi k t / 512)).
+    // A real sequence's transform comes from a complex one of half the length on its even samples
+    // (real parts) and odd samples (imaginary parts), then one pass that separates the two.
+    // Values as (re, im) pairs, one complex value a register.
+    alignas (16) double z[2 * half];
+    const auto mirrored = [&magnitudes] (int n) { return magnitudes[(size_t)(n <= half ? n : gridSize - n)]; };
+    for (int j = 0; j < half; ++j)
     {
-        const int k = n <= gridSize / 2 ? n : gridSize - n;
-        const int at = 2 * (int)reversal[(size_t)n];
-        z[at] = magnitudes[(size_t)k];
-        z[at + 1] = 0.0;
+        // The 8-bit reversal of j is the 9-bit reversal of 2 j.
+        const int at = 2 * (int)reversal[(size_t)(2 * j)];
+        z[at] = mirrored (2 * j);
+        z[at + 1] = mirrored (2 * j + 1);
     }
-    for (int length = 2; length <= gridSize; length <<= 1)
+    for (int length = 2; length <= half; length <<= 1)
     {
-        const int half = length / 2;
-        const int stride = gridSize / length;
-        for (int j = 0; j < half; ++j)
+        const int step = length / 2;
+        const int stride = gridSize / length; // twiddles of the 256-point transform from the 512-point table
+        for (int j = 0; j < step; ++j)
         {
             // e^(-i 2 pi j stride / 512): cos from the table, sin a quarter turn back.
             const double wr = table[(size_t)(j * stride)];
             const double wi = -table[(size_t)((j * stride - gridSize / 4) & mask)];
             const __m128d real = _mm_set1_pd (wr);
             const __m128d crossed = _mm_set_pd (wi, -wi);
-            for (int a = j; a < gridSize; a += length)
+            for (int a = j; a < half; a += length)
             {
                 double* const pa = z + 2 * a;
-                double* const pb = z + 2 * (a + half);
+                double* const pb = z + 2 * (a + step);
                 const __m128d x = _mm_load_pd (pb);
                 // (re wr - im wi, im wr + re wi)
                 const __m128d t = _mm_add_pd (_mm_mul_pd (x, real), _mm_mul_pd (_mm_shuffle_pd (x, x, 1), crossed));
@@ -222,10 +223,17 @@ void LinearPhaseEqEngine::tapsFromMagnitudes (const std::array<double, binCount>
             }
         }
     }
-    // The taps are even around the centre, so each pair t, -t takes bin t.
+    // Bin t of the whole: Re (E[t] + e^(-2 pi i t / 512) O[t]) with E[t] = (Z[t] + conj Z[256 - t]) / 2 and
+    // O[t] = -i (Z[t] - conj Z[256 - t]) / 2; the taps are even around the centre, so each pair t, -t
+    // takes bin t.
     for (int t = 0; t <= latency; ++t)
     {
-        const double sum = z[2 * t] / (double)gridSize;
+        const int u = (half - t) & (half - 1);
+        const double sumRe = z[2 * t] + z[2 * u], differenceRe = z[2 * t] - z[2 * u];
+        const double sumIm = z[2 * t + 1] + z[2 * u + 1];
+        const double c = table[(size_t)t], sine = table[(size_t)((t - gridSize / 4) & mask)]; // cos, sin of 2 pi t / 512
+        const double bin = 0.5 * (sumRe + c * sumIm - sine * differenceRe);
+        const double sum = bin / (double)gridSize;
         for (const int n : {latency + t, latency - t})
         {
             // Hann window 0.5 - 0.5 cos(2 pi n / 256), read from the same table.
