@@ -1,6 +1,7 @@
 #include "effects/pitch/PitchCorrectionVocoder.h"
 
 #include "effects/pitch/PitchCorrectionEffectEngines.h"
+#include "effects/pitch/RingFrameTransform.h"
 #include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/PhaseMath.h"
 
@@ -86,11 +87,8 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
 
 void PitchCorrectionVocoder::startFrame () noexcept
 {
-    // The coming frame starts two slots on; its last two samples are still to come.
     frameStarted = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize,
-                                   (writePosition + 2) & (frameSize - 1), frameSize - 2);
-    fft.forwardStart (timeBuffer.data ());
+    ringFrameTransform::start (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, writePosition);
 }
 
 void PitchCorrectionVocoder::finishFrame () noexcept
@@ -99,20 +97,16 @@ void PitchCorrectionVocoder::finishFrame () noexcept
         startFrame ();
     frameStarted = false;
     framePrepared = true;
-    // This call's sample is the frame's second to last; the last, which the next call brings in, has
-    // window weight 0.
-    const float newest = inputRing[(size_t)((writePosition + frameSize - 1) & (frameSize - 1))];
-    fft.forwardFinish (newest * window[(size_t)(frameSize - 2)], 0.0f * window[(size_t)(frameSize - 1)],
-                       spectrumRe.data (), spectrumIm.data ());
+    ringFrameTransform::finish (fft, inputRing.data (), window.data (), frameSize, writePosition, spectrumRe.data (),
+                                spectrumIm.data ());
     measureFrame ();
 }
 
 void PitchCorrectionVocoder::prepareWholeFrame () noexcept
 {
     framePrepared = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, writePosition,
-                                   frameSize);
-    fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
+    ringFrameTransform::whole (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, writePosition,
+                               spectrumRe.data (), spectrumIm.data ());
     measureFrame ();
 }
 

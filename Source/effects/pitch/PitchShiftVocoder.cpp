@@ -1,5 +1,6 @@
 #include "effects/pitch/PitchShiftVocoder.h"
 
+#include "effects/pitch/RingFrameTransform.h"
 #include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/PhaseMath.h"
 
@@ -91,11 +92,8 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
 
 void PitchShiftVocoder::startFrame () noexcept
 {
-    // The coming frame starts two slots on; its last two samples are still to come.
     frameStarted = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize,
-                                   (ringPosition + 2) & (frameSize - 1), frameSize - 2);
-    fft.forwardStart (timeBuffer.data ());
+    ringFrameTransform::start (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, ringPosition);
 }
 
 void PitchShiftVocoder::finishFrame () noexcept
@@ -104,20 +102,16 @@ void PitchShiftVocoder::finishFrame () noexcept
         startFrame ();
     frameStarted = false;
     framePrepared = true;
-    // This call's sample is the frame's second to last; the last, which the next call brings in, has
-    // window weight 0.
-    const float newest = inputRing[(size_t)((ringPosition + frameSize - 1) & (frameSize - 1))];
-    fft.forwardFinish (newest * window[(size_t)(frameSize - 2)], 0.0f * window[(size_t)(frameSize - 1)],
-                       spectrumRe.data (), spectrumIm.data ());
+    ringFrameTransform::finish (fft, inputRing.data (), window.data (), frameSize, ringPosition, spectrumRe.data (),
+                                spectrumIm.data ());
     measureFrame ();
 }
 
 void PitchShiftVocoder::prepareWholeFrame () noexcept
 {
     framePrepared = true;
-    spectralMath::windowRingFrame (inputRing.data (), window.data (), timeBuffer.data (), frameSize, ringPosition,
-                                   frameSize);
-    fft.forward (timeBuffer.data (), spectrumRe.data (), spectrumIm.data ());
+    ringFrameTransform::whole (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, ringPosition,
+                               spectrumRe.data (), spectrumIm.data ());
     measureFrame ();
 }
 
