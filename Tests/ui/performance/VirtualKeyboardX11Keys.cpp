@@ -52,14 +52,24 @@ void runKeyboardWithXdotool (bool focused)
         keyboard.grabKeyboardFocus ();
         // A focus change lets go of every held key, so the window manager's
         // focus hand-over has to be over before the key goes down.
-        for (int i = 0; i < 100 && !keyboard.hasKeyboardFocus (false); ++i)
+        // On a loaded machine a late focus event can still arrive after the first grab has
+        // landed, so the focus must have held for 300 ms in a row (up to 3 s in all).
+        int heldMs = 0;
+        for (int i = 0; i < 300 && heldMs < 300; ++i)
         {
             juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
-            keyboard.grabKeyboardFocus ();
+            if (keyboard.hasKeyboardFocus (false))
+                heldMs += 10;
+            else
+            {
+                heldMs = 0;
+                keyboard.grabKeyboardFocus ();
+            }
         }
         EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
     }
-    juce::MessageManager::getInstance ()->runDispatchLoopUntil (300);
+    else
+        juce::MessageManager::getInstance ()->runDispatchLoopUntil (300);
     log.clear ();
 
     ASSERT_EQ (std::system ("xdotool keydown z"), 0);
