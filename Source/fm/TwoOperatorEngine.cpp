@@ -934,6 +934,24 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
         bool steady = false;
         double amounts[2][2] = {};
         segment.beginTallies ();
+        // The segment's entry m: the routing, pitch and levels of the current frame.
+        const auto record = [&] (int m, double secondsAt) {
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i)
+                    segment.amount[j][i][m] = amounts[j][i];
+            segment.seconds[m] = secondsAt;
+            segment.pitch[m] = frame.pitch;
+            segment.modulationScale[m] = frame.modulationScale;
+            for (int i = 0; i < 2; ++i)
+            {
+                segment.baseLevel[i][m] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
+                                          (i == 0 ? 1.0 : frame.modulatorLevelScale);
+                segment.zeroLevels[i] += segment.baseLevel[i][m] == 0.0 ? 1 : 0;
+            }
+            segment.envelope0[m] = frame.envelopeValues[0];
+            segment.velocity[m] = voice.smoothedVelocity;
+            segment.pan[m] = voice.pan;
+        };
         for (int n = 0; n < limit; ++n)
         {
             const int at = done + n;
@@ -955,21 +973,7 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
                             frame.envelopeValues[op] = block.current[op];
                             block.current[op] += block.increment[op];
                         }
-                        for (int j = 0; j < 2; ++j)
-                            for (int i = 0; i < 2; ++i)
-                                segment.amount[j][i][m] = amounts[j][i];
-                        segment.seconds[m] = (voice.samplesSinceStart + sampleAt) / sampleRate;
-                        segment.pitch[m] = frame.pitch;
-                        segment.modulationScale[m] = frame.modulationScale;
-                        for (int i = 0; i < 2; ++i)
-                        {
-                            segment.baseLevel[i][m] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
-                                                      (i == 0 ? 1.0 : frame.modulatorLevelScale);
-                            segment.zeroLevels[i] += segment.baseLevel[i][m] == 0.0 ? 1 : 0;
-                        }
-                        segment.envelope0[m] = frame.envelopeValues[0];
-                        segment.velocity[m] = voice.smoothedVelocity;
-                        segment.pan[m] = voice.pan;
+                        record (m, (voice.samplesSinceStart + sampleAt) / sampleRate);
                     }
                     segment.tally (amounts, n, run);
                     block.countdown -= run;
@@ -989,21 +993,7 @@ void renderTwoOperatorBlock (const EngineSettings& settings, FMVoice& voice, dou
             if (n == 0)
                 limit = std::min ({step.countdown, numSamples - done,
                                    static_cast<int> (voice.twoOperatorWanderCountdown), TwoOperatorSegment::maxLength});
-            for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i)
-                    segment.amount[j][i][n] = amounts[j][i];
-            segment.seconds[n] = seconds;
-            segment.pitch[n] = frame.pitch;
-            segment.modulationScale[n] = frame.modulationScale;
-            for (int i = 0; i < 2; ++i)
-            {
-                segment.baseLevel[i][n] = frame.envelopeValues[i] * step.level[i] * step.soloFactor[i] *
-                                          (i == 0 ? 1.0 : frame.modulatorLevelScale);
-                segment.zeroLevels[i] += segment.baseLevel[i][n] == 0.0 ? 1 : 0;
-            }
-            segment.envelope0[n] = frame.envelopeValues[0];
-            segment.velocity[n] = voice.smoothedVelocity;
-            segment.pan[n] = voice.pan;
+            record (n, seconds);
             segment.tally (amounts, n, 1);
             length = n + 1;
         }

@@ -75,7 +75,7 @@ struct PitchShiftVocoder
     bool frameDueNext () const noexcept { return fillCount + 1 >= frameSize && hopCounter + 1 >= hopSize; }
 
 private:
-    // Frame scratch: only meaningful inside processFrame. Kept here rather than
+    // Frame scratch, used by the calls a frame is spread over. Kept here rather than
     // on the stack so the audio thread's stack stays small.
     std::vector<float> timeBuffer = std::vector<float> (frameSize);
     std::vector<float> spectrumRe = std::vector<float> (binCount);
