@@ -18,14 +18,22 @@ settings="$HOME/.Kelvo Vorrel/Kelvo Vorrel.settings"
 wm_pid=""
 trap 'kill $wm_pid 2>/dev/null; kill $xvfb_pid 2>/dev/null; rm -rf "$workdir"' EXIT
 
-display=":$(( (RANDOM % 400) + 100 ))"
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+# The server picks a free display itself and writes its number when it is
+# ready; a number of our own could meet another test's server, started beside
+# this one, and then the window manager below would not be ours.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY="$display"
+for _ in $(seq 200); do [ -s "$workdir/display" ] && break; sleep 0.1; done
+[ -s "$workdir/display" ] || { echo "FAIL: Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$workdir/display")"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox --sm-disable >/dev/null 2>&1 &
+openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+# Under a loaded machine the window manager can take seconds to settle; the
+# splash checks below need the work area it publishes.
+for _ in $(seq 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q " = " && break; sleep 0.1; done
+xprop -root _NET_WORKAREA 2>/dev/null | grep -q " = " \
+    || { echo "FAIL: the window manager published no work area in 30 s"; cat "$workdir/openbox.log"; exit 1; }
 
 failures=0
 fail () { echo "FAIL: $*"; failures=$((failures + 1)); }

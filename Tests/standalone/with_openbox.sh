@@ -4,8 +4,9 @@
 set -u
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# A loaded machine can take seconds before the manager has settled.
+for _ in $(seq 300); do
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q " = " && break
     sleep 0.1
 done
 "$@"
