@@ -18,14 +18,25 @@ settings="$HOME/.Kelvo Vorrel/Kelvo Vorrel.settings"
 wm_pid=""
 trap 'kill $wm_pid 2>/dev/null; kill $xvfb_pid 2>/dev/null; rm -rf "$workdir"' EXIT
 
-# The server picks a free display itself and writes its number when it is
-# ready; a number of our own could meet another test's server, started beside
-# this one, and then the window manager below would not be ours.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$workdir/display" ] && break; sleep 0.1; done
-[ -s "$workdir/display" ] || { echo "FAIL: Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$workdir/display")"
+# A display of our own, from a range no other test uses: the server takes a
+# number's lock itself, so a number another server holds makes it exit and the
+# next one is tried. It writes the number once it is ready. Not :0, which tests
+# without a display of their own would reach for.
+display=""
+for n in $(seq 400 463); do
+    rm -f "$workdir/display"
+    Xvfb ":$n" -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$workdir/display" ] && break
+        kill -0 $xvfb_pid 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -s "$workdir/display" ]; then display=":$n"; break; fi
+    kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null
+done
+[ -n "$display" ] || { echo "FAIL: Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1; }
+export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
