@@ -77,6 +77,7 @@ set(KELVO_EFFECTS_SOURCES
     effects/pitch/PitchShiftEffectEngines.cpp
     effects/pitch/PitchShiftVocoder.cpp
     effects/pitch/RealSpectrum.cpp
+    effects/pitch/SpreadFrameTransform.cpp
     effects/dynamics/AmpEffectEngines.cpp
     effects/dynamics/CompressorEffectEngines.cpp
     effects/dynamics/DistortionEffectEngines.cpp

@@ -1,7 +1,6 @@
 #include "effects/pitch/PitchCorrectionVocoder.h"
 
 #include "effects/pitch/PitchCorrectionEffectEngines.h"
-#include "effects/pitch/RingFrameTransform.h"
 #include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/PhaseMath.h"
 
@@ -48,7 +47,8 @@ void PitchCorrectionVocoder::reset () noexcept
     hopCounter = sampleCounter = 0;
     runningEnergy = 0.0f;
     peaksFound = 0;
-    frameStarted = framePrepared = synthesisPending = inversePending = false;
+    synthesisPending = inversePending = false;
+    spreadTransform.reset ();
     overlapNext = frameSize;
 }
 
@@ -79,35 +79,13 @@ float PitchCorrectionVocoder::process (float input, int key, int scaleIndex, flo
                       std::clamp (transientSensitivity, 0.0f, 1.0f));
     }
     else if (frameDueNext ())
-        finishFrame ();
+    {
+        spreadTransform.finish (ringFrame (), writePosition);
+        measureFrame ();
+    }
     else if (frameDueInTwo ())
-        startFrame ();
+        spreadTransform.start (ringFrame (), writePosition);
     return out;
-}
-
-void PitchCorrectionVocoder::startFrame () noexcept
-{
-    frameStarted = true;
-    ringFrameTransform::start (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, writePosition);
-}
-
-void PitchCorrectionVocoder::finishFrame () noexcept
-{
-    if (!frameStarted)
-        startFrame ();
-    frameStarted = false;
-    framePrepared = true;
-    ringFrameTransform::finish (fft, inputRing.data (), window.data (), frameSize, writePosition, spectrumRe.data (),
-                                spectrumIm.data ());
-    measureFrame ();
-}
-
-void PitchCorrectionVocoder::prepareWholeFrame () noexcept
-{
-    framePrepared = true;
-    ringFrameTransform::whole (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, writePosition,
-                               spectrumRe.data (), spectrumIm.data ());
-    measureFrame ();
 }
 
 void PitchCorrectionVocoder::measureFrame () noexcept
@@ -177,11 +155,8 @@ double noteHz (int note) noexcept
 void PitchCorrectionVocoder::analyseFrame (float input, int key, int scaleIndex, float strength, float threshold,
                                            int regionWidth, float glide, float transientSensitivity) noexcept
 {
-    // A value the window cannot zero (not a number, or infinite) makes the whole frame what it would
-    // have been: the transform runs again with it.
-    if (!framePrepared || !std::isfinite (input))
-        prepareWholeFrame ();
-    framePrepared = false;
+    if (spreadTransform.hop (ringFrame (), writePosition, std::isfinite (input)))
+        measureFrame ();
     analysePhases (phasesBeforeTheHop, binCount);
     std::swap (previousPhase, framePhase);
     const float sum = magnitudeTotal, maximum = magnitudeMaximum;

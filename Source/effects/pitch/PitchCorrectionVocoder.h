@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/pitch/RealSpectrum.h"
+#include "effects/pitch/SpreadFrameTransform.h"
 
 #include <array>
 #include <vector>
@@ -62,7 +63,6 @@ struct PitchCorrectionVocoder
     int hopCounter = 0;
     int sampleCounter = 0; // counts up to frameSize, then stays
     float runningEnergy = 0.0f;
-    bool framePrepared = false; // the call before the hop has transformed the coming frame
     bool synthesisPending = false; // the last frame's new spectrum is built in the next call
     bool inversePending = false; // and its inverse transform in the call after
 
@@ -104,11 +104,13 @@ private:
     // last two samples; the call before the hop finishes the transform and works out the magnitudes and
     // the phases of bins 0 .. phasesBeforeTheHop - 1. A frame the hop finds unprepared runs whole.
     bool frameDueInTwo () const noexcept { return sampleCounter + 2 >= frameSize && hopCounter + 2 >= hopSize; }
-    void startFrame () noexcept;
-    void finishFrame () noexcept;
-    void prepareWholeFrame () noexcept;
+    SpreadFrameTransform spreadTransform;
+    RingFrame ringFrame () noexcept
+    {
+        return {fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, spectrumRe.data (),
+                spectrumIm.data ()};
+    }
     void measureFrame () noexcept; // the magnitudes and the first phases of the transformed frame
-    bool frameStarted = false;
     // The new phases and true bin positions of bins from .. to - 1, against the previous frame's.
     void analysePhases (int from, int to) noexcept;
     static constexpr int phasesBeforeTheHop = 352;

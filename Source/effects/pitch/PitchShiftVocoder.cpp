@@ -1,6 +1,5 @@
 #include "effects/pitch/PitchShiftVocoder.h"
 
-#include "effects/pitch/RingFrameTransform.h"
 #include "effects/pitch/SpectralMath.h"
 #include "effects/primitives/PhaseMath.h"
 
@@ -50,7 +49,8 @@ void PitchShiftVocoder::reset () noexcept
     hopCounter = 0;
     fillCount = 0;
     previousEnergy = 0.0f;
-    frameStarted = framePrepared = synthesisPending = inversePending = false;
+    synthesisPending = inversePending = false;
+    spreadTransform.reset ();
     overlapNext = frameSize;
 }
 
@@ -84,35 +84,13 @@ float PitchShiftVocoder::processSample (float input, float semitones, float phas
                       std::clamp (formantAmount, 0.0f, 1.0f), std::clamp (envelopeWidth, 1, maxEnvelopeWidth));
     }
     else if (frameDueNext ())
-        finishFrame ();
+    {
+        spreadTransform.finish (ringFrame (), ringPosition);
+        measureFrame ();
+    }
     else if (frameDueInTwo ())
-        startFrame ();
+        spreadTransform.start (ringFrame (), ringPosition);
     return out;
-}
-
-void PitchShiftVocoder::startFrame () noexcept
-{
-    frameStarted = true;
-    ringFrameTransform::start (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, ringPosition);
-}
-
-void PitchShiftVocoder::finishFrame () noexcept
-{
-    if (!frameStarted)
-        startFrame ();
-    frameStarted = false;
-    framePrepared = true;
-    ringFrameTransform::finish (fft, inputRing.data (), window.data (), frameSize, ringPosition, spectrumRe.data (),
-                                spectrumIm.data ());
-    measureFrame ();
-}
-
-void PitchShiftVocoder::prepareWholeFrame () noexcept
-{
-    framePrepared = true;
-    ringFrameTransform::whole (fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, ringPosition,
-                               spectrumRe.data (), spectrumIm.data ());
-    measureFrame ();
 }
 
 void PitchShiftVocoder::measureFrame () noexcept
@@ -131,11 +109,8 @@ void PitchShiftVocoder::analyseFrame (float input, double semitones, float lock,
     constexpr int last = binCount - 1;
     const double ratio = std::pow (2.0, semitones / 12.0);
 
-    // A value the window cannot zero (not a number, or infinite) makes the whole frame what it would
-    // have been: the transform runs again with it.
-    if (!framePrepared || !std::isfinite (input))
-        prepareWholeFrame ();
-    framePrepared = false;
+    if (spreadTransform.hop (ringFrame (), ringPosition, std::isfinite (input)))
+        measureFrame ();
     measurePhases (phasesBeforeTheHop, binCount);
     std::copy (binPhase.begin (), binPhase.end (), lastPhase.begin ());
     const float total = frameTotal;

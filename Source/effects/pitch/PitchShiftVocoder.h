@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/pitch/RealSpectrum.h"
+#include "effects/pitch/SpreadFrameTransform.h"
 
 #include <array>
 #include <vector>
@@ -56,7 +57,6 @@ struct PitchShiftVocoder
     int hopCounter = 0;
     int fillCount = 0; // samples since the reset, counted up to frameSize
     float previousEnergy = 0.0f;
-    bool framePrepared = false; // the call before the hop has transformed the coming frame
     bool synthesisPending = false; // the last frame's new spectrum is built in the next call
     bool inversePending = false; // and its inverse transform in the call after
 
@@ -106,11 +106,13 @@ private:
     // last two samples; the call before the hop finishes the transform and works out the magnitudes and
     // the phases of bins 0 .. phasesBeforeTheHop - 1. A frame the hop finds unprepared runs whole.
     bool frameDueInTwo () const noexcept { return fillCount + 2 >= frameSize && hopCounter + 2 >= hopSize; }
-    void startFrame () noexcept;
-    void finishFrame () noexcept;
-    void prepareWholeFrame () noexcept;
+    SpreadFrameTransform spreadTransform;
+    RingFrame ringFrame () noexcept
+    {
+        return {fft, inputRing.data (), window.data (), timeBuffer.data (), frameSize, spectrumRe.data (),
+                spectrumIm.data ()};
+    }
     void measureFrame () noexcept; // the magnitudes, their sum and the first phases of the transformed frame
-    bool frameStarted = false;
     float frameTotal = 0.0f; // the sum of the frame's magnitudes
     void analyseFrame (float input, double semitones, float phaseLock, float spectralSmooth, float transientReset,
                        float formantAmount, int envelopeWidth) noexcept;
