@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #if defined(__has_include)
@@ -235,6 +236,19 @@ std::string caseLabel (const test::CatalogueCase& c)
         label += std::string (", ") + c.modeKnob + " mode " + std::to_string ((int)(c.modeValue * 0.06f + 0.5f));
     return label;
 }
+
+// The catalogue row a row option names, or nothing (with a message) for an
+// index outside the catalogue.
+std::optional<test::CatalogueCase> catalogueRow (int index, const char* option)
+{
+    const auto cases = test::everyCatalogueCase ();
+    if (index < 0 || index >= (int)cases.size ())
+    {
+        std::fprintf (stderr, "benchmark: %s takes 0..%d\n", option, (int)cases.size () - 1);
+        return std::nullopt;
+    }
+    return cases[(size_t)index];
+}
 } // namespace
 
 // Not inlined, so that callgrind's --toggle-collect can count just these samples.
@@ -271,13 +285,10 @@ __attribute__ ((noinline)) float runOneMeasuredCall (EffectSlotEngine& slot, con
 
 bool runEffectRowCalls (int index, long calls, bool still)
 {
-    const auto cases = test::everyCatalogueCase ();
-    if (index < 0 || index >= (int)cases.size ())
-    {
-        std::fprintf (stderr, "benchmark: --effects-row-calls takes 0..%d\n", (int)cases.size () - 1);
+    const auto row = catalogueRow (index, "--effects-row-calls");
+    if (!row)
         return false;
-    }
-    const auto& c = cases[(size_t)index];
+    const auto& c = *row;
     auto slot = std::make_unique<EffectSlotEngine> ();
     slot->prepare (rate);
     auto s = settingsOf (c);
@@ -311,13 +322,10 @@ bool runEffectRowCalls (int index, long calls, bool still)
 
 bool timeEffectRowCalls (int index, long calls, bool still)
 {
-    const auto cases = test::everyCatalogueCase ();
-    if (index < 0 || index >= (int)cases.size ())
-    {
-        std::fprintf (stderr, "benchmark: --effects-row-times takes 0..%d\n", (int)cases.size () - 1);
+    const auto row = catalogueRow (index, "--effects-row-times");
+    if (!row)
         return false;
-    }
-    const auto& c = cases[(size_t)index];
+    const auto& c = *row;
     auto slot = std::make_unique<EffectSlotEngine> ();
     constexpr int passes = 3;
     std::vector<double> fastest ((size_t)calls, 1.0e300);
@@ -364,13 +372,10 @@ void listEffectRows ()
 
 bool runEffectRow (int index, double seconds)
 {
-    const auto cases = test::everyCatalogueCase ();
-    if (index < 0 || index >= (int)cases.size ())
-    {
-        std::fprintf (stderr, "benchmark: --effects-row takes 0..%d\n", (int)cases.size () - 1);
+    const auto row = catalogueRow (index, "--effects-row");
+    if (!row)
         return false;
-    }
-    const auto& c = cases[(size_t)index];
+    const auto& c = *row;
     const long samples = std::max (480L, (long)(seconds * rate));
     auto slot = std::make_unique<EffectSlotEngine> ();
     slot->prepare (rate);

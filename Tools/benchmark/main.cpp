@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace kelvo;
@@ -116,9 +117,8 @@ int main (int argc, char** argv)
     bool effects = false;
     bool list = false;
     int only = -1;
-    int effectRow = -1;
-    int effectRowCalls = -1;
-    int effectRowTimes = -1;
+    // A row option given with a negative index is refused with its range, not taken as absent.
+    std::optional<int> effectRow, effectRowCalls, effectRowTimes;
     long callCount = 1024;
     bool stillKnobs = false;
     bool secondsGiven = false;
@@ -157,12 +157,12 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--calls") == 0)
             callCount = std::clamp (std::atol (argv[i + 1]), 1L, 100000L);
     }
-    if (effectRowTimes >= 0)
-        return kelvo::benchmark::timeEffectRowCalls (effectRowTimes, callCount, stillKnobs) ? 0 : 2;
-    if (effectRowCalls >= 0)
-        return kelvo::benchmark::runEffectRowCalls (effectRowCalls, callCount, stillKnobs) ? 0 : 2;
-    if (effectRow >= 0)
-        return kelvo::benchmark::runEffectRow (effectRow, secondsGiven ? seconds : 0.1) ? 0 : 2;
+    if (effectRowTimes)
+        return kelvo::benchmark::timeEffectRowCalls (*effectRowTimes, callCount, stillKnobs) ? 0 : 2;
+    if (effectRowCalls)
+        return kelvo::benchmark::runEffectRowCalls (*effectRowCalls, callCount, stillKnobs) ? 0 : 2;
+    if (effectRow)
+        return kelvo::benchmark::runEffectRow (*effectRow, secondsGiven ? seconds : 0.1) ? 0 : 2;
     if (effects)
     {
         kelvo::benchmark::runEffectsBenchmark (seconds);
