@@ -15,45 +15,13 @@ mkdir -p "$HOME"
 # No sound hardware here: a null ALSA device.
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
 settings="$HOME/.Kelvo Vorrel/Kelvo Vorrel.settings"
-wm_pid=""
-trap 'kill $wm_pid 2>/dev/null; kill $xvfb_pid 2>/dev/null; rm -rf "$workdir"' EXIT
+trap 'rm -rf "$workdir"' EXIT
 
-# A display of our own, from a range no other test uses. The server takes the
-# number's lock itself, so a number another server holds makes it exit, and
-# the next one is tried; a number counts once a client can connect to it.
-# Not :0, which tests without a display of their own reach for.
-display=""
-for n in $(seq 400 463); do
-    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 200); do
-        kill -0 $xvfb_pid 2>/dev/null || break
-        if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-            # Still ours: a server that lost the number would be gone by now.
-            sleep 0.5; kill -0 $xvfb_pid 2>/dev/null && display=":$n"; break
-        fi
-        sleep 0.1
-    done
-    [ -n "$display" ] && break
-    kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null
-done
-[ -n "$display" ] || { echo "FAIL: Xvfb did not start"; cat "$workdir/xvfb.log"; exit 1; }
-export DISPLAY="$display"
-# The window manager, started again if it gives up (on a loaded machine its
-# first connection can fail); the splash checks below need the work area it
-# publishes.
-wm_starts=0
-for _ in $(seq 300); do
-    if [ -z "$wm_pid" ] || ! kill -0 $wm_pid 2>/dev/null; then
-        openbox --sm-disable >>"$workdir/openbox.log" 2>&1 &
-        wm_pid=$!; wm_starts=$((wm_starts + 1))
-    fi
-    xprop -root _NET_WORKAREA 2>/dev/null | grep -q " = " && break
-    sleep 0.1
-done
+# CTest runs this under xvfb-run (a private server of 1600x1000) and
+# with_openbox.sh (a window manager); the splash's centring needs the work area
+# the manager publishes.
 xprop -root _NET_WORKAREA 2>/dev/null | grep -q " = " \
-    || { echo "FAIL: the window manager published no work area in 30 s on $DISPLAY"; cat "$workdir/openbox.log"; exit 1; }
-[ $wm_starts -gt 1 ] && echo "the window manager took $wm_starts starts"
+    || { echo "FAIL: no work area from a window manager on ${DISPLAY:-no display}"; exit 1; }
 
 failures=0
 fail () { echo "FAIL: $*"; failures=$((failures + 1)); }
