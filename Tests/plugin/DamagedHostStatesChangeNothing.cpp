@@ -143,6 +143,12 @@ struct PreparedPlugin : HostedPlugin
         }
         playNote (60);
     }
+
+    Bytes editedState (uint32_t seed)
+    {
+        editParameters (seed);
+        return stateOf (*vst3);
+    }
 };
 
 TEST (DamagedHostState, AValidStateFromAnotherInstanceStillLoads)
@@ -150,10 +156,8 @@ TEST (DamagedHostState, AValidStateFromAnotherInstanceStillLoads)
     // The control for every case below: the wrapper still reads whole states.
     PreparedPlugin source;
     ASSERT_NE (source.vst3, nullptr);
-    source.editParameters (11);
-    const auto edited = stateOf (*source.vst3);
-    ASSERT_TRUE (endsWithTrailer (edited));
-    ASSERT_TRUE (trailerFits (edited));
+    const auto edited = source.editedState (11);
+    ASSERT_TRUE (endsWithTrailer (edited) && trailerFits (edited));
 
     PreparedPlugin target;
     ASSERT_NE (target.vst3, nullptr);
@@ -166,11 +170,9 @@ TEST (DamagedHostState, IsRefusedWholeAndTheNextBlockPlays)
 {
     PreparedPlugin plugin;
     ASSERT_NE (plugin.vst3, nullptr);
-    plugin.editParameters (5);
-    const auto before = stateOf (*plugin.vst3);
-    ASSERT_TRUE (endsWithTrailer (before));
+    const auto before = plugin.editedState (5);
+    ASSERT_TRUE (endsWithTrailer (before) && trailerFits (before));
     const auto privateBytes = trailerSize (before);
-    ASSERT_LE (privateBytes, before.size () - trailerOverhead);
     const size_t trailerStart = before.size () - trailerOverhead - (size_t)privateBytes;
     const Bytes trailerOnly (before.begin () + (long)trailerStart, before.end ());
     const Bytes sizeAndIdentifier (before.end () - (long)(sizeFieldBytes + identifierBytes), before.end ());
@@ -224,11 +226,7 @@ TEST_P (SeededMutations, NeverCrashAndRefusalsChangeNothing)
 {
     PreparedPlugin source;
     ASSERT_NE (source.vst3, nullptr);
-    std::vector<Bytes> seeds{stateOf (*source.vst3)};
-    source.editParameters (23);
-    seeds.push_back (stateOf (*source.vst3));
-    source.editParameters (29);
-    seeds.push_back (stateOf (*source.vst3));
+    const std::vector<Bytes> seeds{stateOf (*source.vst3), source.editedState (23), source.editedState (29)};
     for (const auto& s : seeds)
         ASSERT_TRUE (endsWithTrailer (s) && trailerFits (s) && s.size () > 64);
 
