@@ -24,12 +24,13 @@ using namespace Steinberg;
 // hosted component the way a host connects its controller.
 struct ConnectedController
 {
+    // The SDK's host object counts no references: it lives as long as this.
+    Vst::HostApplication hostApplication;
     juce::DynamicLibrary module;
     IPluginFactory* factory = nullptr;
     Vst::IEditController* controller = nullptr;
     Vst::IConnectionPoint* controllerPoint = nullptr;
     Vst::IConnectionPoint* componentPoint = nullptr;
-    IPtr<Vst::HostApplication> hostApplication = owned (new Vst::HostApplication ());
 
     explicit ConnectedController (Vst::IComponent& component)
     {
@@ -45,7 +46,7 @@ struct ConnectedController
         if (factory->createInstance (controllerId, Vst::IEditController::iid, &created) != kResultOk)
             return;
         controller = static_cast<Vst::IEditController*> (created);
-        controller->initialize (hostApplication);
+        controller->initialize (&hostApplication);
         controller->queryInterface (Vst::IConnectionPoint::iid, (void**)&controllerPoint);
         component.queryInterface (Vst::IConnectionPoint::iid, (void**)&componentPoint);
         if (controllerPoint != nullptr && componentPoint != nullptr)
