@@ -92,6 +92,9 @@ TEST (MidiMapping, EveryControllerOfTheTableMapsAndNothingBeyondIt)
 
     const int32 eventBuses = component->getBusCount (Vst::kEvent, Vst::kInput);
     ASSERT_GE (eventBuses, 1);
+    // A validator asks for one bus more than there are, and maps only the buses that exist.
+    Vst::BusInfo noBus{};
+    EXPECT_NE (component->getBusInfo (Vst::kEvent, Vst::kInput, eventBuses, noBus), kResultOk);
     for (int32 bus = 0; bus < eventBuses; ++bus)
     {
         Vst::BusInfo info{};
