@@ -187,7 +187,7 @@ TEST (DamagedHostState, IsRefusedWholeAndTheNextBlockPlays)
         {"trailer size 2^31", withTrailerSize (before, uint64_t{1} << 31)},
         {"trailer size 2^30 + 29", withTrailerSize (before, (uint64_t{1} << 30) + 29)},
         {"trailer size 2^34 + 29", withTrailerSize (before, (uint64_t{1} << 34) + 29)},
-        // These wrap back into the blob and would hand the instrument a piece of it.
+        // These wrap back into the blob and would hand the instrument some of its bytes.
         {"trailer size 2^63", withTrailerSize (before, uint64_t{1} << 63)},
         {"trailer size 2^64 - 1", withTrailerSize (before, std::numeric_limits<uint64_t>::max ())},
         {"trailer size of the blob plus one", withTrailerSize (before, before.size () + 1)},
