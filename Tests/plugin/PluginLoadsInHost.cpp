@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle through JUCE's VST3 hosting, as a host would,
 // and checks what a host sees of the instrument.
 #include "../support/AllocationCounter.h"
+#include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,36 +9,13 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
-namespace
-{
-juce::File bundleDirectory()
-{
-    // The binary sits in <bundle>.vst3/Contents/<arch>/.
-    return juce::File (KELVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
-struct HostedPlugin
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-
-    HostedPlugin()
-    {
-        format.findAllTypesForFile (types, bundleDirectory().getFullPathName());
-        if (! types.isEmpty())
-        {
-            juce::String error;
-            instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        }
-    }
-};
-} // namespace
+using kelvo::test::bundleDirectory;
+using kelvo::test::HostedPlugin;
 
 TEST (PluginLoadsInHost, IdentityMatchesTheInstrument)
 {
     HostedPlugin host;
-    ASSERT_EQ (host.types.size(), 1) << bundleDirectory().getFullPathName();
+    ASSERT_EQ (host.types.size (), 1) << bundleDirectory ().getFullPathName ();
     const auto& d = *host.types[0];
     EXPECT_EQ (d.name, "Kelvo Vorrel");
     EXPECT_EQ (d.manufacturerName, "Kelvo Audio");
@@ -54,15 +32,15 @@ TEST (PluginLoadsInHost, StereoOutputOnlyAndTail)
     HostedPlugin host;
     ASSERT_NE (host.instance, nullptr);
     auto& p = *host.instance;
-    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 4.0);
-    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds (), 4.0);
+    EXPECT_TRUE (p.acceptsMidi ());
 
     juce::AudioProcessor::BusesLayout stereo;
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo ());
     EXPECT_TRUE (p.checkBusesLayoutSupported (stereo));
 
     juce::AudioProcessor::BusesLayout mono;
-    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono ());
     EXPECT_FALSE (p.checkBusesLayoutSupported (mono));
 }
 
@@ -76,23 +54,23 @@ TEST (PluginLoadsInHost, ProcessesBlocksAndRoundTripsState)
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 10);
     for (int block = 0; block < 50; ++block)
     {
         p.processBlock (buffer, midi);
-        midi.clear();
+        midi.clear ();
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int i = 0; i < buffer.getNumSamples (); ++i)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
     }
 
     juce::MemoryBlock state;
     p.getStateInformation (state);
-    p.setStateInformation (state.getData(), (int) state.getSize());
+    p.setStateInformation (state.getData (), (int)state.getSize ());
     juce::MemoryBlock again;
     p.getStateInformation (again);
     EXPECT_EQ (state, again);
-    p.releaseResources();
+    p.releaseResources ();
 }
 
 TEST (PluginLoadsInHost, StateRestoresIntoAFreshInstance)
@@ -192,7 +170,7 @@ TEST (PluginLoadsInHost, PlaysANoteBelowTheCeilingWithoutAllocating)
 namespace
 {
 juce::AudioProcessorParameter* hostedParameterNamed (juce::AudioPluginInstance& p, const juce::String& name,
-                                                    const juce::String& groupName = {})
+                                                     const juce::String& groupName = {})
 {
     for (auto* parameter : p.getParameters ())
     {
@@ -217,16 +195,11 @@ TEST (PluginLoadsInHost, TheProgramListNamesItsProgram)
     HostedPlugin host;
     ASSERT_NE (host.instance, nullptr);
 
-    struct ComponentFinder : juce::ExtensionsVisitor
-    {
-        Steinberg::Vst::IComponent* component = nullptr;
-        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr (); }
-    } finder;
-    host.instance->getExtensions (finder);
-    ASSERT_NE (finder.component, nullptr);
+    auto* component = host.component ();
+    ASSERT_NE (component, nullptr);
 
     Steinberg::Vst::IUnitInfo* units = nullptr;
-    ASSERT_EQ (finder.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units), Steinberg::kResultOk);
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**)&units), Steinberg::kResultOk);
     ASSERT_NE (units, nullptr);
     ASSERT_EQ (units->getProgramListCount (), 1);
     Steinberg::Vst::ProgramListInfo list{};
@@ -259,7 +232,7 @@ TEST (PluginLoadsInHost, RepeatedNamesSitInNamedGroups)
     {
         const char* name;
         const char* group;
-    } cases[] = {{"Rate", "Phaser"}, {"Rate", "Flanger"}, {"Decay", "Envelope"}, {"Decay", "Reverb"},
+    } cases[] = {{"Rate", "Phaser"},       {"Rate", "Flanger"},      {"Decay", "Envelope"},   {"Decay", "Reverb"},
                  {"Mix", "Effect Slot 1"}, {"Mix", "Effect Slot 3"}, {"Mix", "Effect Slot 8"}};
     for (const auto& c : cases)
         EXPECT_NE (hostedParameterNamed (p, c.name, c.group), nullptr) << c.group << " | " << c.name;

@@ -14,6 +14,7 @@
 #include "effects/slot/EffectSlotEngine.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -218,7 +219,10 @@ void defaultsAndTempo ()
         const float v = (float)q * 0.25f;
         emit ("tempoSyncDivisionIndex", argList (v), json (tempoSyncDivisionIndex (v)));
     }
-    for (int i = -1; i <= tempoSyncDivisionCount; ++i)
+    // Every index of the division table, and one beyond each end, where the
+    // percent stays at that end.
+    const int divisions = (int)std::size (tempoSyncDivisionBeats);
+    for (int i = -1; i <= divisions; ++i)
         emit ("tempoSyncDivisionPercent", argList (i), json (tempoSyncDivisionPercent (i)));
 }
 

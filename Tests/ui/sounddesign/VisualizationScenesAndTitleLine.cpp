@@ -21,8 +21,11 @@ TEST (VisualizationTitleLine, UnitSizeFollowsTheHeightWithinItsLimits)
         float scale;
         int unit;
     };
+    // n = round(length / (7 x scale)) within 62..110, then round(n x scale).
     for (const auto c : {Case{720, 1.0f, 103}, Case{1080, 1.0f, 110}, Case{400, 1.0f, 62}, Case{1080, 2.0f, 154},
-                         Case{2160, 0.5f, 55}})
+                         Case{2160, 0.5f, 55}, Case{700, 1.0f, 100}, Case{100, 1.0f, 62}, Case{7000, 1.0f, 110},
+                         Case{1400, 2.0f, 200},
+                         Case{700, 1.5f, 101}}) // n = 67, 100.5 rounds up
         EXPECT_EQ (visualizationUnitSize (static_cast<float> (c.length), c.scale), c.unit)
             << c.length << " " << c.scale;
 }

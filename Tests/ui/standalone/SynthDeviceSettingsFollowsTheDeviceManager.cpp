@@ -168,6 +168,7 @@ TEST_F (DevicePanel, RowsStackBelowTheVisibleExtraRows)
     notices.setVisible (true);
     panel->setExtraRows ({{&record, 32, 8}, {&hidden, 50, 5}, {nullptr, 10, 10}, {&notices, 32, 10}});
     EXPECT_EQ (record.getParentComponent (), &panel->content);
+    EXPECT_EQ (hidden.getParentComponent (), &panel->content);
     EXPECT_FALSE (hidden.isVisible ());
 
     const int cw = 300 - panel->viewport.getScrollBarThickness ();

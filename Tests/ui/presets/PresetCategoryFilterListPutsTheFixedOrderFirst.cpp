@@ -1,9 +1,7 @@
-// The few rules of neighbouring pieces that the editor shell already relies
-// on: the category filter list, the visualization unit and the device
-// panel's extra rows.
+// The preset browser's category filter: "All", then the categories in their
+// fixed display order, then any other category the presets use, sorted.
 
 #include "ui/presets/PresetCategoryLists.h"
-#include "ui/sounddesign/SoundDesignComponents.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +42,5 @@ TEST (PresetCategoryFilterList, AllThenFixedOrderThenTheRestSorted)
     EXPECT_EQ (presetCategoryNames ()[0], "EP");
     EXPECT_EQ (presetCategoryNames ()[17], "Experimental");
 }
-
-TEST (VisualizationUnitSize, StepsOfTheLengthWithinTheirLimits)
-{
-    // n = round(length / (7 x scale)) within 62..110, then round(n x scale).
-    EXPECT_EQ (visualizationUnitSize (700.0f, 1.0f), 100);
-    EXPECT_EQ (visualizationUnitSize (100.0f, 1.0f), 62);
-    EXPECT_EQ (visualizationUnitSize (7000.0f, 1.0f), 110);
-    EXPECT_EQ (visualizationUnitSize (1400.0f, 2.0f), 200);
-    EXPECT_EQ (visualizationUnitSize (700.0f, 1.5f), 101); // n = 67, 100.5 rounds up
-}
-
 } // namespace
 } // namespace kelvo
