@@ -4,6 +4,7 @@
 #include "presets/PresetNumber.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -214,6 +215,27 @@ bool skipTagBody (juce::String::CharPointerType& p, bool endTag, NameSpan& tagNa
     }
 }
 
+// Only the characters of the standard, anywhere: no control character but
+// tab and line ends, no surrogate, no U+FFFE or U+FFFF. The text is UTF-8,
+// so the code points to refuse are the bytes below 0x20 and the three-byte
+// forms ED A0..BF (surrogates), EF BF BE and EF BF BF. Reads the bytes
+// directly, as this pass sees every byte of a state.
+bool holdsOnlyXmlCharacters (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*> (text.toRawUTF8 ());
+    for (; *bytes != 0; ++bytes)
+    {
+        const auto b = *bytes;
+        if (b < 0x20 && b != 0x9 && b != 0xa && b != 0xd)
+            return false;
+        if (b == 0xef && bytes[1] == 0xbf && (bytes[2] == 0xbe || bytes[2] == 0xbf))
+            return false;
+        if (b == 0xed && bytes[1] >= 0xa0 && bytes[1] <= 0xbf)
+            return false;
+    }
+    return true;
+}
+
 // One linear pass over the raw text that refuses what the parser should never
 // see: characters the standard does not allow, document type declarations,
 // CDATA, malformed comments, instructions, references and tags, end tags that
@@ -236,11 +258,8 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
     std::vector<NameSpan> attributeNames;
     std::vector<NameSpan> open;
 
-    // Only the characters of the standard, anywhere: no control character
-    // but tab and line ends, no U+FFFE or U+FFFF.
-    for (auto c = text.getCharPointer (); !c.isEmpty ();)
-        if (!isXmlCharacter (c.getAndAdvance ()))
-            return false;
+    if (!holdsOnlyXmlCharacters (text))
+        return false;
 
     auto p = text.getCharPointer ();
     auto segmentStart = p;

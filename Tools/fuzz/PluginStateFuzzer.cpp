@@ -37,16 +37,14 @@ bool sameRecord (const kelvo::CurrentPresetRecord& a, const kelvo::CurrentPreset
            a.presetId.get () == b.presetId.get () && a.bankId.get () == b.bankId.get () &&
            a.author.get () == b.author.get () && a.isFactory.load () == b.isFactory.load ();
 }
-// The state without the root's identity attributes, which the writer adds
-// whether the state read had them or not.
-juce::ValueTree withoutIdentity (const juce::ValueTree& state)
+// Takes the root's identity attributes off, which the writer adds whether
+// the state read had them or not.
+void removeIdentity (juce::ValueTree& state)
 {
-    auto copy = state.createCopy ();
     const auto key = kelvo::presetAttributeKey ();
     for (const auto& name : {key, key + "Category", key + "IsFactory", key + "Author", juce::String ("currentPresetId"),
                              juce::String ("currentBankId")})
-        copy.removeProperty (juce::Identifier (name), nullptr);
-    return copy;
+        state.removeProperty (juce::Identifier (name), nullptr);
 }
 } // namespace
 
@@ -77,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::ValueTree again;
     if (!kelvo::readStateBlob (rewritten.getData (), (int)rewritten.getSize (), stateType, reread, again))
         std::abort (); // accepted, but its own writing is refused
-    if (!withoutIdentity (again).isEquivalentTo (withoutIdentity (state)) || !sameRecord (reread, record))
+    removeIdentity (again);
+    removeIdentity (state);
+    if (!again.isEquivalentTo (state) || !sameRecord (reread, record))
         std::abort (); // accepted as something other than it reads when written out
     return 0;
 }
