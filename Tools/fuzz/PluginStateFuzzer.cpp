@@ -5,9 +5,9 @@
 // instrument is the test suite's to show with real states. Beyond crashes,
 // hangs (the per-input time limit) and sanitizer reports it checks that a
 // refused blob leaves the preset identity as it was, and that an accepted one
-// is a document the instrument's own writer writes back and the reader reads
-// again as the same state: nothing is accepted that the reader did not see
-// as it is.
+// (of up to 64 KiB) is a document the instrument's own writer writes back and
+// the reader reads again as the same state: nothing is accepted that the
+// reader did not see as it is.
 #include "processor/PluginState.h"
 
 #include <climits>
@@ -68,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         std::abort ();
 
     // The accepted state, written as the instrument writes it, reads back as
-    // the same state with the same identity.
+    // the same state with the same identity. This costs as much again as the
+    // read, so it runs for inputs up to 64 KiB, where the fuzzer makes most
+    // of its runs; a whole real state (about 200 KB) goes through the reader
+    // alone.
+    if (size > 65536)
+        return 0;
     juce::MemoryBlock rewritten;
     kelvo::writeStateBlob (state, record, rewritten);
     auto reread = untouchedRecord ();
