@@ -274,3 +274,8 @@ set(KELVO_STANDALONE_SOURCES
     standalone/NativeStandaloneFilterWindow.cpp
     standalone/WindowsStartupWindow.cpp
 )
+
+# The shipped program's creation of its application; a test program brings its own.
+set(KELVO_STANDALONE_ENTRY_SOURCES
+    standalone/StandaloneApplicationEntry.cpp
+)

@@ -1,6 +1,7 @@
 #include "engine/ParameterRow.h"
 
 #include "engine/LfoRateDivisions.h"
+#include "engine/OnOffParameter.h"
 #include "engine/ParameterValueText.h"
 
 #include <cmath>
@@ -92,8 +93,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterRow& r
     switch (row.kind)
     {
     case ParameterKind::boolean:
-        return std::make_unique<juce::AudioParameterBool> (parameterId, name, defaultValue >= 0.5f,
-                                                           juce::AudioParameterBoolAttributes ().withMeta (row.meta));
+        return std::make_unique<OnOffParameter> (parameterId, name, defaultValue >= 0.5f,
+                                                 juce::AudioParameterBoolAttributes ().withMeta (row.meta));
     case ParameterKind::integer:
         return std::make_unique<juce::AudioParameterInt> (parameterId, name, (int)row.start, (int)row.end,
                                                           (int)defaultValue);

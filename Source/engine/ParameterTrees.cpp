@@ -1,5 +1,6 @@
 #include "engine/ParameterTrees.h"
 
+#include "engine/OnOffParameter.h"
 
 namespace kelvo
 {
@@ -16,8 +17,8 @@ void appendModeParameters (ParameterList& list, const juce::String& modeId, bool
     for (int flag = 0; flag < numModeFlags - 1; ++flag)
     {
         const auto id = modeId + modeFlagSuffixes[flag];
-        list.push_back (std::make_unique<juce::AudioParameterBool> (
-            juce::ParameterID{id, 0}, modeId + modeFlagNameSuffixes[flag], flag == 0 ? defaultOn : false));
+        list.push_back (std::make_unique<OnOffParameter> (juce::ParameterID{id, 0}, modeId + modeFlagNameSuffixes[flag],
+                                                          flag == 0 ? defaultOn : false));
     }
 
     // The lower end of the modulated range, in percent of the control's value.

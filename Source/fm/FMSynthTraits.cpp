@@ -1,4 +1,5 @@
 #include "fm/FMSynthTraits.h"
+#include "engine/OnOffParameter.h"
 
 #include "fm/FMParameterTables.h"
 
@@ -40,8 +41,8 @@ void addRoutingFamily (ParameterList& list, const juce::String& prefix, int numO
                 makeFloatAttributes ("%")));
             addModeParameters (id + "Mode", true);
         }
-        list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{base + "Output", 0},
-                                                                    base + " Output", n == 1));
+        list.push_back (
+            std::make_unique<OnOffParameter> (juce::ParameterID{base + "Output", 0}, base + " Output", n == 1));
     }
 }
 

@@ -36,6 +36,62 @@ bool writeFavourites (const juce::File& file, const juce::XmlElement& document)
     }
     return temporary.overwriteTargetFileWithTemporary ();
 }
+// A favourites file that exists but is refused by the reader is never written
+// over: the user may still mend it, and its entries are the user's. Until it
+// changes on disk (or the program starts again) the list is held here,
+// starting empty, and marks made meanwhile last as long as the program runs.
+struct DamagedFavourites
+{
+    juce::String path;
+    juce::int64 size = -1;
+    juce::Time modified;
+    juce::XmlElement held{"PRESET_FAVOURITES"};
+    bool reported = false;
+
+    bool isFor (const juce::File& file) const
+    {
+        return path.isNotEmpty () && file.getFullPathName () == path && file.getSize () == size &&
+               file.getLastModificationTime () == modified;
+    }
+};
+
+std::unique_ptr<DamagedFavourites>& damagedFavourites ()
+{
+    static std::unique_ptr<DamagedFavourites> damaged;
+    return damaged;
+}
+
+// The document to work on: the file's, the list held for a damaged file, or
+// a new empty list when there is no file. The flag tells a held list.
+std::unique_ptr<juce::XmlElement> currentFavourites (const juce::File& file, bool& held)
+{
+    held = false;
+    auto& damaged = damagedFavourites ();
+    if (damaged != nullptr && damaged->isFor (file))
+    {
+        held = true;
+        return std::make_unique<juce::XmlElement> (damaged->held);
+    }
+
+    auto document = readFavouritesDocument (file);
+    if (document != nullptr)
+    {
+        damaged.reset ();
+        return document;
+    }
+    if (!file.existsAsFile ())
+    {
+        damaged.reset ();
+        return std::make_unique<juce::XmlElement> ("PRESET_FAVOURITES");
+    }
+
+    damaged = std::make_unique<DamagedFavourites> ();
+    damaged->path = file.getFullPathName ();
+    damaged->size = file.getSize ();
+    damaged->modified = file.getLastModificationTime ();
+    held = true;
+    return std::make_unique<juce::XmlElement> (damaged->held);
+}
 } // namespace
 
 juce::File favouritesFile ()
@@ -61,9 +117,8 @@ std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file
 
 bool isPresetFavourite (const juce::String& presetId, const juce::String& bankId)
 {
-    const auto document = readFavouritesDocument (favouritesFile ());
-    if (document == nullptr)
-        return false;
+    bool held = false;
+    const auto document = currentFavourites (favouritesFile (), held);
     for (auto* child = document->getFirstChildElement (); child != nullptr; child = child->getNextElement ())
         if (child->getStringAttribute ("presetId") == presetId && child->getStringAttribute ("bankId") == bankId)
             return true;
@@ -78,7 +133,9 @@ bool setPresetFavourite (const juce::String& presetId, const juce::String& bankI
     if (file.getFullPathName ().isEmpty ())
         return false;
 
-    auto document = readFavouritesDocument (file);
+    bool held = false;
+    auto document = currentFavourites (file, held);
+    // Another program's document is read, but the list written is ours.
     if (!isFavouritesDocument (document.get ()))
         document = std::make_unique<juce::XmlElement> ("PRESET_FAVOURITES");
 
@@ -96,14 +153,31 @@ bool setPresetFavourite (const juce::String& presetId, const juce::String& bankI
         entry->setAttribute ("bankId", bankId);
     }
 
+    if (held)
+    {
+        damagedFavourites ()->held = *document;
+        return true;
+    }
     return writeFavourites (file, *document);
+}
+
+bool takeDamagedFavouritesNotice ()
+{
+    bool held = false;
+    currentFavourites (favouritesFile (), held);
+    auto& damaged = damagedFavourites ();
+    if (!held || damaged == nullptr || damaged->reported)
+        return false;
+    damaged->reported = true;
+    return true;
 }
 
 void migrateLegacyFavourites (const std::vector<PresetInfo>& library)
 {
     const auto file = favouritesFile ();
-    auto document = readFavouritesDocument (file);
-    if (!isFavouritesDocument (document.get ()) || document->getNumChildElements () == 0)
+    bool held = false;
+    auto document = currentFavourites (file, held);
+    if (held || !isFavouritesDocument (document.get ()) || document->getNumChildElements () == 0)
         return;
 
     bool changed = false;

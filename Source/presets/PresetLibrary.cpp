@@ -10,6 +10,7 @@
 #include "presets/PresetValidation.h"
 
 #include <algorithm>
+#include <set>
 
 namespace kelvo
 {
@@ -196,6 +197,21 @@ std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibrary
     entries = std::move (walked);
     return presets;
 }
+
+// A preset is chosen by its preset ID and bank ID, so the library lists each
+// pair once: a later file with the IDs of an earlier one (a copied file, or
+// one brought in by hand) is left out, and choosing the listed preset always
+// loads the listed file. The file itself stays where it is.
+std::vector<PresetInfo> withoutRepeatedIds (std::vector<PresetInfo> presets)
+{
+    std::set<std::pair<juce::String, juce::String>> seen;
+    std::vector<PresetInfo> kept;
+    kept.reserve (presets.size ());
+    for (auto& preset : presets)
+        if (preset.presetId.isEmpty () || seen.emplace (preset.presetId, preset.bankId).second)
+            kept.push_back (std::move (preset));
+    return kept;
+}
 } // namespace
 
 std::vector<PresetInfo> scanPresetFolder (PresetLibraryCache& cache, const juce::File& folder, bool factory)
@@ -230,7 +246,7 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
     {
         presets.insert (presets.end (), std::make_move_iterator (userPresets.begin ()),
                         std::make_move_iterator (userPresets.end ()));
-        cache.presets = std::move (presets);
+        cache.presets = withoutRepeatedIds (std::move (presets));
         cache.key = key;
         cache.loaded = true;
     }

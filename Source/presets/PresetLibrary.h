@@ -56,8 +56,9 @@ std::vector<PresetInfo> scanPresetFolder (PresetLibraryCache& cache, const juce:
 // identity. Any added, removed or rewritten file changes it.
 juce::String presetFolderSignature (const juce::File& folder);
 
-// Factory presets first, then user presets; rescans only when either folder's
-// signature changed since the cached listing.
+// Factory presets first, then user presets, each pair of preset ID and bank
+// ID once (the first file in that order that has it); rescans only when
+// either folder's signature changed since the cached listing.
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder);
 std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor);

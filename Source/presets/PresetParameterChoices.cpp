@@ -17,7 +17,7 @@ constexpr double gridTolerance = 0.0001;
 bool isChoiceLike (juce::RangedAudioParameter& parameter, const juce::String& id)
 {
     return dynamic_cast<juce::AudioParameterChoice*> (&parameter) != nullptr ||
-           dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr || id.endsWith ("Type") ||
+           parameter.isBoolean () || id.endsWith ("Type") ||
            id.endsWith ("Device") || id.contains ("Algorithm") || id.endsWith ("Curve");
 }
 } // namespace

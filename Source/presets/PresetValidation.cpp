@@ -4,6 +4,7 @@
 #include "presets/PresetNumber.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -35,6 +36,13 @@ bool parsesFiniteAsFloat (const juce::String& text)
 // after a malformed numeric one; either lands it inside a comment or a value
 // this scan never treated as markup, where it can meet an instruction and
 // loop forever. So anything else after '&' refuses the whole text.
+// The characters a document may hold at all.
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) ||
+           (c >= 0x10000 && c <= 0x10ffff);
+}
+
 bool skipReference (juce::String::CharPointerType& p)
 {
     jassert (*p == '&');
@@ -73,16 +81,167 @@ bool skipReference (juce::String::CharPointerType& p)
         ++p;
     }
 
-    if (digits < 1 || digits > maximumDigits || *p != ';' || code < 1 || code > 0x10ffff)
+    if (digits < 1 || digits > maximumDigits || *p != ';' || !isXmlCharacter ((juce::juce_wchar)code))
         return false;
     ++p;
     return true;
 }
 
+bool isXmlSpace (juce::juce_wchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The characters a name may start with and go on with.
+bool isNameStartCharacter (juce::juce_wchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || (c >= 0xc0 && c <= 0xd6) ||
+           (c >= 0xd8 && c <= 0xf6) || (c >= 0xf8 && c <= 0x2ff) || (c >= 0x370 && c <= 0x37d) ||
+           (c >= 0x37f && c <= 0x1fff) || (c >= 0x200c && c <= 0x200d) || (c >= 0x2070 && c <= 0x218f) ||
+           (c >= 0x2c00 && c <= 0x2fef) || (c >= 0x3001 && c <= 0xd7ff) || (c >= 0xf900 && c <= 0xfdcf) ||
+           (c >= 0xfdf0 && c <= 0xfffd) || (c >= 0x10000 && c <= 0xeffff);
+}
+
+bool isNameCharacter (juce::juce_wchar c)
+{
+    return isNameStartCharacter (c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xb7 ||
+           (c >= 0x300 && c <= 0x36f) || (c >= 0x203f && c <= 0x2040);
+}
+
+bool skipName (juce::String::CharPointerType& p)
+{
+    if (!isNameStartCharacter (*p))
+        return false;
+    ++p;
+    while (isNameCharacter (*p))
+        ++p;
+    return true;
+}
+
+bool skipSpace (juce::String::CharPointerType& p)
+{
+    bool skipped = false;
+    while (isXmlSpace (*p))
+    {
+        ++p;
+        skipped = true;
+    }
+    return skipped;
+}
+
+using NameSpan = std::pair<const char*, size_t>;
+
+// The rest of a tag after its '<' (and the '/' of an end tag), by the grammar
+// of a well-formed document: a name, then for a start tag attributes, each
+// after white space, as name = quoted value, no name twice; then optional
+// white space and '>' (or "/>"). The framework's parser is lenient with all
+// of it: it keeps a repeated attribute beside the first, reads an unquoted
+// or run-together value as something else, and so turns damaged text into a
+// different document instead of refusing it. Returns false on any deviation;
+// on success p stands after the '>', tagName holds the element's name and
+// selfClosing tells "/>".
+bool skipTagBody (juce::String::CharPointerType& p, bool endTag, NameSpan& tagName, bool& selfClosing,
+                  std::vector<NameSpan>& names)
+{
+    selfClosing = false;
+    const auto* tagStart = p.getAddress ();
+    if (!skipName (p))
+        return false;
+    tagName = {tagStart, (size_t)(p.getAddress () - tagStart)};
+    if (endTag)
+    {
+        skipSpace (p);
+        if (*p != '>')
+            return false;
+        ++p;
+        return true;
+    }
+
+    names.clear ();
+    for (;;)
+    {
+        const bool spaced = skipSpace (p);
+        if (*p == '>')
+        {
+            ++p;
+            return true;
+        }
+        if (*p == '/')
+        {
+            ++p;
+            if (*p != '>')
+                return false;
+            ++p;
+            selfClosing = true;
+            return true;
+        }
+        if (!spaced)
+            return false;
+
+        const auto* nameStart = p.getAddress ();
+        if (!skipName (p))
+            return false;
+        const NameSpan name{nameStart, (size_t)(p.getAddress () - nameStart)};
+        for (const auto& seen : names)
+            if (seen.second == name.second && std::memcmp (seen.first, name.first, name.second) == 0)
+                return false;
+        names.push_back (name);
+
+        skipSpace (p);
+        if (*p != '=')
+            return false;
+        ++p;
+        skipSpace (p);
+        const auto quote = *p;
+        if (quote != '"' && quote != '\'')
+            return false;
+        ++p;
+        while (*p != quote)
+        {
+            // XML never allows a raw '<' in an attribute value. Refusing it
+            // means every '<' of an accepted text starts markup seen here,
+            // so the parser is handed no instruction this scan missed.
+            if (p.isEmpty () || *p == '<')
+                return false;
+            if (*p == '&')
+            {
+                if (!skipReference (p))
+                    return false;
+                continue;
+            }
+            ++p;
+        }
+        ++p;
+    }
+}
+
+// Only the characters of the standard, anywhere: no control character but
+// tab and line ends, no surrogate, no U+FFFE or U+FFFF. The text is UTF-8,
+// so the code points to refuse are the bytes below 0x20 and the three-byte
+// forms ED A0..BF (surrogates), EF BF BE and EF BF BF. Reads the bytes
+// directly, as this pass sees every byte of a state.
+bool holdsOnlyXmlCharacters (const juce::String& text)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*> (text.toRawUTF8 ());
+    for (; *bytes != 0; ++bytes)
+    {
+        const auto b = *bytes;
+        if (b < 0x20 && b != 0x9 && b != 0xa && b != 0xd)
+            return false;
+        if (b == 0xef && bytes[1] == 0xbf && (bytes[2] == 0xbe || bytes[2] == 0xbf))
+            return false;
+        if (b == 0xed && bytes[1] >= 0xa0 && bytes[1] <= 0xbf)
+            return false;
+    }
+    return true;
+}
+
 // One linear pass over the raw text that refuses what the parser should never
-// see: document type declarations, CDATA, malformed comments, instructions and
-// references, unbalanced or too deep markup and more elements than a preset
-// can hold. It runs before the parser allocates.
+// see: characters the standard does not allow, document type declarations,
+// CDATA, malformed comments, instructions, references and tags, end tags that
+// do not match, text or a second element beside the root, too deep markup
+// and more elements than a preset can hold. It runs before the parser
+// allocates.
 //
 // It also hands back the text without its processing instructions. They carry
 // nothing a preset reads, and the framework's parser loops forever on one that
@@ -95,6 +254,13 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
 {
     int depth = 0;
     int elements = 0;
+    int roots = 0;
+    std::vector<NameSpan> attributeNames;
+    std::vector<NameSpan> open;
+
+    if (!holdsOnlyXmlCharacters (text))
+        return false;
+
     auto p = text.getCharPointer ();
     auto segmentStart = p;
     juce::MemoryOutputStream kept ((size_t)text.getNumBytesAsUTF8 () + 1);
@@ -104,13 +270,20 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
         const auto markupStart = p;
         if (*p == '&')
         {
-            if (!skipReference (p))
+            if (depth == 0 || !skipReference (p))
                 return false;
             continue;
         }
 
-        if (p.getAndAdvance () != '<')
+        const auto c = p.getAndAdvance ();
+        if (c != '<')
+        {
+            // Outside the root only white space (and a byte order mark
+            // before anything else).
+            if (depth == 0 && !isXmlSpace (c) && !(c == 0xfeff && markupStart == text.getCharPointer ()))
+                return false;
             continue;
+        }
 
         if (*p == '!')
         {
@@ -140,66 +313,37 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
             continue;
         }
 
-        // A tag: runs to the first '>' outside a quoted attribute value.
+        // A tag, by the rules of a well-formed document.
         const bool closing = *p == '/';
-        juce::juce_wchar quote = 0;
-        juce::juce_wchar previous = 0;
-        bool closed = false;
-
-        while (!p.isEmpty ())
-        {
-            if (*p == '&')
-            {
-                // Only an attribute value holds references.
-                if (quote == 0 || !skipReference (p))
-                    return false;
-                previous = ';';
-                continue;
-            }
-
-            const auto c = p.getAndAdvance ();
-            if (quote != 0)
-            {
-                // XML never allows a raw '<' in an attribute value. Refusing it
-                // means every '<' of an accepted text starts markup seen here,
-                // so the parser is handed no instruction this scan missed.
-                if (c == '<')
-                    return false;
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '<')
-            {
-                return false;
-            }
-            else if (c == '>')
-            {
-                closed = true;
-                break;
-            }
-            previous = c;
-        }
-
-        if (!closed)
+        if (closing)
+            ++p;
+        bool selfClosing = false;
+        NameSpan tagName;
+        if (!skipTagBody (p, closing, tagName, selfClosing, attributeNames))
             return false;
 
         if (closing)
         {
-            if (--depth < 0)
+            // An end tag names the element it ends.
+            if (--depth < 0 || open.empty () || open.back ().second != tagName.second ||
+                std::memcmp (open.back ().first, tagName.first, tagName.second) != 0)
                 return false;
+            open.pop_back ();
             continue;
         }
 
+        // One root: nothing but comments, instructions and white space
+        // after it.
+        if (depth == 0 && ++roots > 1)
+            return false;
         if (++elements > maximumPresetElements)
             return false;
         if (++depth > maximumDepth)
             return false;
-        if (previous == '/')
+        if (selfClosing)
             --depth;
+        else
+            open.push_back (tagName);
     }
 
     if (depth != 0)

@@ -31,16 +31,19 @@ void setPresetFileParseObserver (std::function<void (const juce::File&)> observe
 // The same for a stream (archive entries, imported files).
 std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& stream);
 
-// Markup pre-scan (allowed constructs, nesting depth, element count) before the
-// XML parser runs, then the parse and the structure check.
+// Markup pre-scan (well-formed markup as for parseOutsideXml, allowed
+// constructs, nesting depth, element count) before the XML parser runs, then
+// the parse and the structure check.
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 
 // Every other XML from outside (a host's state blob, the per-user files) takes
 // the same byte and markup checks with the preset's size and element limits
 // and a nesting limit: no more than maximumPresetFileBytes, no zero byte,
-// strict UTF-8, then the pre-scan (allowed constructs, references, at most
-// maximumDepth levels, maximumPresetElements elements), and only then the
-// parser. These documents are elements and attributes only: one that holds
+// strict UTF-8, then the pre-scan (well-formed by the standard's rules: only
+// its characters, quoted attributes apart from each other and never twice on
+// an element, end tags that match, one root; allowed constructs, references,
+// at most maximumDepth levels, maximumPresetElements elements), and only then
+// the parser. These documents are elements and attributes only: one that holds
 // text between its elements is refused too. None when any of them refuses;
 // the rest of the layout is the caller's to check.
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes,

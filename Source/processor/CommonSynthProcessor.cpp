@@ -94,7 +94,7 @@ template <typename Traits> ParameterList CommonSynthProcessor<Traits>::createAll
         const auto id = p->getParameterID ();
         if (id != "arpOn" && id != "seqOn")
             continue;
-        auto* row = dynamic_cast<juce::AudioParameterBool*> (p.get ());
+        auto* row = dynamic_cast<OnOffParameter*> (p.get ());
         if (row == nullptr)
             continue;
         p = std::make_unique<ExclusiveSwitchParameter> (

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/OnOffParameter.h"
 
 #include <atomic>
 
@@ -15,12 +15,12 @@ namespace kelvo
 // any listener hears of either change, so no lock of a listener list is held
 // while the other parameter's listeners run: listeners of the two may be
 // called from different threads without an order of locks to invert.
-class ExclusiveSwitchParameter : public juce::AudioParameterBool
+class ExclusiveSwitchParameter : public OnOffParameter
 {
 public:
     ExclusiveSwitchParameter (const juce::ParameterID& id, const juce::String& name, bool defaultOn,
                               const juce::AudioParameterBoolAttributes& attributes)
-        : juce::AudioParameterBool (id, name, defaultOn, attributes), lastOn (defaultOn)
+        : OnOffParameter (id, name, defaultOn, attributes), lastOn (defaultOn)
     {
     }
 

@@ -175,7 +175,7 @@ void MidiLearnTable::applyController (int controller, int value) noexcept
         if (!entry.enabled.load () || cc != controller || parameter == nullptr)
             continue;
 
-        if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+        if (parameter->isBoolean ())
         {
             // Buttons toggle once per press of the controller.
             if (pressed && !entry.lastPressed)

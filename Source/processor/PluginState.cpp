@@ -1,5 +1,6 @@
 #include "processor/PluginState.h"
 
+#include "presets/PresetNumber.h"
 #include "presets/PresetValidation.h"
 
 #include <cmath>
@@ -84,8 +85,12 @@ bool isFiniteNumberValue (const juce::var& value)
         return finiteAsFloat ((double)value);
     if (value.isString ())
     {
+        // Read by the C library's rule, which reports an exponent beyond the
+        // double range; the framework's reader lets such an exponent wrap
+        // round and hands back an ordinary number.
         const auto text = value.toString ().trim ();
-        return isDecimalNumberText (text) && finiteAsFloat (text.getDoubleValue ());
+        double number = 0.0;
+        return isDecimalNumberText (text) && parsePresetNumber (text, number) && finiteAsFloat (number);
     }
     return false;
 }

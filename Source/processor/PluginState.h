@@ -36,7 +36,8 @@ void restoreCombinedState (const juce::ValueTree& state, juce::AudioProcessorVal
 
 // Whether a value read from a state or preset is a finite number: a number, or
 // a text that is a plain decimal number (optional sign, digits, point,
-// exponent) whose value is finite, also in single precision. "nan", "inf" and
+// exponent) whose value is finite, also in single precision, and whose
+// exponent stays inside the double range. "nan", "inf", "1e2147483648" and
 // other text are not.
 bool isFiniteNumberValue (const juce::var& value);
 

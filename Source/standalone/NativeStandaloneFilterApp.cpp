@@ -3,39 +3,12 @@
 #include "standalone/WindowsStartupWindow.h"
 #include "ui/widgets/ThemePalette.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
 namespace juce
 {
-namespace
-{
-// Tests make the splash fail through the environment, to show that the program
-// then starts without one.
-kelvo::WindowsStartupWindow::Fault splashFaultFromEnvironment ()
-{
-    const char* value = std::getenv ("KELVO_TEST_SPLASH_FAULT");
-    if (value == nullptr)
-        return kelvo::WindowsStartupWindow::Fault::none;
-    if (std::strcmp (value, "thread") == 0)
-        return kelvo::WindowsStartupWindow::Fault::threadDoesNotStart;
-    if (std::strcmp (value, "display") == 0)
-        return kelvo::WindowsStartupWindow::Fault::noDisplay;
-    return kelvo::WindowsStartupWindow::Fault::none;
-}
-
-// Tests lengthen the start-up through the environment (at most 10 s), so that
-// they can act on the splash while it is up.
-void holdStartupForTests ()
-{
-    if (const char* value = std::getenv ("KELVO_TEST_STARTUP_HOLD_MS"))
-        Thread::sleep (jlimit (0, 10000, String (value).getIntValue ()));
-}
-} // namespace
-
-NativeStandaloneFilterApp::NativeStandaloneFilterApp ()
+NativeStandaloneFilterApp::NativeStandaloneFilterApp (StandaloneStartupHooks hooks) : startupHooks (hooks)
 {
     PropertiesFile::Options options;
     options.applicationName = "Kelvo Vorrel";
@@ -72,7 +45,7 @@ void NativeStandaloneFilterApp::initialise (const String&)
     std::optional<kelvo::WindowsStartupWindow> splash;
     try
     {
-        splash.emplace (getApplicationName (), splashFaultFromEnvironment ());
+        splash.emplace (getApplicationName (), startupHooks.splashFault);
     }
     catch (const std::system_error&)
     {
@@ -82,7 +55,8 @@ void NativeStandaloneFilterApp::initialise (const String&)
 
     mainWindow.reset ();
     mainWindow.reset (createWindow ());
-    holdStartupForTests ();
+    if (startupHooks.holdMilliseconds > 0)
+        Thread::sleep (startupHooks.holdMilliseconds);
 
     if (splash.has_value ())
     {
@@ -172,9 +146,3 @@ void NativeStandaloneFilterApp::systemRequestedQuit ()
     quit ();
 }
 } // namespace juce
-
-// The framework's standalone entry creates the application through this.
-juce::JUCEApplicationBase* juce_CreateApplication ()
-{
-    return new juce::NativeStandaloneFilterApp ();
-}

@@ -1,16 +1,27 @@
 #pragma once
 
 #include "standalone/NativeStandaloneFilterWindow.h"
+#include "standalone/WindowsStartupWindow.h"
 
 namespace juce
 {
+// What tests change about the start-up, to act on the splash while it is up
+// and to show that the program starts without one. Only a test program sets
+// them; the shipped program starts with none.
+struct StandaloneStartupHooks
+{
+    kelvo::WindowsStartupWindow::Fault splashFault = kelvo::WindowsStartupWindow::Fault::none;
+    // Start-up takes this much longer, with the splash up.
+    int holdMilliseconds = 0;
+};
+
 // The standalone program's application: shows the start-up splash while the
 // instrument and the audio device are prepared, quits when the user closes the
 // splash, and otherwise shows the main window with power and effects on.
 class NativeStandaloneFilterApp : public JUCEApplication
 {
 public:
-    NativeStandaloneFilterApp ();
+    explicit NativeStandaloneFilterApp (StandaloneStartupHooks hooks = {});
     ~NativeStandaloneFilterApp () override;
 
     const String getApplicationName () override;
@@ -31,6 +42,7 @@ public:
 private:
     void saveHolderStates ();
 
+    const StandaloneStartupHooks startupHooks;
     ApplicationProperties appProperties;
     std::unique_ptr<NativeStandaloneFilterWindow> mainWindow;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;

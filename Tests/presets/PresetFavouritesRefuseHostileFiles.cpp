@@ -1,6 +1,7 @@
 // The favourites file is outside XML like any other: a file that would hang
-// the framework's parser, nest without bound or hold invalid text is refused
-// in time, reads as "no favourites" and is left as it was.
+// the framework's parser, nest without bound, hold invalid text or is not
+// well-formed is refused in time, reads as "no favourites" and is left as it
+// was, also when favourites are marked meanwhile.
 #include "presets/PresetFavourites.h"
 #include "support/EndsInTime.h"
 
@@ -49,8 +50,17 @@ TEST_F (HostileFavourites, HostileFilesReadAsNoFavouritesAndStayAsTheyWere)
         {"an instruction and text beside an entry", "<PRESET_FAVOURITES>" + entry () + "<?x?>t</PRESET_FAVOURITES>"},
         {"100,000 levels of nesting", deep},
         {"invalid UTF-8", "<PRESET_FAVOURITES>" + entry () + std::string (64, '\xF0') + "</PRESET_FAVOURITES>"},
-        {"an entity definition", "<!DOCTYPE x [<!ENTITY e \"e\">]><PRESET_FAVOURITES>" + entry () + "</PRESET_FAVOURITES>"},
+        {"an entity definition",
+         "<!DOCTYPE x [<!ENTITY e \"e\">]><PRESET_FAVOURITES>" + entry () + "</PRESET_FAVOURITES>"},
         {"an unknown entity", "<PRESET_FAVOURITES>&e;" + entry () + "</PRESET_FAVOURITES>"},
+        {"a repeated attribute", "<PRESET_FAVOURITES><FAVOURITE presetId=\"" + id.toStdString () + "\" bankId=\"" +
+                                     bank.toStdString () + "\" bankId=\"" + bank.toStdString () +
+                                     "\"/></PRESET_FAVOURITES>"},
+        {"an unquoted value", "<PRESET_FAVOURITES><FAVOURITE presetId=" + id.toStdString () + " bankId=\"" +
+                                  bank.toStdString () + "\"/></PRESET_FAVOURITES>"},
+        {"a control byte", "<PRESET_FAVOURITES>" + entry () + "\x01</PRESET_FAVOURITES>"},
+        {"U+FFFF in a value", "<PRESET_FAVOURITES><FAVOURITE presetId=\"" + id.toStdString () +
+                                  "\xEF\xBF\xBF\" bankId=\"" + bank.toStdString () + "\"/></PRESET_FAVOURITES>"},
     };
 
     for (const auto& c : cases)
@@ -87,5 +97,50 @@ TEST_F (HostileFavourites, AnOrdinaryFileStillReads)
     // And what the writer writes reads back.
     ASSERT_TRUE (setPresetFavourite (id, "99999999-8888-4777-8666-555555555555", true));
     EXPECT_TRUE (isPresetFavourite (id, bank));
+    EXPECT_TRUE (isPresetFavourite (id, "99999999-8888-4777-8666-555555555555"));
+}
+
+TEST_F (HostileFavourites, MarksOverADamagedFileAreHeldAndTheFileIsNeverWritten)
+{
+    // A list from before preset IDs, with its "name" given twice: the
+    // framework's parser would keep both and the migration would match the
+    // first and write the second back.
+    const std::string damaged = "<PRESET_FAVOURITES><FAVOURITE name=\"Glass\" category=\"Pads\" factory=\"1\" "
+                                "name=\"Other\"/></PRESET_FAVOURITES>";
+    writeBytes (damaged);
+    const auto fileIsUnchanged = [&damaged]
+    {
+        juce::MemoryBlock after;
+        return favouritesFile ().loadFileAsData (after) && after.matches (damaged.data (), damaged.size ());
+    };
+
+    PresetInfo glass;
+    glass.name = "Glass";
+    glass.category = "Pads";
+    glass.factory = true;
+    glass.presetId = id;
+    glass.bankId = bank;
+    migrateLegacyFavourites ({glass});
+    EXPECT_TRUE (fileIsUnchanged ()) << "the migration wrote the damaged file";
+    EXPECT_FALSE (isPresetFavourite (id, bank));
+
+    // The player is told once.
+    EXPECT_TRUE (takeDamagedFavouritesNotice ());
+    EXPECT_FALSE (takeDamagedFavouritesNotice ());
+
+    // Marks work for as long as the program runs, and the file stays as it is.
+    ASSERT_TRUE (setPresetFavourite (id, bank, true));
+    EXPECT_TRUE (isPresetFavourite (id, bank));
+    ASSERT_TRUE (setPresetFavourite (id, bank, false));
+    EXPECT_FALSE (isPresetFavourite (id, bank));
+    ASSERT_TRUE (setPresetFavourite (id, bank, true));
+    EXPECT_TRUE (fileIsUnchanged ()) << "a mark was written over the damaged file";
+    EXPECT_FALSE (takeDamagedFavouritesNotice ());
+
+    // Once the user mends the file, it is read and written again.
+    writeBytes ("<PRESET_FAVOURITES>" + entry () + "</PRESET_FAVOURITES>");
+    EXPECT_TRUE (isPresetFavourite (id, bank));
+    EXPECT_FALSE (takeDamagedFavouritesNotice ());
+    ASSERT_TRUE (setPresetFavourite (id, "99999999-8888-4777-8666-555555555555", true));
     EXPECT_TRUE (isPresetFavourite (id, "99999999-8888-4777-8666-555555555555"));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/OnOffParameter.h"
 #include "processor/ProcessorRenderSupport.h"
 #include "processor/UserSettingsFiles.h"
 
@@ -22,10 +23,10 @@ void sendController (FMProcessor& p, int controller, int value, int channel = 1)
 }
 
 // A switch of the main tree that nothing else reacts to.
-juce::AudioParameterBool* someSwitch (FMProcessor& p)
+OnOffParameter* someSwitch (FMProcessor& p)
 {
     for (auto* parameter : p.getParameters ())
-        if (auto* b = dynamic_cast<juce::AudioParameterBool*> (parameter))
+        if (auto* b = dynamic_cast<OnOffParameter*> (parameter))
             if (b->getParameterID () != "power" && b->getParameterID () != "arpOn" && b->getParameterID () != "seqOn" &&
                 !b->getParameterID ().contains ("Mode"))
                 return b;

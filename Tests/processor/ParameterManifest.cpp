@@ -11,7 +11,7 @@ namespace
 {
 juce::String typeName (const juce::RangedAudioParameter& p)
 {
-    if (dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr)
+    if (p.isBoolean ())
         return "bool";
     if (dynamic_cast<const juce::AudioParameterInt*> (&p) != nullptr)
         return "int";

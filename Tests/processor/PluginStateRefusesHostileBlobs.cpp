@@ -34,6 +34,30 @@ juce::MemoryBlock makeBlob (const std::string& text)
     return out.getMemoryBlock ();
 }
 
+// Every occurrence of from replaced by to.
+std::string replaceAll (std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size ()))
+        text.replace (at, from.size (), to);
+    return text;
+}
+
+// The real state with every value's quotes taken away: value=20 instead of value="20".
+std::string withUnquotedValues (const std::string& text)
+{
+    std::string result;
+    result.reserve (text.size ());
+    const std::string key = "value=\"";
+    size_t from = 0;
+    for (auto at = text.find (key); at != std::string::npos; at = text.find (key, from))
+    {
+        const auto close = text.find ('"', at + key.size ());
+        result += text.substr (from, at - from) + "value=" + text.substr (at + key.size (), close - at - key.size ());
+        from = close + 1;
+    }
+    return result + text.substr (from);
+}
+
 std::string insertBeforeEndTag (std::string text, const std::string& inserted)
 {
     const auto at = text.rfind ("</PARAMETERS>");
@@ -71,8 +95,8 @@ struct HostileState : ::testing::Test
     juce::StringArray identity () const
     {
         auto& preset = processor->getCurrentPreset ();
-        return {preset.name.get (), preset.category.get (), preset.presetId.get (), preset.bankId.get (),
-                preset.author.get (), preset.isFactory.load () ? "1" : "0"};
+        return {preset.name.get (),   preset.category.get (), preset.presetId.get (),
+                preset.bankId.get (), preset.author.get (),   preset.isFactory.load () ? "1" : "0"};
     }
 
     void expectRefused (const juce::MemoryBlock& blob, const std::string& what)
@@ -80,7 +104,8 @@ struct HostileState : ::testing::Test
         juce::ValueTree state;
         CurrentPresetRecord record;
         bool accepted = true;
-        endsInTime ([&] { accepted = readStateBlob (blob.getData (), (int)blob.getSize (), "PARAMETERS", record, state); },
+        endsInTime ([&]
+                    { accepted = readStateBlob (blob.getData (), (int)blob.getSize (), "PARAMETERS", record, state); },
                     what + " (reader)");
         EXPECT_FALSE (accepted) << what;
 
@@ -151,6 +176,19 @@ TEST_F (HostileState, ReproducersAreRefusedInTimeAndChangeNothing)
         {"a real state cut inside its end tag", real.substr (0, real.size () - 3)},
         {"a real state with a zero byte inside", real.substr (0, 5000) + std::string (1, '\0') + real.substr (5001)},
         {"a document type", "<!DOCTYPE PARAMETERS [<!ENTITY e \"x\">]>" + real},
+        // Text the framework's lenient parser reads as some other document.
+        {"a repeated attribute", replaceAll (real, "<PARAM id=\"tone\"", "<PARAM id=\"tone\" id=\"volumeDb\"")},
+        {"a repeated preset name",
+         replaceAll (real, "kelvovorrelPresetName=", "kelvovorrelPresetName=\"x\" kelvovorrelPresetName=")},
+        {"unquoted values", withUnquotedValues (real)},
+        {"no space between attributes", replaceAll (real, "\" value=", "\"value=")},
+        {"a control byte in a value", replaceAll (real, "Kept Name", "Kept\x01Name")},
+        {"a control byte between elements", insertBeforeEndTag (real, "\x1b")},
+        {"a character reference to a control character", replaceAll (real, "Kept Name", "Kept&#x7;Name")},
+        {"U+FFFE in the preset name", replaceAll (real, "Kept Name", "Kept Name\xEF\xBF\xBE")},
+        {"U+FFFF in the preset name", replaceAll (real, "Kept Name", "Kept Name\xEF\xBF\xBF")},
+        {"an end tag that names another element", replaceAll (real, "<PARAM id=\"tone\"", "<X></Y><PARAM id=\"tone\"")},
+        {"a second root", real + "<PARAMETERS/>"},
     };
 
     for (const auto& c : cases)

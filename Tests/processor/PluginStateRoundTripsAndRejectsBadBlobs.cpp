@@ -317,7 +317,10 @@ TEST (PluginState, NonFiniteValuesCountAsAbsentAndKeepTheCurrentValue)
     Instrument instrument;
     instrument.changeEverything ();
 
-    for (auto bad : {"nan", "NaN", "inf", "-inf", "Infinity", "1e999", "-1e300", "abc", "", "1.5.2", "0x10"})
+    // Exponents beyond the double range (and beyond a 32-bit integer, where
+    // a reader that wraps them round would make an ordinary number).
+    for (auto bad : {"nan", "NaN", "inf", "-inf", "Infinity", "1e999", "-1e300", "abc", "", "1.5.2", "0x10",
+                     "1e2147483648", "1e4294967296", "5e-2147483649", "-1e9223372036854775808"})
     {
         instrument.set ("volumeDb", -12.5f);
         instrument.set ("effectSlot1A", 12.25f);
@@ -356,6 +359,9 @@ TEST (PluginState, FiniteNumberValuesAreRecognised)
         {"", false},
         {"1e999", false},
         {"1e300", false},
+        {"1e2147483648", false},
+        {"1e4294967296", false},
+        {"1e-2147483649", false},
         {"3.4e38", true},
         {1.0e300, false},
         {3, true},

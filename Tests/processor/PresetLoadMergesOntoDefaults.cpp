@@ -377,3 +377,50 @@ TEST_F (PresetLoad, CurrentPresetTextsReadWhileWrittenFromAnotherThread)
     writer.join ();
     EXPECT_GT (seen, 0);
 }
+
+TEST_F (PresetLoad, TwoFilesWithOneIdNeverLoadInEachOthersPlace)
+{
+    // Two user presets saved apart, then the second file given the first's
+    // IDs, as a copy made by hand would have them.
+    FMProcessor p;
+    setPlain (p, "drive", 20.0f);
+    ASSERT_EQ (saveUserPreset (p, "First", "Bass", false, "", "My Bank", userBank, {}), PresetSaveResult::presetSaved);
+    const auto id = p.getCurrentPreset ().presetId.get ();
+    setPlain (p, "drive", 70.0f);
+    ASSERT_EQ (saveUserPreset (p, "Second", "Bass", false, "", "My Bank", userBank, {}), PresetSaveResult::presetSaved);
+    const auto secondId = p.getCurrentPreset ().presetId.get ();
+    ASSERT_NE (secondId, id);
+
+    juce::File secondFile;
+    for (const auto& entry : loadPresetLibrary (p))
+        if (entry.presetId == secondId)
+            secondFile = juce::File (entry.file);
+    ASSERT_TRUE (secondFile.existsAsFile ());
+    auto xml = juce::parseXML (secondFile);
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("presetId", id);
+    ASSERT_TRUE (secondFile.replaceWithText (xml->toString ()));
+
+    // Each listed entry loads its own file's sound: the second, which now
+    // repeats the first's IDs, is no longer offered.
+    const auto listed = loadPresetLibrary (p);
+    ASSERT_FALSE (listed.empty ());
+    int withTheId = 0;
+    for (const auto& entry : listed)
+    {
+        if (entry.presetId != id || entry.bankId != userBank)
+            continue;
+        ++withTheId;
+        setPlain (p, "drive", 1.0f);
+        ASSERT_TRUE (p.loadLibraryPreset (entry.presetId, entry.bankId).wasOk ());
+        const auto own = juce::parseXML (juce::File (entry.file));
+        ASSERT_NE (own, nullptr);
+        const auto* driveInFile = own->getChildByAttribute ("id", "drive");
+        ASSERT_NE (driveInFile, nullptr);
+        EXPECT_FLOAT_EQ (plain (p, "drive"), (float)driveInFile->getDoubleAttribute ("value")) << entry.name;
+        EXPECT_EQ (p.getCurrentPreset ().name, entry.name);
+    }
+    EXPECT_EQ (withTheId, 1);
+    // The hidden file is left as it is.
+    EXPECT_TRUE (secondFile.existsAsFile ());
+}

@@ -182,16 +182,17 @@ TEST_F (ProcessorState, NonFiniteValuesKeepTheCurrentValue)
     const auto blob = stateOf (p);
     setPlain (p, "volumeDb", -20.0f);
     setPlain (p, "effectSlot2A", 12.0f);
+    setPlain (p, "lfoRatePercent", 37.0f);
     const auto before = plainValues (p);
 
-    // The full state of a fresh instance, with these two values damaged.
-    for (auto bad : {"nan", "inf", "-inf"})
+    // The full state of a fresh instance, with these three values damaged.
+    for (auto bad : {"nan", "inf", "-inf", "1e2147483648", "1e4294967296"})
     {
         auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData (), (int)blob.getSize ());
         for (auto* child : xml->getChildIterator ())
         {
             const auto id = child->getStringAttribute ("id");
-            if (id == "volumeDb" || id == "effectSlot2A")
+            if (id == "volumeDb" || id == "effectSlot2A" || id == "lfoRatePercent")
                 child->setAttribute ("value", bad);
         }
         juce::MemoryBlock damaged;

@@ -5,8 +5,12 @@
 # request on Linux) with the properties file written, power and effects
 # switched on at start, a splash closed by the user ending the program without
 # a main window, and a start without a splash when the splash cannot be made.
+# The shipped program reads no test hooks, so the cases that hold the splash
+# up or make it fail run the test program with start-up hooks, the same
+# application with hooks from the environment.
 set -u
 program="$1"
+hooked_program="${2:?usage: standalone_smoke.sh PROGRAM PROGRAM_WITH_STARTUP_HOOKS}"
 here="$(cd "$(dirname "$0")" && pwd)"
 settings_tool="$here/settings_file.py"
 workdir=$(mktemp -d)
@@ -36,6 +40,12 @@ main_window_id () {
 
 start_program () {
     "$program" >"$workdir/app.log" 2>&1 &
+    app_pid=$!
+}
+
+# The test program; the hooks come from the variables set before the call.
+start_hooked_program () {
+    "$hooked_program" >"$workdir/app.log" 2>&1 &
     app_pid=$!
 }
 
@@ -103,7 +113,7 @@ read -r wa_left wa_top wa_width wa_height < <(xprop -root _NET_WORKAREA | sed 's
 for case in "96 360 140" "120 450 175"; do
     read -r dpi width height <<<"$case"
     xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
-    KELVO_TEST_STARTUP_HOLD_MS=3000 start_program
+    KELVO_TEST_STARTUP_HOLD_MS=3000 start_hooked_program
     id=""
     for _ in $(seq 300); do
         line=$(splash_line); id=$(echo "$line" | awk '{print $1}')
@@ -136,7 +146,7 @@ xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96"
 # 4. The user closes the splash: the program ends with 0, no main window ever
 #    shows, and the properties file is written.
 rm -f "$settings"
-KELVO_TEST_STARTUP_HOLD_MS=3000 start_program
+KELVO_TEST_STARTUP_HOLD_MS=3000 start_hooked_program
 id=""
 for _ in $(seq 300); do
     id=$(splash_line | awk '{print $1}')
@@ -162,7 +172,7 @@ fi
 
 # 5. A splash that cannot be made: the program starts normally.
 for fault in thread display; do
-    KELVO_TEST_SPLASH_FAULT=$fault start_program
+    KELVO_TEST_SPLASH_FAULT=$fault start_hooked_program
     if wait_for_main_window; then
         [ -z "$(splash_line)" ] || fail "a splash showed with the $fault fault"
         quit_program || fail "program did not quit cleanly with the $fault fault"

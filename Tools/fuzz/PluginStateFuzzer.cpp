@@ -1,103 +1,88 @@
-// libFuzzer target over the plug-in state reader, as a host calls it when it
-// opens a project: every input goes to the raw blob reader and to a real
-// processor's setStateInformation. Beyond crashes, hangs (the per-input time
-// limit) and sanitizer reports it checks that a refused blob leaves every
-// parameter of both trees and the preset identity as they were, and that the
-// processor still plays a finite block afterwards.
-#include "processor/FMProcessor.h"
+// libFuzzer target over the plug-in state reader, the part of a project's
+// opening that reads what the host hands back. Every input goes to the blob
+// reader alone, with no instrument behind it, so that the fuzzer reaches the
+// reader thousands of times a second; what a refused state does to a real
+// instrument is the test suite's to show with real states. Beyond crashes,
+// hangs (the per-input time limit) and sanitizer reports it checks that a
+// refused blob leaves the preset identity as it was, and that an accepted one
+// (of up to 64 KiB) is a document the instrument's own writer writes back and
+// the reader reads again as the same state: nothing is accepted that the
+// reader did not see as it is.
 #include "processor/PluginState.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
-struct Instrument
+const juce::Identifier stateType ("PARAMETERS");
+
+// A record no state holds, so that any write into it shows.
+kelvo::CurrentPresetRecord untouchedRecord ()
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-    kelvo::FMProcessor processor;
-    juce::MemoryBlock defaultBlob;
-    juce::AudioBuffer<float> buffer{2, 256};
+    kelvo::CurrentPresetRecord record;
+    record.name = "(untouched name)";
+    record.category = "(untouched category)";
+    record.presetId = "(untouched id)";
+    record.bankId = "(untouched bank)";
+    record.author = "(untouched author)";
+    record.isFactory = true;
+    return record;
+}
 
-    Instrument ()
-    {
-        processor.prepareToPlay (48000.0, 256);
-        processor.getStateInformation (defaultBlob);
-    }
-
-    std::vector<float> parameterValues ()
-    {
-        std::vector<float> values;
-        for (auto* tree : {&processor.getMainTree (), &processor.getInternalTree ()})
-            for (auto* parameter : tree->processor.getParameters ())
-                values.push_back (parameter->getValue ());
-        return values;
-    }
-
-    juce::StringArray presetIdentity ()
-    {
-        auto& preset = processor.getCurrentPreset ();
-        return {preset.name.get (), preset.category.get (), preset.presetId.get (), preset.bankId.get (),
-                preset.author.get (), preset.isFactory.load () ? "1" : "0"};
-    }
-
-    void playOneBlock ()
-    {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
-        buffer.clear ();
-        processor.processBlock (buffer, midi);
-        for (int channel = 0; channel < buffer.getNumChannels (); ++channel)
-            for (int i = 0; i < buffer.getNumSamples (); ++i)
-                if (!std::isfinite (buffer.getSample (channel, i)))
-                    std::abort ();
-    }
-};
-
-Instrument& instrument ()
+bool sameRecord (const kelvo::CurrentPresetRecord& a, const kelvo::CurrentPresetRecord& b)
 {
-    // Never destroyed: the framework's singletons outlive every input.
-    static auto* shared = new Instrument ();
-    return *shared;
+    return a.name.get () == b.name.get () && a.category.get () == b.category.get () &&
+           a.presetId.get () == b.presetId.get () && a.bankId.get () == b.bankId.get () &&
+           a.author.get () == b.author.get () && a.isFactory.load () == b.isFactory.load ();
+}
+// Takes the root's identity attributes off, which the writer adds whether
+// the state read had them or not.
+void removeIdentity (juce::ValueTree& state)
+{
+    const auto key = kelvo::presetAttributeKey ();
+    for (const auto& name : {key, key + "Category", key + "IsFactory", key + "Author", juce::String ("currentPresetId"),
+                             juce::String ("currentBankId")})
+        state.removeProperty (juce::Identifier (name), nullptr);
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize (int*, char***);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
-
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    instrument ();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (size > (std::size_t)INT_MAX)
         return 0;
-    auto& target = instrument ();
 
-    kelvo::CurrentPresetRecord record;
+    auto record = untouchedRecord ();
     juce::ValueTree state;
-    const bool accepted = kelvo::readStateBlob (data, (int)size, juce::Identifier ("PARAMETERS"), record, state);
-
-    const auto valuesBefore = target.parameterValues ();
-    const auto identityBefore = target.presetIdentity ();
-    target.processor.setStateInformation (data, (int)size);
-
-    if (!accepted)
+    if (!kelvo::readStateBlob (data, (int)size, stateType, record, state))
     {
-        if (target.parameterValues () != valuesBefore || target.presetIdentity () != identityBefore)
-            std::abort (); // a refused state changed the instrument
+        if (state.isValid () || !sameRecord (record, untouchedRecord ()))
+            std::abort (); // a refused state handed something back
+        return 0;
     }
 
-    target.playOneBlock ();
+    if (!state.isValid () || state.getType () != stateType)
+        std::abort ();
 
-    // Every input starts from the same instrument.
-    if (accepted)
-        target.processor.setStateInformation (target.defaultBlob.getData (), (int)target.defaultBlob.getSize ());
+    // The accepted state, written as the instrument writes it, reads back as
+    // the same state with the same identity. This costs as much again as the
+    // read, so it runs for inputs up to 64 KiB, where the fuzzer makes most
+    // of its runs; a whole real state (about 200 KB) goes through the reader
+    // alone.
+    if (size > 65536)
+        return 0;
+    juce::MemoryBlock rewritten;
+    kelvo::writeStateBlob (state, record, rewritten);
+    auto reread = untouchedRecord ();
+    juce::ValueTree again;
+    if (!kelvo::readStateBlob (rewritten.getData (), (int)rewritten.getSize (), stateType, reread, again))
+        std::abort (); // accepted, but its own writing is refused
+    removeIdentity (again);
+    removeIdentity (state);
+    if (!again.isEquivalentTo (state) || !sameRecord (reread, record))
+        std::abort (); // accepted as something other than it reads when written out
     return 0;
 }

@@ -129,6 +129,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildPres
     // 1.-3. The library as the processor lists it, without deleted presets.
     const auto library = loadPresetLibrary (*processor);
     migrateLegacyFavourites (library);
+    if (takeDamagedFavouritesNotice ())
+        showToast ("Favourites", "The favourites file could not be read and was left as it is. Favourites marked "
+                                 "now last until the program closes.");
     std::vector<PresetInfo> visible;
     for (const auto& p : library)
         if (!p.markedForDeletion)
