@@ -17,6 +17,8 @@ constexpr int titleHeight = 26;
 constexpr int markSize = 22;
 constexpr int gap = 10;
 constexpr int buttonGap = 10;
+// Between the message (or the last field) and the buttons.
+constexpr int buttonsGapAbove = 16;
 constexpr int minimumButtonWidth = 96;
 // A field's caption line above it, the field, and the space below it.
 constexpr int captionHeight = 16;
@@ -246,7 +248,7 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
         rows.empty () ? 0 : static_cast<int> (rows.size ()) * (buttonHeight + buttonGap) - buttonGap;
     const int fieldsHeight = static_cast<int> (fields.size ()) * (captionHeight + fieldHeight + gap);
 
-    const int fixedHeight = padding + titleHeight + gap + fieldsHeight + gap + buttonsHeight + padding;
+    const int fixedHeight = padding + titleHeight + gap + fieldsHeight + buttonsGapAbove + buttonsHeight + padding;
     const int roomForMessage = juce::jmax (0, space.getHeight () - fixedHeight);
 
     // The message wraps to the card; when it is taller than the room, the

@@ -13,7 +13,8 @@ namespace kelvo
 // out for the room its parent gives it: the message wraps to the card's
 // width, a message taller than the room scrolls, and the buttons wrap into
 // more rows rather than leave the card. It lays itself out again whenever
-// its parent changes size.
+// its parent changes size. Buttons and fields are added before it is given
+// its parent: the framework lays the window out again for each addition.
 class EditorDialog : public juce::AlertWindow
 {
 public:
