@@ -194,6 +194,8 @@ set(KELVO_UI_SOURCES
     ui/widgets/CurveKnob.cpp
     ui/widgets/CurvePreview.cpp
     ui/widgets/DrawingHelpers.cpp
+    ui/widgets/EditorDialog.cpp
+    ui/widgets/EditorTooltipWindow.cpp
     ui/widgets/IconButtons.cpp
     ui/widgets/KnobCells.cpp
     ui/widgets/LfoWaveformIcon.cpp

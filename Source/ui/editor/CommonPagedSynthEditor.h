@@ -30,6 +30,8 @@
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignComponents.h"
 #include "ui/widgets/CurveKnob.h"
+#include "ui/widgets/EditorDialog.h"
+#include "ui/widgets/EditorTooltipWindow.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/KnobCells.h"
 #include "ui/widgets/LfoWaveformIcon.h"
@@ -129,7 +131,7 @@ public:
     //==========================================================================
     // Toasts and dialogs.
     void showToast (const juce::String& title, const juce::String& message);
-    void showDialogInEditor (juce::AlertWindow* dialog);
+    void showDialogInEditor (EditorDialog* dialog);
 
     //==========================================================================
     // Layout.
@@ -417,6 +419,9 @@ public:
     // root; while a dialog or the save-as overlay is open they go under it.
     void keepBarButtonsUnderOverlays ();
     ChildListWatcher overlayLayerWatcher{overlayLayer, [this] { keepBarButtonsUnderOverlays (); }};
+    // Over everything, the root and the bar buttons included; made after the
+    // root has taken the editor's other children.
+    std::unique_ptr<EditorTooltipWindow> tooltipWindow;
     float uiScale = 1.0f;
     std::vector<juce::Rectangle<int>> cardList;
     std::vector<juce::Rectangle<int>> dimmedCardList;

@@ -282,6 +282,7 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
     overlayLayer.setInterceptsMouseClicks (false, true);
     rootComponent.addAndMakeVisible (overlayLayer);
     rootComponent.addMouseListener (this, true);
+    tooltipWindow = std::make_unique<EditorTooltipWindow> (*this);
 
     // 20. Resize limits; only the standalone program has the corner resizer.
     this->setResizable (standalone, standalone);
@@ -366,8 +367,9 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::~CommonPagedSynt
     if (presetLoadPending)
         processor->presetFadeRequested.exchange (false);
 
-    // 8.
+    // 8. No tooltip asks the controls for their texts from here on.
     rootComponent.removeMouseListener (this);
+    tooltipWindow.reset ();
 
     // 9. Bindings, then the effect cards.
     bypassButtonAttachment.reset ();

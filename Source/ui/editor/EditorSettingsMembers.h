@@ -279,14 +279,11 @@ void CommonPagedSynthEditor<P, T>::askToReplaceLiveExportFile (const juce::File&
 {
     const auto message = file.getFileName () + " already exists in " +
                          file.getParentDirectory ().getFullPathName () + ". Recording will replace it.";
-    auto* dialog = new juce::AlertWindow ("Replace file?", message, juce::MessageBoxIconType::WarningIcon);
-    dialog->setDescription (message);
+    auto* dialog =
+        new EditorDialog ("Replace file?", message, juce::MessageBoxIconType::WarningIcon, accentColours.primary);
     dialog->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     showDialogInEditor (dialog);
-    // Inside the editor the dialog belongs in the middle of the overlay layer.
-    dialog->setTopLeftPosition (juce::jmax (0, (overlayLayer.getWidth () - dialog->getWidth ()) / 2),
-                                juce::jmax (0, (overlayLayer.getHeight () - dialog->getHeight ()) / 2));
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create ([answer = std::move (answer)] (int result)
                                                                   {

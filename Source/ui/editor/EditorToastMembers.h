@@ -25,7 +25,7 @@ void CommonPagedSynthEditor<P, T>::showToast (const juce::String& title, const j
     resized ();
 }
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showDialogInEditor (juce::AlertWindow* dialog)
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showDialogInEditor (EditorDialog* dialog)
 {
     if (dialog == nullptr)
         return;
@@ -37,8 +37,9 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showDialogI
     if (dialog->isOnDesktop ())
         dialog->removeFromDesktop ();
     overlayLayer.addAndMakeVisible (dialog);
-    dialog->setSize (juce::jmin (overlayLayer.getWidth (), dialog->getWidth ()),
-                     juce::jmin (overlayLayer.getHeight (), dialog->getHeight ()));
+    // The dialog lays itself out for the layer now and whenever the layer
+    // changes size.
+    dialog->fitToParent ();
     dialog->toFront (true);
     dialog->grabKeyboardFocus ();
 }

@@ -18,27 +18,30 @@ juce::String editorPageName (int page)
 PageNavBar PageNavBar::build (juce::Component& parent, juce::Colour iconColour, PageNavBarCallbacks callbacks)
 {
     PageNavBar bar;
-    auto make = [&] (std::unique_ptr<PageNavButton>& slot, int icon, int entry, bool always)
+    // The bar is all icons: each button's tooltip names what it opens.
+    auto make = [&] (std::unique_ptr<PageNavButton>& slot, int icon, int entry, bool always, const juce::String& tip)
     {
         if (!always && !callbacks.has (entry))
             return;
         slot = std::make_unique<PageNavButton> (icon, iconColour);
         slot->onClick = callbacks[entry];
+        slot->setTooltip (tip);
         parent.addAndMakeVisible (*slot);
     };
-    make (bar.browseButton, 0, PageNavBarCallbacks::browse, true);
-    make (bar.mainButton, 1, PageNavBarCallbacks::main, true);
-    make (bar.instrumentButton, 2, PageNavBarCallbacks::instrument, false);
-    make (bar.effectsButton, 3, PageNavBarCallbacks::effects, false);
-    make (bar.sampleButton, 6, PageNavBarCallbacks::sample, false);
-    make (bar.kitButton, 7, PageNavBarCallbacks::kit, false);
-    make (bar.operatorsButton, 8, PageNavBarCallbacks::operators, false);
-    make (bar.routingButton, 9, PageNavBarCallbacks::routing, false);
-    make (bar.layer2Button, 10, PageNavBarCallbacks::layer2, false);
-    make (bar.keyboardButton, 4, PageNavBarCallbacks::keyboard, false);
-    make (bar.arpButton, 11, PageNavBarCallbacks::arp, false);
-    make (bar.sequencerButton, 12, PageNavBarCallbacks::sequencer, false);
-    make (bar.helpButton, 14, PageNavBarCallbacks::help, false);
+    make (bar.browseButton, 0, PageNavBarCallbacks::browse, true, editorPageName (browsePageIndex));
+    make (bar.mainButton, 1, PageNavBarCallbacks::main, true, editorPageName (mainPageIndex));
+    make (bar.instrumentButton, 2, PageNavBarCallbacks::instrument, false, editorPageName (instrumentPageIndex));
+    make (bar.effectsButton, 3, PageNavBarCallbacks::effects, false, editorPageName (effectsPageIndex));
+    make (bar.sampleButton, 6, PageNavBarCallbacks::sample, false, editorPageName (samplePageIndex));
+    make (bar.kitButton, 7, PageNavBarCallbacks::kit, false, editorPageName (kitPageIndex));
+    make (bar.operatorsButton, 8, PageNavBarCallbacks::operators, false, editorPageName (operatorsPageIndex));
+    make (bar.routingButton, 9, PageNavBarCallbacks::routing, false, "Routing");
+    make (bar.layer2Button, 10, PageNavBarCallbacks::layer2, false, editorPageName (layer2PageIndex));
+    make (bar.keyboardButton, 4, PageNavBarCallbacks::keyboard, false,
+          editorPageName (keyboardPageIndex) + " / " + editorPageName (xyPadPageIndex));
+    make (bar.arpButton, 11, PageNavBarCallbacks::arp, false, editorPageName (arpPageIndex));
+    make (bar.sequencerButton, 12, PageNavBarCallbacks::sequencer, false, editorPageName (sequencerPageIndex));
+    make (bar.helpButton, 14, PageNavBarCallbacks::help, false, "Help");
     return bar;
 }
 

@@ -210,6 +210,7 @@ void applyEffectCardRelabel (EffectGroup& card, const EffectCardRelabel& relabel
         if (!relabel.captionsOnly)
             setShown (*knob, effectsPageShown && name.isNotEmpty ());
     }
+    refreshEffectKnobTooltips (card);
 }
 
 void bindEqDisplayToSlot (EffectGroup& card, KnobProcessor& processor, const juce::String& prefix,
@@ -431,6 +432,14 @@ void buildEffectCardControls (EffectGroup& card, const EffectCardKnobContext& co
         if (!card.knobs.empty () && card.knobs[0].caption != nullptr)
             card.knobs[0].caption->setText (upper, juce::dontSendNotification);
     }
+    refreshEffectKnobTooltips (card);
+}
+
+void refreshEffectKnobTooltips (EffectGroup& card)
+{
+    for (size_t i = 0; i < card.knobs.size (); ++i)
+        if (card.knobs[i].knob != nullptr)
+            card.knobs[i].knob->setTooltip (effectKnobHelpText (card, i).second);
 }
 
 std::pair<juce::String, juce::String> effectKnobHelpText (const EffectGroup& card, size_t knob)

@@ -68,4 +68,7 @@ void bindEqDisplayToSlot (EffectGroup& card, KnobProcessor& processor, const juc
 
 // Title and text of a knob's help, read from the card as it is now.
 std::pair<juce::String, juce::String> effectKnobHelpText (const EffectGroup& card, size_t knob);
+
+// Each knob's tooltip is its help text, read again whenever the captions change.
+void refreshEffectKnobTooltips (EffectGroup& card);
 } // namespace kelvo

@@ -15,6 +15,58 @@ void RoundedTextBoxLookAndFeel::applyAccentColours (const AccentColours& accent)
     setColour (juce::PopupMenu::textColourId, shades.light);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, shades.dark);
     setColour (juce::PopupMenu::highlightedTextColourId, brightenColour (shades.light, 0.3f));
+    setColour (juce::TooltipWindow::backgroundColourId, themePalette().cardFill);
+    setColour (juce::TooltipWindow::outlineColourId, shades.dark);
+    setColour (juce::TooltipWindow::textColourId, shades.light);
+}
+
+namespace
+{
+constexpr float tooltipPaddingX = 9.0f, tooltipPaddingY = 6.0f;
+
+juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour, float width)
+{
+    juce::AttributedString attributed;
+    attributed.setJustification (juce::Justification::topLeft);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, RoundedTextBoxLookAndFeel::tooltipFont(), colour);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (attributed, width);
+    return layout;
+}
+} // namespace
+
+juce::Font RoundedTextBoxLookAndFeel::tooltipFont()
+{
+    return juce::Font (13.0f);
+}
+
+juce::Rectangle<int> RoundedTextBoxLookAndFeel::getTooltipBounds (const juce::String& tipText,
+                                                                  juce::Point<int> screenPos,
+                                                                  juce::Rectangle<int> parentArea)
+{
+    const float maximumText = static_cast<float> (
+        juce::jmax (1, juce::jmin (tooltipMaximumWidth, parentArea.getWidth()) - 2 * (int) tooltipPaddingX));
+    const auto layout = layoutTooltip (tipText, juce::Colours::white, maximumText);
+    const int w = juce::jmin (parentArea.getWidth(),
+                              static_cast<int> (std::ceil (layout.getWidth() + 2.0f * tooltipPaddingX)));
+    const int h = juce::jmin (parentArea.getHeight(),
+                              static_cast<int> (std::ceil (layout.getHeight() + 2.0f * tooltipPaddingY)));
+    // Below and right of the pointer, or above or left of it where the area ends.
+    const int x = screenPos.x + w + 12 <= parentArea.getRight() ? screenPos.x + 12 : screenPos.x - w - 4;
+    const int y = screenPos.y + h + 18 <= parentArea.getBottom() ? screenPos.y + 18 : screenPos.y - h - 6;
+    return juce::Rectangle<int> (x, y, w, h).constrainedWithin (parentArea);
+}
+
+void RoundedTextBoxLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const juce::Rectangle<float> card (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height));
+    g.setColour (findColour (juce::TooltipWindow::backgroundColourId));
+    g.fillRoundedRectangle (card, 5.0f);
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRoundedRectangle (card.reduced (0.5f), 5.0f, 1.0f);
+    const auto textArea = card.reduced (tooltipPaddingX, tooltipPaddingY);
+    layoutTooltip (text, findColour (juce::TooltipWindow::textColourId), textArea.getWidth()).draw (g, textArea);
 }
 
 juce::Font RoundedTextBoxLookAndFeel::getComboBoxFont (juce::ComboBox& box)

@@ -24,6 +24,15 @@ public:
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
 
+    // Tooltips as small toast cards: card fill, the accent's dark outline,
+    // light text in the program typeface, wrapped at tooltipMaximumWidth and
+    // kept inside the area the tooltip window is given.
+    static constexpr int tooltipMaximumWidth = 320;
+    static juce::Font tooltipFont();
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
+
     // The height that drawLabel gives a label's font so that the text fits on
     // one line of the given width: 6 % steps, never below three quarters.
     static float shrunkFontHeight (const juce::Font& font, const juce::String& text, float availableWidth);

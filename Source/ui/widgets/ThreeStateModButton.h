@@ -62,6 +62,14 @@ public:
     ThreeStateModButton();
     ~ThreeStateModButton() override;
 
+    // The badge lies over its knob and takes the pointer for it, so without
+    // a tooltip of its own it shows the knob's.
+    juce::String getTooltip() override
+    {
+        const auto own = juce::Button::getTooltip();
+        return own.isEmpty() && linkedKnob != nullptr ? linkedKnob->getTooltip() : own;
+    }
+
     std::function<void (bool on, bool at, bool slide, bool wheel, bool expression, bool velocity, bool swell, bool lfo)>
         onSourcesChanged;
     std::function<void()> onBodyClick;

@@ -75,25 +75,10 @@ protected:
         editor->rebuildPresetList ();
     }
 
-    // Saves the presets in a new bank, exports it as an archive outside the
-    // home folder and, unless asked to keep them, removes them from the library again.
     juce::File makeBankArchive (const juce::String& title, const std::vector<const char*>& names, bool keep,
                                 juce::String& bankId)
     {
-        bankId = juce::Uuid ().toDashedString ();
-        std::vector<SavedPreset> presets;
-        for (const auto* name : names)
-            presets.push_back ({name, "Pads", title.toRawUTF8 (), bankId});
-        EXPECT_TRUE (saveUserPresets (*processor, presets));
-        PresetExportFiles files;
-        const auto ready = kelvo::exportUserPresets (*processor, true, bankId, files);
-        EXPECT_TRUE (ready.ready);
-        const auto archive = outside.getChildFile (title + ".zip");
-        EXPECT_TRUE (files.getFile ().copyFileTo (archive));
-        if (!keep)
-            EXPECT_TRUE (userPresetFolder ().getChildFile (bankId).deleteRecursively ());
-        makeCurrentSoundUnsaved (*processor);
-        return archive;
+        return test::makeBankArchive (*processor, outside, title, names, keep, bankId);
     }
 
     juce::AlertWindow* newestDialog ()

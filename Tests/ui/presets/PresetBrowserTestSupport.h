@@ -7,6 +7,7 @@
 
 #include "presets/PresetIdentity.h"
 #include "presets/PresetLibrary.h"
+#include "presets/PresetTransfer.h"
 
 namespace kelvo::test
 {
@@ -92,6 +93,46 @@ inline juce::String inLibraryOrder (FMProcessor& processor, const juce::StringAr
         if (names.contains (p.name))
             ordered.add (p.name);
     return ordered.joinIntoString (",");
+}
+
+// Saves the presets in a new bank of that title, exports it as an archive
+// into the folder outside the home folder and, unless asked to keep them,
+// removes them from the library again; the sound is left unsaved.
+inline juce::File makeBankArchive (FMProcessor& processor, const juce::File& outside, const juce::String& title,
+                                   const std::vector<const char*>& names, bool keep, juce::String& bankId)
+{
+    bankId = juce::Uuid ().toDashedString ();
+    // The first few are saved through the library; the rest, for a large
+    // bank, are copies of the first under names and IDs of their own, as
+    // saving each would take long.
+    constexpr size_t savedThroughTheLibrary = 3;
+    std::vector<SavedPreset> presets;
+    for (size_t i = 0; i < names.size () && i < savedThroughTheLibrary; ++i)
+        presets.push_back ({names[i], "Pads", title.toRawUTF8 (), bankId});
+    EXPECT_TRUE (saveUserPresets (processor, presets));
+    if (names.size () > savedThroughTheLibrary)
+    {
+        const juce::File first (libraryPresetNamed (processor, names[0]).file);
+        const auto xml = juce::XmlDocument::parse (first);
+        EXPECT_NE (xml, nullptr);
+        if (xml == nullptr)
+            return {};
+        for (size_t i = savedThroughTheLibrary; i < names.size (); ++i)
+        {
+            xml->setAttribute ("name", names[i]);
+            xml->setAttribute ("presetId", juce::Uuid ().toDashedString ());
+            EXPECT_TRUE (xml->writeTo (first.getSiblingFile ("copy-" + juce::String (i) + ".xml")));
+        }
+    }
+    PresetExportFiles files;
+    const auto ready = kelvo::exportUserPresets (processor, true, bankId, files);
+    EXPECT_TRUE (ready.ready);
+    const auto archive = outside.getChildFile (title + ".zip");
+    EXPECT_TRUE (files.getFile ().copyFileTo (archive));
+    if (!keep)
+        EXPECT_TRUE (userPresetFolder ().getChildFile (bankId).deleteRecursively ());
+    makeCurrentSoundUnsaved (processor);
+    return archive;
 }
 
 // The alert windows the editor shows in its overlay layer, newest last.

@@ -5,17 +5,18 @@
 // save-as overlay, the edit and delete dialogs, and the import and export of
 // bank archives and preset files.
 
+#include "platform/UserFolders.h"
 #include "presets/PresetFavourites.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetInstrumentIdentity.h"
 #include "presets/PresetLibrary.h"
 #include "presets/PresetParameterChoices.h"
 #include "presets/PresetTransfer.h"
-#include "platform/UserFolders.h"
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/presets/PresetBrowserFilter.h"
 #include "ui/presets/PresetCategoryLists.h"
 #include "ui/presets/PresetSaveAsOverlay.h"
+#include "ui/widgets/EditorDialog.h"
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
 namespace kelvo
@@ -37,16 +38,6 @@ inline juce::File presetExportStartFolder ()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
-// An alert window of the preset dialogs; the message doubles as its
-// accessible description, so a screen reader reads the question too.
-inline juce::AlertWindow* makePresetDialog (const juce::String& title, const juce::String& message,
-                                            juce::MessageBoxIconType icon)
-{
-    auto* dialog = new juce::AlertWindow (title, message, icon);
-    dialog->setDescription (message);
-    return dialog;
-}
-
 // Takes the buttons off the page at once and deletes them on a later turn of
 // the message loop: a rebuild runs inside the click handler of one of them.
 inline void retireButtons (std::vector<std::unique_ptr<PresetActionButton>>& buttons)
@@ -61,14 +52,6 @@ inline void retireButtons (std::vector<std::unique_ptr<PresetActionButton>>& but
             parent->removeChildComponent (b.get ());
     }
     juce::MessageManager::callAsync ([retired] {});
-}
-
-// An alert window places itself on the screen; inside the editor it belongs
-// in the middle of the overlay layer, or its buttons may be out of reach.
-inline void centreInOverlay (juce::Component& dialog, juce::Component& layer)
-{
-    dialog.setTopLeftPosition (juce::jmax (0, (layer.getWidth () - dialog.getWidth ()) / 2),
-                               juce::jmax (0, (layer.getHeight () - dialog.getHeight ()) / 2));
 }
 
 template <typename P, typename T>
@@ -331,11 +314,10 @@ void CommonPagedSynthEditor<P, T>::saveCurrentSoundAsUserPreset (const juce::Str
     const auto ask = [this, name, category, description, bankTitle, bankId,
                       presetId] (const juce::String& title, const juce::String& message, const juce::String& confirm)
     {
-        auto* dialog = makePresetDialog (title, message, juce::MessageBoxIconType::QuestionIcon);
+        auto* dialog = new EditorDialog (title, message, juce::MessageBoxIconType::QuestionIcon, accentColours.primary);
         dialog->addButton (confirm, 1, juce::KeyPress (juce::KeyPress::returnKey));
         dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
         showDialogInEditor (dialog);
-        centreInOverlay (*dialog, overlayLayer);
         juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
         dialog->enterModalState (true,
                                  juce::ModalCallbackFunction::create (
@@ -369,12 +351,11 @@ void CommonPagedSynthEditor<P, T>::saveCurrentSoundAsUserPreset (const juce::Str
         break;
     case PresetSaveResult::saveFailed:
     {
-        auto* dialog = makePresetDialog (
+        auto* dialog = new EditorDialog (
             "Save Failed", "The preset file could not be written. The previous preset was left unchanged.",
-            juce::MessageBoxIconType::WarningIcon);
+            juce::MessageBoxIconType::WarningIcon, accentColours.primary);
         dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
         showDialogInEditor (dialog);
-        centreInOverlay (*dialog, overlayLayer);
         dialog->enterModalState (true, nullptr, true);
         break;
     }
@@ -388,7 +369,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEditPre
     const juce::String name = current.name.get (), category = current.category.get ();
     const juce::String presetId = current.presetId.get (), bankId = current.bankId.get ();
 
-    auto* dialog = makePresetDialog ("Edit Preset", "Preset name:", juce::MessageBoxIconType::NoIcon);
+    auto* dialog =
+        new EditorDialog ("Edit Preset", "Preset name:", juce::MessageBoxIconType::NoIcon, accentColours.primary);
     dialog->addTextEditor ("name", name, {});
     if (auto* field = dialog->getTextEditor ("name"))
         field->setInputRestrictions (64, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 _-");
@@ -402,7 +384,6 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEditPre
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     showDialogInEditor (dialog);
-    centreInOverlay (*dialog, overlayLayer);
 
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     juce::Component::SafePointer<juce::Component> window (dialog);
@@ -457,12 +438,11 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::confirmDele
     const juce::String name = current.name.get (), category = current.category.get ();
     const juce::String presetId = current.presetId.get (), bankId = current.bankId.get ();
 
-    auto* dialog = makePresetDialog ("Delete Preset?", "Delete your preset \"" + name + "\" from " + category + "?",
-                                     juce::MessageBoxIconType::WarningIcon);
+    auto* dialog = new EditorDialog ("Delete Preset?", "Delete your preset \"" + name + "\" from " + category + "?",
+                                     juce::MessageBoxIconType::WarningIcon, accentColours.primary);
     dialog->addButton ("Delete", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     showDialogInEditor (dialog);
-    centreInOverlay (*dialog, overlayLayer);
 
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     dialog->enterModalState (true,
@@ -582,7 +562,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importPrese
     if (pending->presets.empty ())
         return;
 
-    auto* dialog = makePresetDialog (presetImportDialogTitle, pending->message, juce::MessageBoxIconType::QuestionIcon);
+    auto* dialog = new EditorDialog (presetImportDialogTitle, pending->message, juce::MessageBoxIconType::QuestionIcon,
+                                     accentColours.primary);
     for (const auto& button : presetImportDialogButtons (pending->bankExists))
     {
         juce::KeyPress key;
@@ -593,7 +574,6 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importPrese
         dialog->addButton (button.text, button.result, key);
     }
     showDialogInEditor (dialog);
-    centreInOverlay (*dialog, overlayLayer);
 
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
