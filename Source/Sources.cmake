@@ -198,6 +198,7 @@ set(KELVO_UI_SOURCES
     ui/widgets/KnobCells.cpp
     ui/widgets/LfoWaveformIcon.cpp
     ui/widgets/LiveExportButton.cpp
+    ui/widgets/MenuPlacement.cpp
     ui/widgets/PageNavButton.cpp
     ui/widgets/ParamKnob.cpp
     ui/widgets/PresetActionButton.cpp

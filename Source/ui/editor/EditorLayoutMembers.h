@@ -189,6 +189,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             if (addEffectButton->getParentComponent () != &contentComponent)
                 contentComponent.addChildComponent (*addEffectButton);
             addEffectButton->setVisible (currentPage == effectsPageIndex && effectGroups.empty ());
+            if (addEffectHint != nullptr)
+                addEffectHint->setVisible (addEffectButton->isVisible ());
         }
         const bool effectsOn = [this]
         {
@@ -225,6 +227,13 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             y = layoutOperatorsPage (y, cells);
             break;
         case effectsPageIndex:
+            // The header row: the chain's on/off switch and its state.
+            // The cards' corner buttons stand out above their y.
+            if (bypassButton != nullptr)
+                bypassButton->setBounds (14, y - 4, 22, 22);
+            if (bypassLabel != nullptr)
+                bypassLabel->setBounds (42, y - 4, 300, 22);
+            y += 34;
             y = layoutEffectCards (effectGroups, y, 698, cells);
             if (!effectGroups.empty ())
             {
@@ -235,9 +244,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             }
             if (effectGroups.empty ())
             {
+                // Large enough to find on an empty page, with its hint.
                 if (addEffectButton != nullptr)
-                    addEffectButton->setBounds (30, y + 12, 14, 14);
-                y += 50;
+                    addEffectButton->setBounds (14, y + 6, 40, 40);
+                if (addEffectHint != nullptr)
+                    addEffectHint->setBounds (62, y + 6, 300, 40);
+                y += 60;
             }
             if (keyboardOnPage && virtualKeyboard != nullptr)
             {
@@ -623,6 +635,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             // The MPE input grid takes 218 units of this column.
             {
                 const auto below = layoutInputGrid ({14, sy, cw, rest}, inputControls ());
+                sy = below.getY ();
+                rest = below.getHeight ();
+            }
+            // The aftertouch and wheel response curves shape the same input.
+            {
+                const auto below = layoutCurveControlRow ({14, sy, cw, rest}, atCurveControl, wheelCurveControl);
                 sy = below.getY ();
                 rest = below.getHeight ();
             }
