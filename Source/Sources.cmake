@@ -247,6 +247,7 @@ set(KELVO_UI_SOURCES
     ui/sounddesign/RandomSoundWordTables.cpp
     ui/sounddesign/SequencerPatternTables.cpp
     ui/sounddesign/SequencerPatterns.cpp
+    ui/sounddesign/FrameUpscaler.cpp
     ui/sounddesign/FullscreenVisualizationComponent.cpp
     ui/sounddesign/FMTunnelVisualization.cpp
     ui/sounddesign/VisualizationElements.cpp
