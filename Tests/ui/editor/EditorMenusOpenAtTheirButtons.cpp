@@ -13,33 +13,9 @@ namespace
 {
 using namespace kelvo::test;
 
-class EditorMenusOpenAtTheirButtons : public ::testing::Test
+class EditorMenusOpenAtTheirButtons : public EditorInAWindowTest
 {
 protected:
-    void SetUp () override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP () << "needs a display with a window manager";
-        processor = makeProcessor (true);
-        editor = openEditor (*processor);
-        ASSERT_NE (editor, nullptr);
-        editor->setSize (726, 527);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        runMessageLoop (50);
-        ASSERT_NE (editor->getPeer (), nullptr);
-    }
-    void TearDown () override
-    {
-        juce::PopupMenu::dismissAllActiveMenus ();
-        runMessageLoop (50);
-        if (editor != nullptr && editor->isOnDesktop ())
-            editor->removeFromDesktop ();
-        editor.reset ();
-        runMessageLoop (20);
-    }
-
     // Clicks the button and checks that the menu that opens touches it: its
     // left edge at the button's, and its top at the button's bottom or its
     // bottom at the button's top, each within 4 pixels.
@@ -68,10 +44,6 @@ protected:
         runMessageLoop (100);
         EXPECT_EQ (findOpenMenu (*editor->getTopLevelComponent ()), nullptr);
     }
-
-    FreshHome home;
-    std::unique_ptr<FMProcessor> processor;
-    std::unique_ptr<FMEditor> editor;
 };
 
 TEST_F (EditorMenusOpenAtTheirButtons, ArpeggiatorPatternMenu)

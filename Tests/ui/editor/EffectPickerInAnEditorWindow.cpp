@@ -27,29 +27,9 @@ template <typename Type> Type* findChild (juce::Component& root)
     return nullptr;
 }
 
-class EffectPickerInAnEditorWindow : public EffectsPageEditorTest
+class EffectPickerInAnEditorWindow : public EditorInAWindowTest
 {
 protected:
-    void SetUp () override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP () << "needs a display with a window manager (EffectPickerWindowTestsUnderXvfb)";
-        EffectsPageEditorTest::SetUp ();
-        if (HasFatalFailure ())
-            return;
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        runMessageLoop (50);
-        ASSERT_NE (editor->getPeer (), nullptr);
-    }
-    void TearDown () override
-    {
-        if (editor != nullptr && editor->isOnDesktop ())
-            editor->removeFromDesktop ();
-        EffectsPageEditorTest::TearDown ();
-    }
-
     // Opens the picker with the add button, as a click does.
     juce::CallOutBox* openPicker ()
     {
@@ -62,8 +42,6 @@ protected:
         runMessageLoop (100);
         return findChild<juce::CallOutBox> (*editor);
     }
-
-    FreshHome home;
 };
 
 TEST_F (EffectPickerInAnEditorWindow, AddButtonOpensThePickerInsideTheEditorAndCloseAddsNothing)
