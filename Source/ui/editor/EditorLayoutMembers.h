@@ -660,6 +660,18 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             if (noticesButton != nullptr && noticesButton->isVisible () &&
                 noticesButton->getParentComponent () == &settingsContent)
                 noticesButton->setBounds (14, yp + ((n + 1) / 2) * 34, cw, 28);
+            // A left column taller than the page makes the page scroll.
+            {
+                int leftBottom = sy;
+                for (auto& button : inputPresetButtons)
+                    if (button != nullptr)
+                        leftBottom = juce::jmax (leftBottom, button->getBottom ());
+                if (noticesButton != nullptr && noticesButton->isVisible () && noticesButton->getX () == 14 &&
+                    noticesButton->getParentComponent () == &settingsContent)
+                    leftBottom = juce::jmax (leftBottom, noticesButton->getBottom ());
+                if (leftBottom + 14 > settingsContent.getHeight ())
+                    settingsContent.setSize (settingsContent.getWidth (), leftBottom + 14);
+            }
 
             const int rx = columns.rightX;
             const int rw = columns.rightWidth;

@@ -299,6 +299,32 @@ TEST_F (EditorSettingsMpeInput, TheCurveControlsSitBelowTheInputGridAndMoveTheir
     }
 }
 
+TEST_F (EditorSettingsMpeInput, EveryControlOfTheInputColumnCanBeScrolledTo)
+{
+    for (const bool standalone : {false, true})
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        auto& e = open (standalone);
+        e.header.settingsButton->onClick ();
+        std::vector<juce::Component*> column;
+        for (auto& button : e.inputPresetButtons)
+            column.push_back (button.get ());
+        if (e.noticesButton->getX () == 14)
+            column.push_back (e.noticesButton.get ());
+        for (auto* c : column)
+        {
+            EXPECT_TRUE (e.settingsContent.getLocalBounds ().contains (c->getBounds ())) << c->getBounds ().toString ();
+            // Scrolled to the end, the viewport shows it whole.
+            e.settingsViewport.setViewPosition (0, e.settingsContent.getHeight ());
+            EXPECT_TRUE (e.settingsViewport.getViewArea ().contains (c->getBounds ()) ||
+                         c->getBottom () <= e.settingsViewport.getViewHeight ())
+                << c->getBounds ().toString () << " in " << e.settingsViewport.getViewArea ().toString ();
+        }
+        editor.reset ();
+        processor.reset ();
+    }
+}
+
 TEST_F (EditorSettingsMpeInput, TheColumnsShareTheWidthOnlyWithARecordButton)
 {
     for (const bool standalone : {false, true})
