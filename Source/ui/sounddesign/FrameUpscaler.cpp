@@ -1,6 +1,7 @@
 #include "ui/sounddesign/FrameUpscaler.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kelvo
 {
@@ -36,18 +37,30 @@ void FrameUpscaler::makeTaps (std::vector<Tap>& taps, int sourceSize, int destin
     }
 }
 
-template <int bytes> void FrameUpscaler::widenRow (const juce::uint8* line, juce::uint8* out) const
+void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out)
 {
+    // The two samples of every window column are gathered first, with one
+    // four-byte copy each (the row is copied into a buffer with room for the
+    // last pixel's spare byte); the blend over all bytes then runs on many
+    // bytes at a time.
+    std::memcpy (paddedRow.data (), line, (size_t)lineBytes);
+    const juce::uint8* row = paddedRow.data ();
+    juce::uint8* a = firstSamples.data ();
+    juce::uint8* b = secondSamples.data ();
     for (const auto& tap : columns)
     {
-        const juce::uint8* a = line + tap.first;
-        const juce::uint8* b = line + tap.second;
-        const auto wb = static_cast<juce::uint16> (tap.weight);
-        const auto wa = static_cast<juce::uint16> (256 - tap.weight);
-        for (int c = 0; c < bytes; ++c)
-            out[c] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[c] * wa + b[c] * wb + 128) >> 8);
-        out += bytes;
+        std::memcpy (a, row + tap.first, 4);
+        std::memcpy (b, row + tap.second, 4);
+        a += bytes;
+        b += bytes;
     }
+    const juce::uint8* first = firstSamples.data ();
+    const juce::uint8* second = secondSamples.data ();
+    const juce::uint8* weight = columnWeights.data ();
+    const size_t count = columns.size () * (size_t)bytes;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<juce::uint8> (
+            static_cast<juce::uint16> (first[i] * (256 - weight[i]) + second[i] * weight[i] + 128) >> 8);
 }
 
 bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
@@ -67,6 +80,14 @@ bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
     const size_t rowBytes = (size_t)dw * (size_t)bytes;
     rowA.resize (rowBytes);
     rowB.resize (rowBytes);
+    // Four spare bytes: the gathering copies four bytes per sample.
+    paddedRow.assign ((size_t)sw * (size_t)bytes + 4, 0);
+    firstSamples.resize (rowBytes + 4);
+    secondSamples.resize (rowBytes + 4);
+    columnWeights.resize (rowBytes);
+    for (size_t d = 0; d < columns.size (); ++d)
+        for (int c = 0; c < bytes; ++c)
+            columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
 
     // Each source row is widened once, into whichever buffer is free; the
     // destination rows then blend two widened rows, a loop the compiler can
@@ -74,15 +95,7 @@ bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
     // 16 bits.
     int rowInA = -1, rowInB = -1;
     auto widen = [&] (int sourceRow, std::vector<juce::uint8>& into)
-    {
-        const juce::uint8* line = from.getLinePointer (sourceRow);
-        if (bytes == 3)
-            widenRow<3> (line, into.data ());
-        else if (bytes == 4)
-            widenRow<4> (line, into.data ());
-        else
-            widenRow<1> (line, into.data ()); // a single-channel image
-    };
+    { widenRow (from.getLinePointer (sourceRow), sw * bytes, bytes, into.data ()); };
     auto widened = [&] (int sourceRow) -> const juce::uint8*
     {
         if (rowInA == sourceRow)

@@ -26,12 +26,12 @@ private:
     struct Tap
     {
         int first = 0, second = 0; // byte offsets into a row
-        int weight = 0;            // of the second sample, 0..256
+        int weight = 0;            // of the second sample, 0..255
     };
-    template <int bytes> void widenRow (const juce::uint8* line, juce::uint8* out) const;
+    void widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out);
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;
-    std::vector<juce::uint8> rowA, rowB;
+    std::vector<juce::uint8> rowA, rowB, paddedRow, firstSamples, secondSamples, columnWeights;
 };
 } // namespace kelvo
