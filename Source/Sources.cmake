@@ -200,6 +200,7 @@ set(KELVO_UI_SOURCES
     ui/widgets/KnobCells.cpp
     ui/widgets/LfoWaveformIcon.cpp
     ui/widgets/LiveExportButton.cpp
+    ui/widgets/MenuPlacement.cpp
     ui/widgets/PageNavButton.cpp
     ui/widgets/ParamKnob.cpp
     ui/widgets/PresetActionButton.cpp
@@ -248,6 +249,7 @@ set(KELVO_UI_SOURCES
     ui/sounddesign/RandomSoundWordTables.cpp
     ui/sounddesign/SequencerPatternTables.cpp
     ui/sounddesign/SequencerPatterns.cpp
+    ui/sounddesign/FrameUpscaler.cpp
     ui/sounddesign/FullscreenVisualizationComponent.cpp
     ui/sounddesign/FMTunnelVisualization.cpp
     ui/sounddesign/VisualizationElements.cpp

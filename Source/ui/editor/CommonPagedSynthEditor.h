@@ -206,6 +206,8 @@ public:
     void replaceEffectWithPreset (int slot, InstrumentEffectType type, const EffectFactoryPreset& preset);
     void swapEffectCards (int slotA, int slotB);
     void applyEffectSlotPreset (int slot, InstrumentEffectType type, int index);
+    // The PRESET menu of a card, with the card's preset ticked.
+    juce::PopupMenu effectPresetMenuFor (int slot, InstrumentEffectType type);
     void showEffectPresetMenu (int slot, InstrumentEffectType type, juce::Component& target);
     EffectSlotValueReader effectSlotValueReader (int slot) const;
     void showEffectKnobHelp (EffectGroup& card, size_t knob);
@@ -398,11 +400,15 @@ public:
 
     // Effects page.
     std::unique_ptr<MinimalPowerButton> bypassButton;
+    // Beside the bypass button: whether the chain plays or is bypassed.
+    std::unique_ptr<juce::Label> bypassLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassButtonAttachment;
     std::unique_ptr<juce::ParameterAttachment> effectsEnabledAttachment;
     std::vector<std::unique_ptr<juce::Button>> effectChainTabs;
     int selectedEffectChain = 0;
     std::unique_ptr<MinimalAddButton> addEffectButtonHidden, addEffectButton;
+    // The one-line hint beside the add button of an empty chain.
+    std::unique_ptr<juce::Label> addEffectHint;
     std::vector<std::unique_ptr<EffectGroup>> effectGroups;
     std::vector<std::unique_ptr<EffectGroup>> retiredEffectGroups;
     std::vector<juce::Component*> effectCardComponents;

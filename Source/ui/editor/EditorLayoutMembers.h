@@ -189,6 +189,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             if (addEffectButton->getParentComponent () != &contentComponent)
                 contentComponent.addChildComponent (*addEffectButton);
             addEffectButton->setVisible (currentPage == effectsPageIndex && effectGroups.empty ());
+            if (addEffectHint != nullptr)
+                addEffectHint->setVisible (addEffectButton->isVisible ());
         }
         const bool effectsOn = [this]
         {
@@ -225,6 +227,13 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             y = layoutOperatorsPage (y, cells);
             break;
         case effectsPageIndex:
+            // The header row: the chain's on/off switch and its state.
+            // The cards' corner buttons stand out above their y.
+            if (bypassButton != nullptr)
+                bypassButton->setBounds (14, y - 4, 22, 22);
+            if (bypassLabel != nullptr)
+                bypassLabel->setBounds (42, y - 4, 300, 22);
+            y += 34;
             y = layoutEffectCards (effectGroups, y, 698, cells);
             if (!effectGroups.empty ())
             {
@@ -235,9 +244,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             }
             if (effectGroups.empty ())
             {
+                // Large enough to find on an empty page, with its hint.
                 if (addEffectButton != nullptr)
-                    addEffectButton->setBounds (30, y + 12, 14, 14);
-                y += 50;
+                    addEffectButton->setBounds (14, y + 6, 40, 40);
+                if (addEffectHint != nullptr)
+                    addEffectHint->setBounds (62, y + 6, 300, 40);
+                y += 60;
             }
             if (keyboardOnPage && virtualKeyboard != nullptr)
             {
@@ -626,6 +638,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
                 sy = below.getY ();
                 rest = below.getHeight ();
             }
+            // The aftertouch and wheel response curves shape the same input.
+            {
+                const auto below = layoutCurveControlRow ({14, sy, cw, rest}, atCurveControl, wheelCurveControl);
+                sy = below.getY ();
+                rest = below.getHeight ();
+            }
             const int yp = sy - 4;
             const int bw = (cw - 6) / 2;
             const int n = static_cast<int> (inputPresetButtons.size ());
@@ -642,6 +660,18 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::resized ()
             if (noticesButton != nullptr && noticesButton->isVisible () &&
                 noticesButton->getParentComponent () == &settingsContent)
                 noticesButton->setBounds (14, yp + ((n + 1) / 2) * 34, cw, 28);
+            // A left column taller than the page makes the page scroll.
+            {
+                int leftBottom = sy;
+                for (auto& button : inputPresetButtons)
+                    if (button != nullptr)
+                        leftBottom = juce::jmax (leftBottom, button->getBottom ());
+                if (noticesButton != nullptr && noticesButton->isVisible () && noticesButton->getX () == 14 &&
+                    noticesButton->getParentComponent () == &settingsContent)
+                    leftBottom = juce::jmax (leftBottom, noticesButton->getBottom ());
+                if (leftBottom + 14 > settingsContent.getHeight ())
+                    settingsContent.setSize (settingsContent.getWidth (), leftBottom + 14);
+            }
 
             const int rx = columns.rightX;
             const int rw = columns.rightWidth;

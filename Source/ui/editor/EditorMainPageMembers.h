@@ -305,9 +305,14 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildInstru
     releaseKnob =
         makeParamKnob (*processor, contentComponent, accentColours, "releaseTime", "releaseMode", "Release", true);
 
-    // 21. The AT and wheel curve controls.
-    atCurveControl = makeCurveKnob (*processor, contentComponent, accentColours, "atCurve", "AT Curve");
-    wheelCurveControl = makeCurveKnob (*processor, contentComponent, accentColours, "wheelCurve", "Wheel Curve");
+    // 21. The AT and wheel curve controls, shown on the settings page beside
+    // the MPE input they shape.
+    atCurveControl = makeCurveKnob (*processor, settingsContent, accentColours, "atCurve", "AT Curve");
+    wheelCurveControl = makeCurveKnob (*processor, settingsContent, accentColours, "wheelCurve", "Wheel Curve");
+    // Captioned like the input controls above them.
+    for (auto* curve : {&atCurveControl, &wheelCurveControl})
+        if (curve->caption != nullptr)
+            curve->caption->setColour (juce::Label::textColourId, accentColours.primary);
 
     // 22. Filter and shape.
     filterShapeTitle = makeSectionLabel (contentComponent, "FILTER / SHAPE", juce::Colours::transparentBlack);
@@ -329,12 +334,16 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildInstru
     bypassButton->setClickingTogglesState (true);
     bypassButton->setTooltip ("Bypass effects");
     contentComponent.addAndMakeVisible (*bypassButton);
+    bypassLabel = makeSectionLabel (contentComponent, "EFFECTS ON", accentColours.primary);
     rebuildEffectsBypassBinding ();
     addEffectButtonHidden = std::make_unique<MinimalAddButton> (accentColours.primary);
     contentComponent.addChildComponent (*addEffectButtonHidden);
     addEffectButton = std::make_unique<MinimalAddButton> (accentColours.primary);
     addEffectButton->framed = true;
+    addEffectButton->setTooltip ("Add an effect");
     contentComponent.addAndMakeVisible (*addEffectButton);
+    addEffectHint = makeSectionLabel (contentComponent, "Add an effect", accentColours.primary);
+    addEffectHint->setFont (addEffectHint->getFont ().withHeight (16.0f));
     addEffectButton->onClick = [this]
     {
         juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
@@ -677,6 +686,10 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildPageCo
     appendParamKnobComponents (main, fm.stereoWidth);
     add (main, &fm.infoButtons[5]);
     add (main, &fm.infoButtons[6]);
+
+    auto& effects = pageComponents[3];
+    add (effects, bypassButton.get ());
+    add (effects, bypassLabel.get ());
 
     auto& ops = pageComponents[2];
     add (ops, fm.polyphonicEffectsHeader.get ());

@@ -156,6 +156,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildVisual
     };
     keysToggleButton->setToggleState (visualizationSettings.showVirtualKeys, juce::dontSendNotification);
     this->addAndMakeVisible (*keysToggleButton);
+    if (helpView != nullptr)
+        helpView->setPerformanceKeysAvailable (true);
 
     performanceKeys->setLayout (visualizationSettings.keysFullRange ? 1 : 0, visualizationSettings.keysLowestNote);
     performanceKeys->setVisible (visualizationSettings.showVirtualKeys);

@@ -4,6 +4,7 @@
 #include "ui/editor/EditorLayoutHelpers.h"
 #include "ui/effects/EffectSelectorControl.h"
 #include "ui/effects/EffectsPageFrame.h"
+#include "ui/widgets/MenuPlacement.h"
 
 namespace kelvo
 {
@@ -204,7 +205,7 @@ void HelpEffectCard::showNameMenu (EffectSelectorControl& selector, bool presets
     for (int i = 0; i < 4; ++i)
         menu.addItem (i + 1, names[(size_t)i], true, i == current);
     juce::Component::SafePointer<HelpEffectCard> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options ().withTargetComponent (&selector),
+    menu.showMenuAsync (menuOptionsAt (selector),
                         [self, presets] (int result)
                         {
                             auto* card = self.getComponent ();

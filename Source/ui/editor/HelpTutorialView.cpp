@@ -77,12 +77,13 @@ void removeTextBox (juce::Slider& knob)
 
 HelpTutorialView::HelpTutorialView (const AccentColours& colours, std::vector<int> pageButtonKinds)
     : accent (colours.primary), previousButton ("<", colours.primary), nextButton (">", colours.primary),
-      settingsDemo (colours.primary), scopeDemo (colours.primary), logoDemo (colours.primary),
-      effectsPinDemo (3, colours.primary), sequencerPinDemo (12, colours.primary), randomSoundDemo (colours.primary),
-      randomPresetDemo (colours.primary), effectCard (colours), effectNameDemo ("CHORUS", colours.primary),
-      presetNameDemo ("WIDE", colours.primary), expandDemo (false, colours.primary),
-      moveEarlierDemo (true, colours.primary), moveLaterDemo (false, colours.primary),
-      insertBeforeDemo (colours.primary), insertAfterDemo (colours.primary), removeDemo (colours.primary)
+      settingsDemo (colours.primary), scopeDemo (colours.primary), keysDemo (colours.primary),
+      logoDemo (colours.primary), effectsPinDemo (3, colours.primary), sequencerPinDemo (12, colours.primary),
+      randomSoundDemo (colours.primary), randomPresetDemo (colours.primary), effectCard (colours),
+      effectNameDemo ("CHORUS", colours.primary), presetNameDemo ("WIDE", colours.primary),
+      expandDemo (false, colours.primary), moveEarlierDemo (true, colours.primary),
+      moveLaterDemo (false, colours.primary), insertBeforeDemo (colours.primary), insertAfterDemo (colours.primary),
+      removeDemo (colours.primary)
 {
     // 2. The two arrows only turn the page.
     previousButton.arrowDirection = -1;
@@ -146,7 +147,7 @@ HelpTutorialView::HelpTutorialView (const AccentColours& colours, std::vector<in
     }
 
     // 5. Header copies, the two lit pins and the dice.
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&settingsDemo, &scopeDemo, &logoDemo})
+    for (juce::Component* c : std::initializer_list<juce::Component*>{&settingsDemo, &scopeDemo, &keysDemo, &logoDemo})
     {
         displayOnly (*c);
         addAndMakeVisible (c);
@@ -303,6 +304,13 @@ void HelpTutorialView::setVisualizationAvailable (bool available)
     repaint ();
 }
 
+void HelpTutorialView::setPerformanceKeysAvailable (bool available)
+{
+    showsPerformanceKeysButton = available;
+    resized ();
+    repaint ();
+}
+
 void HelpTutorialView::setLogoImage (juce::Image image)
 {
     logoDemo.setImage (std::move (image));
@@ -331,7 +339,7 @@ void HelpTutorialView::resized ()
     nextButton.setBounds (16 + W / 2 + 40, 16 + H - s, s, s);
     for (auto& b : pageButtons)
         b->setVisible (false);
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&settingsDemo, &scopeDemo, &logoDemo,
+    for (juce::Component* c : std::initializer_list<juce::Component*>{&settingsDemo, &scopeDemo, &keysDemo, &logoDemo,
                                                                       &effectsPinDemo, &sequencerPinDemo})
         c->setVisible (false);
     knobCards.clear ();
@@ -379,6 +387,11 @@ void HelpTutorialView::resized ()
         {
             entries.push_back (&scopeDemo);
             m.listTexts.push_back ("Visualization - watch the sound react to your playing.");
+        }
+        if (showsPerformanceKeysButton)
+        {
+            entries.push_back (&keysDemo);
+            m.listTexts.push_back ("Keys - show or hide the performance keys below the pages.");
         }
         const int L = juce::jmin (U, U * 7 / 10);
         const int N = static_cast<int> (entries.size ());

@@ -35,6 +35,8 @@ public:
     void setPage (int index);
     int getPage () const noexcept { return page; }
     void setVisualizationAvailable (bool available);
+    // The performance keys' piano button is listed only where the bar has it.
+    void setPerformanceKeysAvailable (bool available);
     void setLogoImage (juce::Image image);
 
     // The help texts are written for touch screens; the view shows them for
@@ -60,6 +62,8 @@ public:
     MinimalSettingsButton settingsDemo;
     ScopeFullscreenButton scopeDemo;
     bool showsVisualizationButton = false;
+    KeysToggleButton keysDemo;
+    bool showsPerformanceKeysButton = false;
     MinimalPowerButton logoDemo;
     PageNavButton effectsPinDemo, sequencerPinDemo;
     MinimalDiceButton randomSoundDemo, randomPresetDemo;

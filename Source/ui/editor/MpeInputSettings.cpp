@@ -94,6 +94,35 @@ juce::Rectangle<int> layoutInputControlGrid (juce::Rectangle<int> area, const st
     return {area.getX (), area.getY () + 218, area.getWidth (), juce::jmax (area.getHeight () - 218, 0)};
 }
 
+juce::Rectangle<int> layoutCurveControlRow (juce::Rectangle<int> area, CurveKnob& first, CurveKnob& second)
+{
+    // The grid's column pitch, so that the row lines up with the cells above.
+    const int q = (area.getWidth () - 42) / 4;
+    const int pitch = q + 14;
+    const int cellWidth = juce::jmax (0, 2 * pitch - 14);
+    constexpr int knobSize = 60;
+    int column = 0;
+    for (auto* c : {&first, &second})
+    {
+        const int cx = area.getX () + column * 2 * pitch;
+        const int ry = area.getY () + 4;
+        c->card = {cx - 4, ry - 4, cellWidth, curveRowHeight - 8};
+        if (c->caption != nullptr)
+        {
+            c->caption->setJustificationType (juce::Justification::centredLeft);
+            c->caption->setBounds (cx, ry, juce::jmax (0, cellWidth - 8), 16);
+        }
+        if (c->knob != nullptr)
+            c->knob->setBounds (cx, ry + 18, knobSize, knobSize);
+        if (c->preview != nullptr)
+            c->preview->setBounds (cx + knobSize + 10, ry + 22, juce::jmax (0, cellWidth - knobSize - 22),
+                                   knobSize - 8);
+        ++column;
+    }
+    return {area.getX (), area.getY () + curveRowHeight, area.getWidth (),
+            juce::jmax (area.getHeight () - curveRowHeight, 0)};
+}
+
 SettingsPageColumns settingsPageColumns (int contentWidth, bool withRecordButton)
 {
     const int iw = juce::jmax (0, contentWidth - 28);

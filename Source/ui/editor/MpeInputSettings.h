@@ -2,9 +2,11 @@
 
 // The settings page's MPE input section without its widgets: the eight
 // input-mode presets, what applying one writes, the grid that places the
-// eight input controls, and the page's two columns.
+// eight input controls, the row of the two response curves, and the page's
+// two columns.
 
 #include "processor/UserSettingsFiles.h"
+#include "ui/widgets/CurveKnob.h"
 #include "ui/widgets/ParamKnob.h"
 
 #include <array>
@@ -54,6 +56,13 @@ const std::array<const char*, 8>& inputGridCaptions ();
 // Places the eight input controls in four columns and two rows inside area
 // and returns the part of area left below the grid (218 units lower).
 juce::Rectangle<int> layoutInputControlGrid (juce::Rectangle<int> area, const std::array<LabelledControl*, 8>& controls);
+
+// Places the AT and wheel curve controls side by side in a row below the
+// input grid, each over two of the grid's columns: caption, knob and the
+// preview of the curve it selects. Returns the part of area left below the
+// row (curveRowHeight units lower).
+constexpr int curveRowHeight = 96;
+juce::Rectangle<int> layoutCurveControlRow (juce::Rectangle<int> area, CurveKnob& first, CurveKnob& second);
 
 // The settings page's two columns inside a content of the given width: the
 // left one at x 14 shares the width with the right one when the page has a

@@ -154,11 +154,22 @@ void EffectPickerPanel::resized ()
     }
 }
 
+void EffectPickerPanel::markCurrentType (InstrumentEffectType type)
+{
+    for (size_t i = 0; i < typeButtons.size () && i < listedTypes.size (); ++i)
+    {
+        typeButtons[i]->selected = type != InstrumentEffectType::None && listedTypes[i] == type;
+        typeButtons[i]->repaint ();
+    }
+}
+
 void launchEffectPicker (juce::Component& target, juce::Colour colour, EffectPickerPanel::ChooseType onChooseType,
-                         EffectPickerPanel::Filter filter, EffectPickerPanel::ChoosePreset onChoosePreset)
+                         EffectPickerPanel::Filter filter, EffectPickerPanel::ChoosePreset onChoosePreset,
+                         InstrumentEffectType current)
 {
     auto panel = std::make_unique<EffectPickerPanel> (colour, std::move (onChooseType), std::move (filter),
                                                       std::move (onChoosePreset));
+    panel->markCurrentType (current);
     juce::Component* parent = target.findParentComponentOfClass<juce::AudioProcessorEditor> ();
     if (parent == nullptr)
         parent = target.getTopLevelComponent ();

@@ -52,6 +52,10 @@ public:
 
     void resized () override;
 
+    // Shows the type a replace picker would change as the selected button;
+    // None (or a type not listed) selects none.
+    void markCurrentType (InstrumentEffectType type);
+
     juce::Colour colour;
     ChooseType onChooseType;
     ChoosePreset onChoosePreset;
@@ -61,9 +65,11 @@ public:
     std::vector<InstrumentEffectType> listedTypes; // parallel to typeButtons
 };
 
-// Shows a new picker in a call-out box pointing at the target; returns at once.
+// Shows a new picker in a call-out box pointing at the target, with the
+// current type (if any) selected; returns at once.
 void launchEffectPicker (juce::Component& target, juce::Colour colour, EffectPickerPanel::ChooseType onChooseType,
-                         EffectPickerPanel::Filter filter, EffectPickerPanel::ChoosePreset onChoosePreset);
+                         EffectPickerPanel::Filter filter, EffectPickerPanel::ChoosePreset onChoosePreset,
+                         InstrumentEffectType current = InstrumentEffectType::None);
 // Closes the call-out box that contains the component, if any.
 void dismissEnclosingCallOutBox (juce::Component& component);
 

@@ -2,11 +2,11 @@
 
 namespace kelvo
 {
-juce::PopupMenu makeEffectPresetMenu (const std::vector<EffectFactoryPreset>& list)
+juce::PopupMenu makeEffectPresetMenu (const std::vector<EffectFactoryPreset>& list, int currentRow)
 {
     juce::PopupMenu menu;
     for (size_t i = 0; i < list.size (); ++i)
-        menu.addItem ((int)i + 1, list[i].name, true, false);
+        menu.addItem ((int)i + 1, list[i].name, true, (int)i == currentRow);
     return menu;
 }
 

@@ -350,24 +350,45 @@ void ArpPanel<Processor>::refreshPatternButton()
     patternRow.repaint();
 }
 
-template <typename Processor>
-void ArpPanel<Processor>::showPatternMenu()
+template <typename Processor> int ArpPanel<Processor>::currentPatternMenuItem () const
 {
+    // A factory pattern stays named on the button until the mode changes.
+    for (int i = 0; i < numArpFactoryPatterns; ++i)
+        if (patternButton->text == arpFactoryPatterns[i].name)
+            return 100 + i;
+    if (auto* mode = processor.getMainTree ().getParameter ("arpMode"))
+    {
+        const int last = arpModeNames ().size () - 1;
+        return juce::jlimit (0, last, juce::roundToInt (mode->convertFrom0to1 (mode->getValue ()))) + 1;
+    }
+    return 0;
+}
+
+template <typename Processor> juce::PopupMenu ArpPanel<Processor>::makePatternMenu () const
+{
+    const int current = currentPatternMenuItem ();
     juce::PopupMenu menu;
     const auto& names = arpModeNames();
     for (int i = 0; i < names.size() - 1; ++i)
-        menu.addItem (i + 1, names[i]);
-    menu.addItem (9, "Custom Pattern");
-    menu.addSeparator();
+        menu.addItem (i + 1, names[i], true, current == i + 1);
+    menu.addItem (9, "Custom Pattern", true, current == 9);
+    // The factory patterns in a column of their own keep the menu short
+    // enough to open wholly below or above its button.
+    menu.addColumnBreak ();
     for (int i = 0; i < numArpFactoryPatterns; ++i)
-        menu.addItem (100 + i, arpFactoryPatterns[i].name);
+        menu.addItem (100 + i, arpFactoryPatterns[i].name, true, current == 100 + i);
+    return menu;
+}
+
+template <typename Processor> void ArpPanel<Processor>::showPatternMenu ()
+{
     juce::Component::SafePointer<ArpPanel> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [safeThis] (int result)
-                        {
-                            if (safeThis != nullptr)
-                                safeThis->handlePatternMenuResult (result);
-                        });
+    makePatternMenu ().showMenuAsync (menuOptionsAt (*patternButton),
+                                      [safeThis] (int result)
+                                      {
+                                          if (safeThis != nullptr)
+                                              safeThis->handlePatternMenuResult (result);
+                                      });
 }
 
 template <typename Processor>

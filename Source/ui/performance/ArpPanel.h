@@ -6,6 +6,7 @@
 #include "ui/performance/ArpPatterns.h"
 #include "ui/performance/PerformancePanelLayout.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/MenuPlacement.h"
 #include "ui/widgets/ParamKnob.h"
 #include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/ThemePalette.h"
@@ -80,6 +81,10 @@ public:
 
     void setArpeggiatorEnabled (bool on);
     void refreshPatternButton();
+    // The PATTERN menu: the modes and "Custom Pattern", then a column of the
+    // factory patterns, with the one the button shows ticked.
+    juce::PopupMenu makePatternMenu () const;
+    int currentPatternMenuItem () const;
     void showPatternMenu();
     // What a PATTERN menu choice does; 0 (dismissed) and unknown ids do nothing.
     void handlePatternMenuResult (int result);

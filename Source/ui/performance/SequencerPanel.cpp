@@ -401,19 +401,24 @@ void SequencerPanel<Processor>::refreshLaneView()
     stepGrid.setVisible (true);
 }
 
-template <typename Processor>
-void SequencerPanel<Processor>::showPresetMenu()
+template <typename Processor> juce::PopupMenu SequencerPanel<Processor>::makePresetMenu () const
 {
     juce::PopupMenu menu;
     for (int i = 0; i < numSequencerFactoryPatterns; ++i)
-        menu.addItem (i + 1, sequencerFactoryPatterns[i].name);
+        menu.addItem (i + 1, sequencerFactoryPatterns[i].name, true,
+                      presetButton->text == sequencerFactoryPatterns[i].name);
+    return menu;
+}
+
+template <typename Processor> void SequencerPanel<Processor>::showPresetMenu ()
+{
     juce::Component::SafePointer<SequencerPanel> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [safeThis] (int result)
-                        {
-                            if (safeThis != nullptr)
-                                safeThis->handlePresetMenuResult (result);
-                        });
+    makePresetMenu ().showMenuAsync (menuOptionsAt (*presetButton),
+                                     [safeThis] (int result)
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->handlePresetMenuResult (result);
+                                     });
 }
 
 template <typename Processor>

@@ -5,6 +5,7 @@
 
 #include "ui/performance/PerformancePanelLayout.h"
 #include "ui/widgets/IconButtons.h"
+#include "ui/widgets/MenuPlacement.h"
 #include "ui/widgets/ParamKnob.h"
 #include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/ThemePalette.h"
@@ -91,6 +92,8 @@ public:
 
     void setSequencerEnabled (bool on);
     void refreshLaneView();
+    // The PRESET menu: the factory patterns, the one the button names ticked.
+    juce::PopupMenu makePresetMenu () const;
     void showPresetMenu();
     // What a PRESET menu choice does; 0 (dismissed) and unknown ids do nothing.
     void handlePresetMenuResult (int result);

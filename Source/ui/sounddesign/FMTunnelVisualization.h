@@ -111,6 +111,10 @@ public:
 
     // Cached images.
     juce::Image backdrop, sunImage, glowImage, twinkleSprite;
+    // The backdrop's size in pixels at the current render scale, and the
+    // transform that draws it over the component.
+    juce::Point<int> backdropPixelSize () const;
+    juce::AffineTransform backdropTransform () const;
     juce::Point<int> sunImagePosition;
     bool sunBaked = false;
     int backdropGridLines = 0; // how many grid lines the backdrop holds

@@ -32,6 +32,7 @@ void FullscreenVisualizationComponent::applySettings (const VisualizationSetting
     frameRate = settings.frameRate;
     nextFrameTime = 0.0;
     cachedFrame = {};
+    scaledFrame = {};
     repaint ();
 }
 
@@ -58,12 +59,26 @@ void FullscreenVisualizationComponent::paint (juce::Graphics& g)
         {
             juce::Graphics frame (cachedFrame);
             frame.addTransform (juce::AffineTransform::scale (static_cast<float> (ratio)));
+            const juce::ScopedValueSetter<float> scale (renderScale, static_cast<float> (ratio));
             renderScene (frame);
         }
-        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImageTransformed (
-            cachedFrame, juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (imageWidth),
-                                                       static_cast<float> (height) / static_cast<float> (imageHeight)));
+        // Scaled up at the window's physical pixels, then copied: the same
+        // bilinear picture as the renderer's medium quality at a fraction of
+        // its cost.
+        const int pixelWidth = juce::jmax (1, static_cast<int> (std::lround (width * physicalScale)));
+        const int pixelHeight = juce::jmax (1, static_cast<int> (std::lround (height * physicalScale)));
+        if (!scaledFrame.isValid () || scaledFrame.getWidth () != pixelWidth || scaledFrame.getHeight () != pixelHeight)
+            scaledFrame = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+        if (upscaler.scale (cachedFrame, scaledFrame))
+        {
+            if (pixelWidth == width && pixelHeight == height)
+                g.drawImageAt (scaledFrame, 0, 0);
+            else
+                g.drawImageTransformed (
+                    scaledFrame,
+                    juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (pixelWidth),
+                                                  static_cast<float> (height) / static_cast<float> (pixelHeight)));
+        }
     }
     else
     {

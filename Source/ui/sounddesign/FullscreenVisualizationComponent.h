@@ -4,6 +4,8 @@
 // animation to its frame rate, and the paint path that renders a scene at
 // most maxResolution physical pixels high and scales it up to the window.
 
+#include "ui/sounddesign/FrameUpscaler.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -43,6 +45,14 @@ public:
     int frameRate = 30;
     double nextFrameTime = 0.0; // clock milliseconds, 0 = none yet
     juce::Image cachedFrame;
+    // The capped frame scaled to the window's physical pixels, put on screen
+    // with a plain copy.
+    juce::Image scaledFrame;
+    FrameUpscaler upscaler;
+    // Pixels per component unit of the graphics renderScene draws into: the
+    // cap's ratio while the cached frame is drawn, 1 otherwise. A scene keeps
+    // its cached images at this scale so that they are copied, not resampled.
+    float renderScale = 1.0f;
 
     // Test seam: replaces the high-resolution millisecond counter.
     std::function<double ()> highResolutionClock;

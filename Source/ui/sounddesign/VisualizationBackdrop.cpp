@@ -28,7 +28,10 @@ void FMTunnelVisualization::renderScene (juce::Graphics& g)
         return;
     }
 
-    if (!backdrop.isValid () || backdrop.getWidth () != w || backdrop.getHeight () != h)
+    // The backdrop is kept at the pixels it is drawn at, so that drawing it
+    // is a copy also into the capped frame.
+    const auto pixels = backdropPixelSize ();
+    if (!backdrop.isValid () || backdrop.getBounds ().getBottomRight () != pixels)
         buildBackdrop ();
     if (cycleIntensity < 1.0f && sunBaked)
         buildBackdrop ();
@@ -36,10 +39,14 @@ void FMTunnelVisualization::renderScene (juce::Graphics& g)
     if (cycleIntensity >= 1.0f && !sunBaked)
     {
         juce::Graphics bg (backdrop);
+        bg.addTransform (backdropTransform ().inverted ());
         drawSun (bg);
         sunBaked = true;
     }
-    g.drawImageAt (backdrop, 0, 0);
+    if (pixels == juce::Point<int> (w, h))
+        g.drawImageAt (backdrop, 0, 0);
+    else
+        g.drawImageTransformed (backdrop, backdropTransform ());
     if (!sunBaked)
         drawSun (g);
     drawTwinkles (g);
@@ -62,6 +69,19 @@ void FMTunnelVisualization::renderScene (juce::Graphics& g)
         drawTunnel (g);
 }
 
+juce::Point<int> FMTunnelVisualization::backdropPixelSize () const
+{
+    return {juce::jmax (1, static_cast<int> (std::lround (static_cast<float> (getWidth ()) * renderScale))),
+            juce::jmax (1, static_cast<int> (std::lround (static_cast<float> (getHeight ()) * renderScale)))};
+}
+
+juce::AffineTransform FMTunnelVisualization::backdropTransform () const
+{
+    const auto pixels = backdropPixelSize ();
+    return juce::AffineTransform::scale (static_cast<float> (getWidth ()) / static_cast<float> (pixels.x),
+                                         static_cast<float> (getHeight ()) / static_cast<float> (pixels.y));
+}
+
 void FMTunnelVisualization::buildBackdrop ()
 {
     const int w = getWidth ();
@@ -71,10 +91,12 @@ void FMTunnelVisualization::buildBackdrop ()
     const float horizon = horizonY ();
     ++backdropBuilds;
 
-    backdrop = juce::Image (juce::Image::RGB, w, h, false);
+    const auto pixels = backdropPixelSize ();
+    backdrop = juce::Image (juce::Image::RGB, pixels.x, pixels.y, false);
     sunBaked = false;
     {
         juce::Graphics g (backdrop);
+        g.addTransform (backdropTransform ().inverted ());
         juce::ColourGradient sky (juce::Colour (0xff05020f), 0.0f, 0.0f, juce::Colour (0xff3a0b4a), 0.0f, horizon,
                                   false);
         sky.addColour (0.6, juce::Colour (0xff160624));

@@ -8,6 +8,7 @@
 #include "effects/catalogue/EffectDeviceNames.h"
 #include "effects/presets/EffectPresetLookup.h"
 #include "ui/effects/editor/EffectsPageMembers.h"
+#include "ui/widgets/MenuTestSupport.h"
 
 namespace kelvo
 {
@@ -33,13 +34,13 @@ protected:
 
 TEST_F (EditorEffectsPageCards, CardsFollowTheOccupiedSlots)
 {
-    // Empty chain: no card, the add button in the first cell.
+    // Empty chain: no card, the add button below the header row.
     editor->rebuildEffectCards ();
     editor->resized ();
     EXPECT_TRUE (editor->effectGroups.empty ());
     ASSERT_NE (editor->addEffectButton, nullptr);
     EXPECT_TRUE (editor->addEffectButton->isVisible ());
-    EXPECT_EQ (editor->addEffectButton->getBounds (), juce::Rectangle<int> (30, 28, 14, 14));
+    EXPECT_GE (editor->addEffectButton->getY (), editor->bypassButton->getBottom ());
 
     // A gap: both occupied slots get a card.
     setSlotType (0, 5);
@@ -211,6 +212,115 @@ TEST_F (EditorEffectsPageCards, CardHelpNamesTheCategory)
     EXPECT_EQ (editor->toast->title, "Phaser");
     EXPECT_EQ (editor->toast->message, "Modulation effect. Mix (and A/B, if shown) shape it directly; less common "
                                        "parameters live behind this slot's gear/edit control.");
+}
+
+TEST_F (EditorEffectsPageCards, ReverbHelpIsTitledWithTheCardsDeviceName)
+{
+    setSlotType (0, 2);
+    for (const int device : {0, 1, 3, 7})
+    {
+        SCOPED_TRACE (device);
+        setPlain ("effectSlot1Device", (float)device);
+        editor->rebuildEffectCards ();
+        auto& card = *editor->effectGroups[0];
+        const auto name = reverbDeviceNames ()[device] + " Reverb";
+        EXPECT_EQ (card.effectSelector->text, name.toUpperCase ());
+        card.infoButton->onClick ();
+        ASSERT_NE (editor->toast, nullptr);
+        EXPECT_EQ (editor->toast->title, name);
+        EXPECT_TRUE (editor->toast->message.startsWith (effectCategoryName (2) + " effect."));
+    }
+}
+
+TEST_F (EditorEffectsPageCards, AnEmptyChainShowsALargeAddButtonWithItsHint)
+{
+    for (const bool empty : {true, false})
+    {
+        SCOPED_TRACE (empty ? "empty" : "one effect");
+        setSlotType (0, empty ? 0 : 5);
+        editor->rebuildEffectCards ();
+        editor->resized ();
+        auto& add = *editor->addEffectButton;
+        auto& hint = *editor->addEffectHint;
+        EXPECT_EQ (add.isVisible (), empty);
+        EXPECT_EQ (hint.isVisible (), empty);
+        if (!empty)
+            continue;
+        EXPECT_EQ (hint.getText (), "Add an effect");
+        // Large enough to find: more than twice the size of a card's corner buttons.
+        EXPECT_GE (add.getWidth (), 32);
+        EXPECT_GE (add.getHeight (), 32);
+        // The hint reads beside the button, on its line, and its text fits.
+        EXPECT_GE (hint.getX (), add.getRight ());
+        EXPECT_EQ (hint.getBounds ().getCentreY (), add.getBounds ().getCentreY ());
+        EXPECT_LE (hint.getFont ().getStringWidthFloat (hint.getText ()), (float)hint.getWidth ());
+        EXPECT_TRUE (editor->contentComponent.getLocalBounds ().contains (hint.getBounds ()));
+        // Below the header row.
+        EXPECT_GE (add.getY (), editor->bypassButton->getBottom ());
+    }
+}
+
+TEST_F (EditorEffectsPageCards, BypassButtonOnTheHeaderRowSwitchesTheChain)
+{
+    setSlotType (0, 5);
+    editor->rebuildEffectCards ();
+    editor->resized ();
+    auto& bypass = *editor->bypassButton;
+    auto& label = *editor->bypassLabel;
+    ASSERT_TRUE (bypass.isVisible ());
+    ASSERT_TRUE (label.isVisible ());
+    EXPECT_GE (bypass.getWidth (), 18);
+    EXPECT_GE (bypass.getHeight (), 18);
+    // Above the first card, which it does not overlap.
+    const auto& card = *editor->effectGroups[0];
+    EXPECT_LE (bypass.getBottom (), card.removeButton->getY ());
+    EXPECT_LE (label.getBottom (), card.removeButton->getY ());
+
+    struct Step
+    {
+        bool click; // a click on the button, or the host sets the value
+        float value;
+        const char* text;
+    };
+    for (const Step& step : {Step{true, 0.0f, "EFFECTS BYPASSED"}, Step{true, 1.0f, "EFFECTS ON"},
+                             Step{false, 0.0f, "EFFECTS BYPASSED"}, Step{false, 1.0f, "EFFECTS ON"}})
+    {
+        SCOPED_TRACE (step.text);
+        if (step.click)
+            bypass.triggerClick ();
+        else
+            setPlain ("effectsEnabled", step.value);
+        runMessageLoop (30);
+        EXPECT_EQ (plain ("effectsEnabled"), step.value);
+        EXPECT_EQ (bypass.getToggleState (), step.value >= 0.5f);
+        EXPECT_EQ (label.getText (), step.text);
+        EXPECT_EQ (label.findColour (juce::Label::textColourId),
+                   step.value >= 0.5f ? editor->accentColours.primary : disabledAccentColours ().light);
+    }
+
+    // Off the effects page the header row is hidden.
+    editor->showPage (mainPageIndex);
+    EXPECT_FALSE (bypass.isVisible ());
+    EXPECT_FALSE (label.isVisible ());
+}
+
+TEST_F (EditorEffectsPageCards, PresetMenuTicksTheCardsPreset)
+{
+    setSlotType (0, 1);
+    editor->rebuildEffectCards ();
+    const auto list = effectFactoryPresetsForSlot (InstrumentEffectType::Delay, editor->effectSlotValueReader (0));
+    ASSERT_GE (list.size (), 3u);
+    for (const int row : {2, 0, (int)list.size () - 1})
+    {
+        SCOPED_TRACE (row);
+        editor->applyEffectSlotPreset (0, InstrumentEffectType::Delay, row);
+        EXPECT_EQ (tickedMenuItems (editor->effectPresetMenuFor (0, InstrumentEffectType::Delay)),
+                   std::vector<int>{row + 1});
+    }
+    // A changed value makes the card CUSTOM: no row is ticked.
+    setPlain ("effectSlot1Mix", 13.0f);
+    editor->rebuildEffectCards ();
+    EXPECT_TRUE (tickedMenuItems (editor->effectPresetMenuFor (0, InstrumentEffectType::Delay)).empty ());
 }
 
 TEST_F (EditorEffectsPageCards, SelectorPressDragOutAndReleaseClicks)

@@ -114,7 +114,38 @@ TEST_F (EditorHelpTutorial, ThePageButtonCopiesFollowTheBar)
         for (size_t i = 0; i < kinds.size (); ++i)
             EXPECT_EQ (help.pageButtons[i]->icon, kinds[i]);
         EXPECT_EQ (help.showsVisualizationButton, standalone);
+        EXPECT_EQ (help.showsPerformanceKeysButton, standalone);
         EXPECT_TRUE (help.logoDemo.image.isValid ());
+    }
+}
+
+TEST_F (EditorHelpTutorial, PageTwoExplainsEveryButtonOfTheBar)
+{
+    for (const bool standalone : {true, false})
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        auto processor = makeProcessor (standalone);
+        auto editor = openEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+        editor->setSize (726, 527);
+        // The square buttons of the two bar rows right of the preset name.
+        int shown = 0;
+        for (auto* b : editor->navBar.buttonsInBarOrder ())
+            shown += b != nullptr && b->isVisible () ? 1 : 0;
+        for (juce::Component* c :
+             std::initializer_list<juce::Component*>{editor->header.settingsButton.get (),
+                                                     editor->fullscreenButton.get (), editor->keysToggleButton.get ()})
+            shown += c != nullptr && c->isVisible () ? 1 : 0;
+        EXPECT_EQ (shown, standalone ? 12 : 10);
+
+        editor->navBar.helpButton->onClick ();
+        auto& help = *editor->helpView;
+        help.setPage (1);
+        // One line for the logo, one for each button.
+        ASSERT_EQ ((int)help.geometry.listTexts.size (), shown + 1);
+        for (const auto& text : help.geometry.listTexts)
+            EXPECT_FALSE (text.isEmpty ());
+        EXPECT_EQ (help.keysDemo.isVisible (), standalone);
     }
 }
 } // namespace

@@ -536,12 +536,14 @@ TEST_F (EditorMainAndOperatorsPages, LfoWaveformDrivesTheIconAndTheRateKnob)
     EXPECT_EQ (waveform->getIndex (), 1);
 }
 
-TEST_F (EditorMainAndOperatorsPages, OnlyMainAndOperatorsHavePageLists)
+TEST_F (EditorMainAndOperatorsPages, OnlyMainOperatorsAndTheEffectsHeaderHavePageLists)
 {
     auto& e = open (true);
     EXPECT_FALSE (e.pageComponents[0].empty ());
     EXPECT_FALSE (e.pageComponents[2].empty ());
-    for (size_t list : {1u, 3u, 4u, 5u, 6u, 7u})
+    // The effects list holds its header row only: the cards come and go.
+    EXPECT_EQ (e.pageComponents[3], (std::vector<juce::Component*>{e.bypassButton.get (), e.bypassLabel.get ()}));
+    for (size_t list : {1u, 4u, 5u, 6u, 7u})
         EXPECT_TRUE (e.pageComponents[list].empty ()) << list;
     // The meter belongs to the Main list but stays hidden there.
     const auto& main = e.pageComponents[0];

@@ -257,6 +257,74 @@ TEST_F (EditorSettingsMpeInput, APressLeavesAnInputAloneAndAnUpwardDragRaisesIt)
     EXPECT_EQ (selectedPreset (), 0);
 }
 
+TEST_F (EditorSettingsMpeInput, TheCurveControlsSitBelowTheInputGridAndMoveTheirParameters)
+{
+    auto& e = open (true);
+    e.header.settingsButton->onClick ();
+    ASSERT_TRUE (e.settingsViewport.isVisible ());
+    const auto gridBottom = e.upperMembersControl.control->getBottom ();
+    for (auto* curve : {&e.atCurveControl, &e.wheelCurveControl})
+    {
+        ASSERT_NE (curve->knob, nullptr);
+        for (juce::Component* c :
+             std::initializer_list<juce::Component*>{curve->caption.get (), curve->knob.get (), curve->preview.get ()})
+        {
+            EXPECT_EQ (c->getParentComponent (), &e.settingsContent);
+            EXPECT_TRUE (c->isVisible ());
+            EXPECT_FALSE (c->getBounds ().isEmpty ());
+            EXPECT_GE (c->getY (), gridBottom);
+            EXPECT_TRUE (e.settingsContent.getLocalBounds ().contains (c->getBounds ()));
+        }
+        // The preview beside its knob, clear of the preset buttons below.
+        EXPECT_GE (curve->preview->getX (), curve->knob->getRight ());
+        EXPECT_LE (curve->knob->getBottom (), e.inputPresetButtons[0]->getY ());
+    }
+    EXPECT_EQ (e.atCurveControl.caption->getText (), "AT CURVE");
+    EXPECT_EQ (e.wheelCurveControl.caption->getText (), "WHEEL CURVE");
+    EXPECT_GE (e.wheelCurveControl.caption->getX (), e.atCurveControl.preview->getRight ());
+
+    // A drag up turns a curve knob and its parameter; the preview follows,
+    // and so does a value the host writes.
+    auto& knob = *e.atCurveControl.knob;
+    const auto centre = knob.getLocalBounds ().getCentre ().toFloat ();
+    pressDragRelease (knob, centre, centre - juce::Point<float> (0.0f, 200.0f));
+    EXPECT_GT (plain ("atCurve"), 0);
+    EXPECT_EQ (e.atCurveControl.preview->curveType, plain ("atCurve"));
+    for (const int value : {3, 1, 0})
+    {
+        setPlain ("wheelCurve", value);
+        runMessageLoop (20);
+        EXPECT_EQ (juce::roundToInt (e.wheelCurveControl.knob->getValue ()), value);
+        EXPECT_EQ (e.wheelCurveControl.preview->curveType, value);
+    }
+}
+
+TEST_F (EditorSettingsMpeInput, EveryControlOfTheInputColumnCanBeScrolledTo)
+{
+    for (const bool standalone : {false, true})
+    {
+        SCOPED_TRACE (standalone ? "standalone" : "plug-in");
+        auto& e = open (standalone);
+        e.header.settingsButton->onClick ();
+        std::vector<juce::Component*> column;
+        for (auto& button : e.inputPresetButtons)
+            column.push_back (button.get ());
+        if (e.noticesButton->getX () == 14)
+            column.push_back (e.noticesButton.get ());
+        for (auto* c : column)
+        {
+            EXPECT_TRUE (e.settingsContent.getLocalBounds ().contains (c->getBounds ())) << c->getBounds ().toString ();
+            // Scrolled to the end, the viewport shows it whole.
+            e.settingsViewport.setViewPosition (0, e.settingsContent.getHeight ());
+            EXPECT_TRUE (e.settingsViewport.getViewArea ().contains (c->getBounds ()) ||
+                         c->getBottom () <= e.settingsViewport.getViewHeight ())
+                << c->getBounds ().toString () << " in " << e.settingsViewport.getViewArea ().toString ();
+        }
+        editor.reset ();
+        processor.reset ();
+    }
+}
+
 TEST_F (EditorSettingsMpeInput, TheColumnsShareTheWidthOnlyWithARecordButton)
 {
     for (const bool standalone : {false, true})
@@ -273,12 +341,17 @@ TEST_F (EditorSettingsMpeInput, TheColumnsShareTheWidthOnlyWithARecordButton)
         const int q = (cw - 42) / 4;
         EXPECT_TRUE (boundsAre (e.midiChannelControl.control->getBounds (), 14, 32, q - 8, 77));
         EXPECT_TRUE (boundsAre (e.slideModeControl.control->getBounds (), 14 + 3 * (q + 14), 141, q - 8, 77));
-        // Presets in two columns 4 above the grid's end at 14 + 218.
+        // The curve row follows the grid's end at 14 + 218, each curve over two
+        // grid columns; the presets in two columns 4 above the row's end.
+        const int rowTop = 14 + 218;
+        EXPECT_TRUE (boundsAre (e.atCurveControl.knob->getBounds (), 14, rowTop + 4 + 18, 60, 60));
+        EXPECT_TRUE (boundsAre (e.wheelCurveControl.knob->getBounds (), 14 + 2 * (q + 14), rowTop + 4 + 18, 60, 60));
+        const int top = rowTop + curveRowHeight - 4;
         const int bw = (cw - 6) / 2;
-        EXPECT_TRUE (boundsAre (e.inputPresetButtons[0]->getBounds (), 14, 228, bw, 28));
-        EXPECT_TRUE (boundsAre (e.inputPresetButtons[7]->getBounds (), 14 + bw + 6, 228 + 3 * 34, bw, 28));
-        EXPECT_TRUE (boundsAre (e.inputPresetInfoButtons[7]->getBounds (), 14 + bw + 6 + bw - 11, 228 + 3 * 34 - 3,
-                                14, 14));
+        EXPECT_TRUE (boundsAre (e.inputPresetButtons[0]->getBounds (), 14, top, bw, 28));
+        EXPECT_TRUE (boundsAre (e.inputPresetButtons[7]->getBounds (), 14 + bw + 6, top + 3 * 34, bw, 28));
+        EXPECT_TRUE (
+            boundsAre (e.inputPresetInfoButtons[7]->getBounds (), 14 + bw + 6 + bw - 11, top + 3 * 34 - 3, 14, 14));
         if (standalone)
         {
             // Without a device window the notices button stays in the left
@@ -293,7 +366,7 @@ TEST_F (EditorSettingsMpeInput, TheColumnsShareTheWidthOnlyWithARecordButton)
             ASSERT_NE (e.hostSettingsLabel, nullptr);
             EXPECT_TRUE (boundsAre (e.hostSettingsLabel->getBounds (), cw + 28, 14, iw - cw - 14, 24));
         }
-        EXPECT_TRUE (boundsAre (e.noticesButton->getBounds (), 14, 228 + 4 * 34, cw, 28));
+        EXPECT_TRUE (boundsAre (e.noticesButton->getBounds (), 14, top + 4 * 34, cw, 28));
         EXPECT_FALSE (e.shortcutsButton->isVisible ());
         editor.reset ();
         processor.reset ();

@@ -88,6 +88,15 @@ inline void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance ()->runDispatchLoopUntil (milliseconds);
 }
 
+// Puts the editor in a window of its own at (40, 40), as a host shows it.
+inline void showInAWindow (juce::Component& editor)
+{
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+    runMessageLoop (50);
+}
+
 // The bounds of a component in the editor's design space (the scaled root's
 // coordinates).
 inline juce::Rectangle<int> designBounds (FMEditor& editor, juce::Component& c)
@@ -131,5 +140,32 @@ protected:
 
     std::unique_ptr<FMProcessor> processor;
     std::unique_ptr<FMEditor> editor;
+};
+
+// The same editor in a window of its own on a display with a window manager,
+// for tests of what opens inside it (call-out boxes, menus).
+class EditorInAWindowTest : public EffectsPageEditorTest
+{
+protected:
+    void SetUp () override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP () << "needs a display with a window manager (run under xvfb-run with_openbox.sh)";
+        EffectsPageEditorTest::SetUp ();
+        if (HasFatalFailure ())
+            return;
+        showInAWindow (*editor);
+        ASSERT_NE (editor->getPeer (), nullptr);
+    }
+    void TearDown () override
+    {
+        juce::PopupMenu::dismissAllActiveMenus ();
+        runMessageLoop (20);
+        if (editor != nullptr && editor->isOnDesktop ())
+            editor->removeFromDesktop ();
+        EffectsPageEditorTest::TearDown ();
+    }
+
+    FreshHome home;
 };
 } // namespace kelvo::test

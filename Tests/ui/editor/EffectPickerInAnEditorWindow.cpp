@@ -27,29 +27,9 @@ template <typename Type> Type* findChild (juce::Component& root)
     return nullptr;
 }
 
-class EffectPickerInAnEditorWindow : public EffectsPageEditorTest
+class EffectPickerInAnEditorWindow : public EditorInAWindowTest
 {
 protected:
-    void SetUp () override
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP () << "needs a display with a window manager (EffectPickerWindowTestsUnderXvfb)";
-        EffectsPageEditorTest::SetUp ();
-        if (HasFatalFailure ())
-            return;
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        runMessageLoop (50);
-        ASSERT_NE (editor->getPeer (), nullptr);
-    }
-    void TearDown () override
-    {
-        if (editor != nullptr && editor->isOnDesktop ())
-            editor->removeFromDesktop ();
-        EffectsPageEditorTest::TearDown ();
-    }
-
     // Opens the picker with the add button, as a click does.
     juce::CallOutBox* openPicker ()
     {
@@ -62,8 +42,6 @@ protected:
         runMessageLoop (100);
         return findChild<juce::CallOutBox> (*editor);
     }
-
-    FreshHome home;
 };
 
 TEST_F (EffectPickerInAnEditorWindow, AddButtonOpensThePickerInsideTheEditorAndCloseAddsNothing)
@@ -109,7 +87,45 @@ TEST_F (EffectPickerInAnEditorWindow, ChoosingATypeAddsTheEffectAndClosesTheBox)
     ASSERT_EQ (editor->effectGroups.size (), 1u);
     EXPECT_EQ (editor->effectGroups.front ()->slot, 0);
     EXPECT_EQ (editor->effectGroups.front ()->type, toInt (InstrumentEffectType::Chorus));
+}
 
+TEST_F (EffectPickerInAnEditorWindow, OnlyTheReplacePickerSelectsTheCardsType)
+{
+    // The add picker has no current type.
+    auto* addBox = openPicker ();
+    ASSERT_NE (addBox, nullptr);
+    auto* addPanel = findChild<EffectPickerPanel> (*addBox);
+    ASSERT_NE (addPanel, nullptr);
+    for (auto& button : addPanel->typeButtons)
+        EXPECT_FALSE (button->selected) << button->text;
+    addPanel->closeButton->triggerClick ();
+    runMessageLoop (100);
+
+    for (const auto type : {InstrumentEffectType::Chorus, InstrumentEffectType::Delay})
+    {
+        SCOPED_TRACE (toInt (type));
+        setPlain ("effectSlot1Type", (float)toInt (type));
+        editor->rebuildEffectCards ();
+        editor->resized ();
+        ASSERT_EQ (editor->effectGroups.size (), 1u);
+        auto* selector = editor->effectGroups.front ()->effectSelector.get ();
+        ASSERT_NE (selector, nullptr);
+        selector->onClick ();
+        runMessageLoop (100);
+        auto* box = findChild<juce::CallOutBox> (*editor);
+        ASSERT_NE (box, nullptr);
+        auto* panel = findChild<EffectPickerPanel> (*box);
+        ASSERT_NE (panel, nullptr);
+        int selected = 0;
+        for (size_t i = 0; i < panel->typeButtons.size (); ++i)
+        {
+            EXPECT_EQ (panel->typeButtons[i]->selected, panel->listedTypes[i] == type) << panel->typeButtons[i]->text;
+            selected += panel->typeButtons[i]->selected ? 1 : 0;
+        }
+        EXPECT_EQ (selected, 1);
+        panel->closeButton->triggerClick ();
+        runMessageLoop (100);
+    }
 }
 } // namespace
 } // namespace kelvo

@@ -106,21 +106,28 @@ TEST (HelpTutorialView, TheButtonsListUsesTwoColumnsOnlyAbove560)
     const struct
     {
         int width;
-        bool visualization;
+        bool visualization, keys;
         int columns;
-    } cases[] = {{592, false, 1}, {593, false, 2}, {592, true, 1}, {900, true, 2}};
+    } cases[] = {{592, false, false, 1}, {593, false, false, 2}, {592, true, false, 1},
+                 {900, true, false, 2},  {900, true, true, 2},   {592, false, true, 1}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.width) + (c.visualization ? " with visualization" : ""));
+        SCOPED_TRACE (juce::String (c.width) + (c.visualization ? " with visualization" : "") +
+                      (c.keys ? " with keys" : ""));
         HelpView h (c.width, 600);
         h.view.setVisualizationAvailable (c.visualization);
+        h.view.setPerformanceKeysAvailable (c.keys);
         h.view.setPage (1);
         const auto& m = h.view.geometry;
         const int W = c.width - 32;
-        // Logo, the page buttons, settings and, when there is one, the visualization.
-        const int N = (int)barKinds.size () + 2 + (c.visualization ? 1 : 0);
+        // Logo, the page buttons, settings and, when the bar has them, the
+        // visualization and the performance keys.
+        const int N = (int)barKinds.size () + 2 + (c.visualization ? 1 : 0) + (c.keys ? 1 : 0);
         ASSERT_EQ ((int)m.listTextAreas.size (), N);
         EXPECT_EQ (h.view.scopeDemo.isVisible (), c.visualization);
+        EXPECT_EQ (h.view.keysDemo.isVisible (), c.keys);
+        for (const auto& text : m.listTexts)
+            EXPECT_FALSE (text.isEmpty ());
 
         std::vector<juce::Component*> entries{&h.view.logoDemo};
         for (auto& b : h.view.pageButtons)
@@ -128,6 +135,8 @@ TEST (HelpTutorialView, TheButtonsListUsesTwoColumnsOnlyAbove560)
         entries.push_back (&h.view.settingsDemo);
         if (c.visualization)
             entries.push_back (&h.view.scopeDemo);
+        if (c.keys)
+            entries.push_back (&h.view.keysDemo);
         const int R = (N + c.columns - 1) / c.columns;
         for (int k = 0; k < N; ++k)
         {

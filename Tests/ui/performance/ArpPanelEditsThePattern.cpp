@@ -2,6 +2,7 @@
 
 #include "processor/ArpeggiatorParameters.h"
 #include "ui/performance/PerformanceTestSupport.h"
+#include "ui/widgets/MenuTestSupport.h"
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
 namespace kelvo
@@ -159,6 +160,20 @@ TEST_F (ArpPanelTest, PatternMenuChoosesModesAndFactoryPatterns)
         EXPECT_NEAR (test::plainValue (processor, stepId (i, "Length")), 0.5f, 1.0e-6f) << i;
         EXPECT_EQ ((int) test::plainValue (processor, stepId (i, "Octave")), 0) << i;
     }
+}
+
+TEST_F (ArpPanelTest, PatternMenuTicksWhatTheButtonShows)
+{
+    // Modes 1 to 8 are items 1 to 8, the custom pattern 9, factory patterns 100 on.
+    for (const int chosen : {1, 4, 8, 9, 100, 107})
+    {
+        panel.handlePatternMenuResult (chosen);
+        EXPECT_EQ (test::tickedMenuItems (panel.makePatternMenu ()), std::vector<int>{chosen}) << chosen;
+    }
+    // A mode set from outside replaces the factory pattern's name and tick.
+    test::setPlain (processor, "arpMode", 2.0f);
+    panel.refreshPatternButton ();
+    EXPECT_EQ (test::tickedMenuItems (panel.makePatternMenu ()), std::vector<int>{3});
 }
 
 TEST_F (ArpPanelTest, FactoryPatternsHoldTheirLengthsAndRestsBeyond)

@@ -2,6 +2,7 @@
 
 #include "ui/performance/PerformanceTestSupport.h"
 #include "ui/sounddesign/SequencerPatterns.h"
+#include "ui/widgets/MenuTestSupport.h"
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
 namespace kelvo
@@ -232,8 +233,10 @@ TEST_F (SequencerPanelTest, PresetMenuNamesTheButtonUntilTheNextEdit)
     }
     panel.handlePresetMenuResult (11);
     EXPECT_EQ (panel.presetButton->text, "Bassline");
+    EXPECT_EQ (test::tickedMenuItems (panel.makePresetMenu ()), std::vector<int>{11});
     test::tap (grid, cell (0, 0));
     EXPECT_EQ (panel.presetButton->text, "CUSTOM");
+    EXPECT_TRUE (test::tickedMenuItems (panel.makePresetMenu ()).empty ());
 
     auto& rate = *panel.knobCells[0].control;
     EXPECT_EQ (rate.getTextFromValue (0.0), "1/32");

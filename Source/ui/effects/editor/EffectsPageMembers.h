@@ -84,10 +84,17 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffe
         contentComponent.addAndMakeVisible (*card->effectSelector);
 
         card->infoButton = std::make_unique<CardInfoButton> (colour);
-        card->infoButton->onClick = [self, name = card->name, t]
+        // The name is read at the click: building the knobs below renames a
+        // Reverb card after its device.
+        card->infoButton->onClick = [self, s]
         {
             if (auto* editor = self.getComponent ())
-                editor->showToast (name, effectCategoryName (t) + effectCardHelpSuffix ());
+                for (auto& other : editor->effectGroups)
+                    if (other != nullptr && other->slot == s)
+                    {
+                        editor->showToast (other->name, effectCategoryName (other->type) + effectCardHelpSuffix ());
+                        return;
+                    }
         };
         contentComponent.addAndMakeVisible (*card->infoButton);
 
@@ -269,9 +276,19 @@ void CommonPagedSynthEditor<P, T>::applyEffectSlotPreset (int slot, InstrumentEf
 }
 
 template <typename P, typename T>
+juce::PopupMenu CommonPagedSynthEditor<P, T>::effectPresetMenuFor (int slot, InstrumentEffectType type)
+{
+    int currentRow = -1;
+    for (const auto& card : effectGroups)
+        if (card != nullptr && card->slot == slot)
+            currentRow = card->presetIndex;
+    return makeEffectPresetMenu (effectFactoryPresetsForSlot (type, effectSlotValueReader (slot)), currentRow);
+}
+
+template <typename P, typename T>
 void CommonPagedSynthEditor<P, T>::showEffectPresetMenu (int slot, InstrumentEffectType type, juce::Component& target)
 {
-    auto menu = makeEffectPresetMenu (effectFactoryPresetsForSlot (type, effectSlotValueReader (slot)));
+    auto menu = effectPresetMenuFor (slot, type);
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     // The row index is applied to the list as it is then: a row gone since wraps.
     menu.showMenuAsync (juce::PopupMenu::Options ().withTargetComponent (&target).withParentComponent (this),
@@ -363,7 +380,8 @@ void CommonPagedSynthEditor<P, T>::showReplaceEffectPicker (int slot, juce::Comp
         {
             if (auto* editor = self.getComponent ())
                 editor->replaceEffectWithPreset (slot, type, preset);
-        });
+        },
+        processor->getEffectSlotType (slot));
 }
 
 template <typename P, typename T>
@@ -417,6 +435,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffe
             for (auto& card : effectGroups)
                 if (card != nullptr)
                     applyEffectCardState (*card, on, accentColours);
+            if (bypassLabel != nullptr)
+            {
+                bypassLabel->setText (on ? "EFFECTS ON" : "EFFECTS BYPASSED", juce::dontSendNotification);
+                bypassLabel->setColour (juce::Label::textColourId,
+                                        on ? accentColours.primary : disabledAccentColours ().light);
+            }
         },
         nullptr);
     effectsEnabledAttachment->sendInitialUpdate ();

@@ -1,0 +1,136 @@
+#include "ui/sounddesign/FrameUpscaler.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace kelvo
+{
+void FrameUpscaler::makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride)
+{
+    taps.resize ((size_t)destinationSize);
+    const double step = static_cast<double> (sourceSize) / static_cast<double> (destinationSize);
+    for (int d = 0; d < destinationSize; ++d)
+    {
+        // The centre of destination pixel d in source pixels, less half a
+        // pixel: the position between the two nearest source centres.
+        const double position = (static_cast<double> (d) + 0.5) * step - 0.5;
+        const double whole = std::floor (position);
+        int first = static_cast<int> (whole);
+        int weight = static_cast<int> (std::lround ((position - whole) * 256.0));
+        if (weight == 256)
+        {
+            ++first;
+            weight = 0;
+        }
+        int second = first + 1;
+        if (first < 0)
+        {
+            first = second = 0;
+            weight = 0;
+        }
+        if (second > sourceSize - 1)
+        {
+            first = second = juce::jmin (first, sourceSize - 1);
+            weight = 0;
+        }
+        taps[(size_t)d] = {first * stride, second * stride, weight};
+    }
+}
+
+void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out)
+{
+    // The two samples of every window column are gathered first, with one
+    // four-byte copy each (the row is copied into a buffer with room for the
+    // last pixel's spare byte); the blend over all bytes then runs on many
+    // bytes at a time.
+    std::memcpy (paddedRow.data (), line, (size_t)lineBytes);
+    const juce::uint8* row = paddedRow.data ();
+    juce::uint8* a = firstSamples.data ();
+    juce::uint8* b = secondSamples.data ();
+    for (const auto& tap : columns)
+    {
+        std::memcpy (a, row + tap.first, 4);
+        std::memcpy (b, row + tap.second, 4);
+        a += bytes;
+        b += bytes;
+    }
+    const juce::uint8* first = firstSamples.data ();
+    const juce::uint8* second = secondSamples.data ();
+    const juce::uint8* weight = columnWeights.data ();
+    const size_t count = columns.size () * (size_t)bytes;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<juce::uint8> (
+            static_cast<juce::uint16> (first[i] * (256 - weight[i]) + second[i] * weight[i] + 128) >> 8);
+}
+
+bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
+{
+    if (!source.isValid () || !destination.isValid () || source.getFormat () != destination.getFormat ())
+        return false;
+    const int sw = source.getWidth (), sh = source.getHeight ();
+    const int dw = destination.getWidth (), dh = destination.getHeight ();
+    const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (destination, juce::Image::BitmapData::writeOnly);
+    const int bytes = from.pixelStride;
+    if (bytes != to.pixelStride || (bytes != 1 && bytes != 3 && bytes != 4))
+        return false;
+
+    makeTaps (columns, sw, dw, bytes);
+    makeTaps (rows, sh, dh, 1);
+    const size_t rowBytes = (size_t)dw * (size_t)bytes;
+    rowA.resize (rowBytes);
+    rowB.resize (rowBytes);
+    // Four spare bytes: the gathering copies four bytes per sample.
+    paddedRow.assign ((size_t)sw * (size_t)bytes + 4, 0);
+    firstSamples.resize (rowBytes + 4);
+    secondSamples.resize (rowBytes + 4);
+    columnWeights.resize (rowBytes);
+    for (size_t d = 0; d < columns.size (); ++d)
+        for (int c = 0; c < bytes; ++c)
+            columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+
+    // Each source row is widened once, into whichever buffer is free; the
+    // destination rows then blend two widened rows, a loop the compiler can
+    // run on many bytes at a time. Weights sum to 256, so every sum fits in
+    // 16 bits.
+    int rowInA = -1, rowInB = -1;
+    auto widen = [&] (int sourceRow, std::vector<juce::uint8>& into)
+    { widenRow (from.getLinePointer (sourceRow), sw * bytes, bytes, into.data ()); };
+    auto widened = [&] (int sourceRow) -> const juce::uint8*
+    {
+        if (rowInA == sourceRow)
+            return rowA.data ();
+        if (rowInB == sourceRow)
+            return rowB.data ();
+        // Rows are asked for in rising order: the buffer holding the lower
+        // row is the one no later destination row needs.
+        if (rowInA < rowInB)
+        {
+            widen (sourceRow, rowA);
+            rowInA = sourceRow;
+            return rowA.data ();
+        }
+        widen (sourceRow, rowB);
+        rowInB = sourceRow;
+        return rowB.data ();
+    };
+
+    for (int y = 0; y < dh; ++y)
+    {
+        const auto& tap = rows[(size_t)y];
+        const juce::uint8* a = widened (tap.first);
+        const juce::uint8* b = widened (tap.second);
+        juce::uint8* out = to.getLinePointer (y);
+        const auto wb = static_cast<juce::uint16> (tap.weight);
+        const auto wa = static_cast<juce::uint16> (256 - tap.weight);
+        if (wb == 0)
+        {
+            std::copy (a, a + rowBytes, out);
+            continue;
+        }
+        for (size_t i = 0; i < rowBytes; ++i)
+            out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+    }
+    return true;
+}
+} // namespace kelvo

@@ -1,0 +1,37 @@
+#pragma once
+
+// Scales a frame drawn at a capped resolution up to the window in the
+// instrument's own code: the framework's software renderer resamples an
+// image through a general transform at several times the cost of a plain
+// copy, which made the cap that is meant to save work cost more than
+// drawing at full size.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace kelvo
+{
+class FrameUpscaler
+{
+public:
+    // Writes source, scaled to the destination's size, into destination: a
+    // bilinear filter that samples at pixel centres and repeats the edge
+    // pixels, the same result as the framework's medium resampling quality.
+    // Both images must have the same pixel format; other sizes, formats or
+    // an empty image leave the destination as it is and return false.
+    bool scale (const juce::Image& source, juce::Image& destination);
+
+private:
+    struct Tap
+    {
+        int first = 0, second = 0; // byte offsets into a row
+        int weight = 0;            // of the second sample, 0..255
+    };
+    void widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out);
+    static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
+
+    std::vector<Tap> columns, rows;
+    std::vector<juce::uint8> rowA, rowB, paddedRow, firstSamples, secondSamples, columnWeights;
+};
+} // namespace kelvo

@@ -1,0 +1,94 @@
+// The capped visualization frame is scaled up in the instrument's own code:
+// it must give the picture the framework's medium-quality resampling gave.
+
+#include "ui/sounddesign/FrameUpscaler.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvo
+{
+namespace
+{
+juce::Image noise (juce::Image::PixelFormat format, int w, int h, juce::int64 seed)
+{
+    juce::Image image (format, w, h, false);
+    juce::Random random (seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y,
+                              juce::Colour ((juce::uint8)random.nextInt (256), (juce::uint8)random.nextInt (256),
+                                            (juce::uint8)random.nextInt (256)));
+    return image;
+}
+
+int largestChannelDifference (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed () - b.getRed ()), std::abs (a.getGreen () - b.getGreen ()),
+                       std::abs (a.getBlue () - b.getBlue ()));
+}
+
+TEST (FrameUpscaler, MatchesTheRenderersMediumQuality)
+{
+    const struct
+    {
+        int sw, sh, dw, dh;
+    } cases[] = {{1280 / 40, 720 / 40, 1920 / 40, 1080 / 40}, // the default cap at 1920 x 1080, shrunk
+                 {4, 3, 9, 7},
+                 {5, 5, 10, 10},
+                 {3, 2, 20, 3},
+                 {7, 4, 7, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sw) + "x" + juce::String (c.sh) + " to " + juce::String (c.dw) + "x" +
+                      juce::String (c.dh));
+        const auto source = noise (juce::Image::RGB, c.sw, c.sh, c.sw * 100 + c.dw);
+        juce::Image reference (juce::Image::RGB, c.dw, c.dh, true);
+        {
+            juce::Graphics g (reference);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImageTransformed (
+                source, juce::AffineTransform::scale ((float)c.dw / (float)c.sw, (float)c.dh / (float)c.sh));
+        }
+        juce::Image scaled (juce::Image::RGB, c.dw, c.dh, true);
+        FrameUpscaler upscaler;
+        ASSERT_TRUE (upscaler.scale (source, scaled));
+        int worst = 0;
+        for (int y = 0; y < c.dh; ++y)
+            for (int x = 0; x < c.dw; ++x)
+                worst = juce::jmax (worst,
+                                    largestChannelDifference (scaled.getPixelAt (x, y), reference.getPixelAt (x, y)));
+        // Both round weights to 1/256: a step or two of a channel apart at most.
+        EXPECT_LE (worst, 2);
+    }
+}
+
+TEST (FrameUpscaler, BlendsTheTwoNearestCentresAndRepeatsTheEdges)
+{
+    // Black and white, doubled: destination centres fall at -1/4, 1/4, 3/4
+    // and 5/4 of the source's pixel pitch from the first source centre.
+    juce::Image source (juce::Image::RGB, 2, 1, false);
+    source.setPixelAt (0, 0, juce::Colours::black);
+    source.setPixelAt (1, 0, juce::Colours::white);
+    juce::Image scaled (juce::Image::RGB, 4, 1, true);
+    FrameUpscaler upscaler;
+    ASSERT_TRUE (upscaler.scale (source, scaled));
+    const int expected[] = {0, 64, 191, 255}; // 255 x 0, 1/4, 3/4, 1, rounded
+    for (int x = 0; x < 4; ++x)
+        EXPECT_NEAR (scaled.getPixelAt (x, 0).getRed (), expected[x], 1) << x;
+}
+
+TEST (FrameUpscaler, RefusesMismatchedOrEmptyImagesAndLeavesTheDestination)
+{
+    FrameUpscaler upscaler;
+    const auto source = noise (juce::Image::RGB, 4, 4, 1);
+    juce::Image argb (juce::Image::ARGB, 8, 8, true);
+    EXPECT_FALSE (upscaler.scale (source, argb));
+    EXPECT_EQ (argb.getPixelAt (3, 3), juce::Colour (0x00000000));
+    juce::Image rgb (juce::Image::RGB, 8, 8, true);
+    EXPECT_FALSE (upscaler.scale (juce::Image (), rgb));
+    EXPECT_EQ (rgb.getPixelAt (3, 3), juce::Colour (0xff000000));
+    juce::Image none;
+    EXPECT_FALSE (upscaler.scale (source, none));
+}
+} // namespace
+} // namespace kelvo
