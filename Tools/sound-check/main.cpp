@@ -11,13 +11,15 @@
 // centroid, four band levels and the nearest other sound by average
 // log-spectrum. A spectrogram picture per sound goes to the out folder
 // (default "sound-check"), and a contact sheet of all of them, labelled with
-// the names, to the sheet file (default FOLDER/contact-sheet.png).
+// the names, to the sheet file (default FOLDER/contact-sheet.png). Sounds are
+// listed and drawn in the browser's order: by category, then by name.
 //
 // The exit status is 1 when any sound fails one of the limits the factory bank
 // keeps (printed in the last column), 2 for bad arguments or unreadable files.
 #include "presets/PresetFile.h"
 #include "presets/PresetValidation.h"
 #include "processor/FMProcessor.h"
+#include "ui/presets/PresetCategoryLists.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -416,6 +418,15 @@ int main (int argc, char** argv)
         analyse (s);
         sounds.push_back (std::move (s));
     }
+
+    // In the browser's order: by category, then by name.
+    std::stable_sort (sounds.begin (), sounds.end (),
+                      [] (const Sound& a, const Sound& b)
+                      {
+                          const int ca = presetCategoryNames ().indexOf (a.info.category);
+                          const int cb = presetCategoryNames ().indexOf (b.info.category);
+                          return ca != cb ? ca < cb : a.info.name.compareNatural (b.info.name) < 0;
+                      });
 
     for (size_t i = 0; i < sounds.size (); ++i)
         for (size_t j = 0; j < sounds.size (); ++j)
