@@ -1,7 +1,7 @@
 // Plays preset files through the real processor and measures what a listener
 // would judge first, so that a factory sound is shaped by its render:
 //
-//     sound-check [--out FOLDER] [--sheet FILE] [--no-pictures] PRESET-OR-FOLDER...
+//     sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--no-pictures] PRESET-OR-FOLDER...
 //
 // Every preset (a folder stands for all preset files below it) plays the C-E-G
 // chord (notes 60, 64, 67 at velocity 100) at 48 kHz, held 2 s and then 3 s of
@@ -12,10 +12,13 @@
 // log-spectrum. A spectrogram picture per sound goes to the out folder
 // (default "sound-check"), and a contact sheet of all of them, labelled with
 // the names, to the sheet file (default FOLDER/contact-sheet.png). Sounds are
-// listed and drawn in the browser's order: by category, then by name.
+// listed and drawn in the browser's order: by category, then by name. With
+// --table, a Markdown table of the sounds (name, category, engine, effects and
+// patterns, and which expression source moves which control) goes to FILE.
 //
 // The exit status is 1 when any sound fails one of the limits the factory bank
 // keeps (printed in the last column), 2 for bad arguments or unreadable files.
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetValidation.h"
 #include "processor/FMProcessor.h"
@@ -29,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,7 @@ struct Sound
     double bandDb[4] = {};                       // below 250 Hz, 250 Hz to 2 kHz, 2 to 8 kHz, above 8 kHz
     std::vector<double> logBands;                // average log-spectrum of the held part, dB per band
     std::vector<std::vector<float>> spectrogram; // frames of dB per display row
+    juce::String effects, expression;            // what the bank's table says about the sound
     bool finite = true;
     int nearest = -1;
     double nearestDb = 0.0;
@@ -92,6 +97,74 @@ void setPlain (FMProcessor& p, const juce::String& id, float value)
 {
     if (auto* parameter = p.getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+float plainValue (FMProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.getParameter (id);
+    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue ()) : 0.0f;
+}
+
+// Operator controls as a player reads them: "Op 3 Level", "Op 3 > Op 2".
+juce::String readableControl (const juce::String& name)
+{
+    auto text =
+        std::regex_replace (name.toStdString (), std::regex ("(sixOperatorOp|twoOperatorOp|op)([1-6])"), "Op $2");
+    text = std::regex_replace (text, std::regex ("Op ([1-6]) ?Mod ?Op ?([1-6])"), "Op $1 > Op $2");
+    return juce::String (text);
+}
+
+// The insert effects and built-in effects in use, the pattern that plays, and
+// every modulation badge with the sources that move it, for the bank's table.
+void describe (FMProcessor& p, Sound& sound)
+{
+    juce::StringArray effects;
+    for (int slot = 0; slot < p.getNumEffectSlots (); ++slot)
+    {
+        const auto type = p.getEffectSlotType (slot);
+        if (type != InstrumentEffectType::None)
+            effects.add (instrumentEffectTypeNames ()[toInt (type)]);
+    }
+    const std::pair<const char*, const char*> builtIns[] = {
+        {"echoOn", "built-in echo"},     {"phaserOn", "built-in phaser"}, {"flangerOn", "built-in flanger"},
+        {"reverbOn", "built-in reverb"}, {"arpOn", "arpeggiator"},        {"seqOn", "sequencer"}};
+    for (const auto& [id, text] : builtIns)
+        if (plainValue (p, id) >= 0.5f)
+            effects.add (text);
+    sound.effects = effects.isEmpty () ? "-" : effects.joinIntoString (", ");
+
+    const std::pair<const char*, const char*> sources[] = {
+        {"At", "pressure"},           {"Slide", "slide"}, {"Wheel", "mod wheel"}, {"Velocity", "velocity"},
+        {"Expression", "expression"}, {"Swell", "swell"}, {"Lfo", "LFO"}};
+    juce::StringArray badges;
+    // The Mode flags are not host parameters: their IDs are read from both trees.
+    juce::StringArray modeIds;
+    for (const auto& tree : {p.getMainTree ().state, p.getInternalTree ().state})
+        for (int c = 0; c < tree.getNumChildren (); ++c)
+        {
+            const auto modeId = tree.getChild (c).getProperty ("id").toString ();
+            if (modeId.endsWith ("ModeOn") && !modeId.startsWith ("effectSlot") && plainValue (p, modeId) >= 0.5f)
+                modeIds.add (modeId);
+        }
+    for (const auto& modeId : modeIds)
+    {
+        const auto mode = modeId.dropLastCharacters (2);
+        juce::StringArray from;
+        for (const auto& [suffix, text] : sources)
+            if (plainValue (p, mode + suffix) >= 0.5f)
+                from.add (text);
+        if (from.isEmpty ())
+            continue;
+        // The control the badge sits on: its ID without "Mode" (a few IDs drop a unit suffix).
+        auto control = mode.dropLastCharacters (4);
+        for (const char* unit : {"Ms", "Db"})
+            if (p.getParameter (control) == nullptr && p.getParameter (control + unit) != nullptr)
+                control += unit;
+        auto* target = p.getParameter (control);
+        badges.add (from.joinIntoString (" + ") + ": " +
+                    readableControl (target != nullptr ? target->getName (64) : control));
+    }
+    sound.expression = badges.isEmpty () ? "-" : badges.joinIntoString ("; ");
 }
 
 bool render (Sound& sound, juce::String& error)
@@ -111,6 +184,7 @@ bool render (Sound& sound, juce::String& error)
         error = refusal;
         return false;
     }
+    describe (*p, sound);
     // Without a host's transport the pattern runs at the instrument's own tempo.
     setPlain (*p, "standaloneTempoBpm", 120.0f);
 
@@ -359,14 +433,14 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto here = juce::File::getCurrentWorkingDirectory ();
-    juce::File outFolder = here.getChildFile ("sound-check"), sheetFile;
+    juce::File outFolder = here.getChildFile ("sound-check"), sheetFile, tableFile;
     bool pictures = true;
     juce::Array<juce::File> files;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
-        if ((arg == "--out" || arg == "--sheet") && i + 1 < argc)
-            (arg == "--out" ? outFolder : sheetFile) = here.getChildFile (argv[++i]);
+        if ((arg == "--out" || arg == "--sheet" || arg == "--table") && i + 1 < argc)
+            (arg == "--out" ? outFolder : arg == "--sheet" ? sheetFile : tableFile) = here.getChildFile (argv[++i]);
         else if (arg == "--no-pictures")
             pictures = false;
         else if (arg.startsWith ("--"))
@@ -394,7 +468,9 @@ int main (int argc, char** argv)
     }
     if (files.isEmpty ())
     {
-        std::fputs ("usage: sound-check [--out FOLDER] [--sheet FILE] [--no-pictures] PRESET-OR-FOLDER...\n", stderr);
+        std::fputs (
+            "usage: sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--no-pictures] PRESET-OR-FOLDER...\n",
+            stderr);
         return 2;
     }
     if (sheetFile == juce::File ())
@@ -471,6 +547,19 @@ int main (int argc, char** argv)
         if (!writePng (contactSheet (sounds), sheetFile))
         {
             std::fprintf (stderr, "sound-check: cannot write %s\n", sheetFile.getFullPathName ().toRawUTF8 ());
+            return 2;
+        }
+    }
+    if (tableFile != juce::File ())
+    {
+        juce::String table ("| Name | Category | Engine | Effects and patterns | Expression (source: control) |\n"
+                            "|---|---|---|---|---|\n");
+        for (const auto& s : sounds)
+            table << "| " << s.info.name << " | " << s.info.category << " | " << s.info.engineLabel << " | "
+                  << s.effects << " | " << s.expression << " |\n";
+        if (!tableFile.replaceWithText (table))
+        {
+            std::fprintf (stderr, "sound-check: cannot write %s\n", tableFile.getFullPathName ().toRawUTF8 ());
             return 2;
         }
     }
