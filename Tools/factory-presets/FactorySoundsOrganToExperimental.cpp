@@ -208,18 +208,18 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"45593e14-5f6f-426a-a0b5-65f6a251a9c8",
          "Log Drum",
          "Percussion",
-         "A hollow, woody slit drum with a short mallet knock in a small plate.",
+         "A hollow, woody slit drum with a short mallet knock in a small room.",
          join ({{{"operatorCount", twoOperators}},
                 op (1, 1.0, 100, 0.5, 520, 0, 0.25),
                 op (2, 3.0, 42, 0.5, 90, 0, 0.1),
                 {{"tone", 70.0}, {"mod", 60.0}}}),
-         {{1, "Reverb", "Plate", "Drum"}}},
+         {{1, "Reverb", "Hall", "Hall / Small Room"}}},
 
         {"c1c60296-1203-4483-b8cc-8cfb5d396dda",
          "Snare Burst",
          "Percussion",
-         "A tuned snare: a short drum body under a burst of noise from two operators modulating each other, in a gated "
-         "room.",
+         "A tuned snare: a short drum body under a burst of noise from two operators modulating each other, in a dry "
+         "studio room.",
          join ({noChain,
                 op (1, 1.0, 100, 0.5, 210, 0, 0.12),
                 op (2, 1.6, 55, 0.5, 110, 0, 0.1),
@@ -230,7 +230,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 mod (4, 3, 100),
                 mod (3, 1, 100),
                 {{"tone", 90.0}, {"mod", 40.0}, {"instrumentLevelDb", 2.0}}}),
-         {{1, "Reverb", "Gated", "Snare"}, {2, "Parametric EQ", "Minimum-Phase IIR", "Tight Low"}}},
+         {{1, "Reverb", "Hall", "Hall / Dry Studio"}, {2, "Parametric EQ", "Minimum-Phase IIR", "Tight Low"}}},
 
         {"b4ec9890-0c8a-4d4c-8731-f23f5b0868ab",
          "Timbale",
@@ -265,7 +265,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"53c0d947-4d19-4d75-b933-57f6ae3b6e6e",
          "Steel Plate",
          "Metallic",
-         "A struck steel plate with clangorous, inharmonic partials and a short plate reverb; pressure brightens "
+         "A struck steel plate with clangorous, inharmonic partials and a bright spring reverb; pressure brightens "
          "the clang and the mod wheel adds a high shimmer.",
          join ({{{"operatorCount", sixOperators},
                  {"sixOperatorAlgorithm", 1},
@@ -279,7 +279,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (6, 7.1, 60, {99, 56, 99, 58}, {99, 0, 0, 0}),
                 badge ("sixOperatorOp2OutputLevelMode", pressure, 85.0),
                 badge ("sixOperatorOp6OutputLevelMode", wheel, 80.0)}),
-         {{1, "Reverb", "Plate", "Short Plate"}}},
+         {{1, "Reverb", "Spring", "Spring / Bright"}}},
 
         {"10463cd9-43c6-49b9-8806-c6f01c52879b",
          "Tam Tam",
@@ -374,14 +374,14 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"884f880c-25e1-4e73-b589-e60c99a8ea7b",
          "Alias Keys",
          "Digital",
-         "Bright tine keys sampled down to a coarse, aliasing clock, like an early digital sampler.",
+         "Bright tine keys crushed to twelve bits, like an early digital sampler.",
          join ({op (1, 1.0, 100, 0.5, 1600, 10, 0.2),
                 op (2, 1.0, 55, 0.5, 600, 10, 0.2),
                 op (3, 14.0, 22, 0.5, 90, 0, 0.1),
                 mod (3, 2, 0),
                 mod (3, 1, 100),
                 {{"tone", 90.0}}}),
-         {{1, "Sample Rate Reduction", "Clocked Resampler", "Hold 8x"}}},
+         {{1, "Bitcrusher", "Digital Crusher", "12 Bit"}}},
 
         //======================================================================
         // FX
@@ -404,7 +404,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                  {"instrumentLevelDb", -6.0}},
                 badge ("filterCutoffMode", lfo | pressure, 45.0),
                 badge ("filterResonanceMode", wheel, 70.0)}),
-         {{1, "Parametric EQ", "Minimum-Phase IIR", "Tight Low"}, {2, "Reverb", "Cloud", "Soft"}}},
+         {{1, "Parametric EQ", "Minimum-Phase IIR", "Tight Low"}, {2, "Reverb", "Hall", "Hall / Slow Bloom"}}},
 
         {"61bb5beb-fcc9-43d8-ba3e-00922c755028",
          "Alien Signal",
@@ -490,7 +490,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"222afeb9-0ea7-4510-9571-2ed1c04fa435",
          "Dub Stab Seq",
          "Sequence",
-         "Off-beat organ-like stabs in a dark, repeating dub echo.",
+         "Off-beat organ-like stabs in a repeating echo, low and dark.",
          join ({{{"operatorCount", twoOperators}},
                 op (1, 1.0, 100, 0.5, 420, 0, 0.08),
                 op (2, 2.0, 45, 0.5, 200, 0, 0.08),
@@ -503,7 +503,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 seqStep (3, 0, -1, 100, 0.4),
                 seqStep (5, 3, -1, 105, 0.4),
                 seqStep (7, 0, -1, 95, 0.4)}),
-         {{1, "Delay", "Classic", "Dub"}}},
+         {{1, "Delay", "Classic", "Delay"}}},
 
         {"ac714098-d167-4995-9b35-0097bfebf685",
          "Acid Steps",
@@ -558,7 +558,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (3, 2.0, 84, {99, 52, 99, 62}, {99, 0, 0, 0}),
                 six (4, 5.0, 52, {99, 60, 99, 62}, {99, 0, 0, 0}),
                 wheelVibrato (40.0, 5.5)}),
-         {{1, "Reverb", "Hall", "Studio"}}},
+         {{1, "Reverb", "Hall", "Hall / Studio"}}},
 
         {"1994aa70-9a77-49d9-99a6-b781edb18584",
          "Random Glass Arp",
@@ -572,7 +572,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                  {"arpOn", 1.0},
                  {"arpMode", 7},
                  {"arpRatePercent", 30.0}}}),
-         {{1, "Reverb", "Plate", "Smooth Plate"}}},
+         {{1, "Reverb", "Hall", "Hall / Small Room"}}},
 
         {"28529859-77ea-4261-b814-d7b0f2979f38",
          "Octave Pattern Arp",
@@ -748,12 +748,12 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"2a1a9c6a-679a-4a5a-abbe-b6c22c2b501a",
          "Tape Orbit",
          "Experimental",
-         "A hazy chord on a worn tape echo that circles the listener at random.",
+         "A hazy chord in a multi-tap echo that circles the listener at random.",
          join ({{{"operatorCount", twoOperators}},
                 op (1, 1.0, 100, 120, 2000, 70, 0.6),
                 op (2, 2.0, 35, 120, 1500, 50, 0.6),
                 {{"detuneSpread", 18.0}, {"tone", 55.0}}}),
-         {{1, "Doppler Orbit", "Random Orbit", "Random Organic"}, {2, "Delay", "Tape", "Wow Echo"}}},
+         {{1, "Doppler Orbit", "Linear Pass", "Random Organic"}, {2, "Delay", "Classic", "Multi Tap"}}},
     };
     return sounds;
 }
