@@ -1,0 +1,91 @@
+// The program's first start, with no saved state: it plays the factory
+// "Init", and the header and the browser both say so ("Init", KEYS,
+// FACTORY). The factory bank lies beside the test program as beside the
+// standalone, so the browser lists it by category.
+#include "presets/PresetIdentity.h"
+#include "processor/FMProcessor.h"
+#include "standalone/NativeStandaloneFilterWindow.h"
+#include "ui/instrument/FMEditor.h"
+#include "ui/presets/PresetCategoryLists.h"
+
+#include <gtest/gtest.h>
+
+using namespace juce;
+
+namespace
+{
+bool runTool (const StringArray& command)
+{
+    ChildProcess process;
+    return process.start (command) && process.waitForProcessToFinish (5000) && process.getExitCode () == 0;
+}
+
+class FirstStart : public ::testing::Test
+{
+protected:
+    void SetUp () override
+    {
+        if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
+            GTEST_SKIP () << "no display";
+        if (!runTool ({"wmctrl", "-m"}))
+            GTEST_SKIP () << "needs a window manager and wmctrl";
+        PropertiesFile::Options options;
+        options.applicationName = "Kelvo Vorrel";
+        options.filenameSuffix = ".settings";
+        options.storageFormat = PropertiesFile::storeAsXML;
+        settingsFile = File::getSpecialLocation (File::tempDirectory)
+                           .getChildFile ("first-start-" + Uuid ().toString () + ".settings");
+        settings = std::make_unique<PropertiesFile> (settingsFile, options);
+        window = std::make_unique<NativeStandaloneFilterWindow> ("Kelvo Vorrel", Colour (0xff1a1d21), settings.get ());
+        window->setVisible (true);
+        MessageManager::getInstance ()->runDispatchLoopUntil (200);
+    }
+
+    void TearDown () override
+    {
+        window = nullptr;
+        settings = nullptr;
+        settingsFile.deleteFile ();
+    }
+
+    kelvo::FMEditor* editor ()
+    {
+        auto* processor = window->getAudioProcessor ();
+        return processor != nullptr ? dynamic_cast<kelvo::FMEditor*> (processor->getActiveEditor ()) : nullptr;
+    }
+
+    File settingsFile;
+    std::unique_ptr<PropertiesFile> settings;
+    std::unique_ptr<NativeStandaloneFilterWindow> window;
+};
+} // namespace
+
+TEST_F (FirstStart, HeaderAndBrowserAgreeOnTheFactoryInit)
+{
+    auto* processor = dynamic_cast<kelvo::FMProcessor*> (window->getAudioProcessor ());
+    ASSERT_NE (processor, nullptr);
+    const auto& current = processor->getCurrentPreset ();
+    EXPECT_EQ (current.presetId.get (), kelvo::factoryInitPresetId);
+    EXPECT_EQ (current.bankId.get (), kelvo::factoryBankId);
+    EXPECT_TRUE (current.isFactory.load ());
+
+    auto* ed = editor ();
+    ASSERT_NE (ed, nullptr);
+    EXPECT_EQ (ed->header.presetNameLabel->getText (), "Init");
+    EXPECT_EQ (ed->header.categoryLabel->getText (), "KEYS");
+
+    ed->navBar.browseButton->onClick ();
+    MessageManager::getInstance ()->runDispatchLoopUntil (200);
+    ASSERT_NE (ed->presetDetailCard, nullptr);
+    EXPECT_EQ (ed->presetDetailCard->nameLabel.getText (), "Init");
+    EXPECT_EQ (ed->presetDetailCard->detailsLabel.getText (), "KEYS  /  FACTORY");
+
+    // The whole bank, one section per category in the browser's order.
+    StringArray headers;
+    for (const auto& section : ed->presetListSections)
+        headers.add (section.header->getText ());
+    StringArray expected;
+    for (const auto& category : kelvo::presetCategoryNames ())
+        expected.add (category.toUpperCase ());
+    EXPECT_EQ (headers.joinIntoString (","), expected.joinIntoString (","));
+}
