@@ -72,6 +72,16 @@ Values six (int n, double ratio, double outputLevel, std::initializer_list<doubl
     return v;
 }
 
+// How much the key velocity lowers each six-operator operator's level, 0..7 per operator.
+Values sixVelocity (std::initializer_list<double> sensitivities)
+{
+    Values v;
+    int n = 1;
+    for (double sensitivity : sensitivities)
+        v.push_back ({id ("op" + std::to_string (n++) + "VelocitySensitivity"), sensitivity});
+    return v;
+}
+
 // Sources of a modulation badge.
 enum Source : unsigned
 {
@@ -247,6 +257,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (4, 3.73, 66, {99, 64, 99, 60}, {99, 0, 0, 0}),
                 six (5, 2.14, 80, {99, 55, 99, 60}, {99, 0, 0, 0}),
                 six (6, 5.19, 70, {99, 70, 99, 60}, {99, 0, 0, 0}),
+                sixVelocity ({2, 4, 2, 4, 2, 4}),
                 badge ("sixOperatorOp2OutputLevelMode", pressure, 85.0),
                 badge ("sixOperatorOp6OutputLevelMode", wheel, 80.0)}),
          {}},
@@ -277,6 +288,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (4, 2.76, 72, {99, 40, 99, 58}, {99, 0, 0, 0}),
                 six (5, 5.43, 62, {99, 48, 99, 58}, {99, 0, 0, 0}),
                 six (6, 7.1, 60, {99, 56, 99, 58}, {99, 0, 0, 0}),
+                sixVelocity ({2, 4, 2, 4, 4, 4}),
                 badge ("sixOperatorOp2OutputLevelMode", pressure, 85.0),
                 badge ("sixOperatorOp6OutputLevelMode", wheel, 80.0)}),
          {{1, "Reverb", "Spring", "Spring / Bright"}}},
@@ -472,6 +484,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (2, 3.5, 70, {99, 52, 99, 60}, {99, 0, 0, 0}),
                 six (3, 2.0, 80, {99, 50, 99, 60}, {99, 0, 0, 0}),
                 six (4, 7.0, 54, {99, 60, 99, 60}, {99, 0, 0, 0}),
+                sixVelocity ({2, 3, 2, 3}),
                 {{"seqOn", 1.0},
                  {"seqRateDivisionIndex", 1},
                  {"seqLength", 6},
@@ -557,6 +570,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (2, 3.5, 74, {99, 56, 99, 62}, {99, 0, 0, 0}),
                 six (3, 2.0, 84, {99, 52, 99, 62}, {99, 0, 0, 0}),
                 six (4, 5.0, 52, {99, 60, 99, 62}, {99, 0, 0, 0}),
+                sixVelocity ({2, 3, 2, 3}),
                 wheelVibrato (40.0, 5.5)}),
          {{1, "Reverb", "Hall", "Hall / Studio"}}},
 
