@@ -72,6 +72,16 @@ Values six (int n, double ratio, double outputLevel, std::initializer_list<doubl
     return v;
 }
 
+// How much the key velocity lowers each six-operator operator's level, 0..7 per operator.
+Values sixVelocity (std::initializer_list<double> sensitivities)
+{
+    Values v;
+    int n = 1;
+    for (double sensitivity : sensitivities)
+        v.push_back ({id ("op" + std::to_string (n++) + "VelocitySensitivity"), sensitivity});
+    return v;
+}
+
 // Sources of a modulation badge.
 enum Source : unsigned
 {
@@ -247,6 +257,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (4, 3.73, 66, {99, 64, 99, 60}, {99, 0, 0, 0}),
                 six (5, 2.14, 80, {99, 55, 99, 60}, {99, 0, 0, 0}),
                 six (6, 5.19, 70, {99, 70, 99, 60}, {99, 0, 0, 0}),
+                sixVelocity ({2, 4, 2, 4, 2, 4}),
                 badge ("sixOperatorOp2OutputLevelMode", pressure, 85.0),
                 badge ("sixOperatorOp6OutputLevelMode", wheel, 80.0)}),
          {}},
@@ -277,6 +288,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (4, 2.76, 72, {99, 40, 99, 58}, {99, 0, 0, 0}),
                 six (5, 5.43, 62, {99, 48, 99, 58}, {99, 0, 0, 0}),
                 six (6, 7.1, 60, {99, 56, 99, 58}, {99, 0, 0, 0}),
+                sixVelocity ({2, 4, 2, 4, 4, 4}),
                 badge ("sixOperatorOp2OutputLevelMode", pressure, 85.0),
                 badge ("sixOperatorOp6OutputLevelMode", wheel, 80.0)}),
          {{1, "Reverb", "Spring", "Spring / Bright"}}},
@@ -343,12 +355,12 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
          "A synthetic choir of three formant pairs that breathes in slowly through a lush ensemble; pressure opens "
          "the vowel and the mod wheel adds vibrato.",
          join ({{{"operatorCount", sixOperators}, {"sixOperatorAlgorithm", 5}, {"sixOperatorOutputGain", 0.2}},
-                six (1, 1.0, 99, {52, 40, 99, 62}, {99, 92, 92, 0}),
-                six (2, 1.0, 66, {50, 40, 99, 62}, {99, 90, 90, 0}),
-                six (3, 3.0, 82, {48, 40, 99, 62}, {99, 92, 92, 0}),
-                six (4, 1.0, 55, {48, 40, 99, 62}, {99, 90, 90, 0}),
-                six (5, 5.0, 74, {46, 40, 99, 62}, {99, 92, 92, 0}),
-                six (6, 1.0, 48, {46, 40, 99, 62}, {99, 90, 90, 0}),
+                six (1, 1.0, 99, {36, 40, 99, 62}, {99, 92, 92, 0}),
+                six (2, 1.0, 66, {40, 40, 99, 62}, {99, 90, 90, 0}),
+                six (3, 3.0, 82, {36, 40, 99, 62}, {99, 92, 92, 0}),
+                six (4, 1.0, 55, {40, 40, 99, 62}, {99, 90, 90, 0}),
+                six (5, 5.0, 74, {36, 40, 99, 62}, {99, 92, 92, 0}),
+                six (6, 1.0, 48, {40, 40, 99, 62}, {99, 90, 90, 0}),
                 {{"sixOperatorOp3Detune", 2.0}, {"sixOperatorOp5Detune", -2.0}},
                 badge ("sixOperatorOp4OutputLevelMode", pressure, 85.0),
                 wheelVibrato (50.0, 5.2)}),
@@ -375,7 +387,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
          "Alias Keys",
          "Digital",
          "Bright tine keys crushed to twelve bits, like an early digital sampler.",
-         join ({op (1, 1.0, 100, 0.5, 1600, 10, 0.2),
+         join ({op (1, 1.0, 100, 0.5, 1900, 0, 0.2),
                 op (2, 1.0, 55, 0.5, 600, 10, 0.2),
                 op (3, 14.0, 22, 0.5, 90, 0, 0.1),
                 mod (3, 2, 0),
@@ -472,6 +484,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 six (2, 3.5, 70, {99, 52, 99, 60}, {99, 0, 0, 0}),
                 six (3, 2.0, 80, {99, 50, 99, 60}, {99, 0, 0, 0}),
                 six (4, 7.0, 54, {99, 60, 99, 60}, {99, 0, 0, 0}),
+                sixVelocity ({2, 3, 2, 3}),
                 {{"seqOn", 1.0},
                  {"seqRateDivisionIndex", 1},
                  {"seqLength", 6},
@@ -552,18 +565,19 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                  {"sixOperatorOutputGain", 0.22},
                  {"arpOn", 1.0},
                  {"arpMode", 4},
-                 {"arpRatePercent", 25.0}},
+                 {"arpRatePercent", 10.0}},
                 six (1, 1.0, 99, {99, 50, 99, 62}, {99, 0, 0, 0}),
                 six (2, 3.5, 74, {99, 56, 99, 62}, {99, 0, 0, 0}),
                 six (3, 2.0, 84, {99, 52, 99, 62}, {99, 0, 0, 0}),
                 six (4, 5.0, 52, {99, 60, 99, 62}, {99, 0, 0, 0}),
+                sixVelocity ({2, 3, 2, 3}),
                 wheelVibrato (40.0, 5.5)}),
          {{1, "Reverb", "Hall", "Hall / Studio"}}},
 
         {"1994aa70-9a77-49d9-99a6-b781edb18584",
          "Random Glass Arp",
          "Arp",
-         "Glassy unison plucks in random order across the chord, spread wide.",
+         "Glassy unison plucks in random order across the chord in eighth-note triplets, spread wide.",
          join ({{{"operatorCount", twoOperators}},
                 op (1, 1.0, 100, 0.5, 600, 0, 0.2),
                 op (2, 5.0, 30, 0.5, 300, 0, 0.2),
@@ -577,14 +591,15 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"28529859-77ea-4261-b814-d7b0f2979f38",
          "Octave Pattern Arp",
          "Arp",
-         "A rhythmic pattern over the chord's notes that leaps up an octave on the off-beats; pressure adds "
+         "A sixteenth-note pattern over the chord's notes with rests, leaping up an octave on the off-beats; pressure "
+         "adds "
          "growl.",
          join ({op (1, 1.0, 100, 0.5, 350, 20, 0.1),
                 op (2, 1.0, 60, 0.5, 250, 20, 0.1),
                 mod (2, 2, 25),
                 {{"arpOn", 1.0},
                  {"arpMode", 8},
-                 {"arpRatePercent", 30.0},
+                 {"arpRatePercent", 10.0},
                  {"arpPatternLength", 8},
                  {"filterCutoff", 75.0},
                  {"instrumentLevelDb", 2.0}},
@@ -604,13 +619,13 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"2f4c49f8-4df1-4f9a-a2da-9d6f14d33e25",
          "Ring Cycle",
          "Matrix",
-         "Three operators modulating one another in a closed loop, a growling, living tone; pressure tightens the "
-         "loop and the mod wheel feeds it harder.",
+         "Three operators modulating one another in a closed loop, a growl that settles into a rounder tone as the "
+         "loop fades; pressure tightens the loop and the mod wheel feeds it harder.",
          join ({noChain,
                 outputs (true, false, false, true),
                 op (1, 1.0, 100, 5.0, 1500, 80, 0.3),
                 op (2, 2.0, 50, 5.0, 1200, 60, 0.3),
-                op (3, 3.0, 40, 5.0, 1000, 50, 0.3),
+                op (3, 3.0, 45, 5.0, 700, 15, 0.3),
                 op (4, 0.5, 60, 5.0, 1500, 80, 0.3),
                 mod (1, 2, 35),
                 mod (2, 3, 40),
@@ -674,13 +689,13 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
         {"736b984b-6522-487b-b1be-ad24903c0bd1",
          "Feedback Web",
          "Matrix",
-         "All four operators feeding one another lightly, a warm, shifting unison tone; slide thickens the web "
-         "and the mod wheel adds vibrato.",
+         "A warm, shifting unison tone that swells in, all four operators feeding one another lightly; slide "
+         "thickens the web and the mod wheel adds vibrato.",
          join ({outputs (true, true, false, false),
-                op (1, 1.0, 100, 30, 2000, 80, 0.4),
-                op (2, 1.002, 80, 30, 2000, 80, 0.4),
-                op (3, 2.0, 45, 30, 1500, 60, 0.4),
-                op (4, 3.0, 30, 30, 1500, 50, 0.4),
+                op (1, 1.0, 100, 350, 2000, 80, 0.6),
+                op (2, 1.002, 80, 350, 2000, 80, 0.6),
+                op (3, 2.0, 45, 350, 1500, 60, 0.6),
+                op (4, 3.0, 30, 350, 1500, 50, 0.6),
                 mod (2, 1, 20),
                 mod (1, 2, 20),
                 mod (3, 2, 40),

@@ -58,6 +58,7 @@ constexpr int hop = 480;
 constexpr double lowestBandHz = 40.0;
 constexpr double highestBandHz = 16000.0;
 constexpr double bandsPerOctave = 6.0;
+constexpr double spectrumRangeDb = 90.0;
 
 // The limits every factory render keeps.
 constexpr double peakCeilingDb = -1.0;
@@ -321,21 +322,40 @@ void analyse (Sound& s)
     }
     for (auto& b : s.logBands)
         b /= std::max (heldFrames, 1);
+    // Bands far below the strongest are all just "silent": they share one floor.
+    if (!s.logBands.empty ())
+    {
+        const double floorDb = *std::max_element (s.logBands.begin (), s.logBands.end ()) - spectrumRangeDb;
+        for (auto& b : s.logBands)
+            b = std::max (b, floorDb);
+    }
     s.centroidHz = centroidTotal > 0.0 ? centroidWeighted / centroidTotal : 0.0;
     for (int b = 0; b < 4; ++b)
         s.bandDb[b] = 10.0 * std::log10 (bandPower[b] / std::max (heldFrames, 1) + 1.0e-14);
 }
 
-// RMS difference of two average log-spectra, in dB.
+// RMS difference of two average log-spectra in dB, each first shifted to a
+// mean of 0 dB, so that two sounds that differ only in level count as alike.
 double spectralDistance (const Sound& a, const Sound& b)
 {
-    double sum = 0.0;
-    for (size_t i = 0; i < a.logBands.size (); ++i)
+    const size_t n = std::min (a.logBands.size (), b.logBands.size ());
+    if (n == 0)
+        return 0.0;
+    double meanA = 0.0, meanB = 0.0;
+    for (size_t i = 0; i < n; ++i)
     {
-        const double d = a.logBands[i] - b.logBands[i];
+        meanA += a.logBands[i];
+        meanB += b.logBands[i];
+    }
+    meanA /= (double)n;
+    meanB /= (double)n;
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double d = (a.logBands[i] - meanA) - (b.logBands[i] - meanB);
         sum += d * d;
     }
-    return std::sqrt (sum / (double)std::max<size_t> (a.logBands.size (), 1));
+    return std::sqrt (sum / (double)n);
 }
 
 juce::StringArray failures (const Sound& s)
