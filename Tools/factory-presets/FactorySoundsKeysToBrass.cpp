@@ -201,7 +201,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
     // clang-format off
     static const std::vector<FactorySound> sounds{
         {"6a0f3c2e-41d8-4b7a-9e25-3f1c8d7b5a01", "Init", "Keys",
-         "The plain starting point: one sine carrier with one modulator, no effects; the knobs are yours to shape.",
+         "The plain starting point: a single sine from the four-operator engine with no effects, ready to be shaped.",
          {}, {}},
 
         // EP ---------------------------------------------------------------
@@ -392,8 +392,8 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
          {}},
 
         // Lead -------------------------------------------------------------
-        {"12894964-6fef-4e33-91ca-b880f9f927ae", "Sync Lead", "Lead",
-         "A cutting, sync-like mono lead with a tempo echo; pressure adds bite, the mod wheel adds vibrato.",
+        {"12894964-6fef-4e33-91ca-b880f9f927ae", "Razor Lead", "Lead",
+         "A cutting, bright mono lead with a tempo echo; pressure adds bite, the mod wheel adds vibrato.",
          join ({op (1, 1.0, 85, 3.0, 3000, 85, 0.25),
                 op (2, 2.0, 60, 2.0, 900, 65, 0.25),
                 op (3, 3.0, 25, 2.0, 600, 40, 0.25),
@@ -425,7 +425,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
                 builtInReverb (22, 55, 1.6)}),
          {}},
         {"48565888-6ee9-49bc-aee7-1d836d8ff87f", "Square Lead", "Lead",
-         "A hollow, woody square-wave lead with a pulse edge; pressure brightens it, the mod wheel widens the pulse.",
+         "A hollow, woody square-wave lead; pressure brightens it, the mod wheel brings in a buzzing pulse edge.",
          join ({sixOperators (1, 0),
                 dx (1, 1.0, 99, {90, 40, 30, 70, 99, 95, 92, 0}, 1),
                 dx (2, 2.0, 78, {90, 40, 30, 70, 99, 90, 88, 0}, 3),
@@ -451,7 +451,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
                 {{"mod", 60}, {"sixOperatorOutputGain", 0.14}}}),
          {}},
         {"88221277-ea33-4ea5-b418-9efff08f1209", "Crystal Bell", "Bells",
-         "A clear, glassy bell with inharmonic overtones in a bright hall; the mod wheel adds shimmer.",
+         "A clear, glassy bell with inharmonic overtones in a bright hall; the mod wheel brightens the overtones.",
          join ({op (1, 1.0, 80, 0.5, 5000, 0, 1.2),
                 op (2, 3.5, 45, 0.5, 2500, 0, 1.0),
                 op (3, 2.76, 40, 0.5, 3200, 0, 1.0),
