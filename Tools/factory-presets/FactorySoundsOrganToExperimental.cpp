@@ -3,6 +3,9 @@
 // below spell out one operator or one modulation badge in a line.
 #include "FactorySound.h"
 
+#include "engine/ModulationAssignment.h"
+
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -82,34 +85,19 @@ Values sixVelocity (std::initializer_list<double> sensitivities)
     return v;
 }
 
-// Sources of a modulation badge.
-enum Source : unsigned
-{
-    pressure = 1,
-    slide = 2,
-    wheel = 4,
-    velocity = 8,
-    lfo = 16,
-    invert = 32
-};
+// The sources of a modulation badge, by the engine's bits, under short names for the tables.
+constexpr uint32_t pressure = pressureBit, slide = slideBit, wheel = wheelBit, lfo = lfoBit;
 
 // A control's modulation badge: the control moves between `minimum` % of its
 // value (sources at rest) and its value (sources full).
-Values badge (const std::string& modeId, unsigned sources, double minimum)
+Values badge (const std::string& modeId, uint32_t sources, double minimum)
 {
+    static const std::pair<uint32_t, const char*> flags[] = {
+        {pressureBit, "At"}, {slideBit, "Slide"}, {wheelBit, "Wheel"}, {velocityBit, "Velocity"}, {lfoBit, "Lfo"}};
     Values v{{id (modeId + "On"), 1.0}};
-    if (sources & pressure)
-        v.push_back ({id (modeId + "At"), 1.0});
-    if (sources & slide)
-        v.push_back ({id (modeId + "Slide"), 1.0});
-    if (sources & wheel)
-        v.push_back ({id (modeId + "Wheel"), 1.0});
-    if (sources & velocity)
-        v.push_back ({id (modeId + "Velocity"), 1.0});
-    if (sources & lfo)
-        v.push_back ({id (modeId + "Lfo"), 1.0});
-    if (sources & invert)
-        v.push_back ({id (modeId + "Invert"), 1.0});
+    for (const auto& [bit, suffix] : flags)
+        if (sources & bit)
+            v.push_back ({id (modeId + suffix), 1.0});
     v.push_back ({id (modeId + "Min"), minimum});
     return v;
 }
