@@ -2,10 +2,9 @@
 // "Init", and the header and the browser both say so ("Init", KEYS,
 // FACTORY). The factory bank lies beside the test program as beside the
 // standalone, so the browser lists it by category.
+#include "ShownStandaloneWindow.h"
 #include "presets/PresetIdentity.h"
 #include "processor/FMProcessor.h"
-#include "standalone/NativeStandaloneFilterWindow.h"
-#include "ui/instrument/FMEditor.h"
 #include "ui/presets/PresetCategoryLists.h"
 
 #include <gtest/gtest.h>
@@ -14,49 +13,8 @@ using namespace juce;
 
 namespace
 {
-bool runTool (const StringArray& command)
+class FirstStart : public kelvo::test::ShownStandaloneWindow
 {
-    ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (5000) && process.getExitCode () == 0;
-}
-
-class FirstStart : public ::testing::Test
-{
-protected:
-    void SetUp () override
-    {
-        if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
-            GTEST_SKIP () << "no display";
-        if (!runTool ({"wmctrl", "-m"}))
-            GTEST_SKIP () << "needs a window manager and wmctrl";
-        PropertiesFile::Options options;
-        options.applicationName = "Kelvo Vorrel";
-        options.filenameSuffix = ".settings";
-        options.storageFormat = PropertiesFile::storeAsXML;
-        settingsFile = File::getSpecialLocation (File::tempDirectory)
-                           .getChildFile ("first-start-" + Uuid ().toString () + ".settings");
-        settings = std::make_unique<PropertiesFile> (settingsFile, options);
-        window = std::make_unique<NativeStandaloneFilterWindow> ("Kelvo Vorrel", Colour (0xff1a1d21), settings.get ());
-        window->setVisible (true);
-        MessageManager::getInstance ()->runDispatchLoopUntil (200);
-    }
-
-    void TearDown () override
-    {
-        window = nullptr;
-        settings = nullptr;
-        settingsFile.deleteFile ();
-    }
-
-    kelvo::FMEditor* editor ()
-    {
-        auto* processor = window->getAudioProcessor ();
-        return processor != nullptr ? dynamic_cast<kelvo::FMEditor*> (processor->getActiveEditor ()) : nullptr;
-    }
-
-    File settingsFile;
-    std::unique_ptr<PropertiesFile> settings;
-    std::unique_ptr<NativeStandaloneFilterWindow> window;
 };
 } // namespace
 

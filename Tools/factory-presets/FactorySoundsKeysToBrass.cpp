@@ -91,14 +91,14 @@ Values routing (std::initializer_list<Link> links, std::initializer_list<int> ou
 
 // The two-operator engine's built-in routing: algorithm 1 has operator 2
 // modulate operator 1 by `depth` percent, algorithm 2 hears both; each
-// operator may feed back on itself.
-Values pair (int algorithm, double depth, double feedback1, double feedback2)
+// operator may feed back on itself, and operator 1 may modulate operator 2.
+Values pair (int algorithm, double depth, double feedback1, double feedback2, double oneIntoTwo = 0.0)
 {
     return {{"twoOperatorAlgorithm", algorithm},
             {"op2ModOp1", depth},
             {"op1ModOp1", feedback1},
             {"op2ModOp2", feedback2},
-            {"op1ModOp2", 0.0}};
+            {"op1ModOp2", oneIntoTwo}};
 }
 
 // A six-operator envelope: four rates and four levels, 0 to 99.
@@ -201,7 +201,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
     // clang-format off
     static const std::vector<FactorySound> sounds{
         {"6a0f3c2e-41d8-4b7a-9e25-3f1c8d7b5a01", "Init", "Keys",
-         "The plain starting point: one sine carrier with one modulator, no effects; the knobs are yours to shape.",
+         "The plain starting point: a single sine from the four-operator engine with no effects, ready to be shaped.",
          {}, {}},
 
         // EP ---------------------------------------------------------------
@@ -392,8 +392,8 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
          {}},
 
         // Lead -------------------------------------------------------------
-        {"12894964-6fef-4e33-91ca-b880f9f927ae", "Sync Lead", "Lead",
-         "A cutting, sync-like mono lead with a tempo echo; pressure adds bite, the mod wheel adds vibrato.",
+        {"12894964-6fef-4e33-91ca-b880f9f927ae", "Razor Lead", "Lead",
+         "A cutting, bright mono lead with a tempo echo; pressure adds bite, the mod wheel adds vibrato.",
          join ({op (1, 1.0, 85, 3.0, 3000, 85, 0.25),
                 op (2, 2.0, 60, 2.0, 900, 65, 0.25),
                 op (3, 3.0, 25, 2.0, 600, 40, 0.25),
@@ -425,7 +425,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
                 builtInReverb (22, 55, 1.6)}),
          {}},
         {"48565888-6ee9-49bc-aee7-1d836d8ff87f", "Square Lead", "Lead",
-         "A hollow, woody square-wave lead with a pulse edge; pressure brightens it, the mod wheel widens the pulse.",
+         "A hollow, woody square-wave lead; pressure brightens it, the mod wheel brings in a buzzing pulse edge.",
          join ({sixOperators (1, 0),
                 dx (1, 1.0, 99, {90, 40, 30, 70, 99, 95, 92, 0}, 1),
                 dx (2, 2.0, 78, {90, 40, 30, 70, 99, 90, 88, 0}, 3),
@@ -451,7 +451,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
                 {{"mod", 60}, {"sixOperatorOutputGain", 0.14}}}),
          {}},
         {"88221277-ea33-4ea5-b418-9efff08f1209", "Crystal Bell", "Bells",
-         "A clear, glassy bell with inharmonic overtones in a bright hall; the mod wheel adds shimmer.",
+         "A clear, glassy bell with inharmonic overtones in a bright hall; the mod wheel brightens the overtones.",
          join ({op (1, 1.0, 80, 0.5, 5000, 0, 1.2),
                 op (2, 3.5, 45, 0.5, 2500, 0, 1.0),
                 op (3, 2.76, 40, 0.5, 3200, 0, 1.0),
@@ -463,11 +463,11 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
         {"36f8f6e2-74db-4c65-8921-0270bd9600c3", "Church Bell", "Bells",
          "A heavy, dark church bell with a low hum under a clanging strike.",
          join ({sixOperators (7, 2),
-                dx (1, 0.5, 99, {99, 22, 18, 50, 99, 82, 0, 0}, 2),
-                dx (2, 1.41, 70, {99, 30, 22, 50, 99, 60, 0, 0}, 3),
+                dx (1, 0.5, 99, {99, 30, 20, 50, 99, 78, 0, 0}, 2),
+                dx (2, 1.41, 74, {99, 40, 24, 50, 99, 62, 0, 0}, 3),
                 dx (3, 1.0, 90, {99, 24, 20, 50, 99, 75, 0, 0}, 2),
                 dx (4, 2.82, 62, {99, 40, 25, 50, 99, 50, 0, 0}, 3),
-                dx (5, 4.23, 58, {99, 50, 28, 50, 99, 40, 0, 0}, 3),
+                dx (5, 4.23, 72, {99, 58, 28, 50, 99, 30, 0, 0}, 4),
                 dx (6, 0.5, 50, {99, 30, 22, 50, 99, 60, 0, 0}),
                 {{"bend", -12}, {"mod", 60}, {"sixOperatorOutputGain", 0.12}}}),
          {}},
@@ -517,9 +517,9 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
         {"7bdde550-e2be-4105-9c32-ca9b33c2ba6d", "Xylophone", "Mallets",
          "A hard, bright xylophone with a short wooden ring.",
          join ({twoOperators (),
-                op (1, 1.0, 75, 0.5, 900, 0, 0.2),
-                op (2, 3.0, 55, 0.5, 110, 0, 0.1),
-                pair (1, 100, 0, 0),
+                op (1, 1.0, 88, 0.5, 1000, 0, 0.2),
+                op (2, 3.0, 50, 0.5, 350, 0, 0.15),
+                pair (2, 0, 0, 0, 35),
                 {{"mod", 60}, {"bend", 12}}}),
          {}},
 
