@@ -1,12 +1,13 @@
 // Plays preset files through the real processor and measures what a listener
 // would judge first, so that a factory sound is shaped by its render:
 //
-//     sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--no-pictures] PRESET-OR-FOLDER...
+//     sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--chord N,N,..] [--no-pictures] PRESET-OR-FOLDER...
 //
 // Every preset (a folder stands for all preset files below it) plays the C-E-G
-// chord (notes 60, 64, 67 at velocity 100) at 48 kHz, held 2 s and then 3 s of
-// release; a sound that runs the arpeggiator or the sequencer plays its pattern
-// at 120 BPM. One line per sound gives the peak, the RMS of the held part, the
+// chord (notes 60, 64, 67 at velocity 100; --chord plays other notes) at
+// 48 kHz, held 2 s and then 3 s of release; a sound that runs the arpeggiator
+// or the sequencer plays its pattern at 120 BPM. One line per sound gives the
+// peak, the RMS of the held part, the
 // DC against that RMS, how far the last 100 ms lie below it, the spectral
 // centroid, four band levels and the nearest other sound by average
 // log-spectrum. A spectrogram picture per sound goes to the out folder
@@ -45,7 +46,8 @@ constexpr int blockSize = 512;
 constexpr int heldSamples = 2 * 48000;
 constexpr int totalSamples = 5 * 48000;
 constexpr int tailSamples = 4800; // the last 100 ms
-constexpr int chord[] = {60, 64, 67};
+// The chord that plays; --chord replaces it, to hear a sound in another register.
+std::vector<int> chord{60, 64, 67};
 constexpr int velocity = 100;
 
 // Analysis frames: 4096 points with a Hann window, one every 10 ms.
@@ -461,6 +463,18 @@ int main (int argc, char** argv)
         const juce::String arg (argv[i]);
         if ((arg == "--out" || arg == "--sheet" || arg == "--table") && i + 1 < argc)
             (arg == "--out" ? outFolder : arg == "--sheet" ? sheetFile : tableFile) = here.getChildFile (argv[++i]);
+        else if (arg == "--chord" && i + 1 < argc)
+        {
+            chord.clear ();
+            for (const auto& note : juce::StringArray::fromTokens (argv[++i], ",", ""))
+                if (note.containsOnly ("0123456789") && note.isNotEmpty () && note.getIntValue () <= 127)
+                    chord.push_back (note.getIntValue ());
+            if (chord.empty ())
+            {
+                std::fputs ("sound-check: --chord wants MIDI note numbers such as 36,40,43\n", stderr);
+                return 2;
+            }
+        }
         else if (arg == "--no-pictures")
             pictures = false;
         else if (arg.startsWith ("--"))
@@ -488,9 +502,9 @@ int main (int argc, char** argv)
     }
     if (files.isEmpty ())
     {
-        std::fputs (
-            "usage: sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--no-pictures] PRESET-OR-FOLDER...\n",
-            stderr);
+        std::fputs ("usage: sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--chord N,N,..] [--no-pictures] "
+                    "PRESET-OR-FOLDER...\n",
+                    stderr);
         return 2;
     }
     if (sheetFile == juce::File ())
