@@ -285,7 +285,7 @@ const std::vector<FactorySound>& factorySoundsKeysToBrass ()
                 op (2, 2.0, 40, 700, 3000, 90, 1.5),
                 op (3, 3.0, 30, 800, 3000, 80, 1.5),
                 op (4, 1.0, 28, 900, 4000, 70, 1.5),
-                routing ({{4, 1, 70}, {4, 2, 40}, {3, 3, 10}}, {1, 2, 3}),
+                routing ({{4, 1, 70}, {4, 2, 40}}, {1, 2, 3}),
                 opDetune (2, 4), opDetune (3, -5),
                 {{"mod", 40}, {"tone", 45}, {"vibrato", 14}, {"vibratoRateHz", 5.2}},
                 badge ("modMode", pressure, 60),
