@@ -10,6 +10,9 @@ namespace kelvo
 {
 // The bank that only the read-only factory library may use.
 inline const char* const factoryBankId = "c8951212-1b45-4bf3-a808-fc275637b06a";
+// The factory bank's plain starting point, "Init": the layout defaults, played
+// on a first start.
+inline const char* const factoryInitPresetId = "6a0f3c2e-41d8-4b7a-9e25-3f1c8d7b5a01";
 // Where every user preset without a bank of its own goes.
 inline const char* const defaultUserBankId = "5a5c631b-7d96-4d84-945c-99db5f7b7860";
 

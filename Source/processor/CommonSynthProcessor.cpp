@@ -4,6 +4,7 @@
 #include "engine/ParameterValueText.h"
 #include "fm/FMParameterIds.h"
 #include "fm/FMSynthTraits.h"
+#include "presets/PresetIdentity.h"
 #include "processor/ArpeggiatorParameters.h"
 #include "processor/EffectChainEditing.h"
 #include "processor/ExclusiveSwitchParameter.h"
@@ -159,6 +160,15 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
 
     // Taken before the per-user settings are applied, so it holds the layout defaults.
     presetLoader.setDefaultState (copyCombinedState ());
+
+    // Until a saved state says otherwise the instrument plays the factory
+    // "Init", whose values are these defaults: header and browser name it.
+    currentPreset.name = "Init";
+    currentPreset.presetId = factoryInitPresetId;
+    currentPreset.bankId = factoryBankId;
+    currentPreset.category = "Keys";
+    currentPreset.author = "Kelvo Audio";
+    currentPreset.isFactory.store (true);
 
     // The user's own MIDI channel and input set-up, kept outside presets and states.
     const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };

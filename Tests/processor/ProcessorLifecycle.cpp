@@ -2,6 +2,7 @@
 // parameters, preparation, slot types and programmatic writes.
 #include <gtest/gtest.h>
 
+#include "presets/PresetIdentity.h"
 #include "processor/FMProcessor.h"
 
 #include <cmath>
@@ -54,7 +55,11 @@ TEST (ProcessorLifecycle, IdentityAndBuses)
     EXPECT_EQ (processor.getEffectsEnabledParameterId (), "effectsEnabled");
     EXPECT_TRUE (processor.getEffectChainNames ().isEmpty ());
     EXPECT_EQ (processor.getCurrentPreset ().name, "Init");
-    EXPECT_TRUE (processor.getCurrentPreset ().presetId.isEmpty ());
+    // A fresh instrument plays the factory "Init" and names it so.
+    EXPECT_EQ (processor.getCurrentPreset ().presetId, kelvo::factoryInitPresetId);
+    EXPECT_EQ (processor.getCurrentPreset ().bankId, kelvo::factoryBankId);
+    EXPECT_EQ (processor.getCurrentPreset ().category, "Keys");
+    EXPECT_TRUE (processor.getCurrentPreset ().isFactory.load ());
     EXPECT_FALSE (processor.isEffectsPinned ());
     EXPECT_EQ (processor.getDefaultState ().getNumChildren (), 4345);
 }

@@ -1,9 +1,8 @@
 // The settings page inside the standalone program's window: the device panel
 // takes RECORD and the notices button in as its first rows, and the left
 // column ends with the input-mode presets.
+#include "ShownStandaloneWindow.h"
 #include "processor/FMProcessor.h"
-#include "standalone/NativeStandaloneFilterWindow.h"
-#include "ui/instrument/FMEditor.h"
 #include "ui/standalone/SynthDeviceSettings.h"
 
 #include <gtest/gtest.h>
@@ -12,49 +11,8 @@ using namespace juce;
 
 namespace
 {
-bool runTool (const StringArray& command)
+class StandaloneSettingsPage : public kelvo::test::ShownStandaloneWindow
 {
-    ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (5000) && process.getExitCode () == 0;
-}
-
-class StandaloneSettingsPage : public ::testing::Test
-{
-protected:
-    void SetUp () override
-    {
-        if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
-            GTEST_SKIP () << "no display";
-        if (!runTool ({"wmctrl", "-m"}))
-            GTEST_SKIP () << "needs a window manager and wmctrl";
-        PropertiesFile::Options options;
-        options.applicationName = "Kelvo Vorrel";
-        options.filenameSuffix = ".settings";
-        options.storageFormat = PropertiesFile::storeAsXML;
-        settingsFile = File::getSpecialLocation (File::tempDirectory)
-                           .getChildFile ("settings-page-" + Uuid ().toString () + ".settings");
-        settings = std::make_unique<PropertiesFile> (settingsFile, options);
-        window = std::make_unique<NativeStandaloneFilterWindow> ("Kelvo Vorrel", Colour (0xff1a1d21), settings.get ());
-        window->setVisible (true);
-        MessageManager::getInstance ()->runDispatchLoopUntil (200);
-    }
-
-    void TearDown () override
-    {
-        window = nullptr;
-        settings = nullptr;
-        settingsFile.deleteFile ();
-    }
-
-    kelvo::FMEditor* editor ()
-    {
-        auto* processor = window->getAudioProcessor ();
-        return processor != nullptr ? dynamic_cast<kelvo::FMEditor*> (processor->getActiveEditor ()) : nullptr;
-    }
-
-    File settingsFile;
-    std::unique_ptr<PropertiesFile> settings;
-    std::unique_ptr<NativeStandaloneFilterWindow> window;
 };
 } // namespace
 

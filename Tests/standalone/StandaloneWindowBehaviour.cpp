@@ -4,10 +4,12 @@
 #include "standalone/NativeStandaloneFilterApp.h"
 #include "standalone/NativeStandaloneFilterWindow.h"
 #include "standalone/X11TestDisplay.h"
+#include "ShownStandaloneWindow.h"
 
 #include <gtest/gtest.h>
 
 using namespace juce;
+using kelvo::test::runTool;
 
 namespace
 {
@@ -46,23 +48,12 @@ bool anOptionsButtonIsVisible (Component& window)
     return false;
 }
 
-bool runTool (const StringArray& command)
-{
-    ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (5000) && process.getExitCode () == 0;
-}
-
 class MainWindow : public ::testing::Test
 {
 protected:
     void SetUp () override
     {
-        if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
-            GTEST_SKIP () << "no display";
-        // Outside an application the framework has no X error handler, and its
-        // window-state queries fail on a display without a window manager.
-        if (!runTool ({"wmctrl", "-m"}))
-            GTEST_SKIP () << "needs a window manager and wmctrl";
+        KELVO_SKIP_WITHOUT_WINDOW_MANAGER ();
         PropertiesFile::Options options;
         options.applicationName = "Kelvo Vorrel";
         options.filenameSuffix = ".settings";

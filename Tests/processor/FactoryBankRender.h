@@ -1,0 +1,183 @@
+#pragma once
+
+// The audition of a factory sound: the preset loaded into a real processor at
+// 48 kHz, the C-E-G chord (notes 60, 64, 67 at velocity 100) held for two
+// seconds and released for three, rendered block by block as a host does.
+// An arpeggiator or sequencer sound runs its pattern over the held chord at
+// the standalone tempo of 120 BPM. The measures are the ones a factory sound
+// must meet.
+#include "processor/FMProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace kelvo::test
+{
+constexpr double auditionSampleRate = 48000.0;
+constexpr int auditionBlockSize = 512;
+constexpr int auditionHeldSamples = 2 * 48000;
+constexpr int auditionReleaseSamples = 3 * 48000;
+constexpr int auditionChord[] = {60, 64, 67};
+constexpr int auditionVelocity = 100;
+
+struct Audition
+{
+    std::vector<float> left, right;
+    juce::String refusal; // why the preset did not load; empty when it played
+};
+
+// Loads the document into a fresh processor and plays the audition.
+inline Audition renderAudition (const juce::XmlElement& preset)
+{
+    Audition out;
+    FMProcessor processor;
+    processor.setPlayConfigDetails (0, 2, auditionSampleRate, auditionBlockSize);
+    processor.prepareToPlay (auditionSampleRate, auditionBlockSize);
+    out.refusal = processor.applyPresetXmlWithReason (preset);
+    if (out.refusal.isNotEmpty ())
+        return out;
+    if (auto* tempo = processor.getParameter ("standaloneTempoBpm"))
+        tempo->setValueNotifyingHost (tempo->convertTo0to1 (120.0f));
+
+    juce::AudioBuffer<float> buffer (2, auditionBlockSize);
+    // One silent block first, as a player waits a moment after choosing a
+    // sound: the load's reset and the parameter ramps settle in it.
+    {
+        juce::MidiBuffer none;
+        buffer.clear ();
+        processor.processBlock (buffer, none);
+    }
+
+    const int total = auditionHeldSamples + auditionReleaseSamples;
+    out.left.reserve ((size_t)total);
+    out.right.reserve ((size_t)total);
+    for (int start = 0; start < total; start += auditionBlockSize)
+    {
+        juce::MidiBuffer midi;
+        for (int note : auditionChord)
+        {
+            if (start == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)auditionVelocity), 0);
+            if (start <= auditionHeldSamples && auditionHeldSamples < start + auditionBlockSize)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), auditionHeldSamples - start);
+        }
+        buffer.clear ();
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < std::min (auditionBlockSize, total - start); ++i)
+        {
+            out.left.push_back (buffer.getSample (0, i));
+            out.right.push_back (buffer.getSample (1, i));
+        }
+    }
+    processor.releaseResources ();
+    return out;
+}
+
+struct AuditionMeasures
+{
+    bool finite = true;
+    double peakDb = -300.0;
+    double heldRmsDb = -300.0; // over the two held seconds
+    double dcRatio = 0.0;      // |mean| of a channel over the held part / its RMS
+    double lastRmsDb = -300.0; // over the last 100 ms
+};
+
+inline double toDb (double amplitude)
+{
+    return amplitude > 1.0e-15 ? 20.0 * std::log10 (amplitude) : -300.0;
+}
+
+inline AuditionMeasures measureAudition (const Audition& a)
+{
+    AuditionMeasures m;
+    double peak = 0.0, heldSquares = 0.0, lastSquares = 0.0, sumLeft = 0.0, sumRight = 0.0;
+    const size_t n = a.left.size ();
+    const size_t lastFrom = n - (size_t)(auditionSampleRate / 10.0);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double l = a.left[i], r = a.right[i];
+        if (!std::isfinite (l) || !std::isfinite (r))
+        {
+            m.finite = false;
+            continue;
+        }
+        peak = std::max ({peak, std::abs (l), std::abs (r)});
+        const double square = 0.5 * (l * l + r * r);
+        if (i < (size_t)auditionHeldSamples)
+        {
+            heldSquares += square;
+            sumLeft += l;
+            sumRight += r;
+        }
+        if (i >= lastFrom)
+            lastSquares += square;
+    }
+    const double heldRms = std::sqrt (heldSquares / auditionHeldSamples);
+    m.peakDb = toDb (peak);
+    m.heldRmsDb = toDb (heldRms);
+    m.lastRmsDb = toDb (std::sqrt (lastSquares / (double)(n - lastFrom)));
+    const double dc = std::max (std::abs (sumLeft), std::abs (sumRight)) / auditionHeldSamples;
+    m.dcRatio = heldRms > 0.0 ? dc / heldRms : 1.0;
+    return m;
+}
+
+// The average log-magnitude spectrum (dB) of both channels' sum over the held
+// part, in frames of 4096 samples with a Hann window, 2048 bins, floored
+// 90 dB below its strongest bin.
+inline std::vector<double> averageLogSpectrum (const Audition& a)
+{
+    constexpr int order = 12, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<double> power (size / 2, 0.0);
+    std::vector<float> frame (2 * size);
+    int frames = 0;
+    for (int start = 0; start + size <= auditionHeldSamples; start += size / 2, ++frames)
+    {
+        std::fill (frame.begin (), frame.end (), 0.0f);
+        for (int i = 0; i < size; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1));
+            frame[(size_t)i] = (float)(w * 0.5 * (a.left[(size_t)(start + i)] + a.right[(size_t)(start + i)]));
+        }
+        fft.performFrequencyOnlyForwardTransform (frame.data ());
+        for (int k = 0; k < size / 2; ++k)
+            power[(size_t)k] += (double)frame[(size_t)k] * frame[(size_t)k];
+    }
+    std::vector<double> db (size / 2);
+    for (int k = 0; k < size / 2; ++k)
+        db[(size_t)k] = 10.0 * std::log10 (power[(size_t)k] / std::max (frames, 1) + 1.0e-30);
+    // Bins more than 90 dB below the strongest one count as that floor, so
+    // that two sounds differing only in level have the same spectrum.
+    const double floor = *std::max_element (db.begin (), db.end ()) - 90.0;
+    for (auto& bin : db)
+        bin = std::max (bin, floor);
+    return db;
+}
+
+// RMS difference in dB of two spectra after each is shifted to a mean of 0 dB
+// over the bins, so that a mere change of level does not count as a new sound.
+inline double normalisedSpectralDistanceDb (const std::vector<double>& a, const std::vector<double>& b)
+{
+    const size_t n = std::min (a.size (), b.size ());
+    double meanA = 0.0, meanB = 0.0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        meanA += a[k];
+        meanB += b[k];
+    }
+    meanA /= (double)n;
+    meanB /= (double)n;
+    double squares = 0.0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const double d = (a[k] - meanA) - (b[k] - meanB);
+        squares += d * d;
+    }
+    return std::sqrt (squares / (double)n);
+}
+} // namespace kelvo::test
