@@ -113,6 +113,12 @@ public:
     static float pitchPositionAt (juce::juce_wchar key, juce::Rectangle<int> row, float px);
     static juce::Rectangle<float> keyRectangle (const KeyRow& table, int entry, juce::Rectangle<int> row);
     void pollComputerKeys ();
+    // Where the key of a table character stands (row -1 for a character of
+    // no key), what that key types on the current layout (the table's own
+    // character when unknown; 0 for an unknown shifted one), and its label.
+    static KeyPosition keyPositionOf (juce::juce_wchar key);
+    juce::juce_wchar typedCharacterOf (juce::juce_wchar key, bool shifted) const;
+    juce::String keyLabel (juce::juce_wchar key) const;
 
     void setUpperOctave (int n);
     void setLowerOctave (int n);
@@ -125,6 +131,8 @@ public:
     int upperOctave = 5, lowerOctave = 4, upperVelocity = 96, lowerVelocity = 96;
     bool holdEnabled = false;
     std::set<juce::juce_wchar> heldKeys, computerHeldKeys, latchedKeys, bentKeys;
+    // The note keys that the last poll found physically down.
+    std::set<juce::juce_wchar> computerKeysDown;
     std::map<juce::juce_wchar, int> keyNotes, keyChannels;
     std::map<int, PointerNote> pointerNotes;
     juce::Rectangle<int> keyboardArea;
@@ -151,6 +159,8 @@ private:
     void sendSlide (const PointerNote& pointer, juce::Point<float> position);
     int slideControllerNumber () const;
     bool isComputerKeyDown (juce::juce_wchar c) const;
+    bool isNoteOrGapCharacter (juce::juce_wchar c) const;
+    static juce::juce_wchar toLowerKeyCharacter (juce::juce_wchar c);
     void updateKeyListenerTarget ();
     void setupWheel (juce::Slider&, double minimum, double maximum, double start);
     void layoutWheels (int x, int y, int w, int h);

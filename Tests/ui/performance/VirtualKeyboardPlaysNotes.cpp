@@ -414,3 +414,74 @@ TEST_F (Keyboard, ButtonsWriteTheirParametersInOneGesture)
     press ('q');
     EXPECT_EQ (log.messages.back (), (std::vector<int> { 0x90, 96, 96 }));
 }
+
+// However the key's note is let go while the key stays down (a focus loss,
+// a preset load silencing everything, the mouse letting go of the same key),
+// the next polls strike no second note: only a fresh press of the key does.
+TEST_F (Keyboard, AKeyHeldDownStrikesOneNoteWhateverLetsItsNoteGo)
+{
+    const std::pair<const char*, std::function<void (VirtualKeyboard&)>> interruptions[] = {
+        { "focus loss", [] (VirtualKeyboard& k) { k.focusLost (juce::Component::focusChangedDirectly); } },
+        { "release all", [] (VirtualKeyboard& k) { k.releaseAllNotes (); } },
+    };
+    for (const auto& [name, interrupt] : interruptions)
+    {
+        SCOPED_TRACE (name);
+        powerOn ();
+        down = { 'z' };
+        keyboard.pollComputerKeys ();
+        interrupt (keyboard);
+        EXPECT_TRUE (keyboard.keyNotes.empty ());
+        log.clear ();
+        keyboard.pollComputerKeys ();
+        EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress ('z', {}, 'z')));
+        keyboard.keyStateChanged (true);
+        EXPECT_TRUE (log.messages.empty ());
+        down.clear ();
+        keyboard.pollComputerKeys ();
+        EXPECT_TRUE (log.messages.empty ());
+        down = { 'z' };
+        keyboard.pollComputerKeys ();
+        EXPECT_EQ (log.messages, (Bytes { { 0x90, 60, 96 } }));
+        down.clear ();
+        keyboard.pollComputerKeys ();
+        EXPECT_EQ (log.messages, (Bytes { { 0x90, 60, 96 }, { 0x80, 60, 0 } }));
+    }
+
+    // The mouse holds z first; the computer's z pressed meanwhile plays
+    // nothing, then or when the mouse lets go.
+    log.clear ();
+    press ('z');
+    down = { 'z' };
+    keyboard.pollComputerKeys ();
+    keyboard.pointerUp (0);
+    keyboard.pollComputerKeys ();
+    EXPECT_EQ (log.messages, (Bytes { { 0xb0, 74, 0 }, { 0x90, 60, 96 }, { 0xb0, 74, 0 }, { 0x80, 60, 0 } }));
+}
+
+// Keys are read by where they stand: on a US layout the keys of the table's
+// "ö" and "-" type ";" and "/", which is what they show and what the key
+// events carry; the US "-" (on the digit row) is not a note key.
+TEST_F (Keyboard, ComputerKeysFollowTheLayoutTheyType)
+{
+    EXPECT_EQ (keyboard.keyLabel (0xf6), juce::String::charToString (0xd6)); // no layout known: the table's own
+    EXPECT_EQ (keyboard.keyLabel ('-'), "-");
+
+    const FakeKeys::Layout us { { { 2, 10 }, { ';', ':' } }, { { 3, 10 }, { '/', '?' } }, { { 3, 1 }, { 'z', 'Z' } } };
+    keyboard.setPhysicalKeyState (std::make_unique<FakeKeys> (down, &us));
+    EXPECT_EQ (keyboard.keyLabel (0xf6), ";");
+    EXPECT_EQ (keyboard.keyLabel ('-'), "/");
+    EXPECT_EQ (keyboard.keyLabel ('z'), "Z");
+    EXPECT_EQ (keyboard.keyLabel ('q'), "Q"); // a key the map does not know keeps the table's label
+
+    powerOn ();
+    down = { 0xf6 };
+    EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress (';', {}, ';')));
+    EXPECT_EQ (log.messages, (Bytes { { 0x90, 75, 96 } }));
+    EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress (':', juce::ModifierKeys::shiftModifier, ':')));
+    EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::shiftModifier, 'Z')));
+    down.clear ();
+    EXPECT_FALSE (keyboard.keyPressed (juce::KeyPress ('-', {}, '-')));
+    EXPECT_FALSE (keyboard.keyPressed (juce::KeyPress (0xf6, {}, 0xf6)));
+    EXPECT_EQ (log.messages, (Bytes { { 0x90, 75, 96 } }));
+}
