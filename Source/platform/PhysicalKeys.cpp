@@ -19,7 +19,7 @@ struct FrameworkKeyState final : PhysicalKeyState
     bool refreshLayout () override { return false; }
 };
 
-std::atomic<PhysicalKeyStateFactory> installedFactory { nullptr };
+std::atomic<PhysicalKeyStateFactory> installedFactory{nullptr};
 } // namespace
 
 std::unique_ptr<PhysicalKeyState> makeFrameworkKeyState ()

@@ -15,7 +15,7 @@ namespace
 // of the rows below it 24, 38 and 52, and each row runs on by one per column.
 int keyCodeOf (const KeyPosition& key)
 {
-    static constexpr int firstCode[4] = { 10, 24, 38, 52 };
+    static constexpr int firstCode[4] = {10, 24, 38, 52};
     if (key.row < 0 || key.row > 3 || key.column < 1 || key.column > 12)
         return 0;
     return firstCode[key.row] + key.column - 1;
@@ -32,13 +32,20 @@ char32_t characterOfKeySym (KeySym sym)
         return static_cast<char32_t> (sym & 0x00fffffful);
     switch (sym)
     {
-        case 0xfe50: return U'`';    // dead grave
-        case 0xfe51: return 0xb4;    // dead acute
-        case 0xfe52: return U'^';    // dead circumflex
-        case 0xfe53: return U'~';    // dead tilde
-        case 0xfe57: return 0xa8;    // dead diaeresis
-        case 0xfe58: return 0xb0;    // dead ring above
-        default: return 0;
+    case 0xfe50:
+        return U'`'; // dead grave
+    case 0xfe51:
+        return 0xb4; // dead acute
+    case 0xfe52:
+        return U'^'; // dead circumflex
+    case 0xfe53:
+        return U'~'; // dead tilde
+    case 0xfe57:
+        return 0xa8; // dead diaeresis
+    case 0xfe58:
+        return 0xb0; // dead ring above
+    default:
+        return 0;
     }
 }
 
@@ -80,7 +87,7 @@ struct X11KeyState final : PhysicalKeyState
         const int code = keyCodeOf (key);
         if (code <= 0 || code > 255)
             return 0;
-        return typed[(size_t) code][shifted ? 1 : 0];
+        return typed[(size_t)code][shifted ? 1 : 0];
     }
 
     bool refreshLayout () override
@@ -100,10 +107,10 @@ struct X11KeyState final : PhysicalKeyState
     void readLayout ()
     {
         for (auto& pair : typed)
-            pair = { 0, 0 };
+            pair = {0, 0};
         if (!haveXkb)
             return;
-        XkbStateRec state {};
+        XkbStateRec state{};
         XkbGetState (display, XkbUseCoreKbd, &state);
         XkbDescPtr map = XkbGetMap (display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
         if (map == nullptr)
@@ -117,7 +124,7 @@ struct X11KeyState final : PhysicalKeyState
             const int group = state.group % groups;
             const int width = XkbKeyGroupWidth (map, code, group);
             for (int level = 0; level < 2 && level < width; ++level)
-                typed[(size_t) code][(size_t) level] = characterOfKeySym (XkbKeySymEntry (map, code, level, group));
+                typed[(size_t)code][(size_t)level] = characterOfKeySym (XkbKeySymEntry (map, code, level, group));
         }
         XkbFreeKeyboard (map, 0, True);
     }
@@ -125,7 +132,7 @@ struct X11KeyState final : PhysicalKeyState
     Display* display;
     bool haveXkb = false;
     char keys[32];
-    std::array<std::array<char32_t, 2>, 256> typed {};
+    std::array<std::array<char32_t, 2>, 256> typed{};
 };
 } // namespace
 

@@ -407,8 +407,15 @@ float VirtualKeyboard::pitchPositionAt (juce::juce_wchar key, juce::Rectangle<in
 //==============================================================================
 void VirtualKeyboard::pointerDown (int index, juce::Point<float> position)
 {
-    if (!powerOn || index < 0 || index > 9 || pointerNotes.count (index) != 0 || pointerNotes.size () >= 10
-        || keyboardArea.getWidth () < 1 || keyboardArea.getHeight () < 1)
+    if (!powerOn)
+    {
+        // Silence alone does not tell a player why: say how to switch it on.
+        if (inside (upperRowBounds (), position) || inside (lowerRowBounds (), position))
+            showPowerHint ();
+        return;
+    }
+    if (index < 0 || index > 9 || pointerNotes.count (index) != 0 || pointerNotes.size () >= 10 ||
+        keyboardArea.getWidth () < 1 || keyboardArea.getHeight () < 1)
         return;
     const auto upper = upperRowBounds (), lower = lowerRowBounds ();
     juce::Rectangle<int> row;
@@ -486,6 +493,8 @@ void VirtualKeyboard::mouseUp (const juce::MouseEvent& e) { pointerUp (e.source.
 void VirtualKeyboard::togglePower ()
 {
     powerOn = !powerOn;
+    if (powerOn)
+        powerHint.reset ();
     powerButton.lit = powerOn;
     powerButton.repaint ();
     updatePowerAppearance ();
@@ -523,17 +532,17 @@ namespace
 // The key table's characters name keys by where they stand on the layout the
 // table was drawn on (QWERTY letters, with ö and - at the right end of the two
 // lower rows): each row of this table is a row of the main block, left to right.
-constexpr std::array<const char32_t*, 4> referenceRows { { U"1234567890", U"qwertyuiop", U"asdfghjkl\u00f6",
-                                                          U"zxcvbnm,.-" } };
+constexpr std::array<const char32_t*, 4> referenceRows{
+    {U"1234567890", U"qwertyuiop", U"asdfghjkl\u00f6", U"zxcvbnm,.-"}};
 } // namespace
 
 KeyPosition VirtualKeyboard::keyPositionOf (juce::juce_wchar key)
 {
-    for (int row = 0; row < (int) referenceRows.size (); ++row)
-        for (int column = 0; referenceRows[(size_t) row][column] != 0; ++column)
-            if (referenceRows[(size_t) row][column] == static_cast<char32_t> (key))
-                return { row, column + 1, static_cast<char32_t> (key) };
-    return { -1, 0, static_cast<char32_t> (key) };
+    for (int row = 0; row < (int)referenceRows.size (); ++row)
+        for (int column = 0; referenceRows[(size_t)row][column] != 0; ++column)
+            if (referenceRows[(size_t)row][column] == static_cast<char32_t> (key))
+                return {row, column + 1, static_cast<char32_t> (key)};
+    return {-1, 0, static_cast<char32_t> (key)};
 }
 
 juce::juce_wchar VirtualKeyboard::typedCharacterOf (juce::juce_wchar key, bool shifted) const
@@ -592,7 +601,7 @@ bool VirtualKeyboard::isNoteOrGapCharacter (juce::juce_wchar c) const
         const auto plain = typedCharacterOf (key, false), shifted = typedCharacterOf (key, true);
         return c == toLowerKeyCharacter (plain) || (shifted != 0 && c == toLowerKeyCharacter (shifted));
     };
-    for (const auto* table : { &lowerKeyRow, &upperKeyRow })
+    for (const auto* table : {&lowerKeyRow, &upperKeyRow})
         for (const auto& e : *table)
             if (typesIt (e.key))
                 return true;
@@ -791,7 +800,6 @@ void VirtualKeyboard::updatePowerAppearance ()
 void VirtualKeyboard::resized ()
 {
     const int w = getWidth (), h = getHeight ();
-    powerButton.setVisible (!fullscreen);
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &holdButton, &title, &upperOctavePlus, &upperOctaveMinus, &lowerOctavePlus, &lowerOctaveMinus,
              &upperVelocityPlus, &upperVelocityMinus, &lowerVelocityPlus, &lowerVelocityMinus, &upperOctaveLabel,
@@ -804,9 +812,16 @@ void VirtualKeyboard::resized ()
         const int side = std::min (std::max (w / 10, 156), w);
         const int top = std::min (std::max (h - 16, 0), 44);
         layoutWheels (8, 8 + top, std::max (side - 16, 0), std::max (h - 16, 0) - top);
-        keyboardArea = { side, 0, w - side, h };
-        fullscreenButton.setBounds (side / 2 - 16, 12, 32, 32);
+        // The keys keep inside the panel's frame, and off the window's
+        // bottom-right corner, where a resize grip may sit.
+        keyboardArea = {side, fullscreenKeyMargin, std::max (w - side - fullscreenKeyMargin - 4, 0),
+                        std::max (h - 2 * fullscreenKeyMargin - 4, 0)};
+        // Power stays reachable: a keyboard that is off can be switched on here too.
+        powerButton.setBounds (side / 2 - 36, 12, 32, 32);
+        fullscreenButton.setBounds (side / 2 + 4, 12, 32, 32);
+        powerButton.toFront (false);
         fullscreenButton.toFront (false);
+        layoutPowerHint ();
         return;
     }
 
@@ -848,6 +863,30 @@ void VirtualKeyboard::resized ()
     const int gap = std::min (bh - uh, 8);
     layoutRowControls (x0, y0 + uh + gap, cw, std::min (bh - uh - gap, bh / 2 - 4), lowerOctavePlus, lowerOctaveLabel,
                        lowerOctaveMinus, lowerLastNoteLabel, lowerVelocityPlus, lowerVelocityLabel, lowerVelocityMinus);
+    layoutPowerHint ();
+}
+
+void VirtualKeyboard::layoutPowerHint ()
+{
+    if (powerHint == nullptr)
+        return;
+    const int width = std::max (std::min (360, keyboardArea.getWidth () - 16), 0);
+    powerHint->setBounds (keyboardArea.getCentreX () - width / 2, keyboardArea.getY () + 6, width,
+                          powerHint->getHeightForWidth (width));
+    powerHint->toFront (false);
+}
+
+void VirtualKeyboard::showPowerHint ()
+{
+    powerHint = std::make_unique<ToastNotification> (
+        "Keyboard is off", "Switch it on with the power button at the keyboard's top left, then play.", accent);
+    powerHint->onDismiss = [this]
+    {
+        // The toast calls this as its very last step, so it may go now.
+        powerHint.reset ();
+    };
+    addAndMakeVisible (*powerHint);
+    layoutPowerHint ();
 }
 
 void VirtualKeyboard::layoutWheels (int x, int y, int w, int h)

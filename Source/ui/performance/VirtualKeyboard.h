@@ -9,6 +9,7 @@
 #include "platform/PhysicalKeys.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/PresetActionButton.h"
+#include "ui/widgets/ToastNotification.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -149,6 +150,11 @@ public:
     juce::Label bendCaption, wheelCaption, expressionCaption, title, informationLabel;
     PresetActionButton holdButton;
     FullscreenButton fullscreenButton;
+    // The short note a click on the keys of a keyboard that is off shows.
+    std::unique_ptr<ToastNotification> powerHint;
+    // In fullscreen, the keys' distance from the top and bottom edges and
+    // from the right one (the panel's frame lies 8 px in).
+    static constexpr int fullscreenKeyMargin = 18;
 
 private:
     void timerCallback () override;
@@ -172,6 +178,8 @@ private:
     void refreshOctaveLabels ();
     void refreshVelocityLabels ();
     void updatePowerAppearance ();
+    void showPowerHint ();
+    void layoutPowerHint ();
     void paintKeyRow (juce::Graphics& g, const KeyRow& table, juce::Rectangle<int> row);
 
     juce::RangedAudioParameter* upperOctaveParameter = nullptr;

@@ -46,7 +46,7 @@ struct FakeKeys : PhysicalKeyState
     {
         if (layout == nullptr)
             return 0;
-        const auto it = layout->find ({ key.row, key.column });
+        const auto it = layout->find ({key.row, key.column});
         return it == layout->end () ? 0 : (shifted ? it->second.second : it->second.first);
     }
     bool refreshLayout () override { return false; }
@@ -57,16 +57,16 @@ struct FakeKeys : PhysicalKeyState
 // The centre of a key's lower half (below the black keys for a white key).
 inline juce::Point<float> pointOnKey (const VirtualKeyboard& keyboard, juce::juce_wchar key)
 {
-    for (const auto* table : { &upperKeyRow, &lowerKeyRow })
+    for (const auto* table : {&upperKeyRow, &lowerKeyRow})
         for (int i = 0; i < 17; ++i)
-            if ((*table)[(size_t) i].key == key)
+            if ((*table)[(size_t)i].key == key)
             {
                 const auto row = table == &upperKeyRow ? keyboard.upperRowBounds () : keyboard.lowerRowBounds ();
                 const auto r = VirtualKeyboard::keyRectangle (*table, i, row);
-                const bool black = (*table)[(size_t) i].black != 0;
-                return { r.getCentreX (), black ? r.getCentreY () : r.getY () + r.getHeight () * 0.8f };
+                const bool black = (*table)[(size_t)i].black != 0;
+                return {r.getCentreX (), black ? r.getCentreY () : r.getY () + r.getHeight () * 0.8f};
             }
-    ADD_FAILURE () << "no key " << (int) key;
+    ADD_FAILURE () << "no key " << (int)key;
     return {};
 }
 } // namespace kelvo::test

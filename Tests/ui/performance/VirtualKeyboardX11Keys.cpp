@@ -19,15 +19,17 @@ namespace
 {
 bool haveDisplayAndTools ()
 {
-    return std::getenv ("DISPLAY") != nullptr
-           && std::system ("command -v xdotool >/dev/null 2>&1 && command -v setxkbmap >/dev/null 2>&1") == 0;
+    return std::getenv ("DISPLAY") != nullptr &&
+           std::system ("command -v xdotool >/dev/null 2>&1 && command -v setxkbmap >/dev/null 2>&1") == 0;
 }
 
-void runLoop (int ms) { juce::MessageManager::getInstance ()->runDispatchLoopUntil (ms); }
+void runLoop (int ms)
+{
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (ms);
+}
 
 // Runs the message loop until the condition holds; false after the time-out.
-template <typename Condition>
-bool waitUntil (Condition condition, int timeoutMs)
+template <typename Condition> bool waitUntil (Condition condition, int timeoutMs)
 {
     const auto start = std::chrono::steady_clock::now ();
     while (!condition ())
@@ -94,9 +96,9 @@ struct DesktopKeyboard
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    VirtualKeyboard keyboard { juce::Colour (0xff4fb3c8) };
+    VirtualKeyboard keyboard{juce::Colour (0xff4fb3c8)};
     MidiLog log;
-    juce::DocumentWindow window { "Keys", juce::Colours::black, 0, true };
+    juce::DocumentWindow window{"Keys", juce::Colours::black, 0, true};
 };
 
 // Leaves the server on the US layout, whatever a test switched to.
@@ -128,13 +130,13 @@ void runKeyboardWithXdotool (bool focused)
     ASSERT_GE (onAfter, 0.0) << "no note-on";
     // Two polls of 16 ms, with a little room for a loaded test machine.
     EXPECT_LE (onAfter, 32.0 + 16.0);
-    EXPECT_EQ (desk.log.messages[0], (std::vector<int> { 0x90, 60, 96 }));
+    EXPECT_EQ (desk.log.messages[0], (std::vector<int>{0x90, 60, 96}));
 
     ASSERT_TRUE (xdotool ("keyup", 52));
     ASSERT_GE (waitForMessages (desk.log, 2, 1000), 0.0) << "no note-off";
-    EXPECT_EQ (desk.log.messages[1], (std::vector<int> { 0x80, 60, 0 }));
+    EXPECT_EQ (desk.log.messages[1], (std::vector<int>{0x80, 60, 0}));
     runLoop (50);
-    EXPECT_EQ (desk.log.messages, (Bytes { { 0x90, 60, 96 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
 }
 
 // Every key of both rows: the X key code of the key that stands where the
@@ -149,15 +151,13 @@ struct KeyCase
 };
 
 const KeyCase keyCases[] = {
-    { 'z', 52, "Z", "Y" },  { 's', 39, "S", "S" },  { 'x', 53, "X", "X" },  { 'd', 40, "D", "D" },
-    { 'c', 54, "C", "C" },  { 'v', 55, "V", "V" },  { 'g', 42, "G", "G" },  { 'b', 56, "B", "B" },
-    { 'h', 43, "H", "H" },  { 'n', 57, "N", "N" },  { 'j', 44, "J", "J" },  { 'm', 58, "M", "M" },
-    { ',', 59, ",", "," },  { 'l', 46, "L", "L" },  { '.', 60, ".", "." },  { 0xf6, 47, ";", "\xc3\x96" },
-    { '-', 61, "/", "-" },  { 'q', 24, "Q", "Q" },  { '2', 11, "2", "2" },  { 'w', 25, "W", "W" },
-    { '3', 12, "3", "3" },  { 'e', 26, "E", "E" },  { 'r', 27, "R", "R" },  { '5', 14, "5", "5" },
-    { 't', 28, "T", "T" },  { '6', 15, "6", "6" },  { 'y', 29, "Y", "Z" },  { '7', 16, "7", "7" },
-    { 'u', 30, "U", "U" },  { 'i', 31, "I", "I" },  { '9', 18, "9", "9" },  { 'o', 32, "O", "O" },
-    { '0', 19, "0", "0" },  { 'p', 33, "P", "P" },
+    {'z', 52, "Z", "Y"},         {'s', 39, "S", "S"}, {'x', 53, "X", "X"}, {'d', 40, "D", "D"}, {'c', 54, "C", "C"},
+    {'v', 55, "V", "V"},         {'g', 42, "G", "G"}, {'b', 56, "B", "B"}, {'h', 43, "H", "H"}, {'n', 57, "N", "N"},
+    {'j', 44, "J", "J"},         {'m', 58, "M", "M"}, {',', 59, ",", ","}, {'l', 46, "L", "L"}, {'.', 60, ".", "."},
+    {0xf6, 47, ";", "\xc3\x96"}, {'-', 61, "/", "-"}, {'q', 24, "Q", "Q"}, {'2', 11, "2", "2"}, {'w', 25, "W", "W"},
+    {'3', 12, "3", "3"},         {'e', 26, "E", "E"}, {'r', 27, "R", "R"}, {'5', 14, "5", "5"}, {'t', 28, "T", "T"},
+    {'6', 15, "6", "6"},         {'y', 29, "Y", "Z"}, {'7', 16, "7", "7"}, {'u', 30, "U", "U"}, {'i', 31, "I", "I"},
+    {'9', 18, "9", "9"},         {'o', 32, "O", "O"}, {'0', 19, "0", "0"}, {'p', 33, "P", "P"},
 };
 
 // The note of a table key with the initial octaves: the lower row (octave
@@ -165,10 +165,10 @@ const KeyCase keyCases[] = {
 // semitone 12, so both are 60 + semitone.
 int noteOf (juce::juce_wchar key)
 {
-    for (const auto* table : { &lowerKeyRow, &upperKeyRow })
+    for (const auto* table : {&lowerKeyRow, &upperKeyRow})
         for (const auto& e : *table)
             if (e.key == key)
-                return 60 + (int) e.semitone;
+                return 60 + (int)e.semitone;
     return -1;
 }
 
@@ -212,8 +212,8 @@ TEST_P (EveryKeyOnALayout, PlaysEachNoteOnceAndShowsWhatItTypes)
     for (const auto& c : keyCases)
     {
         pressAndRelease (desk, c.keyCode);
-        expected.push_back ({ 0x90, noteOf (c.key), 96 });
-        expected.push_back ({ 0x80, noteOf (c.key), 0 });
+        expected.push_back ({0x90, noteOf (c.key), 96});
+        expected.push_back ({0x80, noteOf (c.key), 0});
     }
     runLoop (50);
     EXPECT_EQ (desk.log.messages, expected);
@@ -231,7 +231,11 @@ TEST (VirtualKeyboardX11, KeyHeldPastTheAutoRepeatDelayPlaysOnce)
     // did repeat the held key.
     struct PressCounter : juce::KeyListener
     {
-        bool keyPressed (const juce::KeyPress&, juce::Component*) override { ++presses; return false; }
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override
+        {
+            ++presses;
+            return false;
+        }
         int presses = 0;
     } counter;
     desk.keyboard.addKeyListener (&counter);
@@ -244,7 +248,7 @@ TEST (VirtualKeyboardX11, KeyHeldPastTheAutoRepeatDelayPlaysOnce)
     ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0);
     runLoop (50);
     desk.keyboard.removeKeyListener (&counter);
-    EXPECT_EQ (desk.log.messages, (Bytes { { 0x90, 60, 96 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
 }
 
 TEST (VirtualKeyboardX11, FocusLeavingAndComingBackWhileAKeyIsHeldStrikesNoSecondNote)
@@ -274,7 +278,7 @@ TEST (VirtualKeyboardX11, FocusLeavingAndComingBackWhileAKeyIsHeldStrikesNoSecon
     ASSERT_TRUE (xdotool ("keyup", 52));
     runLoop (100);
     otherWindow.clearContentComponent ();
-    EXPECT_EQ (desk.log.messages, (Bytes { { 0x90, 60, 96 }, { 0x80, 60, 0 } }));
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
 }
 
 TEST (VirtualKeyboardX11, CharacterOfNoKeyIsUp)
@@ -284,7 +288,7 @@ TEST (VirtualKeyboardX11, CharacterOfNoKeyIsUp)
     auto keys = makeDesktopKeyState ();
     ASSERT_NE (keys, nullptr);
     keys->refresh ();
-    EXPECT_FALSE (keys->isKeyDown ({ 4, 1, 'z' }));  // no such row
-    EXPECT_FALSE (keys->isKeyDown ({ 3, 0, 'z' }));  // no such column
-    EXPECT_EQ (keys->typedCharacter ({ -1, 1, 0x2603 }, false), 0u);
+    EXPECT_FALSE (keys->isKeyDown ({4, 1, 'z'})); // no such row
+    EXPECT_FALSE (keys->isKeyDown ({3, 0, 'z'})); // no such column
+    EXPECT_EQ (keys->typedCharacter ({-1, 1, 0x2603}, false), 0u);
 }
