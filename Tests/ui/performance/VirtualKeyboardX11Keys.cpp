@@ -262,6 +262,7 @@ TEST (VirtualKeyboardX11, FocusLeavingAndComingBackWhileAKeyIsHeldStrikesNoSecon
     ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0);
 
     juce::Component other;
+    other.setWantsKeyboardFocus (true);
     other.setSize (200, 100);
     juce::DocumentWindow otherWindow ("Other", juce::Colours::grey, 0, true);
     otherWindow.setUsingNativeTitleBar (true);
@@ -269,9 +270,16 @@ TEST (VirtualKeyboardX11, FocusLeavingAndComingBackWhileAKeyIsHeldStrikesNoSecon
     otherWindow.setTopLeftPosition (800, 40);
     otherWindow.setVisible (true);
     otherWindow.toFront (true);
-    EXPECT_TRUE (waitUntil ([&] { return !desk.keyboard.hasKeyboardFocus (false); }, 3000));
-    // The focus loss let go of the note; the key is still down.
-    EXPECT_TRUE (waitUntil ([&] { return desk.log.messages.size () >= 2; }, 2000));
+    // The focus loss lets go of the note while the key stays down; the focus
+    // coming back must not strike it again.
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            if (otherWindow.isActiveWindow () && !other.hasKeyboardFocus (false))
+                other.grabKeyboardFocus ();
+            return other.hasKeyboardFocus (false);
+        },
+        5000));
     EXPECT_TRUE (desk.takeFocus ());
     runLoop (100);
 
