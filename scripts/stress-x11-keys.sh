@@ -11,6 +11,16 @@ runs="${2:-50}"
 tests="$build/Tests/KelvoUiTests"
 [ -x "$tests" ] || { echo "no test program at $tests" >&2; exit 2; }
 
+# A sanitizer build runs with the options and the libX11 preload that
+# scripts/test-sanitized.sh gives its tests.
+if grep -q '^KELVO_SANITIZE:.*=.*address' "$build/CMakeCache.txt" 2>/dev/null; then
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+    export LSAN_OPTIONS="suppressions=$root/Tests/sanitizers/lsan-suppressions.txt:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    LD_PRELOAD="$(ldconfig -p | awk '/libX11\.so\.6 /{print $NF; exit}')"
+    export LD_PRELOAD
+fi
+
 # One busy loop per core, each a child of this script, ended on the way out.
 busy=()
 cleanup () { for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; done; }

@@ -242,8 +242,21 @@ TEST (VirtualKeyboardX11, KeyHeldPastTheAutoRepeatDelayPlaysOnce)
     desk.log.clear ();
 
     ASSERT_TRUE (xdotool ("keydown", 52));
-    // The X server starts repeating a held key after 660 ms by default.
-    EXPECT_TRUE (waitUntil ([&] { return counter.presses > 2; }, 3000)) << counter.presses << " presses";
+    // The X server starts repeating a held key after 660 ms by default. Only
+    // the focused window hears the repeats, so a late focus change of the
+    // window manager is undone (taking the focus strikes no note either).
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            if (!desk.keyboard.hasKeyboardFocus (false))
+            {
+                desk.window.toFront (true);
+                desk.keyboard.grabKeyboardFocus ();
+            }
+            return counter.presses > 2;
+        },
+        5000))
+        << counter.presses << " presses";
     ASSERT_TRUE (xdotool ("keyup", 52));
     ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0);
     runLoop (50);
