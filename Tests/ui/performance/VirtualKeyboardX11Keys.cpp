@@ -57,12 +57,39 @@ bool xdotool (const char* action, int keyCode)
 }
 
 // The keyboard in a window of its own, powered, reading the desktop's keys.
+// The desktop's key state, counting the polls that read it.
+struct CountedKeys final : PhysicalKeyState
+{
+    CountedKeys (std::unique_ptr<PhysicalKeyState> state, int& counter) : inner (std::move (state)), polls (counter) {}
+    void refresh () override
+    {
+        ++polls;
+        inner->refresh ();
+    }
+    bool isKeyDown (const KeyPosition& key) const override { return inner->isKeyDown (key); }
+    char32_t typedCharacter (const KeyPosition& key, bool shifted) const override
+    {
+        return inner->typedCharacter (key, shifted);
+    }
+    bool refreshLayout () override { return inner->refreshLayout (); }
+    std::unique_ptr<PhysicalKeyState> inner;
+    int& polls;
+};
+
 struct DesktopKeyboard
 {
     DesktopKeyboard ()
     {
-        keyboard.setPhysicalKeyState (makeDesktopKeyState ());
+        auto desktop = makeDesktopKeyState ();
+        EXPECT_NE (desktop, nullptr);
+        keyboard.setPhysicalKeyState (std::make_unique<CountedKeys> (std::move (desktop), polls));
         log.attach (keyboard);
+        // Which poll each message came from.
+        keyboard.onMidiMessage = [this, logged = keyboard.onMidiMessage] (const juce::MidiMessage& m)
+        {
+            pollOfMessage.push_back (polls);
+            logged (m);
+        };
         keyboard.setSize (698, 201);
         window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (&keyboard, true);
@@ -98,6 +125,8 @@ struct DesktopKeyboard
     juce::ScopedJuceInitialiser_GUI gui;
     VirtualKeyboard keyboard{juce::Colour (0xff4fb3c8)};
     MidiLog log;
+    int polls = 0;
+    std::vector<int> pollOfMessage;
     juce::DocumentWindow window{"Keys", juce::Colours::black, 0, true};
 };
 
@@ -124,19 +153,24 @@ void runKeyboardWithXdotool (bool focused)
     else
         runLoop (300);
     desk.log.clear ();
+    desk.pollOfMessage.clear ();
 
+    // xdotool returns once the server has the key down (it waits for the
+    // server as it closes its connection), and the message thread runs no
+    // poll meanwhile: the very next poll, by the timer or by a key event,
+    // plays the note, and the first one after the key-up stops it.
     ASSERT_TRUE (xdotool ("keydown", 52));
-    const double onAfter = waitForMessages (desk.log, 1, 1000);
-    ASSERT_GE (onAfter, 0.0) << "no note-on";
-    // Two polls of 16 ms, with a little room for a loaded test machine.
-    EXPECT_LE (onAfter, 32.0 + 16.0);
+    const int pollsAtKeyDown = desk.polls;
+    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0) << "no note-on";
     EXPECT_EQ (desk.log.messages[0], (std::vector<int>{0x90, 60, 96}));
 
     ASSERT_TRUE (xdotool ("keyup", 52));
-    ASSERT_GE (waitForMessages (desk.log, 2, 1000), 0.0) << "no note-off";
+    const int pollsAtKeyUp = desk.polls;
+    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0) << "no note-off";
     EXPECT_EQ (desk.log.messages[1], (std::vector<int>{0x80, 60, 0}));
     runLoop (50);
     EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
+    EXPECT_EQ (desk.pollOfMessage, (std::vector<int>{pollsAtKeyDown + 1, pollsAtKeyUp + 1}));
 }
 
 // Every key of both rows: the X key code of the key that stands where the
