@@ -934,6 +934,10 @@ void VirtualKeyboard::layoutControlStack (int x, int y, int w, int h, juce::Comp
 //==============================================================================
 void VirtualKeyboard::paint (juce::Graphics& g)
 {
+    // In fullscreen the keyboard covers the whole editor or window: the
+    // margin round its card hides what lies beneath.
+    if (fullscreen)
+        g.fillAll (themePalette ().windowBackground);
     drawPanelCard (g, getLocalBounds (), powerOn ? accent : juce::Colour (disabledGrey));
     if (keyboardArea.getWidth () > 0 && keyboardArea.getHeight () > 0)
     {

@@ -4,6 +4,7 @@
 #include "VirtualKeyboardTestSupport.h"
 
 #include "processor/FMProcessor.h"
+#include "ui/widgets/ThemePalette.h"
 
 #include <map>
 #include <random>
@@ -369,6 +370,18 @@ TEST_F (Keyboard, FullscreenKeepsTheKeysInsideTheFrameAndPowerReachable)
                juce::Rectangle<int> (8, 52, 140, 300));
     EXPECT_FALSE (keyboard.holdButton.isVisible ());
     EXPECT_TRUE (keyboard.pitchBendWheel.isVisible ());
+
+    // Drawn: the margin round the card hides what lies beneath, the keys are
+    // where the layout puts them (a white key of a keyboard that is off), and
+    // the corner shows no key.
+    const auto image = keyboard.createComponentSnapshot (keyboard.getLocalBounds ());
+    EXPECT_EQ (image.getPixelAt (2, 2), themePalette ().windowBackground);
+    EXPECT_EQ (image.getPixelAt (keyboard.getWidth () - 3, keyboard.getHeight () / 2), themePalette ().windowBackground);
+    const auto z = VirtualKeyboard::keyRectangle (lowerKeyRow, 0, keyboard.lowerRowBounds ());
+    EXPECT_EQ (image.getPixelAt ((int) z.getX () + 4, (int) z.getBottom () - 6), juce::Colour (0xff8a8e96));
+    for (const auto& corner : {juce::Point<int> (keyboard.getWidth () - 10, keyboard.getHeight () - 10),
+                               juce::Point<int> (keyboard.getWidth () - 17, keyboard.getHeight () - 17)})
+        EXPECT_NE (image.getPixelAt (corner.x, corner.y), juce::Colour (0xff8a8e96));
 }
 
 // A click on the keys of a keyboard that is off plays nothing and says how to

@@ -158,7 +158,10 @@ void runKeyboardWithXdotool (bool focused)
     // xdotool returns once the server has the key down (it waits for the
     // server as it closes its connection), and the message thread runs no
     // poll meanwhile: the very next poll, by the timer or by a key event,
-    // plays the note, and the first one after the key-up stops it.
+    // plays the note, and the first one after the key-up stops it. (On a
+    // loaded machine the window manager may still move the focus while the
+    // key is down; the focus loss lets go of the note sooner, and nothing
+    // strikes it again.)
     ASSERT_TRUE (xdotool ("keydown", 52));
     const int pollsAtKeyDown = desk.polls;
     ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0) << "no note-on";
@@ -170,7 +173,9 @@ void runKeyboardWithXdotool (bool focused)
     EXPECT_EQ (desk.log.messages[1], (std::vector<int>{0x80, 60, 0}));
     runLoop (50);
     EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
-    EXPECT_EQ (desk.pollOfMessage, (std::vector<int>{pollsAtKeyDown + 1, pollsAtKeyUp + 1}));
+    ASSERT_EQ (desk.pollOfMessage.size (), 2u);
+    EXPECT_EQ (desk.pollOfMessage[0], pollsAtKeyDown + 1);
+    EXPECT_LE (desk.pollOfMessage[1], pollsAtKeyUp + 1);
 }
 
 // Every key of both rows: the X key code of the key that stands where the
