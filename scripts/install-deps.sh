@@ -10,7 +10,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-utils openbox wmctrl imagemagick xdotool
+    xvfb xauth x11-utils x11-xkb-utils openbox wmctrl imagemagick xdotool
     python3
     fonts-inter
 )

@@ -1,29 +1,56 @@
 #pragma once
 
-// The physical up/down state of the keys that type given characters, read
-// from the system independently of which window has the keyboard focus.
+// The physical up/down state of the keys of the main block, read from the
+// system independently of which window has the keyboard focus, and what each
+// of them types on the player's current layout.
 
 #include <memory>
 
 namespace kelvo
 {
+// A key of the main block by where it stands, whatever the layout prints on
+// it: the row (0 the digit row, 1 the row below it, 2 the home row, 3 the row
+// below that) and the column (1 for the row's first character key, at the left
+// end). `character` is what the key types on the layout the instrument's key
+// table was drawn for; it is used where the desktop's key map cannot be read.
+struct KeyPosition
+{
+    int row = 0;
+    int column = 0;
+    char32_t character = 0;
+};
+
 class PhysicalKeyState
 {
 public:
     virtual ~PhysicalKeyState () = default;
 
-    // Reads the state of every key once; the queries below answer from it.
+    // Reads the state of every key once; isKeyDown answers from it.
     virtual void refresh () = 0;
 
-    // Whether the key that types this character (lower case, Unicode code
-    // point) is down. A character the layout cannot produce is not down.
-    virtual bool isCharacterDown (char32_t character) const = 0;
+    virtual bool isKeyDown (const KeyPosition& key) const = 0;
+
+    // What the key types on the current layout, without (or with) Shift, as a
+    // Unicode code point; 0 when it types no character or the map is unknown.
+    virtual char32_t typedCharacter (const KeyPosition& key, bool shifted) const = 0;
+
+    // Re-reads the key map when the layout changed since the last call;
+    // returns whether it did.
+    virtual bool refreshLayout () = 0;
 };
 
-// The desktop's own key map (a display connection of its own); without a
-// display, the framework's key query.
+// The key state of the program's choice (setPhysicalKeyStateFactory), or the
+// framework's key query when the program chose none.
 std::unique_ptr<PhysicalKeyState> makePhysicalKeyState ();
 
-// The framework's key query alone (no display connection of its own).
+// The framework's key query alone: it knows only the keys of the program's
+// own windows while they have the focus, and no layout, so it tests the key
+// that types the position's character.
 std::unique_ptr<PhysicalKeyState> makeFrameworkKeyState ();
+
+// A program that can read the desktop's key map itself (the standalone
+// program) installs its reader here once at start-up; a factory that returns
+// nothing leaves the framework's query in place.
+using PhysicalKeyStateFactory = std::unique_ptr<PhysicalKeyState> (*) ();
+void setPhysicalKeyStateFactory (PhysicalKeyStateFactory factory);
 } // namespace kelvo

@@ -1,46 +1,145 @@
-#include "platform/PhysicalKeys.h"
+#include "platform/PhysicalKeysX11.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
+#include <array>
 #include <cstring>
 
 namespace kelvo
 {
 namespace
 {
+// The X key code of a position in the main block. Key codes name the keys,
+// not what they type: the first character key of the digit row is code 10,
+// of the rows below it 24, 38 and 52, and each row runs on by one per column.
+int keyCodeOf (const KeyPosition& key)
+{
+    static constexpr int firstCode[4] = {10, 24, 38, 52};
+    if (key.row < 0 || key.row > 3 || key.column < 1 || key.column > 12)
+        return 0;
+    return firstCode[key.row] + key.column - 1;
+}
+
+// The character a key symbol types: Latin-1 symbols are their own code
+// points, Unicode symbols carry theirs, and a dead key shows the accent it
+// adds. Other symbols (function keys, older non-Latin sets) give 0.
+char32_t characterOfKeySym (KeySym sym)
+{
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+        return static_cast<char32_t> (sym);
+    if ((sym & 0xff000000ul) == 0x01000000ul)
+        return static_cast<char32_t> (sym & 0x00fffffful);
+    switch (sym)
+    {
+    case 0xfe50:
+        return U'`'; // dead grave
+    case 0xfe51:
+        return 0xb4; // dead acute
+    case 0xfe52:
+        return U'^'; // dead circumflex
+    case 0xfe53:
+        return U'~'; // dead tilde
+    case 0xfe57:
+        return 0xa8; // dead diaeresis
+    case 0xfe58:
+        return 0xb0; // dead ring above
+    default:
+        return 0;
+    }
+}
+
 // Xlib is kept away from the framework's headers: its macros (Bool, None,
 // Status …) collide with names there.
 struct X11KeyState final : PhysicalKeyState
 {
-    explicit X11KeyState (Display* d) : display (d) { std::memset (keys, 0, sizeof (keys)); }
+    explicit X11KeyState (Display* d) : display (d)
+    {
+        std::memset (keys, 0, sizeof (keys));
+        int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        haveXkb = XkbQueryExtension (display, &opcode, &event, &error, &major, &minor) != 0;
+        if (haveXkb)
+        {
+            // A new layout (setxkbmap, a desktop's layout switcher) or a
+            // switch between the groups of a multi-layout map arrives as an
+            // event on this connection; nothing else is asked for.
+            const unsigned long mapMask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+            XkbSelectEvents (display, XkbUseCoreKbd, mapMask, mapMask);
+            XkbSelectEventDetails (display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+        }
+        readLayout ();
+    }
+
     ~X11KeyState () override { XCloseDisplay (display); }
 
     void refresh () override { XQueryKeymap (display, keys); }
 
-    bool isCharacterDown (char32_t character) const override
+    bool isKeyDown (const KeyPosition& key) const override
     {
-        if (character == 0)
-            return false;
-        // Latin-1 characters are their own keysyms; every other code point
-        // has the Unicode keysym 0x01000000 + code point.
-        const KeySym sym = character < 0x100 ? static_cast<KeySym> (character)
-                                             : static_cast<KeySym> (0x01000000u | character);
-        const KeyCode code = XKeysymToKeycode (display, sym);
-        if (code == 0)
+        const int code = keyCodeOf (key);
+        if (code <= 0 || code > 255)
             return false;
         return (static_cast<unsigned char> (keys[code >> 3]) & (1u << (code & 7))) != 0;
     }
 
+    char32_t typedCharacter (const KeyPosition& key, bool shifted) const override
+    {
+        const int code = keyCodeOf (key);
+        if (code <= 0 || code > 255)
+            return 0;
+        return typed[(size_t)code][shifted ? 1 : 0];
+    }
+
+    bool refreshLayout () override
+    {
+        bool changed = false;
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            changed = true;
+        }
+        if (changed)
+            readLayout ();
+        return changed;
+    }
+
+    void readLayout ()
+    {
+        for (auto& pair : typed)
+            pair = {0, 0};
+        if (!haveXkb)
+            return;
+        XkbStateRec state{};
+        XkbGetState (display, XkbUseCoreKbd, &state);
+        XkbDescPtr map = XkbGetMap (display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        if (map == nullptr)
+            return;
+        for (int code = map->min_key_code; code <= map->max_key_code && code < 256; ++code)
+        {
+            const int groups = XkbKeyNumGroups (map, code);
+            if (groups == 0)
+                continue;
+            // A group beyond the key's own groups wraps round, as the server does.
+            const int group = state.group % groups;
+            const int width = XkbKeyGroupWidth (map, code, group);
+            for (int level = 0; level < 2 && level < width; ++level)
+                typed[(size_t)code][(size_t)level] = characterOfKeySym (XkbKeySymEntry (map, code, level, group));
+        }
+        XkbFreeKeyboard (map, 0, True);
+    }
+
     Display* display;
+    bool haveXkb = false;
     char keys[32];
+    std::array<std::array<char32_t, 2>, 256> typed{};
 };
 } // namespace
 
-std::unique_ptr<PhysicalKeyState> makePhysicalKeyState ()
+std::unique_ptr<PhysicalKeyState> makeDesktopKeyState ()
 {
     if (Display* display = XOpenDisplay (nullptr))
         return std::make_unique<X11KeyState> (display);
-    return makeFrameworkKeyState ();
+    return nullptr;
 }
 } // namespace kelvo

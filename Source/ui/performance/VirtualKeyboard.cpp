@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kelvo
 {
@@ -221,6 +222,8 @@ VirtualKeyboard::~VirtualKeyboard ()
 void VirtualKeyboard::setPhysicalKeyState (std::unique_ptr<PhysicalKeyState> state)
 {
     physicalKeys = std::move (state);
+    computerKeysDown.clear ();
+    repaint ();
 }
 
 //==============================================================================
@@ -404,8 +407,15 @@ float VirtualKeyboard::pitchPositionAt (juce::juce_wchar key, juce::Rectangle<in
 //==============================================================================
 void VirtualKeyboard::pointerDown (int index, juce::Point<float> position)
 {
-    if (!powerOn || index < 0 || index > 9 || pointerNotes.count (index) != 0 || pointerNotes.size () >= 10
-        || keyboardArea.getWidth () < 1 || keyboardArea.getHeight () < 1)
+    if (!powerOn)
+    {
+        // Silence alone does not tell a player why: say how to switch it on.
+        if (inside (upperRowBounds (), position) || inside (lowerRowBounds (), position))
+            showPowerHint ();
+        return;
+    }
+    if (index < 0 || index > 9 || pointerNotes.count (index) != 0 || pointerNotes.size () >= 10 ||
+        keyboardArea.getWidth () < 1 || keyboardArea.getHeight () < 1)
         return;
     const auto upper = upperRowBounds (), lower = lowerRowBounds ();
     juce::Rectangle<int> row;
@@ -483,11 +493,15 @@ void VirtualKeyboard::mouseUp (const juce::MouseEvent& e) { pointerUp (e.source.
 void VirtualKeyboard::togglePower ()
 {
     powerOn = !powerOn;
+    if (powerOn)
+        powerHint.reset ();
     powerButton.lit = powerOn;
     powerButton.repaint ();
     updatePowerAppearance ();
     if (!powerOn)
         releaseAllNotes ();
+    // No poll runs while power is off, so what the last one saw is stale.
+    computerKeysDown.clear ();
     updateKeyListenerTarget ();
     if (onPowerChanged)
         onPowerChanged (powerOn);
@@ -513,11 +527,47 @@ void VirtualKeyboard::toggleFullscreen ()
 }
 
 //==============================================================================
-bool VirtualKeyboard::isComputerKeyDown (juce::juce_wchar c) const
+namespace
 {
-    return physicalKeys != nullptr && physicalKeys->isCharacterDown (static_cast<char32_t> (c));
+// The key table's characters name keys by where they stand on the layout the
+// table was drawn on (QWERTY letters, with ö and - at the right end of the two
+// lower rows): each row of this table is a row of the main block, left to right.
+constexpr std::array<const char32_t*, 4> referenceRows{
+    {U"1234567890", U"qwertyuiop", U"asdfghjkl\u00f6", U"zxcvbnm,.-"}};
+} // namespace
+
+KeyPosition VirtualKeyboard::keyPositionOf (juce::juce_wchar key)
+{
+    for (int row = 0; row < (int)referenceRows.size (); ++row)
+        for (int column = 0; referenceRows[(size_t)row][column] != 0; ++column)
+            if (referenceRows[(size_t)row][column] == static_cast<char32_t> (key))
+                return {row, column + 1, static_cast<char32_t> (key)};
+    return {-1, 0, static_cast<char32_t> (key)};
 }
 
+juce::juce_wchar VirtualKeyboard::typedCharacterOf (juce::juce_wchar key, bool shifted) const
+{
+    const auto typed = physicalKeys != nullptr ? physicalKeys->typedCharacter (keyPositionOf (key), shifted) : 0;
+    if (typed != 0)
+        return static_cast<juce::juce_wchar> (typed);
+    return shifted ? 0 : key;
+}
+
+juce::String VirtualKeyboard::keyLabel (juce::juce_wchar key) const
+{
+    const auto c = typedCharacterOf (key, false);
+    return juce::String::charToString (c < 0x100 ? latinUpper (c) : juce::CharacterFunctions::toUpperCase (c));
+}
+
+bool VirtualKeyboard::isComputerKeyDown (juce::juce_wchar c) const
+{
+    return physicalKeys != nullptr && physicalKeys->isKeyDown (keyPositionOf (c));
+}
+
+// The single edge detector of the computer keys: a key starts its note only
+// when a poll finds it down that the poll before found up, and stops it when
+// a poll finds it up. Key events, focus changes and the timer all arrive here,
+// so however they interleave, one press of a key is one note.
 void VirtualKeyboard::pollComputerKeys ()
 {
     if (physicalKeys != nullptr)
@@ -527,9 +577,10 @@ void VirtualKeyboard::pollComputerKeys ()
         for (const auto& e : *table)
             if (isComputerKeyDown (e.key))
                 down.insert (e.key);
+    const auto wasDown = std::exchange (computerKeysDown, down);
     for (auto c : down)
     {
-        if (computerHeldKeys.count (c) != 0 || heldKeys.count (c) != 0)
+        if (wasDown.count (c) != 0 || computerHeldKeys.count (c) != 0 || heldKeys.count (c) != 0)
             continue;
         pressKey (c, 1);
         computerHeldKeys.insert (c);
@@ -543,17 +594,34 @@ void VirtualKeyboard::pollComputerKeys ()
             liftKey (c);
 }
 
+bool VirtualKeyboard::isNoteOrGapCharacter (juce::juce_wchar c) const
+{
+    const auto typesIt = [this, c] (juce::juce_wchar key)
+    {
+        const auto plain = typedCharacterOf (key, false), shifted = typedCharacterOf (key, true);
+        return c == toLowerKeyCharacter (plain) || (shifted != 0 && c == toLowerKeyCharacter (shifted));
+    };
+    for (const auto* table : {&lowerKeyRow, &upperKeyRow})
+        for (const auto& e : *table)
+            if (typesIt (e.key))
+                return true;
+    return std::any_of (gapKeys.begin (), gapKeys.end (), typesIt);
+}
+
+juce::juce_wchar VirtualKeyboard::toLowerKeyCharacter (juce::juce_wchar c)
+{
+    return c < 0x100 ? latinLower (c) : juce::CharacterFunctions::toLowerCase (c);
+}
+
 bool VirtualKeyboard::keyPressed (const juce::KeyPress& key)
 {
     if (!powerOn)
         return false;
-    const auto c = latinLower (static_cast<juce::juce_wchar> (key.getTextCharacter () & 0xffff));
-    if (inTable (lowerKeyRow, c) || inTable (upperKeyRow, c) || std::find (gapKeys.begin (), gapKeys.end (), c) != gapKeys.end ())
-    {
-        pollComputerKeys ();
-        return true;
-    }
-    return false;
+    const auto c = toLowerKeyCharacter (static_cast<juce::juce_wchar> (key.getTextCharacter ()));
+    if (c == 0 || !isNoteOrGapCharacter (c))
+        return false;
+    pollComputerKeys ();
+    return true;
 }
 
 bool VirtualKeyboard::keyStateChanged (bool)
@@ -580,7 +648,12 @@ void VirtualKeyboard::focusLost (FocusChangeType) { liftAllKeys (); }
 
 void VirtualKeyboard::timerCallback ()
 {
-    if (isVisible () && powerOn)
+    if (!isVisible ())
+        return;
+    // The key labels follow a change of the desktop's layout.
+    if (physicalKeys != nullptr && physicalKeys->refreshLayout ())
+        repaint ();
+    if (powerOn)
         pollComputerKeys ();
 }
 
@@ -727,7 +800,6 @@ void VirtualKeyboard::updatePowerAppearance ()
 void VirtualKeyboard::resized ()
 {
     const int w = getWidth (), h = getHeight ();
-    powerButton.setVisible (!fullscreen);
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &holdButton, &title, &upperOctavePlus, &upperOctaveMinus, &lowerOctavePlus, &lowerOctaveMinus,
              &upperVelocityPlus, &upperVelocityMinus, &lowerVelocityPlus, &lowerVelocityMinus, &upperOctaveLabel,
@@ -740,9 +812,16 @@ void VirtualKeyboard::resized ()
         const int side = std::min (std::max (w / 10, 156), w);
         const int top = std::min (std::max (h - 16, 0), 44);
         layoutWheels (8, 8 + top, std::max (side - 16, 0), std::max (h - 16, 0) - top);
-        keyboardArea = { side, 0, w - side, h };
-        fullscreenButton.setBounds (side / 2 - 16, 12, 32, 32);
+        // The keys keep inside the panel's frame, and off the window's
+        // bottom-right corner, where a resize grip may sit.
+        keyboardArea = {side, fullscreenKeyMargin, std::max (w - side - fullscreenKeyMargin - 4, 0),
+                        std::max (h - 2 * fullscreenKeyMargin - 4, 0)};
+        // Power stays reachable: a keyboard that is off can be switched on here too.
+        powerButton.setBounds (side / 2 - 36, 12, 32, 32);
+        fullscreenButton.setBounds (side / 2 + 4, 12, 32, 32);
+        powerButton.toFront (false);
         fullscreenButton.toFront (false);
+        layoutPowerHint ();
         return;
     }
 
@@ -784,6 +863,30 @@ void VirtualKeyboard::resized ()
     const int gap = std::min (bh - uh, 8);
     layoutRowControls (x0, y0 + uh + gap, cw, std::min (bh - uh - gap, bh / 2 - 4), lowerOctavePlus, lowerOctaveLabel,
                        lowerOctaveMinus, lowerLastNoteLabel, lowerVelocityPlus, lowerVelocityLabel, lowerVelocityMinus);
+    layoutPowerHint ();
+}
+
+void VirtualKeyboard::layoutPowerHint ()
+{
+    if (powerHint == nullptr)
+        return;
+    const int width = std::max (std::min (360, keyboardArea.getWidth () - 16), 0);
+    powerHint->setBounds (keyboardArea.getCentreX () - width / 2, keyboardArea.getY () + 6, width,
+                          powerHint->getHeightForWidth (width));
+    powerHint->toFront (false);
+}
+
+void VirtualKeyboard::showPowerHint ()
+{
+    powerHint = std::make_unique<ToastNotification> (
+        "Keyboard is off", "Switch it on with the power button at the keyboard's top left, then play.", accent);
+    powerHint->onDismiss = [this]
+    {
+        // The toast calls this as its very last step, so it may go now.
+        powerHint.reset ();
+    };
+    addAndMakeVisible (*powerHint);
+    layoutPowerHint ();
 }
 
 void VirtualKeyboard::layoutWheels (int x, int y, int w, int h)
@@ -831,6 +934,10 @@ void VirtualKeyboard::layoutControlStack (int x, int y, int w, int h, juce::Comp
 //==============================================================================
 void VirtualKeyboard::paint (juce::Graphics& g)
 {
+    // In fullscreen the keyboard covers the whole editor or window: the
+    // margin round its card hides what lies beneath.
+    if (fullscreen)
+        g.fillAll (themePalette ().windowBackground);
     drawPanelCard (g, getLocalBounds (), powerOn ? accent : juce::Colour (disabledGrey));
     if (keyboardArea.getWidth () > 0 && keyboardArea.getHeight () > 0)
     {
@@ -850,7 +957,7 @@ void VirtualKeyboard::paintKeyRow (juce::Graphics& g, const KeyRow& table, juce:
                 continue;
             const auto r = keyRectangle (table, i, row);
             const bool pressed = heldKeys.count (e.key) != 0 || latchedKeys.count (e.key) != 0;
-            const auto letter = juce::String::charToString (latinUpper (e.key));
+            const auto letter = keyLabel (e.key);
             if (e.black == 0)
             {
                 g.setColour (pressed ? (powerOn ? shades.dark : juce::Colour (0xff45484d))

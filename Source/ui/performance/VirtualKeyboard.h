@@ -9,6 +9,7 @@
 #include "platform/PhysicalKeys.h"
 #include "ui/widgets/IconButtons.h"
 #include "ui/widgets/PresetActionButton.h"
+#include "ui/widgets/ToastNotification.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -113,6 +114,12 @@ public:
     static float pitchPositionAt (juce::juce_wchar key, juce::Rectangle<int> row, float px);
     static juce::Rectangle<float> keyRectangle (const KeyRow& table, int entry, juce::Rectangle<int> row);
     void pollComputerKeys ();
+    // Where the key of a table character stands (row -1 for a character of
+    // no key), what that key types on the current layout (the table's own
+    // character when unknown; 0 for an unknown shifted one), and its label.
+    static KeyPosition keyPositionOf (juce::juce_wchar key);
+    juce::juce_wchar typedCharacterOf (juce::juce_wchar key, bool shifted) const;
+    juce::String keyLabel (juce::juce_wchar key) const;
 
     void setUpperOctave (int n);
     void setLowerOctave (int n);
@@ -125,6 +132,8 @@ public:
     int upperOctave = 5, lowerOctave = 4, upperVelocity = 96, lowerVelocity = 96;
     bool holdEnabled = false;
     std::set<juce::juce_wchar> heldKeys, computerHeldKeys, latchedKeys, bentKeys;
+    // The note keys that the last poll found physically down.
+    std::set<juce::juce_wchar> computerKeysDown;
     std::map<juce::juce_wchar, int> keyNotes, keyChannels;
     std::map<int, PointerNote> pointerNotes;
     juce::Rectangle<int> keyboardArea;
@@ -141,6 +150,11 @@ public:
     juce::Label bendCaption, wheelCaption, expressionCaption, title, informationLabel;
     PresetActionButton holdButton;
     FullscreenButton fullscreenButton;
+    // The short note a click on the keys of a keyboard that is off shows.
+    std::unique_ptr<ToastNotification> powerHint;
+    // In fullscreen, the keys' distance from the top and bottom edges and
+    // from the right one (the panel's frame lies 8 px in).
+    static constexpr int fullscreenKeyMargin = 18;
 
 private:
     void timerCallback () override;
@@ -151,6 +165,8 @@ private:
     void sendSlide (const PointerNote& pointer, juce::Point<float> position);
     int slideControllerNumber () const;
     bool isComputerKeyDown (juce::juce_wchar c) const;
+    bool isNoteOrGapCharacter (juce::juce_wchar c) const;
+    static juce::juce_wchar toLowerKeyCharacter (juce::juce_wchar c);
     void updateKeyListenerTarget ();
     void setupWheel (juce::Slider&, double minimum, double maximum, double start);
     void layoutWheels (int x, int y, int w, int h);
@@ -162,6 +178,8 @@ private:
     void refreshOctaveLabels ();
     void refreshVelocityLabels ();
     void updatePowerAppearance ();
+    void showPowerHint ();
+    void layoutPowerHint ();
     void paintKeyRow (juce::Graphics& g, const KeyRow& table, juce::Rectangle<int> row);
 
     juce::RangedAudioParameter* upperOctaveParameter = nullptr;

@@ -4,6 +4,7 @@
 #include "VirtualKeyboardTestSupport.h"
 
 #include "processor/FMProcessor.h"
+#include "ui/widgets/ThemePalette.h"
 
 #include <map>
 #include <random>
@@ -333,20 +334,74 @@ TEST_F (Keyboard, SignButtonsKeepAReadableTextHeight)
     }
 }
 
-TEST_F (Keyboard, FullscreenGivesTheKeysTheWholeHeight)
+// In fullscreen the keys fill the space right of the wheels but stay inside
+// the panel's frame (drawn 8 px in from every edge) and off the 18 px corner
+// where a window's resize grip sits; power and fullscreen stay reachable.
+TEST_F (Keyboard, FullscreenKeepsTheKeysInsideTheFrameAndPowerReachable)
 {
     std::vector<bool> reported;
     keyboard.onFullscreenChanged = [&] (bool on) { reported.push_back (on); };
-    keyboard.setSize (1000, 600);
-    keyboard.toggleFullscreen ();
+    for (const auto size : {juce::Point<int> (1000, 600), juce::Point<int> (1920, 1080), juce::Point<int> (640, 360)})
+    {
+        SCOPED_TRACE (size.toString ());
+        keyboard.setSize (size.x, size.y);
+        if (!keyboard.fullscreen)
+            keyboard.toggleFullscreen ();
+        const int side = std::max (size.x / 10, 156);
+        const auto frame = keyboard.getLocalBounds ().reduced (8);
+        const auto keys = keyboard.upperRowBounds ().getUnion (keyboard.lowerRowBounds ());
+        EXPECT_EQ (keys.getX (), side);
+        EXPECT_TRUE (frame.reduced (2).contains (keys)) << keys.toString ();
+        EXPECT_FALSE (keys.intersects (juce::Rectangle<int> (size.x - 18, size.y - 18, 18, 18)));
+        EXPECT_GT (keys.getWidth (), size.x - side - 40);
+        EXPECT_GT (keys.getHeight (), size.y - 50);
+        EXPECT_TRUE (keyboard.powerButton.isVisible ());
+        EXPECT_TRUE (keyboard.fullscreenButton.isVisible ());
+        for (auto* button : {(juce::Component*)&keyboard.powerButton, (juce::Component*)&keyboard.fullscreenButton})
+        {
+            EXPECT_TRUE (frame.contains (button->getBounds ()));
+            EXPECT_LE (button->getRight (), side);
+            EXPECT_LE (button->getBottom (), keyboard.bendCaption.getY ());
+        }
+        EXPECT_FALSE (keyboard.powerButton.getBounds ().intersects (keyboard.fullscreenButton.getBounds ()));
+    }
     EXPECT_EQ (reported, std::vector<bool> { true });
     EXPECT_EQ (keyboard.bendCaption.getBounds ().getUnion (keyboard.expressionWheel.getBounds ()).expanded (2, 0),
-               juce::Rectangle<int> (8, 52, 140, 540));
-    EXPECT_EQ (keyboard.keyboardArea, juce::Rectangle<int> (156, 0, 844, 600));
-    EXPECT_EQ (keyboard.fullscreenButton.getBounds (), juce::Rectangle<int> (62, 12, 32, 32));
-    EXPECT_FALSE (keyboard.powerButton.isVisible ());
+               juce::Rectangle<int> (8, 52, 140, 300));
     EXPECT_FALSE (keyboard.holdButton.isVisible ());
     EXPECT_TRUE (keyboard.pitchBendWheel.isVisible ());
+
+    // Drawn: the margin round the card hides what lies beneath, the keys are
+    // where the layout puts them (a white key of a keyboard that is off), and
+    // the corner shows no key.
+    const auto image = keyboard.createComponentSnapshot (keyboard.getLocalBounds ());
+    EXPECT_EQ (image.getPixelAt (2, 2), themePalette ().windowBackground);
+    EXPECT_EQ (image.getPixelAt (keyboard.getWidth () - 3, keyboard.getHeight () / 2), themePalette ().windowBackground);
+    const auto z = VirtualKeyboard::keyRectangle (lowerKeyRow, 0, keyboard.lowerRowBounds ());
+    EXPECT_EQ (image.getPixelAt ((int) z.getX () + 4, (int) z.getBottom () - 6), juce::Colour (0xff8a8e96));
+    for (const auto& corner : {juce::Point<int> (keyboard.getWidth () - 10, keyboard.getHeight () - 10),
+                               juce::Point<int> (keyboard.getWidth () - 17, keyboard.getHeight () - 17)})
+        EXPECT_NE (image.getPixelAt (corner.x, corner.y), juce::Colour (0xff8a8e96));
+}
+
+// A click on the keys of a keyboard that is off plays nothing and says how to
+// switch it on; switching it on takes the note away.
+TEST_F (Keyboard, AClickOnAKeyboardThatIsOffSaysHowToSwitchItOn)
+{
+    keyboard.pointerDown (0, {5.0f, 5.0f}); // outside the keys: no note
+    EXPECT_EQ (keyboard.powerHint, nullptr);
+    press ('z');
+    keyboard.pointerUp (0);
+    EXPECT_TRUE (log.messages.empty ());
+    ASSERT_NE (keyboard.powerHint, nullptr);
+    EXPECT_TRUE (keyboard.powerHint->isVisible ());
+    EXPECT_TRUE (keyboard.powerHint->message.contains ("power button"));
+    EXPECT_TRUE (keyboard.getLocalBounds ().contains (keyboard.powerHint->getBounds ()));
+    EXPECT_GT (keyboard.powerHint->getHeight (), 0);
+    keyboard.togglePower ();
+    EXPECT_EQ (keyboard.powerHint, nullptr);
+    press ('z');
+    EXPECT_EQ (keyboard.powerHint, nullptr);
 }
 
 TEST_F (Keyboard, StartsWithDefaultLabelsAndStepsVelocityByFour)
@@ -413,4 +468,75 @@ TEST_F (Keyboard, ButtonsWriteTheirParametersInOneGesture)
     powerOn ();
     press ('q');
     EXPECT_EQ (log.messages.back (), (std::vector<int> { 0x90, 96, 96 }));
+}
+
+// However the key's note is let go while the key stays down (a focus loss,
+// a preset load silencing everything, the mouse letting go of the same key),
+// the next polls strike no second note: only a fresh press of the key does.
+TEST_F (Keyboard, AKeyHeldDownStrikesOneNoteWhateverLetsItsNoteGo)
+{
+    const std::pair<const char*, std::function<void (VirtualKeyboard&)>> interruptions[] = {
+        {"focus loss", [] (VirtualKeyboard& k) { k.focusLost (juce::Component::focusChangedDirectly); }},
+        {"release all", [] (VirtualKeyboard& k) { k.releaseAllNotes (); }},
+    };
+    for (const auto& [name, interrupt] : interruptions)
+    {
+        SCOPED_TRACE (name);
+        powerOn ();
+        down = {'z'};
+        keyboard.pollComputerKeys ();
+        interrupt (keyboard);
+        EXPECT_TRUE (keyboard.keyNotes.empty ());
+        log.clear ();
+        keyboard.pollComputerKeys ();
+        EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress ('z', {}, 'z')));
+        keyboard.keyStateChanged (true);
+        EXPECT_TRUE (log.messages.empty ());
+        down.clear ();
+        keyboard.pollComputerKeys ();
+        EXPECT_TRUE (log.messages.empty ());
+        down = {'z'};
+        keyboard.pollComputerKeys ();
+        EXPECT_EQ (log.messages, (Bytes{{0x90, 60, 96}}));
+        down.clear ();
+        keyboard.pollComputerKeys ();
+        EXPECT_EQ (log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
+    }
+
+    // The mouse holds z first; the computer's z pressed meanwhile plays
+    // nothing, then or when the mouse lets go.
+    log.clear ();
+    press ('z');
+    down = {'z'};
+    keyboard.pollComputerKeys ();
+    keyboard.pointerUp (0);
+    keyboard.pollComputerKeys ();
+    EXPECT_EQ (log.messages, (Bytes{{0xb0, 74, 0}, {0x90, 60, 96}, {0xb0, 74, 0}, {0x80, 60, 0}}));
+}
+
+// Keys are read by where they stand: on a US layout the keys of the table's
+// "ö" and "-" type ";" and "/", which is what they show and what the key
+// events carry; the US "-" (on the digit row) is not a note key.
+TEST_F (Keyboard, ComputerKeysFollowTheLayoutTheyType)
+{
+    EXPECT_EQ (keyboard.keyLabel (0xf6), juce::String::charToString (0xd6)); // no layout known: the table's own
+    EXPECT_EQ (keyboard.keyLabel ('-'), "-");
+
+    const FakeKeys::Layout us{{{2, 10}, {';', ':'}}, {{3, 10}, {'/', '?'}}, {{3, 1}, {'z', 'Z'}}};
+    keyboard.setPhysicalKeyState (std::make_unique<FakeKeys> (down, &us));
+    EXPECT_EQ (keyboard.keyLabel (0xf6), ";");
+    EXPECT_EQ (keyboard.keyLabel ('-'), "/");
+    EXPECT_EQ (keyboard.keyLabel ('z'), "Z");
+    EXPECT_EQ (keyboard.keyLabel ('q'), "Q"); // a key the map does not know keeps the table's label
+
+    powerOn ();
+    down = {0xf6};
+    EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress (';', {}, ';')));
+    EXPECT_EQ (log.messages, (Bytes{{0x90, 75, 96}}));
+    EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress (':', juce::ModifierKeys::shiftModifier, ':')));
+    EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::shiftModifier, 'Z')));
+    down.clear ();
+    EXPECT_FALSE (keyboard.keyPressed (juce::KeyPress ('-', {}, '-')));
+    EXPECT_FALSE (keyboard.keyPressed (juce::KeyPress (0xf6, {}, 0xf6)));
+    EXPECT_EQ (log.messages, (Bytes{{0x90, 75, 96}}));
 }

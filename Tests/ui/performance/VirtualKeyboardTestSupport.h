@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,28 +30,43 @@ struct MidiLog
 
 using Bytes = std::vector<std::vector<int>>;
 
-// A key query that reports a chosen set of characters as down.
+// A key query that reports the keys of a chosen set of table characters as
+// down and, when given a layout, what each key types (position to the
+// unshifted and shifted characters).
 struct FakeKeys : PhysicalKeyState
 {
-    explicit FakeKeys (std::set<char32_t>& downSet) : down (downSet) {}
+    using Layout = std::map<std::pair<int, int>, std::pair<char32_t, char32_t>>;
+    explicit FakeKeys (std::set<char32_t>& downSet, const Layout* layoutMap = nullptr)
+        : down (downSet), layout (layoutMap)
+    {
+    }
     void refresh () override {}
-    bool isCharacterDown (char32_t c) const override { return down.count (c) != 0; }
+    bool isKeyDown (const KeyPosition& key) const override { return down.count (key.character) != 0; }
+    char32_t typedCharacter (const KeyPosition& key, bool shifted) const override
+    {
+        if (layout == nullptr)
+            return 0;
+        const auto it = layout->find ({key.row, key.column});
+        return it == layout->end () ? 0 : (shifted ? it->second.second : it->second.first);
+    }
+    bool refreshLayout () override { return false; }
     std::set<char32_t>& down;
+    const Layout* layout;
 };
 
 // The centre of a key's lower half (below the black keys for a white key).
 inline juce::Point<float> pointOnKey (const VirtualKeyboard& keyboard, juce::juce_wchar key)
 {
-    for (const auto* table : { &upperKeyRow, &lowerKeyRow })
+    for (const auto* table : {&upperKeyRow, &lowerKeyRow})
         for (int i = 0; i < 17; ++i)
-            if ((*table)[(size_t) i].key == key)
+            if ((*table)[(size_t)i].key == key)
             {
                 const auto row = table == &upperKeyRow ? keyboard.upperRowBounds () : keyboard.lowerRowBounds ();
                 const auto r = VirtualKeyboard::keyRectangle (*table, i, row);
-                const bool black = (*table)[(size_t) i].black != 0;
-                return { r.getCentreX (), black ? r.getCentreY () : r.getY () + r.getHeight () * 0.8f };
+                const bool black = (*table)[(size_t)i].black != 0;
+                return {r.getCentreX (), black ? r.getCentreY () : r.getY () + r.getHeight () * 0.8f};
             }
-    ADD_FAILURE () << "no key " << (int) key;
+    ADD_FAILURE () << "no key " << (int)key;
     return {};
 }
 } // namespace kelvo::test

@@ -1,8 +1,13 @@
-// The computer-key poll with the desktop's own key map: keys pressed on the
-// X server (xdotool changes its key map) play whether or not the window has
-// the focus. Needs a display; the CTest entry runs it under Xvfb.
+// The computer keys with the desktop's own key state and key map: keys that
+// xdotool presses on the X server play whether or not the window has the
+// focus, they are read by where they stand whatever the layout, the labels
+// show what they type, and one press is one note through key auto-repeat and
+// focus changes. Needs a display; the CTest entry runs it under Xvfb with a
+// window manager.
 
 #include "VirtualKeyboardTestSupport.h"
+
+#include "platform/PhysicalKeysX11.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,9 +17,28 @@ using namespace kelvo::test;
 
 namespace
 {
-bool haveDisplayAndXdotool ()
+bool haveDisplayAndTools ()
 {
-    return std::getenv ("DISPLAY") != nullptr && std::system ("command -v xdotool >/dev/null 2>&1") == 0;
+    return std::getenv ("DISPLAY") != nullptr &&
+           std::system ("command -v xdotool >/dev/null 2>&1 && command -v setxkbmap >/dev/null 2>&1") == 0;
+}
+
+void runLoop (int ms)
+{
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (ms);
+}
+
+// Runs the message loop until the condition holds; false after the time-out.
+template <typename Condition> bool waitUntil (Condition condition, int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now ();
+    while (!condition ())
+    {
+        if (std::chrono::steady_clock::now () - start > std::chrono::milliseconds (timeoutMs))
+            return false;
+        runLoop (1);
+    }
+    return true;
 }
 
 // Runs the message loop until the log holds `count` messages; returns the
@@ -22,92 +46,309 @@ bool haveDisplayAndXdotool ()
 double waitForMessages (const MidiLog& log, size_t count, int timeoutMs)
 {
     const auto start = std::chrono::steady_clock::now ();
-    for (;;)
-    {
-        const double elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - start).count ();
-        if (log.messages.size () >= count)
-            return elapsed;
-        if (elapsed > timeoutMs)
-            return -1.0;
-        juce::MessageManager::getInstance ()->runDispatchLoopUntil (1);
-    }
+    if (!waitUntil ([&] { return log.messages.size () >= count; }, timeoutMs))
+        return -1.0;
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now () - start).count ();
 }
 
-void runKeyboardWithXdotool (bool focused)
+bool xdotool (const char* action, int keyCode)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    VirtualKeyboard keyboard (juce::Colour (0xff4fb3c8));
-    MidiLog log;
-    log.attach (keyboard);
-    keyboard.setSize (698, 201);
-    juce::DocumentWindow window ("Keys", juce::Colours::black, 0, true);
-    window.setUsingNativeTitleBar (true);
-    window.setContentNonOwned (&keyboard, true);
-    window.setTopLeftPosition (40, 40);
-    window.setVisible (true);
-    keyboard.togglePower ();
-    if (focused)
+    return std::system (("xdotool " + juce::String (action) + " " + juce::String (keyCode)).toRawUTF8 ()) == 0;
+}
+
+// The keyboard in a window of its own, powered, reading the desktop's keys.
+// The desktop's key state, counting the polls that read it.
+struct CountedKeys final : PhysicalKeyState
+{
+    CountedKeys (std::unique_ptr<PhysicalKeyState> state, int& counter) : inner (std::move (state)), polls (counter) {}
+    void refresh () override
+    {
+        ++polls;
+        inner->refresh ();
+    }
+    bool isKeyDown (const KeyPosition& key) const override { return inner->isKeyDown (key); }
+    char32_t typedCharacter (const KeyPosition& key, bool shifted) const override
+    {
+        return inner->typedCharacter (key, shifted);
+    }
+    bool refreshLayout () override { return inner->refreshLayout (); }
+    std::unique_ptr<PhysicalKeyState> inner;
+    int& polls;
+};
+
+struct DesktopKeyboard
+{
+    DesktopKeyboard ()
+    {
+        auto desktop = makeDesktopKeyState ();
+        EXPECT_NE (desktop, nullptr);
+        keyboard.setPhysicalKeyState (std::make_unique<CountedKeys> (std::move (desktop), polls));
+        log.attach (keyboard);
+        // Which poll each message came from.
+        keyboard.onMidiMessage = [this, logged = keyboard.onMidiMessage] (const juce::MidiMessage& m)
+        {
+            pollOfMessage.push_back (polls);
+            logged (m);
+        };
+        keyboard.setSize (698, 201);
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&keyboard, true);
+        window.setTopLeftPosition (40, 40);
+        window.setVisible (true);
+        keyboard.togglePower ();
+    }
+    ~DesktopKeyboard () { window.clearContentComponent (); }
+
+    // A focus change lets go of every held key, so the window manager's
+    // focus hand-over has to be over before a key goes down: the focus must
+    // have held for 300 ms in a row (up to 3 s in all).
+    bool takeFocus ()
     {
         window.toFront (true);
         keyboard.grabKeyboardFocus ();
-        // A focus change lets go of every held key, so the window manager's
-        // focus hand-over has to be over before the key goes down.
-        // On a loaded machine a late focus event can still arrive after the first grab has
-        // landed, so the focus must have held for 300 ms in a row (up to 3 s in all).
         int heldMs = 0;
         for (int i = 0; i < 300 && heldMs < 300; ++i)
         {
-            juce::MessageManager::getInstance ()->runDispatchLoopUntil (10);
+            runLoop (10);
             if (keyboard.hasKeyboardFocus (false))
                 heldMs += 10;
             else
             {
                 heldMs = 0;
+                window.toFront (true);
                 keyboard.grabKeyboardFocus ();
             }
         }
-        EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+        return keyboard.hasKeyboardFocus (false);
     }
-    else
-        juce::MessageManager::getInstance ()->runDispatchLoopUntil (300);
-    log.clear ();
 
-    ASSERT_EQ (std::system ("xdotool keydown z"), 0);
-    const double onAfter = waitForMessages (log, 1, 1000);
-    ASSERT_GE (onAfter, 0.0) << "no note-on";
-    // Two polls of 16 ms, with a little room for a loaded test machine.
-    EXPECT_LE (onAfter, 32.0 + 16.0);
-    EXPECT_EQ (log.messages[0], (std::vector<int> { 0x90, 60, 96 }));
+    juce::ScopedJuceInitialiser_GUI gui;
+    VirtualKeyboard keyboard{juce::Colour (0xff4fb3c8)};
+    MidiLog log;
+    int polls = 0;
+    std::vector<int> pollOfMessage;
+    juce::DocumentWindow window{"Keys", juce::Colours::black, 0, true};
+};
 
-    ASSERT_EQ (std::system ("xdotool keyup z"), 0);
-    ASSERT_GE (waitForMessages (log, 2, 1000), 0.0) << "no note-off";
-    EXPECT_EQ (log.messages[1], (std::vector<int> { 0x80, 60, 0 }));
-    juce::MessageManager::getInstance ()->runDispatchLoopUntil (50);
-    EXPECT_EQ (log.messages, (Bytes { { 0x90, 60, 96 }, { 0x80, 60, 0 } }));
-    window.clearContentComponent ();
+// Leaves the server on the US layout, whatever a test switched to.
+struct LayoutGuard
+{
+    ~LayoutGuard () { std::system ("setxkbmap us"); }
+};
+
+void pressAndRelease (DesktopKeyboard& desk, int keyCode)
+{
+    const size_t before = desk.log.messages.size ();
+    ASSERT_TRUE (xdotool ("keydown", keyCode));
+    ASSERT_GE (waitForMessages (desk.log, before + 1, 2000), 0.0) << "no note-on for key code " << keyCode;
+    ASSERT_TRUE (xdotool ("keyup", keyCode));
+    ASSERT_GE (waitForMessages (desk.log, before + 2, 2000), 0.0) << "no note-off for key code " << keyCode;
 }
+
+void runKeyboardWithXdotool (bool focused)
+{
+    DesktopKeyboard desk;
+    if (focused)
+        EXPECT_TRUE (desk.takeFocus ());
+    else
+        runLoop (300);
+    desk.log.clear ();
+    desk.pollOfMessage.clear ();
+
+    // xdotool returns once the server has the key down (it waits for the
+    // server as it closes its connection), and the message thread runs no
+    // poll meanwhile: the very next poll, by the timer or by a key event,
+    // plays the note, and the first one after the key-up stops it. (On a
+    // loaded machine the window manager may still move the focus while the
+    // key is down; the focus loss lets go of the note sooner, and nothing
+    // strikes it again.)
+    ASSERT_TRUE (xdotool ("keydown", 52));
+    const int pollsAtKeyDown = desk.polls;
+    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0) << "no note-on";
+    EXPECT_EQ (desk.log.messages[0], (std::vector<int>{0x90, 60, 96}));
+
+    ASSERT_TRUE (xdotool ("keyup", 52));
+    const int pollsAtKeyUp = desk.polls;
+    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0) << "no note-off";
+    EXPECT_EQ (desk.log.messages[1], (std::vector<int>{0x80, 60, 0}));
+    runLoop (50);
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
+    ASSERT_EQ (desk.pollOfMessage.size (), 2u);
+    EXPECT_EQ (desk.pollOfMessage[0], pollsAtKeyDown + 1);
+    EXPECT_LE (desk.pollOfMessage[1], pollsAtKeyUp + 1);
+}
+
+// Every key of both rows: the X key code of the key that stands where the
+// table's key stands (the key codes name positions, not characters), and
+// what it types on the US and on the German layout.
+struct KeyCase
+{
+    juce::juce_wchar key;
+    int keyCode;
+    const char* us;
+    const char* de;
+};
+
+const KeyCase keyCases[] = {
+    {'z', 52, "Z", "Y"},         {'s', 39, "S", "S"}, {'x', 53, "X", "X"}, {'d', 40, "D", "D"}, {'c', 54, "C", "C"},
+    {'v', 55, "V", "V"},         {'g', 42, "G", "G"}, {'b', 56, "B", "B"}, {'h', 43, "H", "H"}, {'n', 57, "N", "N"},
+    {'j', 44, "J", "J"},         {'m', 58, "M", "M"}, {',', 59, ",", ","}, {'l', 46, "L", "L"}, {'.', 60, ".", "."},
+    {0xf6, 47, ";", "\xc3\x96"}, {'-', 61, "/", "-"}, {'q', 24, "Q", "Q"}, {'2', 11, "2", "2"}, {'w', 25, "W", "W"},
+    {'3', 12, "3", "3"},         {'e', 26, "E", "E"}, {'r', 27, "R", "R"}, {'5', 14, "5", "5"}, {'t', 28, "T", "T"},
+    {'6', 15, "6", "6"},         {'y', 29, "Y", "Z"}, {'7', 16, "7", "7"}, {'u', 30, "U", "U"}, {'i', 31, "I", "I"},
+    {'9', 18, "9", "9"},         {'o', 32, "O", "O"}, {'0', 19, "0", "0"}, {'p', 33, "P", "P"},
+};
+
+// The note of a table key with the initial octaves: the lower row (octave
+// 4) starts at 60 with semitone 0, the upper one (octave 5) at 72 with
+// semitone 12, so both are 60 + semitone.
+int noteOf (juce::juce_wchar key)
+{
+    for (const auto* table : {&lowerKeyRow, &upperKeyRow})
+        for (const auto& e : *table)
+            if (e.key == key)
+                return 60 + (int)e.semitone;
+    return -1;
+}
+
+struct EveryKeyOnALayout : ::testing::TestWithParam<const char*>
+{
+};
 } // namespace
 
 TEST (VirtualKeyboardX11, KeyDownOnTheServerPlaysWithoutFocus)
 {
-    if (!haveDisplayAndXdotool ())
-        GTEST_SKIP () << "needs a display and xdotool";
+    if (!haveDisplayAndTools ())
+        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
     runKeyboardWithXdotool (false);
 }
 
 TEST (VirtualKeyboardX11, KeyDownOnTheServerPlaysWithFocus)
 {
-    if (!haveDisplayAndXdotool ())
-        GTEST_SKIP () << "needs a display and xdotool";
+    if (!haveDisplayAndTools ())
+        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
     runKeyboardWithXdotool (true);
 }
 
-TEST (VirtualKeyboardX11, CharacterTheLayoutCannotTypeIsUp)
+TEST_P (EveryKeyOnALayout, PlaysEachNoteOnceAndShowsWhatItTypes)
+{
+    if (!haveDisplayAndTools ())
+        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
+    const bool german = juce::String (GetParam ()) == "de";
+    LayoutGuard guard;
+    DesktopKeyboard desk;
+    EXPECT_TRUE (desk.takeFocus ());
+    ASSERT_EQ (std::system ((juce::String ("setxkbmap ") + GetParam ()).toRawUTF8 ()), 0);
+    // The layout arrives as an event on the key state's own connection.
+    const juce::String zLabel = juce::String::fromUTF8 (german ? "Y" : "Z");
+    EXPECT_TRUE (waitUntil ([&] { return desk.keyboard.keyLabel ('z') == zLabel; }, 3000))
+        << desk.keyboard.keyLabel ('z');
+    for (const auto& c : keyCases)
+        EXPECT_EQ (desk.keyboard.keyLabel (c.key), juce::String::fromUTF8 (german ? c.de : c.us)) << c.keyCode;
+
+    desk.log.clear ();
+    Bytes expected;
+    for (const auto& c : keyCases)
+    {
+        pressAndRelease (desk, c.keyCode);
+        expected.push_back ({0x90, noteOf (c.key), 96});
+        expected.push_back ({0x80, noteOf (c.key), 0});
+    }
+    runLoop (50);
+    EXPECT_EQ (desk.log.messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (VirtualKeyboardX11, EveryKeyOnALayout, ::testing::Values ("us", "de"));
+
+TEST (VirtualKeyboardX11, KeyHeldPastTheAutoRepeatDelayPlaysOnce)
+{
+    if (!haveDisplayAndTools ())
+        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
+    DesktopKeyboard desk;
+    ASSERT_TRUE (desk.takeFocus ());
+    // Counts the key presses the keyboard receives, to show that the server
+    // did repeat the held key.
+    struct PressCounter : juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override
+        {
+            ++presses;
+            return false;
+        }
+        int presses = 0;
+    } counter;
+    desk.keyboard.addKeyListener (&counter);
+    desk.log.clear ();
+
+    ASSERT_TRUE (xdotool ("keydown", 52));
+    // The X server starts repeating a held key after 660 ms by default. Only
+    // the focused window hears the repeats, so a late focus change of the
+    // window manager is undone (taking the focus strikes no note either).
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            if (!desk.keyboard.hasKeyboardFocus (false))
+            {
+                desk.window.toFront (true);
+                desk.keyboard.grabKeyboardFocus ();
+            }
+            return counter.presses > 2;
+        },
+        5000))
+        << counter.presses << " presses";
+    ASSERT_TRUE (xdotool ("keyup", 52));
+    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0);
+    runLoop (50);
+    desk.keyboard.removeKeyListener (&counter);
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
+}
+
+TEST (VirtualKeyboardX11, FocusLeavingAndComingBackWhileAKeyIsHeldStrikesNoSecondNote)
+{
+    if (!haveDisplayAndTools ())
+        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
+    DesktopKeyboard desk;
+    ASSERT_TRUE (desk.takeFocus ());
+    desk.log.clear ();
+    ASSERT_TRUE (xdotool ("keydown", 52));
+    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0);
+
+    juce::Component other;
+    other.setWantsKeyboardFocus (true);
+    other.setSize (200, 100);
+    juce::DocumentWindow otherWindow ("Other", juce::Colours::grey, 0, true);
+    otherWindow.setUsingNativeTitleBar (true);
+    otherWindow.setContentNonOwned (&other, true);
+    otherWindow.setTopLeftPosition (800, 40);
+    otherWindow.setVisible (true);
+    otherWindow.toFront (true);
+    // The focus loss lets go of the note while the key stays down; the focus
+    // coming back must not strike it again.
+    EXPECT_TRUE (waitUntil (
+        [&]
+        {
+            if (otherWindow.isActiveWindow () && !other.hasKeyboardFocus (false))
+                other.grabKeyboardFocus ();
+            return other.hasKeyboardFocus (false);
+        },
+        5000));
+    EXPECT_TRUE (desk.takeFocus ());
+    runLoop (100);
+
+    ASSERT_TRUE (xdotool ("keyup", 52));
+    runLoop (100);
+    otherWindow.clearContentComponent ();
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
+}
+
+TEST (VirtualKeyboardX11, CharacterOfNoKeyIsUp)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP () << "needs a display";
-    auto keys = makePhysicalKeyState ();
+    auto keys = makeDesktopKeyState ();
+    ASSERT_NE (keys, nullptr);
     keys->refresh ();
-    EXPECT_FALSE (keys->isCharacterDown (0x2603)); // a snowman has no key
-    EXPECT_FALSE (keys->isCharacterDown (0));
+    EXPECT_FALSE (keys->isKeyDown ({4, 1, 'z'})); // no such row
+    EXPECT_FALSE (keys->isKeyDown ({3, 0, 'z'})); // no such column
+    EXPECT_EQ (keys->typedCharacter ({-1, 1, 0x2603}, false), 0u);
 }
