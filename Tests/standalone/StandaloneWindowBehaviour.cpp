@@ -1,6 +1,8 @@
-// The standalone program's main window and application rules: F11 kiosk mode,
+// The standalone program's main window and application rules: F11 kiosk mode
+// (also from a window maximised from its title bar),
 // the editor's aspect ratio set aside while maximised, no "Options" button,
 // the device state saved at once on every change, power and effects on at start.
+#include "platform/NativeWindowState.h"
 #include "standalone/NativeStandaloneFilterApp.h"
 #include "standalone/NativeStandaloneFilterWindow.h"
 #include "standalone/X11TestDisplay.h"
@@ -158,6 +160,53 @@ TEST_F (MainWindow, F11TogglesKioskModeAndModifiedF11IsLeftAlone)
     EXPECT_EQ (window->getBounds (), before);
     EXPECT_FALSE (window->isAspectRatioSuspended ());
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio (), ratio);
+}
+
+TEST_F (MainWindow, F11OnAWindowMaximisedFromItsTitleBarRestoresItForKioskModeAndMaximisesItAfter)
+{
+    window->setVisible (true);
+    pump (300);
+    const auto normal = window->getBounds ();
+    const auto handle = [this]
+    { return window->getPeer () != nullptr ? window->getPeer ()->getNativeHandle () : nullptr; };
+    const auto id = "0x" + String::toHexString ((pointer_sized_int)handle ());
+    auto& desktop = Desktop::getInstance ();
+    const auto screen = desktop.getDisplays ().getPrimaryDisplay ()->totalArea;
+
+    // Maximised the way the title bar's button does it: by the window manager,
+    // which the framework's own full-screen flag knows nothing of.
+    ASSERT_TRUE (runTool ({"wmctrl", "-i", "-r", id, "-b", "add,maximized_vert,maximized_horz"}));
+    ASSERT_TRUE (
+        pumpUntil ([&] { return kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () != normal; }));
+    pump (200);
+    ASSERT_FALSE (window->isFullScreen ());
+    const auto maximised = window->getBounds ();
+    ASSERT_NE (maximised, screen) << "the panel's room is not the whole screen";
+
+    window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            return desktop.getKioskModeComponent () == window.get () && !kelvo::isNativeWindowMaximised (handle ()) &&
+                   window->getBounds () == screen;
+        }))
+        << window->getBounds ().toString ();
+    EXPECT_TRUE (window->isAspectRatioSuspended ());
+
+    window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            return desktop.getKioskModeComponent () == nullptr && kelvo::isNativeWindowMaximised (handle ()) &&
+                   window->getBounds () == maximised;
+        }))
+        << window->getBounds ().toString ();
+    EXPECT_TRUE (window->isAspectRatioSuspended ());
+
+    // Restored from the title bar, the window has its size from before.
+    ASSERT_TRUE (runTool ({"wmctrl", "-i", "-r", id, "-b", "remove,maximized_vert,maximized_horz"}));
+    EXPECT_TRUE (pumpUntil ([&] { return window->getBounds () == normal && !window->isAspectRatioSuspended (); }))
+        << window->getBounds ().toString () << " instead of " << normal.toString ();
 }
 
 TEST_F (MainWindow, MaximisingSetsTheAspectRatioAsideAndRestoringBringsItBack)
