@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace juce;
 
 namespace
@@ -162,7 +164,7 @@ TEST_F (MainWindow, F11TogglesKioskModeAndModifiedF11IsLeftAlone)
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio (), ratio);
 }
 
-TEST_F (MainWindow, F11OnAWindowMaximisedFromItsTitleBarRestoresItForKioskModeAndMaximisesItAfter)
+TEST_F (MainWindow, F11OnAMaximisedWindowRestoresItForKioskModeAndMaximisesItAfter)
 {
     window->setVisible (true);
     pump (300);
@@ -173,40 +175,63 @@ TEST_F (MainWindow, F11OnAWindowMaximisedFromItsTitleBarRestoresItForKioskModeAn
     auto& desktop = Desktop::getInstance ();
     const auto screen = desktop.getDisplays ().getPrimaryDisplay ()->totalArea;
 
-    // Maximised the way the title bar's button does it: by the window manager,
-    // which the framework's own full-screen flag knows nothing of.
-    ASSERT_TRUE (runTool ({"wmctrl", "-i", "-r", id, "-b", "add,maximized_vert,maximized_horz"}));
-    ASSERT_TRUE (
-        pumpUntil ([&] { return kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () != normal; }));
-    pump (200);
-    ASSERT_FALSE (window->isFullScreen ());
-    const auto maximised = window->getBounds ();
-    ASSERT_NE (maximised, screen) << "the panel's room is not the whole screen";
+    const struct
+    {
+        const char* how;
+        bool byTheFramework;
+        std::function<bool (bool)> maximise;
+    } ways[] = {
+        // The title bar's button: the window manager maximises, and the
+        // framework's own full-screen flag knows nothing of it.
+        {"from the title bar", false,
+         [&] (bool on)
+         {
+             return runTool (
+                 {"wmctrl", "-i", "-r", id, "-b", String (on ? "add" : "remove") + ",maximized_vert,maximized_horz"});
+         }},
+        {"by the framework", true,
+         [&] (bool on)
+         {
+             window->setFullScreen (on);
+             return true;
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.how);
+        ASSERT_TRUE (way.maximise (true));
+        ASSERT_TRUE (
+            pumpUntil ([&] { return kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () != normal; }));
+        pump (200);
+        ASSERT_EQ (window->isFullScreen (), way.byTheFramework);
+        const auto maximised = window->getBounds ();
+        ASSERT_NE (maximised, screen) << "the panel's room is not the whole screen";
 
-    window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
-    EXPECT_TRUE (pumpUntil (
-        [&]
-        {
-            return desktop.getKioskModeComponent () == window.get () && !kelvo::isNativeWindowMaximised (handle ()) &&
-                   window->getBounds () == screen;
-        }))
-        << window->getBounds ().toString ();
-    EXPECT_TRUE (window->isAspectRatioSuspended ());
+        window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                return desktop.getKioskModeComponent () == window.get () &&
+                       !kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () == screen;
+            }))
+            << window->getBounds ().toString ();
+        EXPECT_TRUE (window->isAspectRatioSuspended ());
 
-    window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
-    EXPECT_TRUE (pumpUntil (
-        [&]
-        {
-            return desktop.getKioskModeComponent () == nullptr && kelvo::isNativeWindowMaximised (handle ()) &&
-                   window->getBounds () == maximised;
-        }))
-        << window->getBounds ().toString ();
-    EXPECT_TRUE (window->isAspectRatioSuspended ());
+        window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                return desktop.getKioskModeComponent () == nullptr && kelvo::isNativeWindowMaximised (handle ()) &&
+                       window->getBounds () == maximised;
+            }))
+            << window->getBounds ().toString ();
+        EXPECT_TRUE (window->isAspectRatioSuspended ());
 
-    // Restored from the title bar, the window has its size from before.
-    ASSERT_TRUE (runTool ({"wmctrl", "-i", "-r", id, "-b", "remove,maximized_vert,maximized_horz"}));
-    EXPECT_TRUE (pumpUntil ([&] { return window->getBounds () == normal && !window->isAspectRatioSuspended (); }))
-        << window->getBounds ().toString () << " instead of " << normal.toString ();
+        // Restored the same way, the window has its size from before.
+        ASSERT_TRUE (way.maximise (false));
+        EXPECT_TRUE (pumpUntil ([&] { return window->getBounds () == normal && !window->isAspectRatioSuspended (); }))
+            << window->getBounds ().toString () << " instead of " << normal.toString ();
+    }
 }
 
 TEST_F (MainWindow, MaximisingSetsTheAspectRatioAsideAndRestoringBringsItBack)
