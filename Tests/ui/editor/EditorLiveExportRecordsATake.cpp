@@ -187,6 +187,15 @@ TEST_F (EditorLiveExport, AnUnwritableDestinationSaysWhereAndWhyBeforeAnyCountIn
 TEST_F (EditorLiveExport, AFreshHomeWithoutAMusicFolderRecordsIntoTheHomeFolder)
 {
     ASSERT_FALSE (userMusicFolder ().exists ());
+    // The installed encoder, or a stand-in that copies the take to the MP3 name.
+    auto& recorder = processor->liveExportRecorder;
+    const auto standIn = home.home.getParentDirectory ().getChildFile (home.home.getFileName () + "-encoder");
+    if (LiveExportRecorder::findMp3Encoder (recorder.mp3EncoderCandidates) == juce::File ())
+    {
+        ASSERT_TRUE (standIn.replaceWithText ("#!/bin/sh\ncp \"$2\" \"$3\"\n", false, false, "\n"));
+        ASSERT_TRUE (standIn.setExecutePermission (true));
+        recorder.mp3EncoderCandidates = {standIn};
+    }
     const auto proposed = editor->liveExportButton->proposedDestination ();
     EXPECT_EQ (proposed, home.home.getChildFile ("Kelvo Vorrel Live Export.wav"));
 
@@ -213,16 +222,14 @@ TEST_F (EditorLiveExport, AFreshHomeWithoutAMusicFolderRecordsIntoTheHomeFolder)
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->lengthInSamples, 256);
 
-        // The stop hands the take to the encoder when one is installed.
-        if (LiveExportRecorder::findMp3Encoder (processor->liveExportRecorder.mp3EncoderCandidates) != juce::File ())
-        {
-            const auto limit = juce::Time::getMillisecondCounter () + 20000;
-            while (processor->liveExportRecorder.reapFinishedEncoders () > 0 &&
-                   juce::Time::getMillisecondCounter () < limit)
-                juce::Thread::sleep (5);
-            EXPECT_GT (wav.withFileExtension ("mp3").getSize (), 0);
-        }
+        // The stop hands the take to the encoder. (The limit only keeps a
+        // failure from hanging the suite.)
+        const auto limit = juce::Time::getMillisecondCounter () + 20000;
+        while (recorder.reapFinishedEncoders () > 0 && juce::Time::getMillisecondCounter () < limit)
+            juce::Thread::sleep (5);
+        EXPECT_GT (wav.withFileExtension ("mp3").getSize (), 0);
     }
+    standIn.deleteFile ();
 }
 
 TEST_F (EditorLiveExport, WithoutARunningDeviceTheStartFailsInsteadOfPretending)
