@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests with sanitizers in a build folder of their own and runs them.
 #   scripts/test-sanitized.sh address,undefined   whole suite under ASan + UBSan (build-asan)
-#   scripts/test-sanitized.sh thread              tests labelled "threaded" under TSan (build-tsan)
+#   scripts/test-sanitized.sh thread              tests labelled "threaded" (the plug-in host tests
+#                                                 among them) under TSan (build-tsan)
 # KELVO_JOBS limits the build's parallel jobs, as for scripts/build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,9 +40,10 @@ case "$kind" in
     thread)
         build="${KELVO_TSAN_BUILD_DIR:-$root/build-tsan}"
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_SANITIZE=thread >/dev/null
-        # Every layer's test program; only the tests labelled "threaded" run.
+        # Every layer's test program and the plug-in host test (with the VST3
+        # bundle it loads); only the tests labelled "threaded" run.
         cmake --build "$build" --parallel "$jobs" --target KelvoPlatformTests KelvoDspTests KelvoPresetsTests \
-            KelvoProcessorTests KelvoUiTests
+            KelvoProcessorTests KelvoUiTests KelvoPluginHostTest
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
         cd "$build"
         ctest --output-on-failure --parallel "$jobs" --timeout 900 -L threaded

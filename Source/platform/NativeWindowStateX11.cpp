@@ -52,4 +52,30 @@ bool isNativeWindowMaximised (void* nativeHandle)
     }
     return hasVertical && hasHorizontal;
 }
+
+void setNativeWindowMaximised (void* nativeHandle, bool maximised)
+{
+    auto* display = propertyDisplay ();
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeHandle);
+    if (display == nullptr || window == 0)
+        return;
+    const Atom stateAtom = XInternAtom (display, "_NET_WM_STATE", False);
+    const Atom vertical = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom (display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = stateAtom;
+    event.xclient.format = 32;
+    constexpr long removeState = 0, addState = 1, fromAnApplication = 1;
+    event.xclient.data.l[0] = maximised ? addState : removeState;
+    event.xclient.data.l[1] = (long)vertical;
+    event.xclient.data.l[2] = (long)horizontal;
+    event.xclient.data.l[3] = fromAnApplication;
+    XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    // Processed by the display before the framework's next request on its own
+    // connection, so the window manager sees the two in this order.
+    XSync (display, False);
+}
 } // namespace kelvo

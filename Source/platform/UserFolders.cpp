@@ -27,6 +27,11 @@ juce::File userApplicationDataFolder ()
     return specialFolder (juce::File::userApplicationDataDirectory);
 }
 
+juce::File userHomeFolder ()
+{
+    return specialFolder (juce::File::userHomeDirectory);
+}
+
 juce::File userMusicFolder ()
 {
     return specialFolder (juce::File::userMusicDirectory);

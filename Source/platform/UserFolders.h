@@ -12,7 +12,11 @@ namespace kelvo
 // empty juce::File when the system cannot tell it.
 juce::File userApplicationDataFolder ();
 
+// The user's home folder, or an empty juce::File when the system cannot tell it.
+juce::File userHomeFolder ();
+
 // The user's music folder, or an empty juce::File when the system cannot tell it.
+// It may not exist.
 juce::File userMusicFolder ();
 
 // The user's documents folder ($XDG_DOCUMENTS_DIR, else ~/Documents on Linux),

@@ -5,5 +5,13 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
     kelvo::useFMEditorForEveryProcessor ();
+    // A host may create the instrument on a thread of its own while the
+    // framework's message thread runs (the plug-in's own one on Linux). The
+    // parameter stores start their flush timers before their parameters are
+    // all in, and that timer walks the parameter table on the message thread:
+    // holding the message thread's lock until the instrument is complete keeps
+    // it from walking a table that is still being filled. On the message thread
+    // itself the lock costs nothing.
+    const juce::MessageManagerLock messageThreadHeld;
     return new kelvo::FMProcessor ();
 }

@@ -10,7 +10,54 @@ constexpr int streamBufferBytes = 32768;
 constexpr int fifoSamplesPerChannel = 32768;
 constexpr int bitsPerSample = 16;
 constexpr int encoderReapIntervalMs = 1000;
+
+// The nearest folder above file that exists, or file's root.
+juce::File nearestExistingAncestor (const juce::File& file)
+{
+    auto folder = file.getParentDirectory ();
+    while (!folder.exists () && folder.getParentDirectory () != folder)
+        folder = folder.getParentDirectory ();
+    return folder;
+}
 } // namespace
+
+juce::Result LiveExportRecorder::prepareDestination (const juce::File& file)
+{
+    if (file == juce::File ())
+        return juce::Result::fail ("No file was chosen for the recording.");
+    const auto folder = file.getParentDirectory ();
+    if (!folder.isDirectory ())
+    {
+        const auto blocker = nearestExistingAncestor (file);
+        if (blocker.existsAsFile ())
+            return juce::Result::fail ("Could not create the folder " + folder.getFullPathName () + ": " +
+                                       blocker.getFullPathName () + " is a file, not a folder.");
+        const auto created = folder.createDirectory ();
+        if (created.failed () || !folder.isDirectory ())
+            return juce::Result::fail (
+                "Could not create the folder " + folder.getFullPathName () + ": " +
+                (created.failed () ? created.getErrorMessage () : juce::String ("unknown error")) + ".");
+    }
+    if (file.isDirectory ())
+        return juce::Result::fail ("Could not record into the folder " + folder.getFullPathName () + ": " +
+                                   file.getFileName () + " is a folder, not a file.");
+
+    // Opening it is the only check that tells the real reason (permissions, a
+    // read-only disk, a full one); the stream appends, so an existing file's
+    // contents stay as they are.
+    const bool existed = file.exists ();
+    juce::Result opened = juce::Result::ok ();
+    {
+        juce::FileOutputStream probe (file, 16);
+        opened = probe.getStatus ();
+    }
+    if (opened.failed ())
+        return juce::Result::fail ("Could not write " + file.getFileName () + " in the folder " +
+                                   folder.getFullPathName () + ": " + opened.getErrorMessage () + ".");
+    if (!existed)
+        file.deleteFile ();
+    return juce::Result::ok ();
+}
 
 LiveExportRecorder::LiveExportRecorder () : writerThread ("Kelvo Vorrel Live Export") {}
 
@@ -34,6 +81,10 @@ juce::Result LiveExportRecorder::start (const juce::File& file, double sampleRat
     // recording's own file finishes that recording first.
     if (isRecording () && file == recordingFile)
         stop ();
+
+    // The folder may have gone since the destination was chosen.
+    if (const auto ready = prepareDestination (file); ready.failed ())
+        return ready;
 
     const bool existed = file.exists ();
     auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferBytes);

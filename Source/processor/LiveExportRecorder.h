@@ -33,6 +33,13 @@ public:
     // it); the recorder takes it over, also on failure.
     juce::Result start (std::unique_ptr<juce::AudioFormatWriter> writer, const juce::File& file, double sampleRate);
 
+    // Message thread. Makes sure a recording can be written to file: creates its
+    // folder (and the folders above it) when missing and opens the file for
+    // writing once. The file's contents are left as they are, and a file that
+    // did not exist before is not left behind. On failure the message names the
+    // folder and says why, so that it can be shown before any count-in.
+    static juce::Result prepareDestination (const juce::File& file);
+
     // Message thread. Finishes the running recording and returns its file, or
     // an empty file when nothing was recording.
     juce::File stop ();

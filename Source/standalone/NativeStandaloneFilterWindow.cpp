@@ -2,6 +2,8 @@
 
 #include "platform/NativeWindowState.h"
 
+#include <utility>
+
 namespace juce
 {
 NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title, Colour backgroundColour,
@@ -41,14 +43,66 @@ bool NativeStandaloneFilterWindow::keyPressed (const KeyPress& key)
     if (key.getKeyCode () == KeyPress::F11Key && !modifiers.isShiftDown () && !modifiers.isCtrlDown () &&
         !modifiers.isAltDown ())
     {
-        auto& desktop = Desktop::getInstance ();
-        const bool inKiosk = desktop.getKioskModeComponent () == this;
-        if (!inKiosk && isFullScreen ())
-            setFullScreen (false);
-        desktop.setKioskModeComponent (inKiosk ? nullptr : this);
+        toggleKioskMode ();
         return true;
     }
     return false;
+}
+
+void NativeStandaloneFilterWindow::toggleKioskMode ()
+{
+    auto& desktop = Desktop::getInstance ();
+    auto* peer = getPeer ();
+    if (desktop.getKioskModeComponent () == this || kioskPending)
+    {
+        // Back to the window as it was before, maximised again if it was.
+        kioskPending = false;
+        if (desktop.getKioskModeComponent () == this)
+            desktop.setKioskModeComponent (nullptr);
+        const auto before = std::exchange (maximisedBeforeKiosk, Maximised::no);
+        if (before == Maximised::byFramework)
+            setFullScreen (true);
+        else if (before == Maximised::byWindowManager && peer != nullptr)
+            kelvo::setNativeWindowMaximised (peer->getNativeHandle (), true);
+        return;
+    }
+
+    if (isFullScreen ())
+    {
+        maximisedBeforeKiosk = Maximised::byFramework;
+        setFullScreen (false);
+    }
+    else if (peer != nullptr && kelvo::isNativeWindowMaximised (peer->getNativeHandle ()))
+    {
+        // Maximised from the title bar: the window manager would hold the
+        // window at the maximised size, so it is restored first, and kiosk mode
+        // waits until the window has its normal size (which kiosk mode brings
+        // back when it ends).
+        maximisedBeforeKiosk = Maximised::byWindowManager;
+        kelvo::setNativeWindowMaximised (peer->getNativeHandle (), false);
+        kioskPending = true;
+        followUpChecksLeft = 10;
+        startTimer (100);
+        return;
+    }
+    else
+    {
+        maximisedBeforeKiosk = Maximised::no;
+    }
+    desktop.setKioskModeComponent (this);
+}
+
+void NativeStandaloneFilterWindow::enterPendingKioskMode ()
+{
+    if (!kioskPending)
+        return;
+    auto* peer = getPeer ();
+    // The last follow-up look enters it anyway: a window manager that keeps the
+    // window maximised must not leave F11 without effect.
+    if (peer != nullptr && kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) && followUpChecksLeft > 1)
+        return;
+    kioskPending = false;
+    Desktop::getInstance ().setKioskModeComponent (this);
 }
 
 bool NativeStandaloneFilterWindow::isShownMaximised ()
@@ -72,6 +126,7 @@ void NativeStandaloneFilterWindow::resized ()
 void NativeStandaloneFilterWindow::timerCallback ()
 {
     followMaximisedState ();
+    enterPendingKioskMode ();
     if (--followUpChecksLeft <= 0)
         stopTimer ();
 }

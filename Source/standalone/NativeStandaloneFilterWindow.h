@@ -27,6 +27,11 @@ public:
 
     bool isAspectRatioSuspended () const noexcept { return aspectRatioSuspended; }
 
+    // F11: kiosk mode on, or off again. A maximised window (by the framework
+    // or from its title bar) is restored before kiosk mode and maximised again
+    // after it.
+    void toggleKioskMode ();
+
 private:
     void changeListenerCallback (ChangeBroadcaster* source) override;
     bool isShownMaximised ();
@@ -37,6 +42,18 @@ private:
     // it caused, so the state is looked at again for a moment after each one.
     void timerCallback () override;
     int followUpChecksLeft = 0;
+
+    // Enters kiosk mode once the window manager has restored the window that
+    // F11 found maximised.
+    void enterPendingKioskMode ();
+    enum class Maximised
+    {
+        no,
+        byFramework,
+        byWindowManager
+    };
+    Maximised maximisedBeforeKiosk = Maximised::no;
+    bool kioskPending = false;
 
     double savedAspectRatio = 0.0;
     bool aspectRatioSuspended = false;

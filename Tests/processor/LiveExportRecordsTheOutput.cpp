@@ -133,18 +133,76 @@ TEST_F (LiveExport, UnwritablePathFailsAndCreatesNothing)
     LiveExportRecorder recorder;
     const auto blocker = folder.getChildFile ("not-a-folder");
     ASSERT_TRUE (blocker.replaceWithText ("x"));
-    const juce::File targets[] = {blocker.getChildFile ("take.wav"), folder.getChildFile ("missing/take.wav"), folder};
+    const juce::File targets[] = {blocker.getChildFile ("take.wav"), blocker.getChildFile ("deeper/take.wav"), folder};
     for (const auto& target : targets)
     {
         const auto result = recorder.start (target, 48000.0);
         EXPECT_TRUE (result.failed ()) << target.getFullPathName ();
-        EXPECT_TRUE (result.getErrorMessage ().isNotEmpty ());
+        EXPECT_TRUE (result.getErrorMessage ().contains (target.getParentDirectory ().getFullPathName ()))
+            << result.getErrorMessage ();
         EXPECT_FALSE (recorder.isRecording ());
         EXPECT_EQ (recorder.stop (), juce::File ());
     }
-    EXPECT_FALSE (folder.getChildFile ("missing").exists ());
-    EXPECT_TRUE (recorder.start (folder.getChildFile ("x.wav"), 0.0).failed ());
-    EXPECT_FALSE (folder.getChildFile ("x.wav").exists ());
+    EXPECT_EQ (blocker.loadFileAsString (), "x");
+    // Without a running device not even the folder is made.
+    EXPECT_TRUE (recorder.start (folder.getChildFile ("later/x.wav"), 0.0).failed ());
+    EXPECT_FALSE (folder.getChildFile ("later").exists ());
+}
+
+TEST_F (LiveExport, AMissingFolderIsCreatedAndTheTakeRecordedInIt)
+{
+    LiveExportRecorder recorder;
+    const auto file = folder.getChildFile ("takes/2026/jam.wav");
+    ASSERT_TRUE (recorder.start (file, 48000.0).wasOk ());
+    EXPECT_TRUE (file.getParentDirectory ().isDirectory ());
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear ();
+    recorder.write (block);
+    EXPECT_EQ (recorder.stop (), file);
+    auto reader = openWav (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 64);
+}
+
+TEST_F (LiveExport, PreparingADestinationMakesItsFolderAndSaysWhyWhenItCannot)
+{
+    const auto blocker = folder.getChildFile ("a-file");
+    ASSERT_TRUE (blocker.replaceWithText ("keep me"));
+    const auto existing = folder.getChildFile ("earlier.wav");
+    ASSERT_TRUE (existing.replaceWithText ("an earlier take"));
+    ASSERT_TRUE (folder.getChildFile ("a-folder.wav").createDirectory ());
+
+    const struct
+    {
+        juce::File file;
+        bool ok;
+        juce::String reason; // a part of the message that says why
+    } cases[] = {
+        {folder.getChildFile ("new/deeper/take.wav"), true, {}},
+        {existing, true, {}},
+        {blocker.getChildFile ("take.wav"), false, blocker.getFullPathName () + " is a file, not a folder"},
+        {blocker.getChildFile ("sub/take.wav"), false, blocker.getFullPathName () + " is a file, not a folder"},
+        {folder.getChildFile ("a-folder.wav"), false, "is a folder, not a file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFullPathName ());
+        const bool existed = c.file.existsAsFile ();
+        const auto result = LiveExportRecorder::prepareDestination (c.file);
+        EXPECT_EQ (result.wasOk (), c.ok) << result.getErrorMessage ();
+        if (c.ok)
+        {
+            EXPECT_TRUE (c.file.getParentDirectory ().isDirectory ());
+            EXPECT_EQ (c.file.existsAsFile (), existed) << "the check leaves no file behind";
+            continue;
+        }
+        EXPECT_TRUE (result.getErrorMessage ().contains (c.file.getParentDirectory ().getFullPathName ()))
+            << "names the folder: " << result.getErrorMessage ();
+        EXPECT_TRUE (result.getErrorMessage ().contains (c.reason)) << result.getErrorMessage ();
+    }
+    EXPECT_EQ (existing.loadFileAsString (), "an earlier take");
+    EXPECT_EQ (blocker.loadFileAsString (), "keep me");
+    EXPECT_TRUE (LiveExportRecorder::prepareDestination (juce::File ()).failed ());
 }
 
 TEST_F (LiveExport, FailedStartKeepsTheRunningRecording)
@@ -152,7 +210,9 @@ TEST_F (LiveExport, FailedStartKeepsTheRunningRecording)
     LiveExportRecorder recorder;
     const auto file = folder.getChildFile ("keep.wav");
     ASSERT_TRUE (recorder.start (file, 48000.0).wasOk ());
-    EXPECT_TRUE (recorder.start (folder.getChildFile ("no/such/place.wav"), 48000.0).failed ());
+    const auto blocker = folder.getChildFile ("in-the-way");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    EXPECT_TRUE (recorder.start (blocker.getChildFile ("place.wav"), 48000.0).failed ());
     EXPECT_TRUE (recorder.isRecording ());
     EXPECT_EQ (recorder.getRecordingFile (), file);
 }
@@ -276,9 +336,11 @@ TEST_F (LiveExport, EncoderConvertsOnlyTheFinishedRecording)
     EXPECT_TRUE (recorder.convertToMp3 (file).failed ());
 
     // A start that never happened (failed) gives nothing to convert either.
-    EXPECT_TRUE (recorder.start (folder.getChildFile ("no/dir.wav"), 48000.0).failed ());
+    const auto blocker = folder.getChildFile ("no");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where a folder would be"));
+    EXPECT_TRUE (recorder.start (blocker.getChildFile ("dir.wav"), 48000.0).failed ());
     EXPECT_EQ (recorder.stop (), juce::File ());
-    EXPECT_TRUE (recorder.convertToMp3 (folder.getChildFile ("no/dir.wav")).failed ());
+    EXPECT_TRUE (recorder.convertToMp3 (blocker.getChildFile ("dir.wav")).failed ());
     EXPECT_FALSE (argsFile.exists ());
 
     ASSERT_TRUE (recorder.start (file, 48000.0).wasOk ());

@@ -1,12 +1,16 @@
-// The standalone program's main window and application rules: F11 kiosk mode,
+// The standalone program's main window and application rules: F11 kiosk mode
+// (also from a window maximised from its title bar),
 // the editor's aspect ratio set aside while maximised, no "Options" button,
 // the device state saved at once on every change, power and effects on at start.
+#include "platform/NativeWindowState.h"
 #include "standalone/NativeStandaloneFilterApp.h"
 #include "standalone/NativeStandaloneFilterWindow.h"
 #include "standalone/X11TestDisplay.h"
 #include "ShownStandaloneWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace juce;
 using kelvo::test::runTool;
@@ -149,6 +153,76 @@ TEST_F (MainWindow, F11TogglesKioskModeAndModifiedF11IsLeftAlone)
     EXPECT_EQ (window->getBounds (), before);
     EXPECT_FALSE (window->isAspectRatioSuspended ());
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio (), ratio);
+}
+
+TEST_F (MainWindow, F11OnAMaximisedWindowRestoresItForKioskModeAndMaximisesItAfter)
+{
+    window->setVisible (true);
+    pump (300);
+    const auto normal = window->getBounds ();
+    const auto handle = [this]
+    { return window->getPeer () != nullptr ? window->getPeer ()->getNativeHandle () : nullptr; };
+    const auto id = "0x" + String::toHexString ((pointer_sized_int)handle ());
+    auto& desktop = Desktop::getInstance ();
+    const auto screen = desktop.getDisplays ().getPrimaryDisplay ()->totalArea;
+
+    const struct
+    {
+        const char* how;
+        bool byTheFramework;
+        std::function<bool (bool)> maximise;
+    } ways[] = {
+        // The title bar's button: the window manager maximises, and the
+        // framework's own full-screen flag knows nothing of it.
+        {"from the title bar", false,
+         [&] (bool on)
+         {
+             return runTool (
+                 {"wmctrl", "-i", "-r", id, "-b", String (on ? "add" : "remove") + ",maximized_vert,maximized_horz"});
+         }},
+        {"by the framework", true,
+         [&] (bool on)
+         {
+             window->setFullScreen (on);
+             return true;
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.how);
+        ASSERT_TRUE (way.maximise (true));
+        ASSERT_TRUE (
+            pumpUntil ([&] { return kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () != normal; }));
+        pump (200);
+        ASSERT_EQ (window->isFullScreen (), way.byTheFramework);
+        const auto maximised = window->getBounds ();
+        ASSERT_NE (maximised, screen) << "the panel's room is not the whole screen";
+
+        window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                return desktop.getKioskModeComponent () == window.get () &&
+                       !kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () == screen;
+            }))
+            << window->getBounds ().toString ();
+        EXPECT_TRUE (window->isAspectRatioSuspended ());
+
+        window->getPeer ()->handleKeyPress (KeyPress (KeyPress::F11Key));
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                return desktop.getKioskModeComponent () == nullptr && kelvo::isNativeWindowMaximised (handle ()) &&
+                       window->getBounds () == maximised;
+            }))
+            << window->getBounds ().toString ();
+        EXPECT_TRUE (window->isAspectRatioSuspended ());
+
+        // Restored the same way, the window has its size from before.
+        ASSERT_TRUE (way.maximise (false));
+        EXPECT_TRUE (pumpUntil ([&] { return window->getBounds () == normal && !window->isAspectRatioSuspended (); }))
+            << window->getBounds ().toString () << " instead of " << normal.toString ();
+    }
 }
 
 TEST_F (MainWindow, MaximisingSetsTheAspectRatioAsideAndRestoringBringsItBack)

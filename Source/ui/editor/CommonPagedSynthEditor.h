@@ -247,6 +247,8 @@ public:
     void startLiveExportCountIn (const juce::File& file);
     void stopLiveExport ();
     void startLiveExportRecorder ();
+    // Shows why a recording cannot start and puts RECORD back to idle.
+    void abandonLiveExport (const juce::String& why);
     void askToReplaceLiveExportFile (const juce::File& file, std::function<void (bool)> answer);
 
     //==========================================================================

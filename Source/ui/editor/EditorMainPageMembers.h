@@ -743,6 +743,13 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::refreshPlay
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::startLiveExportCountIn (const juce::File& file)
 {
     liveExportFile = file;
+    // A destination that cannot be written is told now, not after three
+    // seconds of counting in to nothing.
+    if (const auto ready = LiveExportRecorder::prepareDestination (file); ready.failed ())
+    {
+        abandonLiveExport (ready.getErrorMessage ());
+        return;
+    }
     liveExportCountIn = 3;
     liveExportDeadline = (millisecondClock ? millisecondClock () : juce::Time::getMillisecondCounter ()) + 1000;
     showToast ("3", "Recording will start");
@@ -760,18 +767,24 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::startLiveEx
     const auto result = processor->liveExportRecorder.start (liveExportFile, processor->getSampleRate ());
     if (result.failed ())
     {
-        // A recording that could not start must not look like one.
-        showToast ("Recording failed", result.getErrorMessage ());
-        if (liveExportButton != nullptr)
-            liveExportButton->returnToIdle ();
-        if (recordButton != nullptr)
-        {
-            recordButton->text = "RECORD (* / SPACE STOP)";
-            recordButton->selected = false;
-            recordButton->repaint ();
-        }
+        abandonLiveExport (result.getErrorMessage ());
         return;
     }
     showToast ("GO", "Recording started\n" + liveExportFile.getFullPathName ());
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::abandonLiveExport (const juce::String& why)
+{
+    // A recording that could not start must not look like one.
+    liveExportCountIn = 0;
+    showToast ("Recording failed", why);
+    if (liveExportButton != nullptr)
+        liveExportButton->returnToIdle ();
+    if (recordButton != nullptr)
+    {
+        recordButton->text = "RECORD (* / SPACE STOP)";
+        recordButton->selected = false;
+        recordButton->repaint ();
+    }
 }
 } // namespace kelvo

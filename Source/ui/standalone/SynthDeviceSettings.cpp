@@ -2,6 +2,8 @@
 
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
+#include <cmath>
+
 namespace kelvo
 {
 namespace
@@ -43,6 +45,10 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
         box->setColour (juce::ComboBox::arrowColourId, primary);
     }
     outputDeviceBox.setTextWhenNothingSelected ("No output device");
+    noDeviceNotice.text = noDeviceMessage;
+    noDeviceNotice.colour = highlight;
+    noDeviceNotice.setInterceptsMouseClicks (false, false);
+    content.addChildComponent (noDeviceNotice);
 
     outputDeviceBox.onChange = [this] { applyOutputDevice (); };
     sampleRateBox.onChange = [this] { applySampleRate (); };
@@ -134,6 +140,8 @@ void SynthDeviceSettings::refresh ()
             outputDeviceBox.addItem (names[i], i + 1);
         outputDeviceBox.setSelectedId (names.indexOf (setup.outputDeviceName) + 1, juce::dontSendNotification);
     }
+    // A list with nothing to choose from only opens "(no choices)".
+    showEnabled (outputDeviceBox, outputDeviceBox.getNumItems () > 0);
 
     sampleRateBox.clear (juce::dontSendNotification);
     bufferSizeBox.clear (juce::dontSendNotification);
@@ -142,9 +150,10 @@ void SynthDeviceSettings::refresh ()
     outputChannelButtons.clear ();
 
     auto* device = deviceManager.getCurrentAudioDevice ();
-    sampleRateBox.setEnabled (device != nullptr);
-    bufferSizeBox.setEnabled (device != nullptr);
-    outputChannelsButton.setEnabled (device != nullptr);
+    noDeviceNotice.setVisible (device == nullptr);
+    showEnabled (sampleRateBox, device != nullptr);
+    showEnabled (bufferSizeBox, device != nullptr);
+    showEnabled (outputChannelsButton, device != nullptr);
     if (device != nullptr)
     {
         const double currentRate = device->getCurrentSampleRate ();
@@ -191,6 +200,45 @@ void SynthDeviceSettings::refresh ()
     resized ();
     repaint ();
     updating = wasUpdating;
+}
+
+void SynthDeviceSettings::showEnabled (juce::ComboBox& box, bool enabled)
+{
+    box.setEnabled (enabled);
+    const auto& grey = disabledAccentColours ();
+    box.setColour (juce::ComboBox::textColourId, enabled ? highlight : grey.base);
+    box.setColour (juce::ComboBox::outlineColourId, enabled ? secondary : grey.dark);
+    box.setColour (juce::ComboBox::arrowColourId, enabled ? primary : grey.dark);
+}
+
+void SynthDeviceSettings::showEnabled (PresetActionButton& button, bool enabled)
+{
+    button.setEnabled (enabled);
+    button.colour = enabled ? primary : disabledAccentColours ().base;
+    // Nothing to unfold without a device.
+    if (!enabled)
+        button.selected = false;
+    button.repaint ();
+}
+
+juce::TextLayout SynthDeviceSettings::Notice::layoutFor (int width) const
+{
+    juce::AttributedString attributed;
+    attributed.append (text, font, colour);
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout (attributed, (float)juce::jmax (1, width));
+    return layout;
+}
+
+int SynthDeviceSettings::Notice::heightFor (int width) const
+{
+    return (int)std::ceil (layoutFor (width).getHeight ());
+}
+
+void SynthDeviceSettings::Notice::paint (juce::Graphics& g)
+{
+    layoutFor (getWidth ()).draw (g, getLocalBounds ().toFloat ());
 }
 
 void SynthDeviceSettings::applySetup (juce::AudioDeviceManager::AudioDeviceSetup setup)
@@ -265,6 +313,12 @@ void SynthDeviceSettings::resized ()
         y += row.height + row.gap;
     }
     controlsTop = y;
+    if (noDeviceNotice.isVisible ())
+    {
+        const int h = noDeviceNotice.heightFor (cw);
+        noDeviceNotice.setBounds (0, y, cw, h);
+        y += h + noticeGap;
+    }
 
     outputCaption->setBounds (0, y, cw, 20);
     outputDeviceBox.setBounds (0, y + 22, cw, 30);

@@ -52,11 +52,26 @@ public:
     static constexpr int midiPollIntervalMs = 1000;
     static constexpr const char* stereoLimitMessage =
         "Stereo output: select at most two channels. Deselect an output first.";
+    // Shown above the output row while no audio device is open.
+    static constexpr const char* noDeviceMessage = "No audio output device was found. Connect one, or start a sound "
+                                                   "server (JACK or PulseAudio), then choose it here.";
+    static constexpr int noticeGap = 6;
 
     // The controls, for the settings page's layout and for tests.
     juce::ComboBox outputDeviceBox, sampleRateBox, bufferSizeBox;
     PresetActionButton outputChannelsButton;
     juce::Label statusLabel;
+    // A sentence wrapped over as many lines as the panel's width needs.
+    struct Notice : juce::Component
+    {
+        juce::String text;
+        juce::Font font{13.0f};
+        juce::Colour colour;
+        juce::TextLayout layoutFor (int width) const;
+        int heightFor (int width) const;
+        void paint (juce::Graphics& g) override;
+    };
+    Notice noDeviceNotice;
     juce::Viewport viewport;
     juce::Component content;
     std::vector<std::unique_ptr<PresetActionButton>> midiInputButtons;
@@ -76,6 +91,10 @@ private:
     void applyBufferSize ();
     void pollMidiInputs ();
     juce::StringArray midiInputIdentifiers () const;
+    // Enables a control and gives it the colours of its state: a switched-off
+    // control is drawn in grey, so that it never looks as if it would act.
+    void showEnabled (juce::ComboBox& box, bool enabled);
+    void showEnabled (PresetActionButton& button, bool enabled);
 
     // Looks at the MIDI input list now and then: the framework has no
     // notification of plugged or removed MIDI devices.

@@ -62,10 +62,12 @@ void LiveExportButton::handleClick ()
 
 juce::File LiveExportButton::proposedDestination () const
 {
+    // A folder that is there, so that the dialog opens somewhere real.
     const auto name = defaultFileName + ".wav";
-    const auto music = userMusicFolder ();
-    return music == juce::File () ? juce::File::getCurrentWorkingDirectory ().getChildFile (name)
-                                  : music.getChildFile (name);
+    for (const auto& folder : {userMusicFolder (), userHomeFolder ()})
+        if (folder != juce::File () && folder.isDirectory ())
+            return folder.getChildFile (name);
+    return juce::File::getCurrentWorkingDirectory ().getChildFile (name);
 }
 
 void LiveExportButton::chooseDestination ()
@@ -114,9 +116,10 @@ void LiveExportButton::destinationChosen (const juce::File& result)
 void LiveExportButton::beginRecording (const juce::File& file)
 {
     recordedFile = file;
+    // Before onStart, which may refuse the file and put the button back to idle.
+    setButtonText ("STOP");
     if (onStart)
         onStart (recordedFile);
-    setButtonText ("STOP");
 }
 
 void LiveExportButton::returnToIdle ()

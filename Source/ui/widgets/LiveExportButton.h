@@ -22,7 +22,7 @@ public:
     // What a click does once it has flipped the toggle state: on opens the
     // dialog; off stops, shows "REC" and offers the recording for conversion.
     void handleClick ();
-    // Opens the save dialog in the user's music folder.
+    // Opens the save dialog at proposedDestination.
     void chooseDestination ();
     // The dialog's answer: an empty file means it was cancelled.
     void destinationChosen (const juce::File& result);
@@ -34,8 +34,8 @@ public:
     // start: a failed start must never look like a recording.
     void returnToIdle ();
 
-    // The music folder's file named defaultFileName + ".wav" (the name alone
-    // when the music folder is unknown).
+    // The file named defaultFileName + ".wav" in the music folder when it
+    // exists, else in the home folder, else in the working folder.
     juce::File proposedDestination () const;
 
     juce::String defaultFileName;

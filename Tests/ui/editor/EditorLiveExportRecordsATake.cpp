@@ -1,9 +1,12 @@
 // Live export in the standalone editor, from the confirmed destination to
 // the finished WAV file: the count-in toasts, the RECORD button's texts, a
-// stop during the count-in, a destination that cannot be written and a file
-// of the recorded name that already exists.
+// stop during the count-in, a destination that cannot be written, a fresh
+// home folder without a music folder and a file of the recorded name that
+// already exists.
 
 #include "EditorTestSupport.h"
+
+#include "platform/UserFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -153,26 +156,80 @@ TEST_F (EditorLiveExport, AStopDuringTheCountInStartsNothing)
     }
 }
 
-TEST_F (EditorLiveExport, AnUnwritableDestinationSaysSoAndReturnsToIdle)
+TEST_F (EditorLiveExport, AnUnwritableDestinationSaysWhereAndWhyBeforeAnyCountIn)
 {
     // A folder that is a file: nothing can be created inside it.
     const auto notAFolder = home.home.getChildFile ("plain-file");
     ASSERT_TRUE (notAFolder.replaceWithText ("x"));
-    const auto wav = notAFolder.getChildFile ("take.wav");
-    confirm (wav);
-    tick (1000);
-    tick (1000);
-    tick (1000);
-    EXPECT_EQ (title (), "Recording failed");
-    EXPECT_TRUE (message ().isNotEmpty ());
-    EXPECT_FALSE (message ().startsWith ("Recording started"));
-    EXPECT_FALSE (processor->liveExportRecorder.isRecording ());
-    EXPECT_FALSE (editor->liveExportButton->getToggleState ());
-    EXPECT_EQ (editor->recordButton->text, "RECORD (* / SPACE STOP)");
-    tick (1);
-    EXPECT_EQ (editor->recordButton->text, "RECORD (* / SPACE STOP)");
-    EXPECT_FALSE (editor->recordButton->selected);
+    ASSERT_TRUE (home.home.getChildFile ("a-folder.wav").createDirectory ());
+    for (const auto& wav : {notAFolder.getChildFile ("take.wav"), notAFolder.getChildFile ("new/take.wav"),
+                            home.home.getChildFile ("a-folder.wav")})
+    {
+        SCOPED_TRACE (wav.getFullPathName ());
+        confirm (wav);
+        EXPECT_EQ (title (), "Recording failed") << "at once, not after a count-in";
+        EXPECT_TRUE (message ().contains (wav.getParentDirectory ().getFullPathName ())) << message ();
+        EXPECT_TRUE (message ().contains ("is a file, not a folder") || message ().contains ("is a folder, not a file"))
+            << message ();
+        EXPECT_EQ (editor->liveExportCountIn, 0);
+        EXPECT_FALSE (editor->liveExportButton->getToggleState ());
+        EXPECT_EQ (editor->liveExportButton->getButtonText (), "REC");
+        EXPECT_EQ (editor->recordButton->text, "RECORD (* / SPACE STOP)");
+        for (int s = 0; s < 4; ++s)
+            tick (1000);
+        EXPECT_EQ (title (), "Recording failed") << "no count-in follows";
+        EXPECT_FALSE (processor->liveExportRecorder.isRecording ());
+        EXPECT_FALSE (editor->recordButton->selected);
+    }
     EXPECT_EQ (notAFolder.loadFileAsString (), "x");
+}
+
+TEST_F (EditorLiveExport, AFreshHomeWithoutAMusicFolderRecordsIntoTheHomeFolder)
+{
+    ASSERT_FALSE (userMusicFolder ().exists ());
+    // The installed encoder, or a stand-in that copies the take to the MP3 name.
+    auto& recorder = processor->liveExportRecorder;
+    const auto standIn = home.home.getParentDirectory ().getChildFile (home.home.getFileName () + "-encoder");
+    if (LiveExportRecorder::findMp3Encoder (recorder.mp3EncoderCandidates) == juce::File ())
+    {
+        ASSERT_TRUE (standIn.replaceWithText ("#!/bin/sh\ncp \"$2\" \"$3\"\n", false, false, "\n"));
+        ASSERT_TRUE (standIn.setExecutePermission (true));
+        recorder.mp3EncoderCandidates = {standIn};
+    }
+    const auto proposed = editor->liveExportButton->proposedDestination ();
+    EXPECT_EQ (proposed, home.home.getChildFile ("Kelvo Vorrel Live Export.wav"));
+
+    // The proposed name, and a name in a folder that is not there yet.
+    for (const auto& wav : {proposed, home.home.getChildFile ("Music/Takes/jam.wav")})
+    {
+        SCOPED_TRACE (wav.getFullPathName ());
+        confirm (wav);
+        EXPECT_EQ (title (), "3");
+        EXPECT_TRUE (wav.getParentDirectory ().isDirectory ());
+        for (int s = 0; s < 3; ++s)
+            tick (1000);
+        EXPECT_EQ (title (), "GO");
+        ASSERT_TRUE (processor->liveExportRecorder.isRecording ());
+        juce::AudioBuffer<float> block (2, 256);
+        block.clear ();
+        processor->liveExportRecorder.write (block);
+        stop ();
+        EXPECT_EQ (title (), "Recording stopped");
+
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            format.createReaderFor (wav.createInputStream ().release (), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 256);
+
+        // The stop hands the take to the encoder. (The limit only keeps a
+        // failure from hanging the suite.)
+        const auto limit = juce::Time::getMillisecondCounter () + 20000;
+        while (recorder.reapFinishedEncoders () > 0 && juce::Time::getMillisecondCounter () < limit)
+            juce::Thread::sleep (5);
+        EXPECT_GT (wav.withFileExtension ("mp3").getSize (), 0);
+    }
+    standIn.deleteFile ();
 }
 
 TEST_F (EditorLiveExport, WithoutARunningDeviceTheStartFailsInsteadOfPretending)

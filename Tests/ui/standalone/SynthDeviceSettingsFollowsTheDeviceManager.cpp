@@ -229,6 +229,10 @@ TEST_F (DevicePanel, TallContentScrollsVerticallyOnly)
 TEST_F (DevicePanel, WithoutADeviceTheRateAndBufferControlsAreOff)
 {
     openDevices ();
+    const int y = panel->deviceControlsTop ();
+    EXPECT_FALSE (panel->noDeviceNotice.isVisible ());
+    EXPECT_EQ (panel->outputCaption->getY (), y);
+
     manager.closeAudioDevice ();
     panel->refresh ();
     EXPECT_FALSE (panel->sampleRateBox.isEnabled ());
@@ -236,6 +240,92 @@ TEST_F (DevicePanel, WithoutADeviceTheRateAndBufferControlsAreOff)
     EXPECT_FALSE (panel->outputChannelsButton.isEnabled ());
     EXPECT_EQ (panel->sampleRateBox.getNumItems (), 0);
     EXPECT_TRUE (panel->outputChannelButtons.empty ());
+    // The devices can still be chosen, and the notice says how.
+    EXPECT_TRUE (panel->outputDeviceBox.isEnabled ());
+    EXPECT_TRUE (panel->noDeviceNotice.isVisible ());
+    EXPECT_EQ (panel->noDeviceNotice.getY (), y);
+    EXPECT_EQ (panel->outputCaption->getY (), panel->noDeviceNotice.getBottom () + SynthDeviceSettings::noticeGap);
+
+    // A device again: the notice goes and the rows move back up.
+    ASSERT_TRUE (manager.initialise (0, 2, nullptr, true).isEmpty ());
+    ASSERT_NE (manager.getCurrentAudioDevice (), nullptr);
+    panel->refresh ();
+    EXPECT_FALSE (panel->noDeviceNotice.isVisible ());
+    EXPECT_EQ (panel->outputCaption->getY (), y);
+    EXPECT_TRUE (panel->outputChannelsButton.isEnabled ());
+    EXPECT_EQ (panel->outputChannelsButton.colour, panelColours ().primary);
+}
+
+namespace
+{
+// The button's face beside its text: the darkest shade of its colour (the
+// unselected face), give or take the gradient's slope.
+juce::Colour outputButtonFace (PresetActionButton& button)
+{
+    const auto image = button.createComponentSnapshot (button.getLocalBounds (), true, 1.0f);
+    return image.getPixelAt (6, button.getHeight () / 2);
+}
+
+bool colourNear (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed () - b.getRed ()) <= tolerance && std::abs (a.getGreen () - b.getGreen ()) <= tolerance &&
+           std::abs (a.getBlue () - b.getBlue ()) <= tolerance;
+}
+} // namespace
+
+TEST (DevicePanelWithoutAnyDevice, SaysSoAboveTheOutputRowAndDrawsEveryDeadControlGrey)
+{
+    FakeDeviceLog log;
+    FakeDeviceManager manager{{}, log};
+    manager.initialise (0, 2, nullptr, true); // finds nothing to open
+    ASSERT_EQ (manager.getCurrentAudioDevice (), nullptr);
+    SynthDeviceSettings panel (manager, panelColours ());
+    panel.setSize (300, 600);
+
+    ASSERT_TRUE (panel.noDeviceNotice.isVisible ());
+    EXPECT_EQ (panel.noDeviceNotice.text, "No audio output device was found. Connect one, or start a sound server "
+                                          "(JACK or PulseAudio), then choose it here.");
+    const int cw = 300 - panel.viewport.getScrollBarThickness ();
+    const auto notice = panel.noDeviceNotice.getBounds ();
+    EXPECT_EQ (notice.getPosition (), juce::Point<int> (0, panel.deviceControlsTop ()));
+    EXPECT_EQ (notice.getWidth (), cw);
+    // Tall enough for the text wrapped at the panel's width: more than one
+    // line here, one line where the panel is wide.
+    const float lineHeight = panel.noDeviceNotice.font.getHeight ();
+    EXPECT_EQ (notice.getHeight (), panel.noDeviceNotice.heightFor (cw));
+    EXPECT_GT (notice.getHeight (), lineHeight * 1.5f);
+    EXPECT_LT (panel.noDeviceNotice.heightFor (2000), lineHeight * 1.5f);
+    EXPECT_EQ (panel.outputCaption->getY (), notice.getBottom () + SynthDeviceSettings::noticeGap);
+    EXPECT_EQ (panel.outputDeviceBox.getY (), panel.outputCaption->getY () + 22);
+
+    // Nothing to choose, nothing to unfold: every control is off and grey.
+    for (auto* box : {&panel.outputDeviceBox, &panel.sampleRateBox, &panel.bufferSizeBox})
+    {
+        EXPECT_FALSE (box->isEnabled ());
+        EXPECT_EQ (box->findColour (juce::ComboBox::textColourId), disabledAccentColours ().base);
+        EXPECT_EQ (box->findColour (juce::ComboBox::outlineColourId), disabledAccentColours ().dark);
+    }
+    EXPECT_EQ (panel.outputDeviceBox.getText (), "");
+    auto& output = panel.outputChannelsButton;
+    EXPECT_FALSE (output.isEnabled ());
+    const auto greyFace = darkenColour (disabledAccentColours ().base, 0.55f);
+    EXPECT_TRUE (colourNear (outputButtonFace (output), greyFace, 6))
+        << outputButtonFace (output).toDisplayString (false);
+
+    // A click on it opens nothing.
+    output.triggerClick ();
+    pumpMessages (20);
+    EXPECT_FALSE (output.selected);
+    EXPECT_EQ (panel.midiInputsCaption->getY (), output.getBottom () + 6);
+}
+
+TEST_F (DevicePanel, TheOutputButtonOfAnOpenDeviceIsDrawnInItsColour)
+{
+    openDevices ();
+    auto& output = panel->outputChannelsButton;
+    const auto face = darkenColour (panelColours ().primary, 0.55f);
+    EXPECT_TRUE (colourNear (outputButtonFace (output), face, 6)) << outputButtonFace (output).toDisplayString (false);
+    EXPECT_FALSE (colourNear (outputButtonFace (output), darkenColour (disabledAccentColours ().base, 0.55f), 20));
 }
 
 TEST_F (DevicePanel, AMidiInputThatAppearsIsListedWithinASecondAndAHalf)

@@ -3,6 +3,7 @@
 #include "platform/UserFolders.h"
 #include "ui/widgets/LiveExportButton.h"
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -57,9 +58,23 @@ TEST_F (LiveExportButtonBehaviour, StartsAsRecWithItsColours)
     EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), juce::Colour (0xFF000000));
     EXPECT_EQ (button->findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFFFF0000));
     EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId), juce::Colour (0xFFFFFFFF));
+}
+
+TEST_F (LiveExportButtonBehaviour, ProposesTheMusicFolderWhenItExistsElseTheHomeFolder)
+{
+    // A home folder of the test's own, without the desktop's folder list, so
+    // that the music folder is ~/Music.
+    const juce::String previousHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", folder.getFullPathName ().toRawUTF8 (), 1);
+    Calls calls;
+    auto button = makeButton (calls);
+    const auto name = juce::String ("Kelvo Vorrel Live Export.wav");
     const auto music = userMusicFolder ();
-    if (music != juce::File ())
-        EXPECT_EQ (button->proposedDestination (), music.getChildFile ("Kelvo Vorrel Live Export.wav"));
+    EXPECT_EQ (music, folder.getChildFile ("Music"));
+    EXPECT_EQ (button->proposedDestination (), folder.getChildFile (name)) << "no music folder yet";
+    ASSERT_TRUE (music.createDirectory ());
+    EXPECT_EQ (button->proposedDestination (), music.getChildFile (name));
+    ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
 }
 
 TEST_F (LiveExportButtonBehaviour, ChosenDestinationIsRecordedAsWav)
