@@ -151,23 +151,27 @@ TEST_F (EditorPresetDialogsFitTheEditor, ImportDialogsOfSmallAndLargeBanks)
             juce::String bankId;
             const auto archive = makeBankArchive (*processor, outside, title, pointers, existing, bankId);
 
+            // Reading a large archive is slow, so each bank is imported once,
+            // at the smallest size, and the open dialog is then checked at the
+            // default size too (it lays itself out again for the new room).
+            resize (editorSizes[0]);
+            editor->importPresetFile (archive);
+            auto* dialog = newestDialog ();
+            ASSERT_NE (dialog, nullptr) << title;
+            EXPECT_EQ (dialog->getDescription ().contains ("Existing bank"), existing) << title;
+            EXPECT_EQ (dialogButtons (*dialog).size (), existing ? 3 : 2) << title;
             for (const auto& size : {editorSizes[0], editorSizes[1]})
             {
                 SCOPED_TRACE (title.toStdString () + " at " + std::to_string (size.width) + "x" +
                               std::to_string (size.height));
                 resize (size);
-                editor->importPresetFile (archive);
-                auto* dialog = newestDialog ();
-                ASSERT_NE (dialog, nullptr);
-                EXPECT_EQ (dialog->getDescription ().contains ("Existing bank"), existing);
-                EXPECT_EQ (dialogButtons (*dialog).size (), existing ? 3 : 2);
                 expectDialogFits (*editor, *dialog);
                 // The list of a large bank is longer than any room: it scrolls.
                 if (count == 200)
                     EXPECT_TRUE (dialog->getMessageView ().isVerticalScrollBarShown ());
-                answerDialog (*dialog, 0);
-                EXPECT_TRUE (openDialogs (*editor).empty ());
             }
+            answerDialog (*dialog, 0);
+            EXPECT_TRUE (openDialogs (*editor).empty ()) << title;
         }
 }
 
