@@ -1,3 +1,4 @@
+#include "platform/PhysicalKeysX11.h"
 #include "processor/FMProcessor.h"
 #include "ui/instrument/FMEditor.h"
 
@@ -5,5 +6,8 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
     kelvo::useFMEditorForEveryProcessor ();
+    // The on-screen keyboard reads the computer keys from the desktop, by
+    // where they stand, in a host as in the standalone program.
+    kelvo::setPhysicalKeyStateFactory (&kelvo::makeDesktopKeyState);
     return new kelvo::FMProcessor ();
 }
