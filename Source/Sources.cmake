@@ -8,16 +8,15 @@ set(KELVO_PLATFORM_SOURCES
     platform/FolderEntries.cpp
     platform/FolderExchange.cpp
     platform/PhysicalKeys.cpp
+    platform/PhysicalKeysX11.cpp
     platform/UserFolders.cpp
 )
 
 # The desktop services of the platform layer (the start-up splash, the window
-# manager's maximised state, the desktop's key state and key map), linked only
-# into the standalone program.
+# manager's maximised state), linked only into the standalone program.
 set(KELVO_PLATFORM_X11_SOURCES
     platform/NativeSplashWindowX11.cpp
     platform/NativeWindowStateX11.cpp
-    platform/PhysicalKeysX11.cpp
 )
 
 set(KELVO_ENGINE_SOURCES

@@ -48,9 +48,9 @@ std::unique_ptr<PhysicalKeyState> makePhysicalKeyState ();
 // that types the position's character.
 std::unique_ptr<PhysicalKeyState> makeFrameworkKeyState ();
 
-// A program that can read the desktop's key map itself (the standalone
-// program) installs its reader here once at start-up; a factory that returns
-// nothing leaves the framework's query in place.
+// The instrument's entry point (the same for the plug-in and the standalone
+// program) installs the desktop's reader here as it creates the instrument; a
+// factory that returns nothing leaves the framework's query in place.
 using PhysicalKeyStateFactory = std::unique_ptr<PhysicalKeyState> (*) ();
 void setPhysicalKeyStateFactory (PhysicalKeyStateFactory factory);
 } // namespace kelvo

@@ -2,9 +2,11 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace kelvo
 {
@@ -49,30 +51,76 @@ char32_t characterOfKeySym (KeySym sym)
     }
 }
 
+// The few Xlib functions the key state calls, looked up in the library at
+// run time: the plug-in's module links no libX11 (the host may have none, or
+// another one), so the library is opened by name when the reader starts.
+// The Xkb accessors used below (XkbKeyNumGroups …) are macros on the map's
+// structures and need no lookup.
+struct Xlib
+{
+    ~Xlib ()
+    {
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    // False when the library or any of the functions is missing.
+    bool load (const char* libraryName)
+    {
+        handle = dlopen (libraryName, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return false;
+        return find (openDisplay, "XOpenDisplay") && find (closeDisplay, "XCloseDisplay") &&
+               find (queryKeymap, "XQueryKeymap") && find (pending, "XPending") && find (nextEvent, "XNextEvent") &&
+               find (queryExtension, "XkbQueryExtension") && find (selectEvents, "XkbSelectEvents") &&
+               find (selectEventDetails, "XkbSelectEventDetails") && find (getState, "XkbGetState") &&
+               find (getMap, "XkbGetMap") && find (freeKeyboard, "XkbFreeKeyboard");
+    }
+
+    template <typename Function> bool find (Function& function, const char* name)
+    {
+        function = reinterpret_cast<Function> (dlsym (handle, name));
+        return function != nullptr;
+    }
+
+    void* handle = nullptr;
+    decltype (&::XOpenDisplay) openDisplay = nullptr;
+    decltype (&::XCloseDisplay) closeDisplay = nullptr;
+    decltype (&::XQueryKeymap) queryKeymap = nullptr;
+    decltype (&::XPending) pending = nullptr;
+    decltype (&::XNextEvent) nextEvent = nullptr;
+    decltype (&::XkbQueryExtension) queryExtension = nullptr;
+    decltype (&::XkbSelectEvents) selectEvents = nullptr;
+    decltype (&::XkbSelectEventDetails) selectEventDetails = nullptr;
+    decltype (&::XkbGetState) getState = nullptr;
+    decltype (&::XkbGetMap) getMap = nullptr;
+    decltype (&::XkbFreeKeyboard) freeKeyboard = nullptr;
+};
+
 // Xlib is kept away from the framework's headers: its macros (Bool, None,
 // Status …) collide with names there.
 struct X11KeyState final : PhysicalKeyState
 {
-    explicit X11KeyState (Display* d) : display (d)
+    X11KeyState (std::unique_ptr<Xlib> library, Display* d) : x (std::move (library)), display (d)
     {
         std::memset (keys, 0, sizeof (keys));
         int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-        haveXkb = XkbQueryExtension (display, &opcode, &event, &error, &major, &minor) != 0;
+        haveXkb = x->queryExtension (display, &opcode, &event, &error, &major, &minor) != 0;
         if (haveXkb)
         {
             // A new layout (setxkbmap, a desktop's layout switcher) or a
             // switch between the groups of a multi-layout map arrives as an
             // event on this connection; nothing else is asked for.
             const unsigned long mapMask = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
-            XkbSelectEvents (display, XkbUseCoreKbd, mapMask, mapMask);
-            XkbSelectEventDetails (display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+            x->selectEvents (display, XkbUseCoreKbd, mapMask, mapMask);
+            x->selectEventDetails (display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
         }
         readLayout ();
     }
 
-    ~X11KeyState () override { XCloseDisplay (display); }
+    ~X11KeyState () override { x->closeDisplay (display); }
 
-    void refresh () override { XQueryKeymap (display, keys); }
+    void refresh () override { x->queryKeymap (display, keys); }
 
     bool isKeyDown (const KeyPosition& key) const override
     {
@@ -93,10 +141,10 @@ struct X11KeyState final : PhysicalKeyState
     bool refreshLayout () override
     {
         bool changed = false;
-        while (XPending (display) > 0)
+        while (x->pending (display) > 0)
         {
             XEvent event;
-            XNextEvent (display, &event);
+            x->nextEvent (display, &event);
             changed = true;
         }
         if (changed)
@@ -111,8 +159,8 @@ struct X11KeyState final : PhysicalKeyState
         if (!haveXkb)
             return;
         XkbStateRec state{};
-        XkbGetState (display, XkbUseCoreKbd, &state);
-        XkbDescPtr map = XkbGetMap (display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        x->getState (display, XkbUseCoreKbd, &state);
+        XkbDescPtr map = x->getMap (display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
         if (map == nullptr)
             return;
         for (int code = map->min_key_code; code <= map->max_key_code && code < 256; ++code)
@@ -126,9 +174,10 @@ struct X11KeyState final : PhysicalKeyState
             for (int level = 0; level < 2 && level < width; ++level)
                 typed[(size_t)code][(size_t)level] = characterOfKeySym (XkbKeySymEntry (map, code, level, group));
         }
-        XkbFreeKeyboard (map, 0, True);
+        x->freeKeyboard (map, 0, True);
     }
 
+    std::unique_ptr<Xlib> x; // let go of only after the destructor closed the display
     Display* display;
     bool haveXkb = false;
     char keys[32];
@@ -136,10 +185,18 @@ struct X11KeyState final : PhysicalKeyState
 };
 } // namespace
 
+std::unique_ptr<PhysicalKeyState> makeDesktopKeyStateFrom (const char* libraryName)
+{
+    auto library = std::make_unique<Xlib> ();
+    if (!library->load (libraryName))
+        return nullptr;
+    if (Display* display = library->openDisplay (nullptr))
+        return std::make_unique<X11KeyState> (std::move (library), display);
+    return nullptr;
+}
+
 std::unique_ptr<PhysicalKeyState> makeDesktopKeyState ()
 {
-    if (Display* display = XOpenDisplay (nullptr))
-        return std::make_unique<X11KeyState> (display);
-    return nullptr;
+    return makeDesktopKeyStateFrom ("libX11.so.6");
 }
 } // namespace kelvo

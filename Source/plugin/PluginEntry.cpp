@@ -1,3 +1,4 @@
+#include "platform/PhysicalKeysX11.h"
 #include "processor/FMProcessor.h"
 #include "ui/instrument/FMEditor.h"
 
@@ -5,6 +6,9 @@
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter ()
 {
     kelvo::useFMEditorForEveryProcessor ();
+    // The on-screen keyboard reads the computer keys from the desktop, by
+    // where they stand, in a host as in the standalone program.
+    kelvo::setPhysicalKeyStateFactory (&kelvo::makeDesktopKeyState);
     // A host may create the instrument on a thread of its own while the
     // framework's message thread runs (the plug-in's own one on Linux). The
     // parameter stores start their flush timers before their parameters are

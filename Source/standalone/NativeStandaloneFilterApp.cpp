@@ -1,6 +1,5 @@
 #include "standalone/NativeStandaloneFilterApp.h"
 
-#include "platform/PhysicalKeysX11.h"
 #include "standalone/WindowsStartupWindow.h"
 #include "ui/widgets/ThemePalette.h"
 
@@ -43,9 +42,6 @@ const String NativeStandaloneFilterApp::getApplicationVersion ()
 
 void NativeStandaloneFilterApp::initialise (const String&)
 {
-    // The program's own windows read the computer keys from the desktop, by
-    // where they stand, whatever window has the focus.
-    kelvo::setPhysicalKeyStateFactory (&kelvo::makeDesktopKeyState);
     std::optional<kelvo::WindowsStartupWindow> splash;
     try
     {

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 using namespace kelvo;
 using namespace kelvo::test;
@@ -351,4 +353,99 @@ TEST (VirtualKeyboardX11, CharacterOfNoKeyIsUp)
     EXPECT_FALSE (keys->isKeyDown ({4, 1, 'z'})); // no such row
     EXPECT_FALSE (keys->isKeyDown ({3, 0, 'z'})); // no such column
     EXPECT_EQ (keys->typedCharacter ({-1, 1, 0x2603}, false), 0u);
+}
+
+namespace
+{
+std::unique_ptr<PhysicalKeyState> desktopKeysFromAMissingLibrary ()
+{
+    return makeDesktopKeyStateFrom ("libKelvoNoSuchX11.so.6");
+}
+
+// Puts the display name back (or unsets it) when a test is done with it.
+struct DisplayGuard
+{
+    DisplayGuard () : had (std::getenv ("DISPLAY") != nullptr), name (had ? std::getenv ("DISPLAY") : "") {}
+    ~DisplayGuard ()
+    {
+        if (had)
+            setenv ("DISPLAY", name.c_str (), 1);
+        else
+            unsetenv ("DISPLAY");
+    }
+    bool had;
+    std::string name;
+};
+
+struct NoDesktopCase
+{
+    const char* name;
+    const char* library;
+    const char* display; // nullptr keeps the test's own display
+};
+
+struct NoDesktopKeys : ::testing::TestWithParam<NoDesktopCase>
+{
+};
+} // namespace
+
+// Xlib is opened by name at run time (the test program, like the plug-in,
+// links no libX11): a missing library or a display that does not open gives
+// no reader, so the keyboard keeps the framework's key query.
+TEST_P (NoDesktopKeys, GiveNoReader)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP () << "needs a display";
+    DisplayGuard guard;
+    if (GetParam ().display != nullptr)
+        setenv ("DISPLAY", GetParam ().display, 1);
+    EXPECT_EQ (makeDesktopKeyStateFrom (GetParam ().library), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (VirtualKeyboardX11, NoDesktopKeys,
+                          ::testing::Values (NoDesktopCase{"MissingLibrary", "libKelvoNoSuchX11.so.6", nullptr},
+                                             NoDesktopCase{"LibraryWithoutXlib", "libc.so.6", nullptr},
+                                             NoDesktopCase{"DisplayThatDoesNotOpen", "libX11.so.6", ":4097"}),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// The same library with the test's display does give a reader: the cases
+// above fail for the reason they name.
+TEST (VirtualKeyboardX11, ReaderLoadsXlibByName)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP () << "needs a display";
+    EXPECT_NE (makeDesktopKeyStateFrom ("libX11.so.6"), nullptr);
+}
+
+// A program whose desktop reader cannot load Xlib gets a working keyboard
+// with the framework's query: the labels are the key table's own characters
+// (the desktop's US map would show ";" and "/" on the two keys right of "L"
+// and "."), whatever layout the server has.
+TEST (VirtualKeyboardX11, MissingXlibFallsBackToTheFrameworkQuery)
+{
+    if (!haveDisplayAndTools ())
+        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
+    LayoutGuard layout;
+    ASSERT_EQ (std::system ("setxkbmap us"), 0);
+    juce::ScopedJuceInitialiser_GUI gui;
+    struct FactoryGuard
+    {
+        ~FactoryGuard () { setPhysicalKeyStateFactory (nullptr); }
+    } factory;
+
+    setPhysicalKeyStateFactory (&desktopKeysFromAMissingLibrary);
+    VirtualKeyboard fallback{juce::Colour (0xff4fb3c8)};
+    setPhysicalKeyStateFactory (&makeDesktopKeyState);
+    VirtualKeyboard desktop{juce::Colour (0xff4fb3c8)};
+    // The keys where the two layouts differ show the table's own character;
+    // the others type the same on every layout tested.
+    const std::map<juce::juce_wchar, const char*> tableLabels{{'z', "Z"}, {'y', "Y"}, {0xf6, "\xc3\x96"}, {'-', "-"}};
+    for (const auto& c : keyCases)
+    {
+        const auto table = tableLabels.find (c.key);
+        EXPECT_EQ (fallback.keyLabel (c.key),
+                   juce::String::fromUTF8 (table != tableLabels.end () ? table->second : c.us))
+            << c.keyCode;
+        EXPECT_EQ (desktop.keyLabel (c.key), juce::String::fromUTF8 (c.us)) << c.keyCode;
+    }
 }
