@@ -1,11 +1,12 @@
 // visualization-timing: how long the sound visualization takes per frame.
 //
-//   visualization-timing [--frames N]
+//   visualization-timing [--frames N] [--size WxH] [--scene S] [--cap C]
 //
 // For every scene, window size (1280x720, 1920x1080) and resolution cap
 // (720, 1080) it plays the probe's chord sequence for N frames (300 by
 // default), timing the frame step (updateFrame) and the paint separately,
-// and prints the median and 95th percentile of each in milliseconds. The
+// and prints the median and 95th percentile of each in milliseconds; --size,
+// --scene and --cap run only that one (for a profiler). The
 // budget is half the frame interval: 16.7 ms at 30 frames a second, 8.3 ms
 // at 60. The figures are recorded, not checked.
 
@@ -39,17 +40,29 @@ double milliseconds (std::chrono::steady_clock::time_point from)
 
 int main (int argc, char** argv)
 {
-    int frames = 300;
+    int frames = 300, onlyScene = 0, onlyCap = 0;
+    juce::Point<int> onlySize;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
-        if (arg == "--frames" && i + 1 < argc && juce::String (argv[i + 1]).containsOnly ("0123456789"))
-            frames = juce::jlimit (1, 100000, juce::String (argv[++i]).getIntValue ());
+        const juce::String value = i + 1 < argc ? juce::String (argv[i + 1]) : juce::String ();
+        const bool number = value.isNotEmpty () && value.containsOnly ("0123456789");
+        if (arg == "--frames" && number)
+            frames = juce::jlimit (1, 100000, value.getIntValue ());
+        else if (arg == "--scene" && number)
+            onlyScene = value.getIntValue ();
+        else if (arg == "--cap" && number)
+            onlyCap = value.getIntValue ();
+        else if (arg == "--size" && value.matchesWildcard ("*x*", true) &&
+                 value.removeCharacters ("xX").containsOnly ("0123456789"))
+            onlySize = {value.upToFirstOccurrenceOf ("x", false, true).getIntValue (),
+                        value.fromFirstOccurrenceOf ("x", false, true).getIntValue ()};
         else
         {
-            std::cerr << "usage: visualization-timing [--frames N]\n";
+            std::cerr << "usage: visualization-timing [--frames N] [--size WxH] [--scene S] [--cap C]\n";
             return 2;
         }
+        ++i;
     }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -61,6 +74,9 @@ int main (int argc, char** argv)
         for (int cap : {720, 1080})
             for (int scene = 1; scene <= 5; ++scene)
             {
+                if ((onlySize.x > 0 && size != onlySize) || (onlyScene > 0 && scene != onlyScene) ||
+                    (onlyCap > 0 && cap != onlyCap))
+                    continue;
                 kelvo::gallery::VisualizationDemo::Options options;
                 options.scene = scene;
                 options.frames = 0;

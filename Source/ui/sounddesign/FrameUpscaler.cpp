@@ -65,35 +65,49 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
 
 bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
 {
-    if (!source.isValid () || !destination.isValid () || source.getFormat () != destination.getFormat ())
+    return destination.isValid () &&
+           scaleRows (source, destination.getWidth (), destination.getHeight (), 0, destination);
+}
+
+bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int firstRow, juce::Image& strip)
+{
+    if (!source.isValid () || !strip.isValid () || source.getFormat () != strip.getFormat () ||
+        strip.getWidth () != dw || firstRow < 0 || firstRow >= dh)
         return false;
     const int sw = source.getWidth (), sh = source.getHeight ();
-    const int dw = destination.getWidth (), dh = destination.getHeight ();
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData to (destination, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData to (strip, juce::Image::BitmapData::writeOnly);
     const int bytes = from.pixelStride;
     if (bytes != to.pixelStride || (bytes != 1 && bytes != 3 && bytes != 4))
         return false;
 
-    makeTaps (columns, sw, dw, bytes);
-    makeTaps (rows, sh, dh, 1);
     const size_t rowBytes = (size_t)dw * (size_t)bytes;
-    rowA.resize (rowBytes);
-    rowB.resize (rowBytes);
-    // Four spare bytes: the gathering copies four bytes per sample.
-    paddedRow.assign ((size_t)sw * (size_t)bytes + 4, 0);
-    firstSamples.resize (rowBytes + 4);
-    secondSamples.resize (rowBytes + 4);
-    columnWeights.resize (rowBytes);
-    for (size_t d = 0; d < columns.size (); ++d)
-        for (int c = 0; c < bytes; ++c)
-            columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+    if (firstRow == 0)
+    {
+        makeTaps (columns, sw, dw, bytes);
+        makeTaps (rows, sh, dh, 1);
+        rowA.resize (rowBytes);
+        rowB.resize (rowBytes);
+        // Four spare bytes: the gathering copies four bytes per sample.
+        paddedRow.assign ((size_t)sw * (size_t)bytes + 4, 0);
+        firstSamples.resize (rowBytes + 4);
+        secondSamples.resize (rowBytes + 4);
+        columnWeights.resize (rowBytes);
+        for (size_t d = 0; d < columns.size (); ++d)
+            for (int c = 0; c < bytes; ++c)
+                columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+    }
+    else if (rows.size () != (size_t)dh || columns.size () != (size_t)dw || rowA.size () != rowBytes ||
+             paddedRow.size () != (size_t)sw * (size_t)bytes + 4)
+        return false; // a later band of a frame whose first band was not scaled
+    // The buffers are reused only by the band that follows the last one.
+    if (firstRow != nextRow)
+        rowInA = rowInB = -1;
 
     // Each source row is widened once, into whichever buffer is free; the
     // destination rows then blend two widened rows, a loop the compiler can
     // run on many bytes at a time. Weights sum to 256, so every sum fits in
     // 16 bits.
-    int rowInA = -1, rowInB = -1;
     auto widen = [&] (int sourceRow, std::vector<juce::uint8>& into)
     { widenRow (from.getLinePointer (sourceRow), sw * bytes, bytes, into.data ()); };
     auto widened = [&] (int sourceRow) -> const juce::uint8*
@@ -115,12 +129,14 @@ bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
         return rowB.data ();
     };
 
-    for (int y = 0; y < dh; ++y)
+    const int lastRow = juce::jmin (dh, firstRow + strip.getHeight ());
+    nextRow = lastRow;
+    for (int y = firstRow; y < lastRow; ++y)
     {
         const auto& tap = rows[(size_t)y];
         const juce::uint8* a = widened (tap.first);
         const juce::uint8* b = widened (tap.second);
-        juce::uint8* out = to.getLinePointer (y);
+        juce::uint8* out = to.getLinePointer (y - firstRow);
         const auto wb = static_cast<juce::uint16> (tap.weight);
         const auto wa = static_cast<juce::uint16> (256 - tap.weight);
         if (wb == 0)

@@ -22,6 +22,14 @@ public:
     // an empty image leave the destination as it is and return false.
     bool scale (const juce::Image& source, juce::Image& destination);
 
+    // The same for a band of rows: writes rows firstRow onwards of source
+    // scaled to destinationWidth x destinationHeight into strip, one row of
+    // the strip per destination row (as many as fit), so that a large frame
+    // can go to the window in pieces that stay in the processor's cache.
+    // The strip must be destinationWidth wide.
+    bool scaleRows (const juce::Image& source, int destinationWidth, int destinationHeight, int firstRow,
+                    juce::Image& strip);
+
 private:
     struct Tap
     {
@@ -32,6 +40,9 @@ private:
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;
+    // Which source rows the two widened buffers hold (-1: none), kept from
+    // one band to the next of the same frame.
+    int rowInA = -1, rowInB = -1, nextRow = -1;
     std::vector<juce::uint8> rowA, rowB, paddedRow, firstSamples, secondSamples, columnWeights;
 };
 } // namespace kelvo

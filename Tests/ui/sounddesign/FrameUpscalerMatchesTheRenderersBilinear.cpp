@@ -77,6 +77,29 @@ TEST (FrameUpscaler, BlendsTheTwoNearestCentresAndRepeatsTheEdges)
         EXPECT_NEAR (scaled.getPixelAt (x, 0).getRed (), expected[x], 1) << x;
 }
 
+TEST (FrameUpscaler, BandsPutTogetherAreTheWholeFrame)
+{
+    // Bands of 4 rows (the last one short) in order, then the frame again
+    // from the top and a band out of order: each band must hold exactly the
+    // rows of the frame scaled in one piece.
+    const auto source = noise (juce::Image::RGB, 6, 5, 7);
+    juce::Image whole (juce::Image::RGB, 9, 15, true);
+    FrameUpscaler upscaler;
+    ASSERT_TRUE (upscaler.scale (source, whole));
+    juce::Image band (juce::Image::RGB, 9, 4, true);
+    for (int first : {0, 4, 8, 12, 0, 8, 4})
+    {
+        SCOPED_TRACE (first);
+        ASSERT_TRUE (upscaler.scaleRows (source, 9, 15, first, band));
+        for (int y = first; y < juce::jmin (15, first + 4); ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ (band.getPixelAt (x, y - first), whole.getPixelAt (x, y)) << x << "," << y;
+    }
+    // A band past the frame, or a strip of another width, is refused.
+    EXPECT_FALSE (upscaler.scaleRows (source, 9, 15, 15, band));
+    EXPECT_FALSE (upscaler.scaleRows (source, 8, 15, 0, band));
+}
+
 TEST (FrameUpscaler, RefusesMismatchedOrEmptyImagesAndLeavesTheDestination)
 {
     FrameUpscaler upscaler;
