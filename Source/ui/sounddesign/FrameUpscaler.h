@@ -30,6 +30,10 @@ public:
     bool scaleRows (const juce::Image& source, int destinationWidth, int destinationHeight, int firstRow,
                     juce::Image& strip);
 
+    // Test seam: false keeps the byte-at-a-time path even where the
+    // processor has byte shuffles.
+    bool allowShuffles = true;
+
 private:
     struct Tap
     {
@@ -37,6 +41,18 @@ private:
         int weight = 0;            // of the second sample, 0..255
     };
     void widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out);
+    // Eight bytes of a widened row with one byte shuffle per sample: where
+    // the sixteen source bytes start, which of them each of the eight bytes
+    // takes first and second (as 16-bit lanes), and the weight of the second.
+    struct alignas (16) ByteGroup
+    {
+        juce::uint8 firstLanes[16], secondLanes[16];
+        juce::uint16 weights[8];
+        int start = 0;
+    };
+    bool makeByteGroups (int bytes, int sourceRowBytes);
+    void widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const;
+    std::vector<ByteGroup> groups; // empty: the byte-at-a-time path
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;

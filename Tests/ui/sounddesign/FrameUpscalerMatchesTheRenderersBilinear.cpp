@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kelvo
 {
 namespace
@@ -75,6 +77,45 @@ TEST (FrameUpscaler, BlendsTheTwoNearestCentresAndRepeatsTheEdges)
     const int expected[] = {0, 64, 191, 255}; // 255 x 0, 1/4, 3/4, 1, rounded
     for (int x = 0; x < 4; ++x)
         EXPECT_NEAR (scaled.getPixelAt (x, 0).getRed (), expected[x], 1) << x;
+}
+
+TEST (FrameUpscaler, ShuffledAndByteAtATimePathsAgreeExactly)
+{
+    // The byte shuffles serve widening and mild shrinking; both paths must
+    // give the same bytes in every pixel format, including the spare lanes
+    // after a row whose length is no multiple of sixteen bytes.
+    const struct
+    {
+        juce::Image::PixelFormat format;
+        int sw, sh, dw, dh;
+    } cases[] = {{juce::Image::RGB, 1280 / 20, 720 / 20, 1920 / 20, 1080 / 20},
+                 {juce::Image::RGB, 7, 3, 11, 5},
+                 {juce::Image::RGB, 9, 4, 6, 4},
+                 {juce::Image::ARGB, 5, 4, 13, 6},
+                 {juce::Image::SingleChannel, 6, 2, 17, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sw) + "x" + juce::String (c.sh) + " to " + juce::String (c.dw) + "x" +
+                      juce::String (c.dh) + " format " + juce::String ((int)c.format));
+        juce::Image source (c.format, c.sw, c.sh, false);
+        {
+            const juce::Image::BitmapData data (source, juce::Image::BitmapData::writeOnly);
+            juce::Random random (c.sw * 31 + c.dw);
+            for (int y = 0; y < c.sh; ++y)
+                for (int i = 0; i < c.sw * data.pixelStride; ++i)
+                    data.getLinePointer (y)[i] = (juce::uint8)random.nextInt (256);
+        }
+        juce::Image shuffled (c.format, c.dw, c.dh, true), bytewise (c.format, c.dw, c.dh, true);
+        FrameUpscaler fast, plain;
+        plain.allowShuffles = false;
+        ASSERT_TRUE (fast.scale (source, shuffled));
+        ASSERT_TRUE (plain.scale (source, bytewise));
+        const juce::Image::BitmapData a (shuffled, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (bytewise, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < c.dh; ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)(c.dw * a.pixelStride)), 0)
+                << "row " << y;
+    }
 }
 
 TEST (FrameUpscaler, BandsPutTogetherAreTheWholeFrame)
