@@ -249,6 +249,15 @@ bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int fi
             std::copy (a, a + rowBytes, out);
             continue;
         }
+        if (wb == 128)
+        {
+            // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop
+            // the compiler turns into byte averages, a third of the rows at
+            // a ratio of 2 to 3.
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
+            continue;
+        }
         for (size_t i = 0; i < rowBytes; ++i)
             out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
     }

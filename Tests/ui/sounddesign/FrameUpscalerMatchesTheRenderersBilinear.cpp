@@ -79,6 +79,41 @@ TEST (FrameUpscaler, BlendsTheTwoNearestCentresAndRepeatsTheEdges)
         EXPECT_NEAR (scaled.getPixelAt (x, 0).getRed (), expected[x], 1) << x;
 }
 
+TEST (FrameUpscaler, TwoToThreeTakesHalvesAndSixthsAcrossAndDown)
+{
+    // The default cap: two source pixels give three. Destination centres lie
+    // at -1/6 (the edge pixel), 1/2, 7/6, 11/6, 5/2 and 19/6 (the edge again)
+    // source pixels; weights in 1/256 round 1/6 to 43 and 5/6 to 213.
+    const juce::uint8 values[] = {0, 60, 120, 240};
+    const int expected[] = {0,
+                            (0 * 128 + 60 * 128 + 128) >> 8,
+                            (60 * 213 + 120 * 43 + 128) >> 8,
+                            (60 * 43 + 120 * 213 + 128) >> 8,
+                            (120 * 128 + 240 * 128 + 128) >> 8,
+                            240};
+    for (const bool down : {false, true})
+    {
+        SCOPED_TRACE (down ? "down" : "across");
+        for (const bool shuffles : {true, false})
+        {
+            SCOPED_TRACE (shuffles ? "shuffles" : "bytes");
+            juce::Image source (juce::Image::RGB, down ? 1 : 4, down ? 4 : 1, false);
+            for (int i = 0; i < 4; ++i)
+                source.setPixelAt (down ? 0 : i, down ? i : 0, juce::Colour (values[i], values[3 - i], values[i]));
+            juce::Image scaled (juce::Image::RGB, down ? 1 : 6, down ? 6 : 1, true);
+            FrameUpscaler upscaler;
+            upscaler.allowShuffles = shuffles;
+            ASSERT_TRUE (upscaler.scale (source, scaled));
+            for (int i = 0; i < 6; ++i)
+            {
+                const auto pixel = scaled.getPixelAt (down ? 0 : i, down ? i : 0);
+                EXPECT_EQ (pixel.getRed (), expected[i]) << i;
+                EXPECT_EQ (pixel.getBlue (), expected[i]) << i;
+            }
+        }
+    }
+}
+
 TEST (FrameUpscaler, ShuffledAndByteAtATimePathsAgreeExactly)
 {
     // The byte shuffles serve widening and mild shrinking; both paths must
