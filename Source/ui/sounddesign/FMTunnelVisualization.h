@@ -115,7 +115,7 @@ public:
     // transform that draws it over the component.
     juce::Point<int> backdropPixelSize () const;
     juce::AffineTransform backdropTransform () const;
-    juce::Point<int> sunImagePosition;
+    juce::Point<int> sunImagePosition; // in the pixels of the sun images
     bool sunBaked = false;
     int backdropGridLines = 0; // how many grid lines the backdrop holds
     int backdropBuilds = 0;    // counts buildBackdrop calls

@@ -1,7 +1,14 @@
 #include "ui/sounddesign/FrameUpscaler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KELVO_UPSCALER_SHUFFLES 1
+#endif
 
 namespace kelvo
 {
@@ -37,6 +44,97 @@ void FrameUpscaler::makeTaps (std::vector<Tap>& taps, int sourceSize, int destin
     }
 }
 
+bool FrameUpscaler::makeByteGroups (int bytes, int sourceRowBytes)
+{
+    groups.clear ();
+#if KELVO_UPSCALER_SHUFFLES
+    if (!allowShuffles || !__builtin_cpu_supports ("ssse3"))
+        return false;
+    const size_t rowBytes = columns.size () * (size_t)bytes;
+    // An even number of groups: they are stored two at a time.
+    groups.resize (((rowBytes + 15) / 16) * 2);
+    for (size_t g = 0; g < groups.size (); ++g)
+    {
+        auto& group = groups[g];
+        int first[8], second[8], weight[8];
+        for (size_t lane = 0; lane < 8; ++lane)
+        {
+            // Lanes past the row repeat its last byte; their results land in
+            // the spare bytes after the row.
+            const size_t i = juce::jmin (g * 8 + lane, rowBytes - 1);
+            const auto& tap = columns[i / (size_t)bytes];
+            const int channel = static_cast<int> (i % (size_t)bytes);
+            first[lane] = tap.first + channel;
+            second[lane] = tap.second + channel;
+            weight[lane] = tap.weight;
+        }
+        group.start = *std::min_element (first, first + 8);
+        // A shuffle reaches sixteen bytes: a group whose samples spread wider
+        // (shrinking by more than about two) keeps the byte-at-a-time path.
+        if (*std::max_element (second, second + 8) - group.start > 15 || group.start + 16 > sourceRowBytes + 16)
+        {
+            groups.clear ();
+            return false;
+        }
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            group.firstLanes[2 * lane] = static_cast<juce::uint8> (first[lane] - group.start);
+            group.secondLanes[2 * lane] = static_cast<juce::uint8> (second[lane] - group.start);
+            group.firstLanes[2 * lane + 1] = group.secondLanes[2 * lane + 1] = 0x80; // a zero high byte
+            group.weights[lane] = static_cast<juce::uint16> (weight[lane]);
+        }
+    }
+    return true;
+#else
+    juce::ignoreUnused (bytes, sourceRowBytes);
+    return false;
+#endif
+}
+
+#if KELVO_UPSCALER_SHUFFLES
+namespace
+{
+struct ShuffleGroup
+{
+    __m128i firstLanes, secondLanes, weights;
+    int start;
+};
+
+// The same sum as the byte-at-a-time path, eight 16-bit lanes at a time:
+// every product and sum stays below 65536.
+__attribute__ ((target ("ssse3"))) inline __m128i blendGroup (const ShuffleGroup& g, const juce::uint8* row)
+{
+    const __m128i bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + g.start));
+    const __m128i a = _mm_shuffle_epi8 (bytes, g.firstLanes);
+    const __m128i b = _mm_shuffle_epi8 (bytes, g.secondLanes);
+    const __m128i weightOfFirst = _mm_sub_epi16 (_mm_set1_epi16 (256), g.weights);
+    const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (a, weightOfFirst), _mm_mullo_epi16 (b, g.weights));
+    return _mm_srli_epi16 (_mm_add_epi16 (sum, _mm_set1_epi16 (128)), 8);
+}
+
+__attribute__ ((target ("ssse3"))) void widenWithShuffles (const void* groupData, size_t count, const juce::uint8* row,
+                                                           juce::uint8* out)
+{
+    const auto* group = static_cast<const ShuffleGroup*> (groupData);
+    for (size_t i = 0; i < count; i += 2, out += 16)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out),
+                          _mm_packus_epi16 (blendGroup (group[i], row), blendGroup (group[i + 1], row)));
+}
+} // namespace
+#endif
+
+void FrameUpscaler::widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const
+{
+#if KELVO_UPSCALER_SHUFFLES
+    static_assert (sizeof (ByteGroup) == sizeof (ShuffleGroup) &&
+                       offsetof (ByteGroup, start) == offsetof (ShuffleGroup, start),
+                   "the two views of a group share their layout");
+    widenWithShuffles (groups.data (), groups.size (), row, out);
+#else
+    juce::ignoreUnused (row, out);
+#endif
+}
+
 void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out)
 {
     // The two samples of every window column are gathered first, with one
@@ -45,6 +143,11 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
     // bytes at a time.
     std::memcpy (paddedRow.data (), line, (size_t)lineBytes);
     const juce::uint8* row = paddedRow.data ();
+    if (!groups.empty ())
+    {
+        widenRowWithShuffles (row, out);
+        return;
+    }
     juce::uint8* a = firstSamples.data ();
     juce::uint8* b = secondSamples.data ();
     for (const auto& tap : columns)
@@ -65,35 +168,51 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
 
 bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
 {
-    if (!source.isValid () || !destination.isValid () || source.getFormat () != destination.getFormat ())
+    return destination.isValid () &&
+           scaleRows (source, destination.getWidth (), destination.getHeight (), 0, destination);
+}
+
+bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int firstRow, juce::Image& strip)
+{
+    if (!source.isValid () || !strip.isValid () || source.getFormat () != strip.getFormat () ||
+        strip.getWidth () != dw || firstRow < 0 || firstRow >= dh)
         return false;
     const int sw = source.getWidth (), sh = source.getHeight ();
-    const int dw = destination.getWidth (), dh = destination.getHeight ();
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData to (destination, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData to (strip, juce::Image::BitmapData::writeOnly);
     const int bytes = from.pixelStride;
     if (bytes != to.pixelStride || (bytes != 1 && bytes != 3 && bytes != 4))
         return false;
 
-    makeTaps (columns, sw, dw, bytes);
-    makeTaps (rows, sh, dh, 1);
     const size_t rowBytes = (size_t)dw * (size_t)bytes;
-    rowA.resize (rowBytes);
-    rowB.resize (rowBytes);
-    // Four spare bytes: the gathering copies four bytes per sample.
-    paddedRow.assign ((size_t)sw * (size_t)bytes + 4, 0);
-    firstSamples.resize (rowBytes + 4);
-    secondSamples.resize (rowBytes + 4);
-    columnWeights.resize (rowBytes);
-    for (size_t d = 0; d < columns.size (); ++d)
-        for (int c = 0; c < bytes; ++c)
-            columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+    if (firstRow == 0)
+    {
+        makeTaps (columns, sw, dw, bytes);
+        makeTaps (rows, sh, dh, 1);
+        // Spare bytes: the gathering copies four bytes per sample, the
+        // shuffles read sixteen and write whole groups.
+        rowA.resize (rowBytes + 16);
+        rowB.resize (rowBytes + 16);
+        paddedRow.assign ((size_t)sw * (size_t)bytes + 16, 0);
+        firstSamples.resize (rowBytes + 4);
+        secondSamples.resize (rowBytes + 4);
+        columnWeights.resize (rowBytes);
+        for (size_t d = 0; d < columns.size (); ++d)
+            for (int c = 0; c < bytes; ++c)
+                columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+        makeByteGroups (bytes, sw * bytes);
+    }
+    else if (rows.size () != (size_t)dh || columns.size () != (size_t)dw || rowA.size () != rowBytes + 16 ||
+             paddedRow.size () != (size_t)sw * (size_t)bytes + 16)
+        return false; // a later band of a frame whose first band was not scaled
+    // The buffers are reused only by the band that follows the last one.
+    if (firstRow != nextRow)
+        rowInA = rowInB = -1;
 
     // Each source row is widened once, into whichever buffer is free; the
     // destination rows then blend two widened rows, a loop the compiler can
     // run on many bytes at a time. Weights sum to 256, so every sum fits in
     // 16 bits.
-    int rowInA = -1, rowInB = -1;
     auto widen = [&] (int sourceRow, std::vector<juce::uint8>& into)
     { widenRow (from.getLinePointer (sourceRow), sw * bytes, bytes, into.data ()); };
     auto widened = [&] (int sourceRow) -> const juce::uint8*
@@ -115,17 +234,28 @@ bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
         return rowB.data ();
     };
 
-    for (int y = 0; y < dh; ++y)
+    const int lastRow = juce::jmin (dh, firstRow + strip.getHeight ());
+    nextRow = lastRow;
+    for (int y = firstRow; y < lastRow; ++y)
     {
         const auto& tap = rows[(size_t)y];
         const juce::uint8* a = widened (tap.first);
         const juce::uint8* b = widened (tap.second);
-        juce::uint8* out = to.getLinePointer (y);
+        juce::uint8* out = to.getLinePointer (y - firstRow);
         const auto wb = static_cast<juce::uint16> (tap.weight);
         const auto wa = static_cast<juce::uint16> (256 - tap.weight);
         if (wb == 0)
         {
             std::copy (a, a + rowBytes, out);
+            continue;
+        }
+        if (wb == 128)
+        {
+            // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop
+            // the compiler turns into byte averages, a third of the rows at
+            // a ratio of 2 to 3.
+            for (size_t i = 0; i < rowBytes; ++i)
+                out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
             continue;
         }
         for (size_t i = 0; i < rowBytes; ++i)

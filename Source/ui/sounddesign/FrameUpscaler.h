@@ -22,6 +22,18 @@ public:
     // an empty image leave the destination as it is and return false.
     bool scale (const juce::Image& source, juce::Image& destination);
 
+    // The same for a band of rows: writes rows firstRow onwards of source
+    // scaled to destinationWidth x destinationHeight into strip, one row of
+    // the strip per destination row (as many as fit), so that a large frame
+    // can go to the window in pieces that stay in the processor's cache.
+    // The strip must be destinationWidth wide.
+    bool scaleRows (const juce::Image& source, int destinationWidth, int destinationHeight, int firstRow,
+                    juce::Image& strip);
+
+    // Test seam: false keeps the byte-at-a-time path even where the
+    // processor has byte shuffles.
+    bool allowShuffles = true;
+
 private:
     struct Tap
     {
@@ -29,9 +41,24 @@ private:
         int weight = 0;            // of the second sample, 0..255
     };
     void widenRow (const juce::uint8* line, int lineBytes, int bytes, juce::uint8* out);
+    // Eight bytes of a widened row with one byte shuffle per sample: where
+    // the sixteen source bytes start, which of them each of the eight bytes
+    // takes first and second (as 16-bit lanes), and the weight of the second.
+    struct alignas (16) ByteGroup
+    {
+        juce::uint8 firstLanes[16], secondLanes[16];
+        juce::uint16 weights[8];
+        int start = 0;
+    };
+    bool makeByteGroups (int bytes, int sourceRowBytes);
+    void widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const;
+    std::vector<ByteGroup> groups; // empty: the byte-at-a-time path
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;
+    // Which source rows the two widened buffers hold (-1: none), kept from
+    // one band to the next of the same frame.
+    int rowInA = -1, rowInB = -1, nextRow = -1;
     std::vector<juce::uint8> rowA, rowB, paddedRow, firstSamples, secondSamples, columnWeights;
 };
 } // namespace kelvo

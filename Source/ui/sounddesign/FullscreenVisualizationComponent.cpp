@@ -62,23 +62,33 @@ void FullscreenVisualizationComponent::paint (juce::Graphics& g)
             const juce::ScopedValueSetter<float> scale (renderScale, static_cast<float> (ratio));
             renderScene (frame);
         }
-        // Scaled up at the window's physical pixels, then copied: the same
-        // bilinear picture as the renderer's medium quality at a fraction of
-        // its cost.
+        // Scaled up at the window's physical pixels, the same bilinear
+        // picture as the renderer's medium quality at a fraction of its
+        // cost. At one pixel per unit it goes to the window in bands that
+        // stay in the cache between being scaled and being copied.
         const int pixelWidth = juce::jmax (1, static_cast<int> (std::lround (width * physicalScale)));
         const int pixelHeight = juce::jmax (1, static_cast<int> (std::lround (height * physicalScale)));
-        if (!scaledFrame.isValid () || scaledFrame.getWidth () != pixelWidth || scaledFrame.getHeight () != pixelHeight)
-            scaledFrame = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
-        if (upscaler.scale (cachedFrame, scaledFrame))
+        const bool direct = pixelWidth == width && pixelHeight == height;
+        const int bandHeight = direct ? juce::jmin (pixelHeight, bandRows) : pixelHeight;
+        if (!scaledFrame.isValid () || scaledFrame.getWidth () != pixelWidth || scaledFrame.getHeight () != bandHeight)
+            scaledFrame = juce::Image (juce::Image::RGB, pixelWidth, bandHeight, false);
+        if (direct)
         {
-            if (pixelWidth == width && pixelHeight == height)
-                g.drawImageAt (scaledFrame, 0, 0);
-            else
-                g.drawImageTransformed (
-                    scaledFrame,
-                    juce::AffineTransform::scale (static_cast<float> (width) / static_cast<float> (pixelWidth),
-                                                  static_cast<float> (height) / static_cast<float> (pixelHeight)));
+            for (int y = 0; y < pixelHeight; y += bandHeight)
+            {
+                if (!upscaler.scaleRows (cachedFrame, pixelWidth, pixelHeight, y, scaledFrame))
+                    break;
+                const int rowsLeft = pixelHeight - y;
+                if (rowsLeft >= bandHeight)
+                    g.drawImageAt (scaledFrame, 0, y);
+                else
+                    g.drawImage (scaledFrame, 0, y, pixelWidth, rowsLeft, 0, 0, pixelWidth, rowsLeft);
+            }
         }
+        else if (upscaler.scale (cachedFrame, scaledFrame))
+            g.drawImageTransformed (scaledFrame, juce::AffineTransform::scale (
+                                                     static_cast<float> (width) / static_cast<float> (pixelWidth),
+                                                     static_cast<float> (height) / static_cast<float> (pixelHeight)));
     }
     else
     {

@@ -46,8 +46,10 @@ public:
     double nextFrameTime = 0.0; // clock milliseconds, 0 = none yet
     juce::Image cachedFrame;
     // The capped frame scaled to the window's physical pixels, put on screen
-    // with a plain copy.
+    // with a plain copy: a band of bandRows rows at a time when the window
+    // has one pixel per unit, the whole frame otherwise.
     juce::Image scaledFrame;
+    static constexpr int bandRows = 16;
     FrameUpscaler upscaler;
     // Pixels per component unit of the graphics renderScene draws into: the
     // cap's ratio while the cached frame is drawn, 1 otherwise. A scene keeps

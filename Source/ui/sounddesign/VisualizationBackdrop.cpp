@@ -119,19 +119,25 @@ void FMTunnelVisualization::buildBackdrop ()
         backdropGridLines = last - first + 1;
     }
 
-    // The sun and its glow, each built once into an image of its own.
+    // The sun and its glow, each built once into an image of its own, at
+    // the pixels they are drawn at (like the backdrop), so that the sun is
+    // copied and the glow resampled only once.
     const float R = sunRadius ();
     const auto centre = sunCentre ();
-    const int side = juce::jmax (1, static_cast<int> (std::lround (2.0f * 2.4f * R)));
-    const int left = static_cast<int> (std::lround (wf / 2.0f - 2.4f * R));
-    const int top = static_cast<int> (std::lround (centre.y - 2.4f * R));
-    sunImagePosition = {left, top};
-    const float cx = wf / 2.0f - static_cast<float> (left);
-    const float cy = centre.y - static_cast<float> (top);
+    const float side = 2.0f * 2.4f * R;
+    const float left = wf / 2.0f - 2.4f * R;
+    const float top = centre.y - 2.4f * R;
+    const float scale = renderScale;
+    const int sidePixels = juce::jmax (1, static_cast<int> (std::lround (side * scale)));
+    sunImagePosition = {static_cast<int> (std::lround (left * scale)), static_cast<int> (std::lround (top * scale))};
+    // The sun's centre within the images, in component units.
+    const float cx = wf / 2.0f - static_cast<float> (sunImagePosition.x) / scale;
+    const float cy = centre.y - static_cast<float> (sunImagePosition.y) / scale;
 
-    glowImage = juce::Image (juce::Image::ARGB, side, side, true);
+    glowImage = juce::Image (juce::Image::ARGB, sidePixels, sidePixels, true);
     {
         juce::Graphics g (glowImage);
+        g.addTransform (juce::AffineTransform::scale (scale));
         juce::ColourGradient glow (juce::Colour (0x66ff3a9a), cx, cy, juce::Colour (0x00ff3a9a), cx + 2.4f * R, cy,
                                    true);
         glow.addColour (0.35, juce::Colour (0x33ff5a7a));
@@ -139,9 +145,10 @@ void FMTunnelVisualization::buildBackdrop ()
         g.fillEllipse (cx - 2.4f * R, cy - 2.4f * R, 4.8f * R, 4.8f * R);
     }
 
-    sunImage = juce::Image (juce::Image::ARGB, side, side, true);
+    sunImage = juce::Image (juce::Image::ARGB, sidePixels, sidePixels, true);
     {
         juce::Graphics g (sunImage);
+        g.addTransform (juce::AffineTransform::scale (scale));
         juce::Graphics::ScopedSaveState state (g);
         juce::Path disc;
         disc.addEllipse (cx - R, cy - R, 2.0f * R, 2.0f * R);
@@ -182,13 +189,20 @@ void FMTunnelVisualization::drawSun (juce::Graphics& g)
 
     g.setOpacity (juce::jlimit (0.0f, 1.0f, e * e));
     const float gs = 0.45f + 0.55f * e;
+    // The images hold renderScale pixels per unit.
+    const float unit = 1.0f / renderScale;
     const float half = static_cast<float> (glowImage.getWidth ()) / 2.0f;
     g.drawImageTransformed (glowImage, juce::AffineTransform::translation (-half, -half)
-                                           .scaled (gs)
+                                           .scaled (gs * unit)
                                            .translated (static_cast<float> (getWidth ()) / 2.0f, centre.y + sink));
 
+    // A whole number of pixels down, so that the sun is a plain copy.
     g.setOpacity (0.35f + 0.65f * e);
-    g.drawImageAt (sunImage, sunImagePosition.x, sunImagePosition.y + static_cast<int> (std::lround (sink)));
+    const int sinkPixels = static_cast<int> (std::lround (sink * renderScale));
+    g.drawImageTransformed (sunImage,
+                            juce::AffineTransform::translation (static_cast<float> (sunImagePosition.x),
+                                                                static_cast<float> (sunImagePosition.y + sinkPixels))
+                                .scaled (unit));
     g.setOpacity (1.0f);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kelvo
 {
 namespace
@@ -75,6 +77,103 @@ TEST (FrameUpscaler, BlendsTheTwoNearestCentresAndRepeatsTheEdges)
     const int expected[] = {0, 64, 191, 255}; // 255 x 0, 1/4, 3/4, 1, rounded
     for (int x = 0; x < 4; ++x)
         EXPECT_NEAR (scaled.getPixelAt (x, 0).getRed (), expected[x], 1) << x;
+}
+
+TEST (FrameUpscaler, TwoToThreeTakesHalvesAndSixthsAcrossAndDown)
+{
+    // The default cap: two source pixels give three. Destination centres lie
+    // at -1/6 (the edge pixel), 1/2, 7/6, 11/6, 5/2 and 19/6 (the edge again)
+    // source pixels; weights in 1/256 round 1/6 to 43 and 5/6 to 213.
+    const juce::uint8 values[] = {0, 60, 120, 240};
+    const int expected[] = {0,
+                            (0 * 128 + 60 * 128 + 128) >> 8,
+                            (60 * 213 + 120 * 43 + 128) >> 8,
+                            (60 * 43 + 120 * 213 + 128) >> 8,
+                            (120 * 128 + 240 * 128 + 128) >> 8,
+                            240};
+    for (const bool down : {false, true})
+    {
+        SCOPED_TRACE (down ? "down" : "across");
+        for (const bool shuffles : {true, false})
+        {
+            SCOPED_TRACE (shuffles ? "shuffles" : "bytes");
+            juce::Image source (juce::Image::RGB, down ? 1 : 4, down ? 4 : 1, false);
+            for (int i = 0; i < 4; ++i)
+                source.setPixelAt (down ? 0 : i, down ? i : 0, juce::Colour (values[i], values[3 - i], values[i]));
+            juce::Image scaled (juce::Image::RGB, down ? 1 : 6, down ? 6 : 1, true);
+            FrameUpscaler upscaler;
+            upscaler.allowShuffles = shuffles;
+            ASSERT_TRUE (upscaler.scale (source, scaled));
+            for (int i = 0; i < 6; ++i)
+            {
+                const auto pixel = scaled.getPixelAt (down ? 0 : i, down ? i : 0);
+                EXPECT_EQ (pixel.getRed (), expected[i]) << i;
+                EXPECT_EQ (pixel.getBlue (), expected[i]) << i;
+            }
+        }
+    }
+}
+
+TEST (FrameUpscaler, ShuffledAndByteAtATimePathsAgreeExactly)
+{
+    // The byte shuffles serve widening and mild shrinking; both paths must
+    // give the same bytes in every pixel format, including the spare lanes
+    // after a row whose length is no multiple of sixteen bytes.
+    const struct
+    {
+        juce::Image::PixelFormat format;
+        int sw, sh, dw, dh;
+    } cases[] = {{juce::Image::RGB, 1280 / 20, 720 / 20, 1920 / 20, 1080 / 20},
+                 {juce::Image::RGB, 7, 3, 11, 5},
+                 {juce::Image::RGB, 9, 4, 6, 4},
+                 {juce::Image::ARGB, 5, 4, 13, 6},
+                 {juce::Image::SingleChannel, 6, 2, 17, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sw) + "x" + juce::String (c.sh) + " to " + juce::String (c.dw) + "x" +
+                      juce::String (c.dh) + " format " + juce::String ((int)c.format));
+        juce::Image source (c.format, c.sw, c.sh, false);
+        {
+            const juce::Image::BitmapData data (source, juce::Image::BitmapData::writeOnly);
+            juce::Random random (c.sw * 31 + c.dw);
+            for (int y = 0; y < c.sh; ++y)
+                for (int i = 0; i < c.sw * data.pixelStride; ++i)
+                    data.getLinePointer (y)[i] = (juce::uint8)random.nextInt (256);
+        }
+        juce::Image shuffled (c.format, c.dw, c.dh, true), bytewise (c.format, c.dw, c.dh, true);
+        FrameUpscaler fast, plain;
+        plain.allowShuffles = false;
+        ASSERT_TRUE (fast.scale (source, shuffled));
+        ASSERT_TRUE (plain.scale (source, bytewise));
+        const juce::Image::BitmapData a (shuffled, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (bytewise, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < c.dh; ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)(c.dw * a.pixelStride)), 0)
+                << "row " << y;
+    }
+}
+
+TEST (FrameUpscaler, BandsPutTogetherAreTheWholeFrame)
+{
+    // Bands of 4 rows (the last one short) in order, then the frame again
+    // from the top and a band out of order: each band must hold exactly the
+    // rows of the frame scaled in one piece.
+    const auto source = noise (juce::Image::RGB, 6, 5, 7);
+    juce::Image whole (juce::Image::RGB, 9, 15, true);
+    FrameUpscaler upscaler;
+    ASSERT_TRUE (upscaler.scale (source, whole));
+    juce::Image band (juce::Image::RGB, 9, 4, true);
+    for (int first : {0, 4, 8, 12, 0, 8, 4})
+    {
+        SCOPED_TRACE (first);
+        ASSERT_TRUE (upscaler.scaleRows (source, 9, 15, first, band));
+        for (int y = first; y < juce::jmin (15, first + 4); ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ (band.getPixelAt (x, y - first), whole.getPixelAt (x, y)) << x << "," << y;
+    }
+    // A band past the frame, or a strip of another width, is refused.
+    EXPECT_FALSE (upscaler.scaleRows (source, 9, 15, 15, band));
+    EXPECT_FALSE (upscaler.scaleRows (source, 8, 15, 0, band));
 }
 
 TEST (FrameUpscaler, RefusesMismatchedOrEmptyImagesAndLeavesTheDestination)
