@@ -59,11 +59,12 @@ void NativeStandaloneFilterWindow::toggleKioskMode ()
         kioskPending = false;
         if (desktop.getKioskModeComponent () == this)
             desktop.setKioskModeComponent (nullptr);
-        const auto before = std::exchange (maximisedBeforeKiosk, Maximised::no);
-        if (before == Maximised::byFramework)
-            setFullScreen (true);
-        else if (before == Maximised::byWindowManager && peer != nullptr)
-            kelvo::setNativeWindowMaximised (peer->getNativeHandle (), true);
+        maximiseAfterKiosk = std::exchange (maximisedBeforeKiosk, Maximised::no);
+        if (maximiseAfterKiosk != Maximised::no)
+        {
+            followUpChecksLeft = 20;
+            startTimer (100);
+        }
         return;
     }
 
@@ -89,6 +90,8 @@ void NativeStandaloneFilterWindow::toggleKioskMode ()
     {
         maximisedBeforeKiosk = Maximised::no;
     }
+    maximiseAfterKiosk = Maximised::no;
+    sizeBeforeKiosk = getBounds ().withZeroOrigin ();
     desktop.setKioskModeComponent (this);
 }
 
@@ -102,7 +105,28 @@ void NativeStandaloneFilterWindow::enterPendingKioskMode ()
     if (peer != nullptr && kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) && followUpChecksLeft > 1)
         return;
     kioskPending = false;
+    maximiseAfterKiosk = Maximised::no;
+    sizeBeforeKiosk = getBounds ().withZeroOrigin ();
     Desktop::getInstance ().setKioskModeComponent (this);
+}
+
+void NativeStandaloneFilterWindow::maximiseAgainOnceKioskModeHasEnded ()
+{
+    if (maximiseAfterKiosk == Maximised::no)
+        return;
+    auto* peer = getPeer ();
+    // Kiosk mode has ended when the window manager no longer holds the window
+    // at the screen's size and the window is back at its size from before;
+    // the last follow-up look maximises it anyway.
+    const bool ended = peer != nullptr && !kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) &&
+                       getBounds ().withZeroOrigin () == sizeBeforeKiosk;
+    if (!ended && followUpChecksLeft > 1)
+        return;
+    const auto how = std::exchange (maximiseAfterKiosk, Maximised::no);
+    if (how == Maximised::byFramework)
+        setFullScreen (true);
+    else if (peer != nullptr)
+        kelvo::setNativeWindowMaximised (peer->getNativeHandle (), true);
 }
 
 bool NativeStandaloneFilterWindow::isShownMaximised ()
@@ -127,6 +151,7 @@ void NativeStandaloneFilterWindow::timerCallback ()
 {
     followMaximisedState ();
     enterPendingKioskMode ();
+    maximiseAgainOnceKioskModeHasEnded ();
     if (--followUpChecksLeft <= 0)
         stopTimer ();
 }

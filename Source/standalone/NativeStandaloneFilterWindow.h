@@ -46,6 +46,7 @@ private:
     // Enters kiosk mode once the window manager has restored the window that
     // F11 found maximised.
     void enterPendingKioskMode ();
+    void maximiseAgainOnceKioskModeHasEnded ();
     enum class Maximised
     {
         no,
@@ -53,6 +54,11 @@ private:
         byWindowManager
     };
     Maximised maximisedBeforeKiosk = Maximised::no;
+    // Set when kiosk mode ends on a window that was maximised before it: the
+    // window is maximised again once the window manager has taken it out of
+    // kiosk mode, as a request sent before that would be undone by it.
+    Maximised maximiseAfterKiosk = Maximised::no;
+    juce::Rectangle<int> sizeBeforeKiosk;
     bool kioskPending = false;
 
     double savedAspectRatio = 0.0;
