@@ -95,6 +95,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::prepareToPlay (dou
 
     const int latency = signalPathLatencySamples ();
     latencyFollower.publish (latency);
+    const juce::ScopedLock held (latencyLock);
     if (latency != getLatencySamples ())
         setLatencySamples (latency);
 }

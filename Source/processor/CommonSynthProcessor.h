@@ -14,8 +14,8 @@
 #include "processor/EffectSlotParameters.h"
 #include "processor/EngineBlock.h"
 #include "processor/EngineSnapshot.h"
-#include "processor/LiveExportRecorder.h"
 #include "processor/LatencyFollower.h"
+#include "processor/LiveExportRecorder.h"
 #include "processor/MasterLimiter.h"
 #include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
@@ -43,8 +43,7 @@ constexpr int numVoiceSlots = 20;
 // The instrument's audio processor: both parameter trees, the saved state and
 // everything that sounds. Traits supply the instrument's own parameters and
 // engine; the concrete instrument derives from it and supplies the editor.
-template <typename Traits>
-class CommonSynthProcessor : public juce::AudioProcessor, public PresetHost
+template <typename Traits> class CommonSynthProcessor : public juce::AudioProcessor, public PresetHost
 {
 public:
     // Owns the parameters the host never sees; it exists only so that they
@@ -414,8 +413,13 @@ public:
     MasterLimiter masterLimiter;
     // The host hears of the look-ahead and the linear-phase EQ slots' delay.
     int signalPathLatencySamples () const noexcept;
+    // The reported latency is set by prepare (on the host's thread, which in
+    // a plug-in need not be the message thread) and by the follower's timer
+    // (on the message thread); the lock keeps the two from crossing.
+    juce::CriticalSection latencyLock;
     LatencyFollower latencyFollower{[this] (int samples)
                                     {
+                                        const juce::ScopedLock held (latencyLock);
                                         if (samples != getLatencySamples ())
                                             setLatencySamples (samples);
                                     }};
@@ -439,8 +443,8 @@ public:
     // active voices, wheel and expression smoothed.
     struct ModulationSourceLevels
     {
-        std::atomic<float> pressure{0.0f}, slide{0.0f}, wheel{0.0f}, expression{0.0f}, velocity{0.0f},
-            swell{0.0f}, lfo{0.0f};
+        std::atomic<float> pressure{0.0f}, slide{0.0f}, wheel{0.0f}, expression{0.0f}, velocity{0.0f}, swell{0.0f},
+            lfo{0.0f};
     };
     ModulationSourceLevels modulationSourceLevels;
     void publishModulationSourceLevels () noexcept;
