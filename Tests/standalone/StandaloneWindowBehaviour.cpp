@@ -245,12 +245,16 @@ TEST_F (MainWindow, F11OnAMaximisedWindowRestoresItForKioskModeAndMaximisesItAft
         // (Where it goes is the window manager's choice: it may keep the
         // frame, not the window, where it was.)
         EXPECT_TRUE (pumpUntil (
-            [&] {
+            [&]
+            {
                 return window->getBounds ().withZeroOrigin () == normal.withZeroOrigin () &&
-                       !window->isAspectRatioSuspended ();
+                       !window->isAspectRatioSuspended () && !kelvo::isNativeWindowMaximised (handle ());
             },
             windowManagerAnswers))
             << window->getBounds ().toString () << " instead of " << normal.toString ();
+        // The window manager's last steps of the restore are let through
+        // before the next way maximises the window again.
+        pump (500);
     }
 }
 
