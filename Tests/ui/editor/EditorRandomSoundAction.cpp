@@ -51,6 +51,18 @@ protected:
         processor->setRateAndBufferSizeDetails (48000.0, 512);
     }
 
+    // Runs the message loop in short slices with a block starting before each,
+    // so that however slowly the machine runs the loop (the sanitizers, a
+    // busy machine) the audio never looks stopped while the click waits.
+    void runMessageLoopWhileAudioPlays (int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 5)
+        {
+            audioIsPlaying ();
+            runMessageLoop (5);
+        }
+    }
+
     std::map<juce::String, float> valuesWhere (std::function<bool (const juce::String&)> belongs)
     {
         std::map<juce::String, float> values;
@@ -85,7 +97,8 @@ TEST_F (EditorRandomSound, ASecondClickWhileTheFirstWaitsMakesOneSoundOnly)
     audioIsPlaying ();
     ParameterRecorder recorder (*processor);
     clickDice ();
-    runMessageLoop (20);
+    runMessageLoopWhileAudioPlays (20);
+    audioIsPlaying ();
     clickDice ();
     EXPECT_TRUE (processor->presetFadeRequested.load ());
     EXPECT_TRUE (editor->presetLoadPending);
