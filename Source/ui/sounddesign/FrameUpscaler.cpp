@@ -166,6 +166,35 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
             static_cast<juce::uint16> (first[i] * (256 - weight[i]) + second[i] * weight[i] + 128) >> 8);
 }
 
+bool FrameUpscaler::prepare (int sw, int sh, int dw, int dh, int bytes)
+{
+    const size_t rowBytes = (size_t)dw * (size_t)bytes;
+    if (sw == preparedSource.x && sh == preparedSource.y && dw == preparedDestination.x &&
+        dh == preparedDestination.y && bytes == preparedBytes && allowShuffles == preparedShuffles)
+        return true;
+    makeTaps (columns, sw, dw, bytes);
+    makeTaps (rows, sh, dh, 1);
+    // Spare bytes: the gathering copies four bytes per sample, the shuffles
+    // read sixteen and write whole groups.
+    rowA.resize (rowBytes + 16);
+    rowB.resize (rowBytes + 16);
+    blendedRow.resize (rowBytes + 16);
+    paddedRow.assign ((size_t)sw * (size_t)bytes + 16, 0);
+    firstSamples.resize (rowBytes + 4);
+    secondSamples.resize (rowBytes + 4);
+    columnWeights.resize (rowBytes);
+    for (size_t d = 0; d < columns.size (); ++d)
+        for (int c = 0; c < bytes; ++c)
+            columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+    makeByteGroups (bytes, sw * bytes);
+    preparedSource = {sw, sh};
+    preparedDestination = {dw, dh};
+    preparedBytes = bytes;
+    preparedShuffles = allowShuffles;
+    rowInA = rowInB = nextRow = -1;
+    return true;
+}
+
 bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
 {
     return destination.isValid () &&
@@ -177,36 +206,27 @@ bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int fi
     if (!source.isValid () || !strip.isValid () || source.getFormat () != strip.getFormat () ||
         strip.getWidth () != dw || firstRow < 0 || firstRow >= dh)
         return false;
+    juce::Image::BitmapData to (strip, juce::Image::BitmapData::writeOnly);
+    // The widened rows are reused only by the band that follows the last one.
+    const bool continues = firstRow == nextRow;
+    const juce::Rectangle<int> area (0, firstRow, dw, juce::jmin (dh - firstRow, strip.getHeight ()));
+    return scaleArea (source, dw, dh, area, to.data, to.lineStride, to.pixelStride, continues);
+}
+
+bool FrameUpscaler::scaleArea (const juce::Image& source, int dw, int dh, juce::Rectangle<int> area, juce::uint8* out,
+                               int lineStride, int pixelStride, bool continuesLastArea)
+{
+    if (!source.isValid () || out == nullptr || area.isEmpty () || area.getX () < 0 || area.getY () < 0 ||
+        area.getRight () > dw || area.getBottom () > dh)
+        return false;
     const int sw = source.getWidth (), sh = source.getHeight ();
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData to (strip, juce::Image::BitmapData::writeOnly);
     const int bytes = from.pixelStride;
-    if (bytes != to.pixelStride || (bytes != 1 && bytes != 3 && bytes != 4))
+    // A destination may keep a spare byte per pixel (a window's 32-bit RGB).
+    if ((bytes != 1 && bytes != 3 && bytes != 4) || (pixelStride != bytes && !(bytes == 3 && pixelStride == 4)))
         return false;
-
-    const size_t rowBytes = (size_t)dw * (size_t)bytes;
-    if (firstRow == 0)
-    {
-        makeTaps (columns, sw, dw, bytes);
-        makeTaps (rows, sh, dh, 1);
-        // Spare bytes: the gathering copies four bytes per sample, the
-        // shuffles read sixteen and write whole groups.
-        rowA.resize (rowBytes + 16);
-        rowB.resize (rowBytes + 16);
-        paddedRow.assign ((size_t)sw * (size_t)bytes + 16, 0);
-        firstSamples.resize (rowBytes + 4);
-        secondSamples.resize (rowBytes + 4);
-        columnWeights.resize (rowBytes);
-        for (size_t d = 0; d < columns.size (); ++d)
-            for (int c = 0; c < bytes; ++c)
-                columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
-        makeByteGroups (bytes, sw * bytes);
-    }
-    else if (rows.size () != (size_t)dh || columns.size () != (size_t)dw || rowA.size () != rowBytes + 16 ||
-             paddedRow.size () != (size_t)sw * (size_t)bytes + 16)
-        return false; // a later band of a frame whose first band was not scaled
-    // The buffers are reused only by the band that follows the last one.
-    if (firstRow != nextRow)
+    prepare (sw, sh, dw, dh, bytes);
+    if (!continuesLastArea || area.getY () != nextRow)
         rowInA = rowInB = -1;
 
     // Each source row is widened once, into whichever buffer is free; the
@@ -234,32 +254,50 @@ bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int fi
         return rowB.data ();
     };
 
-    const int lastRow = juce::jmin (dh, firstRow + strip.getHeight ());
-    nextRow = lastRow;
-    for (int y = firstRow; y < lastRow; ++y)
+    const size_t firstByte = (size_t)area.getX () * (size_t)bytes;
+    const size_t areaBytes = (size_t)area.getWidth () * (size_t)bytes;
+    const bool samePixels = pixelStride == bytes;
+    nextRow = area.getBottom ();
+    for (int y = area.getY (); y < area.getBottom (); ++y, out += lineStride)
     {
         const auto& tap = rows[(size_t)y];
-        const juce::uint8* a = widened (tap.first);
-        const juce::uint8* b = widened (tap.second);
-        juce::uint8* out = to.getLinePointer (y - firstRow);
+        const juce::uint8* a = widened (tap.first) + firstByte;
+        const juce::uint8* b = widened (tap.second) + firstByte;
+        juce::uint8* line = samePixels ? out : blendedRow.data ();
+        const juce::uint8* blended = line;
         const auto wb = static_cast<juce::uint16> (tap.weight);
         const auto wa = static_cast<juce::uint16> (256 - tap.weight);
         if (wb == 0)
         {
-            std::copy (a, a + rowBytes, out);
-            continue;
+            blended = a;
+            if (samePixels)
+                std::copy (a, a + areaBytes, out);
         }
-        if (wb == 128)
+        else if (wb == 128)
         {
             // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop
             // the compiler turns into byte averages, a third of the rows at
             // a ratio of 2 to 3.
-            for (size_t i = 0; i < rowBytes; ++i)
-                out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
-            continue;
+            for (size_t i = 0; i < areaBytes; ++i)
+                line[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
         }
-        for (size_t i = 0; i < rowBytes; ++i)
-            out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+        else
+        {
+            for (size_t i = 0; i < areaBytes; ++i)
+                line[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+        }
+        if (!samePixels)
+        {
+            // Three bytes a pixel into four; the spare byte is left as it is.
+            const juce::uint8* from3 = blended;
+            juce::uint8* to4 = out;
+            for (int x = 0; x < area.getWidth (); ++x, from3 += 3, to4 += 4)
+            {
+                to4[0] = from3[0];
+                to4[1] = from3[1];
+                to4[2] = from3[2];
+            }
+        }
     }
     return true;
 }

@@ -30,6 +30,16 @@ public:
     bool scaleRows (const juce::Image& source, int destinationWidth, int destinationHeight, int firstRow,
                     juce::Image& strip);
 
+    // The same for any area of the scaled frame (in its pixels), written
+    // straight into memory laid out as an image: out points at the area's
+    // top-left pixel. The pixel stride must be the source's, or 4 for a
+    // 3-byte source (the spare byte of each pixel is left alone), so that the
+    // frame can go straight into the image a window is painted into. With
+    // continuesLastArea, an area that starts on the row after the previous
+    // one reuses the rows that one widened (bands of one frame).
+    bool scaleArea (const juce::Image& source, int destinationWidth, int destinationHeight, juce::Rectangle<int> area,
+                    juce::uint8* out, int lineStride, int pixelStride, bool continuesLastArea = false);
+
     // Test seam: false keeps the byte-at-a-time path even where the
     // processor has byte shuffles.
     bool allowShuffles = true;
@@ -53,12 +63,17 @@ private:
     bool makeByteGroups (int bytes, int sourceRowBytes);
     void widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const;
     std::vector<ByteGroup> groups; // empty: the byte-at-a-time path
+    // Makes the taps and buffers for these sizes unless they are made already.
+    bool prepare (int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, int bytes);
+    juce::Point<int> preparedSource{-1, -1}, preparedDestination{-1, -1};
+    int preparedBytes = -1;
+    bool preparedShuffles = true;
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;
     // Which source rows the two widened buffers hold (-1: none), kept from
     // one band to the next of the same frame.
     int rowInA = -1, rowInB = -1, nextRow = -1;
-    std::vector<juce::uint8> rowA, rowB, paddedRow, firstSamples, secondSamples, columnWeights;
+    std::vector<juce::uint8> rowA, rowB, blendedRow, paddedRow, firstSamples, secondSamples, columnWeights;
 };
 } // namespace kelvo
