@@ -157,6 +157,9 @@ public:
     bool starsPlaced = false;
     std::array<std::array<float, windowsPerBuilding>, numBuildings> windows{};
 
+    // Kept between frames so that its storage is reused.
+    juce::Path windowPath;
+
     // Scene-2 trace and its afterimages.
     juce::Path trace;
     std::array<juce::Path, numSnapshots> snapshots;

@@ -47,6 +47,7 @@ void FrameUpscaler::makeTaps (std::vector<Tap>& taps, int sourceSize, int destin
 bool FrameUpscaler::makeByteGroups (int bytes, int sourceRowBytes)
 {
     groups.clear ();
+    pairs.clear ();
 #if KELVO_UPSCALER_SHUFFLES
     if (!allowShuffles || !__builtin_cpu_supports ("ssse3"))
         return false;
@@ -84,6 +85,25 @@ bool FrameUpscaler::makeByteGroups (int bytes, int sourceRowBytes)
             group.weights[lane] = static_cast<juce::uint16> (weight[lane]);
         }
     }
+    pairs.clear ();
+    if (allowWideShuffles && __builtin_cpu_supports ("avx2"))
+    {
+        pairs.resize (groups.size () / 2);
+        for (size_t p = 0; p < pairs.size (); ++p)
+            for (size_t half = 0; half < 2; ++half)
+            {
+                const auto& group = groups[2 * p + half];
+                auto& pair = pairs[p];
+                std::memcpy (pair.firstLanes + 16 * half, group.firstLanes, 16);
+                std::memcpy (pair.secondLanes + 16 * half, group.secondLanes, 16);
+                for (size_t lane = 0; lane < 8; ++lane)
+                {
+                    pair.weights[8 * half + lane] = group.weights[lane];
+                    pair.weightsOfFirst[8 * half + lane] = static_cast<juce::uint16> (256 - group.weights[lane]);
+                }
+                pair.starts[half] = group.start;
+            }
+    }
     return true;
 #else
     juce::ignoreUnused (bytes, sourceRowBytes);
@@ -120,16 +140,54 @@ __attribute__ ((target ("ssse3"))) void widenWithShuffles (const void* groupData
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out),
                           _mm_packus_epi16 (blendGroup (group[i], row), blendGroup (group[i + 1], row)));
 }
+
+// Two groups side by side in the two halves of a 32-byte register, with the
+// same sums; four groups (32 bytes of the row) a step.
+__attribute__ ((target ("avx2"))) inline __m256i blendPair (const juce::uint8* tables, const int* starts,
+                                                            const juce::uint8* row)
+{
+    const __m256i bytes = _mm256_inserti128_si256 (
+        _mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + starts[0]))),
+        _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + starts[1])), 1);
+    const auto* t = reinterpret_cast<const __m256i*> (tables);
+    const __m256i a = _mm256_shuffle_epi8 (bytes, _mm256_loadu_si256 (t));
+    const __m256i b = _mm256_shuffle_epi8 (bytes, _mm256_loadu_si256 (t + 1));
+    const __m256i sum = _mm256_add_epi16 (_mm256_mullo_epi16 (a, _mm256_loadu_si256 (t + 2)),
+                                          _mm256_mullo_epi16 (b, _mm256_loadu_si256 (t + 3)));
+    return _mm256_srli_epi16 (_mm256_add_epi16 (sum, _mm256_set1_epi16 (128)), 8);
+}
+
+__attribute__ ((target ("avx2"))) void widenWithWideShuffles (const void* pairData, size_t pairSize, size_t count,
+                                                              const juce::uint8* row, juce::uint8* out)
+{
+    const auto* pair = static_cast<const juce::uint8*> (pairData);
+    for (size_t i = 0; i < count; i += 2, out += 32)
+    {
+        const auto* p0 = pair + i * pairSize;
+        const auto* p1 = p0 + pairSize;
+        const __m256i low = blendPair (p0, reinterpret_cast<const int*> (p0 + 128), row);
+        const __m256i high = blendPair (p1, reinterpret_cast<const int*> (p1 + 128), row);
+        // Packed lane by lane the quadwords hold groups 0, 2, 1, 3.
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out),
+                             _mm256_permute4x64_epi64 (_mm256_packus_epi16 (low, high), 0xd8));
+    }
+}
 } // namespace
 #endif
 
 void FrameUpscaler::widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const
 {
 #if KELVO_UPSCALER_SHUFFLES
+    static_assert (offsetof (GroupPair, starts) == 128, "the pair's tables come first");
     static_assert (sizeof (ByteGroup) == sizeof (ShuffleGroup) &&
                        offsetof (ByteGroup, start) == offsetof (ShuffleGroup, start),
                    "the two views of a group share their layout");
-    widenWithShuffles (groups.data (), groups.size (), row, out);
+    // Pairs of pairs of groups in 32-byte registers; an odd pair at the end
+    // in 16-byte ones.
+    const size_t wide = pairs.size () & ~(size_t)1;
+    if (wide > 0)
+        widenWithWideShuffles (pairs.data (), sizeof (GroupPair), wide, row, out);
+    widenWithShuffles (groups.data () + 2 * wide, groups.size () - 2 * wide, row, out + 16 * wide);
 #else
     juce::ignoreUnused (row, out);
 #endif
@@ -166,11 +224,35 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
             static_cast<juce::uint16> (first[i] * (256 - weight[i]) + second[i] * weight[i] + 128) >> 8);
 }
 
+namespace
+{
+// The vertical blends run on 32 bytes at a time where the processor can.
+#if KELVO_UPSCALER_SHUFFLES
+#define KELVO_WIDE_VECTORS __attribute__ ((target_clones ("avx2", "default")))
+#else
+#define KELVO_WIDE_VECTORS
+#endif
+
+KELVO_WIDE_VECTORS void blendRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count,
+                                   juce::uint16 wa, juce::uint16 wb)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+}
+
+KELVO_WIDE_VECTORS void averageRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
+}
+} // namespace
+
 bool FrameUpscaler::prepare (int sw, int sh, int dw, int dh, int bytes)
 {
     const size_t rowBytes = (size_t)dw * (size_t)bytes;
     if (sw == preparedSource.x && sh == preparedSource.y && dw == preparedDestination.x &&
-        dh == preparedDestination.y && bytes == preparedBytes && allowShuffles == preparedShuffles)
+        dh == preparedDestination.y && bytes == preparedBytes && allowShuffles == preparedShuffles &&
+        allowWideShuffles == preparedWideShuffles)
         return true;
     makeTaps (columns, sw, dw, bytes);
     makeTaps (rows, sh, dh, 1);
@@ -191,6 +273,7 @@ bool FrameUpscaler::prepare (int sw, int sh, int dw, int dh, int bytes)
     preparedDestination = {dw, dh};
     preparedBytes = bytes;
     preparedShuffles = allowShuffles;
+    preparedWideShuffles = allowWideShuffles;
     rowInA = rowInB = nextRow = -1;
     return true;
 }
@@ -278,13 +361,11 @@ bool FrameUpscaler::scaleArea (const juce::Image& source, int dw, int dh, juce::
             // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop
             // the compiler turns into byte averages, a third of the rows at
             // a ratio of 2 to 3.
-            for (size_t i = 0; i < areaBytes; ++i)
-                line[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
+            averageRows (a, b, line, areaBytes);
         }
         else
         {
-            for (size_t i = 0; i < areaBytes; ++i)
-                line[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+            blendRows (a, b, line, areaBytes, wa, wb);
         }
         if (!samePixels)
         {

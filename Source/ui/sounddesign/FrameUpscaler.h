@@ -43,6 +43,9 @@ public:
     // Test seam: false keeps the byte-at-a-time path even where the
     // processor has byte shuffles.
     bool allowShuffles = true;
+    // Test seam: false keeps the shuffles to 16 bytes at a time even where
+    // the processor has 32-byte ones.
+    bool allowWideShuffles = true;
 
 private:
     struct Tap
@@ -60,6 +63,15 @@ private:
         juce::uint16 weights[8];
         int start = 0;
     };
+    // Two groups side by side for 32-byte shuffles: their tables, the
+    // weights of the first samples, and where each group's bytes start.
+    struct alignas (32) GroupPair
+    {
+        juce::uint8 firstLanes[32], secondLanes[32];
+        juce::uint16 weightsOfFirst[16], weights[16];
+        int starts[2] = {0, 0};
+    };
+    std::vector<GroupPair> pairs; // empty: 16 bytes at a time
     bool makeByteGroups (int bytes, int sourceRowBytes);
     void widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const;
     std::vector<ByteGroup> groups; // empty: the byte-at-a-time path
@@ -67,7 +79,7 @@ private:
     bool prepare (int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, int bytes);
     juce::Point<int> preparedSource{-1, -1}, preparedDestination{-1, -1};
     int preparedBytes = -1;
-    bool preparedShuffles = true;
+    bool preparedShuffles = true, preparedWideShuffles = true;
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;

@@ -140,16 +140,24 @@ TEST (FrameUpscaler, ShuffledAndByteAtATimePathsAgreeExactly)
                 for (int i = 0; i < c.sw * data.pixelStride; ++i)
                     data.getLinePointer (y)[i] = (juce::uint8)random.nextInt (256);
         }
-        juce::Image shuffled (c.format, c.dw, c.dh, true), bytewise (c.format, c.dw, c.dh, true);
-        FrameUpscaler fast, plain;
+        juce::Image bytewise (c.format, c.dw, c.dh, true);
+        FrameUpscaler plain;
         plain.allowShuffles = false;
-        ASSERT_TRUE (fast.scale (source, shuffled));
         ASSERT_TRUE (plain.scale (source, bytewise));
-        const juce::Image::BitmapData a (shuffled, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData b (bytewise, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < c.dh; ++y)
-            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)(c.dw * a.pixelStride)), 0)
-                << "row " << y;
+        // 32-byte shuffles where the processor has them, and 16-byte ones.
+        for (const bool wide : {true, false})
+        {
+            SCOPED_TRACE (wide ? "32 bytes" : "16 bytes");
+            juce::Image shuffled (c.format, c.dw, c.dh, true);
+            FrameUpscaler fast;
+            fast.allowWideShuffles = wide;
+            ASSERT_TRUE (fast.scale (source, shuffled));
+            const juce::Image::BitmapData a (shuffled, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < c.dh; ++y)
+                ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)(c.dw * a.pixelStride)), 0)
+                    << "row " << y;
+        }
     }
 }
 
