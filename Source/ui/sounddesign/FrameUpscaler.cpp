@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -296,8 +297,37 @@ bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int fi
     return scaleArea (source, dw, dh, area, to.data, to.lineStride, to.pixelStride, continues);
 }
 
+namespace
+{
+// One destination row from two widened rows: a copy, a halfway average or a
+// weighted blend; blended is where the row's bytes end up.
+void scaleRow (const juce::uint8* a, const juce::uint8* b, int weight, bool samePixels, size_t areaBytes,
+               juce::uint8* out, juce::uint8* line, const juce::uint8*& blended)
+{
+    const auto wb = static_cast<juce::uint16> (weight);
+    const auto wa = static_cast<juce::uint16> (256 - weight);
+    if (wb == 0)
+    {
+        blended = a;
+        if (samePixels)
+            std::copy (a, a + areaBytes, out);
+    }
+    else if (wb == 128)
+    {
+        // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop the
+        // compiler turns into byte averages, a third of the rows at a ratio
+        // of 2 to 3.
+        averageRows (a, b, line, areaBytes);
+    }
+    else
+    {
+        blendRows (a, b, line, areaBytes, wa, wb);
+    }
+}
+} // namespace
+
 bool FrameUpscaler::scaleArea (const juce::Image& source, int dw, int dh, juce::Rectangle<int> area, juce::uint8* out,
-                               int lineStride, int pixelStride, bool continuesLastArea)
+                               int lineStride, int pixelStride, bool continuesLastArea, bool opaqueSpareByte)
 {
     if (!source.isValid () || out == nullptr || area.isEmpty () || area.getX () < 0 || area.getY () < 0 ||
         area.getRight () > dw || area.getBottom () > dh)
@@ -341,35 +371,51 @@ bool FrameUpscaler::scaleArea (const juce::Image& source, int dw, int dh, juce::
     const size_t areaBytes = (size_t)area.getWidth () * (size_t)bytes;
     const bool samePixels = pixelStride == bytes;
     nextRow = area.getBottom ();
+    // Rows of the source the same as the unchanging layer's: their scaled
+    // rows are the layer's scaled rows, copied instead of made again.
+    const bool withLayer = unchangedLayer != nullptr && unchangedLayer->isValid () && scaledLayer != nullptr &&
+                           unchangedLayer->getBounds () == source.getBounds () &&
+                           unchangedLayer->getFormat () == source.getFormat () && scaledLayer->getWidth () == dw &&
+                           scaledLayer->getHeight () == dh && scaledLayer->getFormat () == source.getFormat ();
+    std::optional<juce::Image::BitmapData> layer, scaled;
+    if (withLayer)
+    {
+        layer.emplace (*unchangedLayer, juce::Image::BitmapData::readOnly);
+        scaled.emplace (*scaledLayer, juce::Image::BitmapData::readOnly);
+        sameRows.assign ((size_t)sh, -1);
+    }
+    auto unchanged = [&] (int sourceRow)
+    {
+        auto& same = sameRows[(size_t)sourceRow];
+        if (same < 0)
+            same = std::memcmp (from.getLinePointer (sourceRow), layer->getLinePointer (sourceRow),
+                                (size_t)sw * (size_t)bytes) == 0
+                       ? 1
+                       : 0;
+        return same == 1;
+    };
+
     for (int y = area.getY (); y < area.getBottom (); ++y, out += lineStride)
     {
         const auto& tap = rows[(size_t)y];
-        const juce::uint8* a = widened (tap.first) + firstByte;
-        const juce::uint8* b = widened (tap.second) + firstByte;
         juce::uint8* line = samePixels ? out : blendedRow.data ();
         const juce::uint8* blended = line;
-        const auto wb = static_cast<juce::uint16> (tap.weight);
-        const auto wa = static_cast<juce::uint16> (256 - tap.weight);
-        if (wb == 0)
+        if (withLayer && unchanged (tap.first) && unchanged (tap.second))
         {
-            blended = a;
+            blended = scaled->getLinePointer (y) + firstByte;
             if (samePixels)
-                std::copy (a, a + areaBytes, out);
-        }
-        else if (wb == 128)
-        {
-            // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop
-            // the compiler turns into byte averages, a third of the rows at
-            // a ratio of 2 to 3.
-            averageRows (a, b, line, areaBytes);
+                std::copy (blended, blended + areaBytes, out);
         }
         else
         {
-            blendRows (a, b, line, areaBytes, wa, wb);
+            const juce::uint8* a = widened (tap.first) + firstByte;
+            const juce::uint8* b = widened (tap.second) + firstByte;
+            scaleRow (a, b, tap.weight, samePixels, areaBytes, out, line, blended);
         }
         if (!samePixels)
         {
-            // Three bytes a pixel into four; the spare byte is left as it is.
+            // Three bytes a pixel into four: the spare byte is left as it is,
+            // or made opaque alpha.
             const juce::uint8* from3 = blended;
             juce::uint8* to4 = out;
             for (int x = 0; x < area.getWidth (); ++x, from3 += 3, to4 += 4)
@@ -377,6 +423,8 @@ bool FrameUpscaler::scaleArea (const juce::Image& source, int dw, int dh, juce::
                 to4[0] = from3[0];
                 to4[1] = from3[1];
                 to4[2] = from3[2];
+                if (opaqueSpareByte)
+                    to4[3] = 0xff;
             }
         }
     }

@@ -34,11 +34,25 @@ public:
     // straight into memory laid out as an image: out points at the area's
     // top-left pixel. The pixel stride must be the source's, or 4 for a
     // 3-byte source (the spare byte of each pixel is left alone), so that the
-    // frame can go straight into the image a window is painted into. With
-    // continuesLastArea, an area that starts on the row after the previous
-    // one reuses the rows that one widened (bands of one frame).
+    // frame can go straight into the image a window is painted into;
+    // opaqueSpareByte sets that byte to 255, the alpha of an opaque ARGB
+    // pixel. With continuesLastArea, an area that starts on the row after
+    // the previous one reuses the rows that one widened (bands of one frame).
     bool scaleArea (const juce::Image& source, int destinationWidth, int destinationHeight, juce::Rectangle<int> area,
-                    juce::uint8* out, int lineStride, int pixelStride, bool continuesLastArea = false);
+                    juce::uint8* out, int lineStride, int pixelStride, bool continuesLastArea = false,
+                    bool opaqueSpareByte = false);
+
+    // A layer of the source that stays the same from frame to frame (a
+    // scene's backdrop) and that layer scaled by this scaler to the
+    // destination's size: a destination row whose source rows equal the
+    // layer's is copied from the scaled layer instead of scaled again, the
+    // same bytes for a fraction of the work. Both are only pointed to and
+    // must outlive their use; null: none.
+    void setUnchangedLayer (const juce::Image* layer, const juce::Image* scaled)
+    {
+        unchangedLayer = layer;
+        scaledLayer = scaled;
+    }
 
     // Test seam: false keeps the byte-at-a-time path even where the
     // processor has byte shuffles.
@@ -83,6 +97,9 @@ private:
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;
+    const juce::Image* unchangedLayer = nullptr;
+    const juce::Image* scaledLayer = nullptr;
+    std::vector<signed char> sameRows; // per source row: -1 not compared yet, 1 as the layer
     // Which source rows the two widened buffers hold (-1: none), kept from
     // one band to the next of the same frame.
     int rowInA = -1, rowInB = -1, nextRow = -1;

@@ -63,10 +63,12 @@ bool FullscreenVisualizationComponent::scaleIntoTargetImage (juce::Graphics& g, 
     if (renderer == nullptr)
         return false;
     auto& state = SoftwareRendererState::of (*renderer);
+    // An opaque RGB frame goes into an ARGB image as pixels of full alpha.
+    const bool intoArgb = state.image.getFormat () == juce::Image::ARGB && cachedFrame.getFormat () == juce::Image::RGB;
+    const bool formatsMatch = state.image.getFormat () == cachedFrame.getFormat () || intoArgb;
     // Only a whole-pixel origin maps the scaled frame's pixels one to one
     // onto the image's; only an opaque fill draws the frame as it is.
-    if (!state.transform.isOnlyTranslated || !state.image.isValid () ||
-        state.image.getFormat () != cachedFrame.getFormat () || !state.fillType.isColour () ||
+    if (!state.transform.isOnlyTranslated || !state.image.isValid () || !formatsMatch || !state.fillType.isColour () ||
         state.fillType.colour.getAlpha () != 255)
         return false;
     if (state.clip == nullptr)
@@ -74,6 +76,18 @@ bool FullscreenVisualizationComponent::scaleIntoTargetImage (juce::Graphics& g, 
     const auto* clip = dynamic_cast<const RectangleListClip*> (state.clip.get ());
     if (clip == nullptr)
         return false; // a path or image clip: the renderer masks the copy
+    const auto layer = getUnchangingLayer ();
+    const bool withLayer = layer.image.isValid () && layer.image.getBounds () == cachedFrame.getBounds () &&
+                           layer.image.getFormat () == cachedFrame.getFormat ();
+    if (withLayer && (layer.version != scaledLayerVersion || !scaledLayer.isValid () ||
+                      scaledLayer.getBounds () != juce::Rectangle<int> (width, height)))
+    {
+        scaledLayer = juce::Image (cachedFrame.getFormat (), width, height, false);
+        upscaler.setUnchangedLayer (nullptr, nullptr);
+        upscaler.scale (layer.image, scaledLayer);
+        scaledLayerVersion = layer.version;
+    }
+    upscaler.setUnchangedLayer (withLayer ? &layer.image : nullptr, withLayer ? &scaledLayer : nullptr);
     const juce::Point<int> origin = state.transform.offset;
     const auto area = (juce::Rectangle<int> (width, height) + origin).getIntersection (state.image.getBounds ());
     int written = 0;
@@ -85,15 +99,17 @@ bool FullscreenVisualizationComponent::scaleIntoTargetImage (juce::Graphics& g, 
         juce::Image::BitmapData pixels (state.image, r.getX (), r.getY (), r.getWidth (), r.getHeight (),
                                         juce::Image::BitmapData::writeOnly);
         if (!upscaler.scaleArea (cachedFrame, width, height, r - origin, pixels.data, pixels.lineStride,
-                                 pixels.pixelStride))
+                                 pixels.pixelStride, false, intoArgb))
         {
             // The image's pixel layout is one the scaler does not write: it
             // is the same for every part, so nothing has been written yet.
             jassert (written == 0);
+            upscaler.setUnchangedLayer (nullptr, nullptr);
             return false;
         }
         ++written;
     }
+    upscaler.setUnchangedLayer (nullptr, nullptr);
     ++directFrames;
     return true;
 }

@@ -26,6 +26,15 @@ public:
     virtual void renderScene (juce::Graphics& g) = 0;
     // Drawn at full resolution over the scene.
     virtual void drawOverlay (juce::Graphics& g) = 0;
+    // What a capped frame starts from and keeps where nothing is drawn over
+    // it (a backdrop at the frame's pixels), and a number that changes
+    // whenever its pixels do; an invalid image when there is none.
+    struct UnchangingLayer
+    {
+        juce::Image image;
+        int version = 0;
+    };
+    virtual UnchangingLayer getUnchangingLayer () const { return {}; }
 
     void paint (juce::Graphics& g) override;
 
@@ -60,6 +69,9 @@ public:
     // Test seams: false keeps the band-and-copy path; the number of frames
     // that went straight into the target image.
     bool allowDirectScaling = true;
+    // The unchanging layer scaled to the window, and the version it shows.
+    juce::Image scaledLayer;
+    int scaledLayerVersion = -1;
     int directFrames = 0;
     // Pixels per component unit of the graphics renderScene draws into: the
     // cap's ratio while the cached frame is drawn, 1 otherwise. A scene keeps

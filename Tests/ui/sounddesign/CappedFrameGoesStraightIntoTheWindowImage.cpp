@@ -37,6 +37,8 @@ struct StripedScene : FullscreenVisualizationComponent
         g.fillEllipse (10.0f, 8.0f, 20.0f, 14.0f);
     }
     void drawOverlay (juce::Graphics&) override {}
+    UnchangingLayer getUnchangingLayer () const override { return {layer, 1}; }
+    juce::Image layer;
 };
 
 // RGB pixels four bytes apart, as a window's shared image on a 24-bit
@@ -92,36 +94,45 @@ juce::Image paintAtOffset (StripedScene& scene, bool direct, juce::Rectangle<int
 
 TEST (CappedFrameGoesStraightIntoTheWindowImage, WritesTheCopyPathsPixelsInsideTheClipOnly)
 {
+    // With an unchanging layer that matches the frame but for a few rows,
+    // the rows it covers come from the layer scaled once: the same pixels.
     const juce::Rectangle<int> clips[] = {{0, 0, 48, 30}, {5, 4, 30, 17}, {-4, 20, 70, 40}};
     for (const auto& clip : clips)
-    {
-        SCOPED_TRACE (clip.toString ());
-        StripedScene scene;
-        const auto copied = paintAtOffset (scene, false, clip);
-        EXPECT_EQ (scene.directFrames, 0);
-        const auto direct = paintAtOffset (scene, true, clip);
-        EXPECT_EQ (scene.directFrames, 1);
-        const auto visible = (clip.getIntersection (scene.getLocalBounds ()) + juce::Point<int> (9, 7));
-        int inside = 0;
-        for (int y = 0; y < 50; ++y)
-            for (int x = 0; x < 70; ++x)
+        for (const bool withLayer : {false, true})
+        {
+            SCOPED_TRACE (clip.toString () + (withLayer ? " with a layer" : ""));
+            StripedScene scene;
+            if (withLayer)
             {
-                ASSERT_EQ (direct.getPixelAt (x, y), copied.getPixelAt (x, y)) << x << "," << y;
-                if (visible.contains (x, y))
-                    inside += direct.getPixelAt (x, y) != juce::Colour (background) ? 1 : 0;
-                else
-                    ASSERT_EQ (direct.getPixelAt (x, y), juce::Colour (background)) << x << "," << y;
+                paintAtOffset (scene, false, clip);
+                scene.layer = scene.getCachedFrame ().createCopy ();
+                scene.layer.clear ({0, 8, 20, 3}, juce::Colours::black);
             }
-        // The scene covers its clip: the comparison is not of two untouched images.
-        EXPECT_EQ (inside, visible.getWidth () * visible.getHeight ());
-    }
+            const auto copied = paintAtOffset (scene, false, clip);
+            const auto direct = paintAtOffset (scene, true, clip);
+            EXPECT_EQ (scene.directFrames, 1);
+            const auto visible = (clip.getIntersection (scene.getLocalBounds ()) + juce::Point<int> (9, 7));
+            int inside = 0;
+            for (int y = 0; y < 50; ++y)
+                for (int x = 0; x < 70; ++x)
+                {
+                    ASSERT_EQ (direct.getPixelAt (x, y), copied.getPixelAt (x, y)) << x << "," << y;
+                    if (visible.contains (x, y))
+                        inside += direct.getPixelAt (x, y) != juce::Colour (background) ? 1 : 0;
+                    else
+                        ASSERT_EQ (direct.getPixelAt (x, y), juce::Colour (background)) << x << "," << y;
+                }
+            // The scene covers its clip: the comparison is not of two untouched images.
+            EXPECT_EQ (inside, visible.getWidth () * visible.getHeight ());
+        }
 }
 
-TEST (CappedFrameGoesStraightIntoTheWindowImage, WritesFourByteRgbAndLeavesArgbToTheCopy)
+TEST (CappedFrameGoesStraightIntoTheWindowImage, WritesFourByteRgbAndArgbPixels)
 {
     // A window on a 24-bit display keeps RGB pixels in four bytes each: the
-    // frame goes straight in and leaves the spare byte alone. An ARGB image
-    // takes the frame through the copy. Both give the copy path's pixels.
+    // frame goes straight in and leaves the spare byte alone. Into an ARGB
+    // image (a snapshot, a translucent window) it goes as opaque pixels.
+    // Both give the copy path's pixels.
     for (const bool argb : {false, true})
     {
         SCOPED_TRACE (argb ? "ARGB" : "four-byte RGB");
@@ -142,15 +153,13 @@ TEST (CappedFrameGoesStraightIntoTheWindowImage, WritesFourByteRgbAndLeavesArgbT
             juce::Graphics g (*image);
             scene.paint (g);
         }
-        EXPECT_EQ (scene.directFrames, argb ? 0 : 1);
-        const juce::Image::BitmapData a (copied, juce::Image::BitmapData::readOnly);
+        EXPECT_EQ (scene.directFrames, 1);
         const juce::Image::BitmapData b (direct, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 48; ++x)
             {
                 ASSERT_EQ (direct.getPixelAt (x, y), copied.getPixelAt (x, y)) << x << "," << y;
-                if (!argb)
-                    ASSERT_EQ (b.getPixelPointer (x, y)[3], 0x5a) << x << "," << y;
+                ASSERT_EQ (b.getPixelPointer (x, y)[3], argb ? 0xff : 0x5a) << x << "," << y;
             }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace kelvo
@@ -197,5 +198,43 @@ TEST (FrameUpscaler, RefusesMismatchedOrEmptyImagesAndLeavesTheDestination)
     juce::Image none;
     EXPECT_FALSE (upscaler.scale (source, none));
 }
+TEST (FrameUpscaler, RowsAsTheUnchangingLayerComeFromItsScaledRows)
+{
+    // Source rows 2 and 3 differ from the layer. Destination rows that blend
+    // only unchanged source rows must come from the scaled layer (here a
+    // marker, to show which rows were copied); the rest must be the source
+    // scaled as without a layer.
+    const auto layer = noise (juce::Image::RGB, 8, 6, 3);
+    auto source = layer.createCopy ();
+    for (int x = 0; x < 8; ++x)
+    {
+        source.setPixelAt (x, 2, juce::Colours::red);
+        source.setPixelAt (x, 3, juce::Colours::green);
+    }
+    juce::Image marker (juce::Image::RGB, 12, 9, false);
+    marker.clear (marker.getBounds (), juce::Colour (0xff123456));
+    juce::Image expected (juce::Image::RGB, 12, 9, true), scaled (juce::Image::RGB, 12, 9, true);
+    FrameUpscaler plain, withLayer;
+    ASSERT_TRUE (plain.scale (source, expected));
+    withLayer.setUnchangedLayer (&layer, &marker);
+    ASSERT_TRUE (withLayer.scale (source, scaled));
+    for (int y = 0; y < 9; ++y)
+    {
+        // The source rows destination row y blends, from the filter's pixel
+        // centres (at the edges the nearest row counts twice).
+        const double position = (y + 0.5) * 6.0 / 9.0 - 0.5;
+        const int first = juce::jlimit (0, 5, (int)std::floor (position));
+        const int second = juce::jlimit (0, 5, first + 1);
+        const bool copiedRow = (first < 2 || first > 3) && (second < 2 || second > 3);
+        for (int x = 0; x < 12; ++x)
+        {
+            if (copiedRow)
+                ASSERT_EQ (scaled.getPixelAt (x, y), marker.getPixelAt (x, y)) << x << "," << y;
+            else
+                ASSERT_EQ (scaled.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+        }
+    }
+}
+
 } // namespace
 } // namespace kelvo
