@@ -79,13 +79,14 @@ bool FullscreenVisualizationComponent::scaleIntoTargetImage (juce::Graphics& g, 
     const auto layer = getUnchangingLayer ();
     const bool withLayer = layer.image.isValid () && layer.image.getBounds () == cachedFrame.getBounds () &&
                            layer.image.getFormat () == cachedFrame.getFormat ();
-    if (withLayer && (layer.version != scaledLayerVersion || !scaledLayer.isValid () ||
-                      scaledLayer.getBounds () != juce::Rectangle<int> (width, height)))
+    if (withLayer && (layer.version != scaledLayerVersion || layer.image.getPixelData () != scaledLayerSource ||
+                      !scaledLayer.isValid () || scaledLayer.getBounds () != juce::Rectangle<int> (width, height)))
     {
         scaledLayer = juce::Image (cachedFrame.getFormat (), width, height, false);
         upscaler.setUnchangedLayer (nullptr, nullptr);
         upscaler.scale (layer.image, scaledLayer);
         scaledLayerVersion = layer.version;
+        scaledLayerSource = layer.image.getPixelData ();
     }
     upscaler.setUnchangedLayer (withLayer ? &layer.image : nullptr, withLayer ? &scaledLayer : nullptr);
     const juce::Point<int> origin = state.transform.offset;

@@ -69,9 +69,11 @@ public:
     // Test seams: false keeps the band-and-copy path; the number of frames
     // that went straight into the target image.
     bool allowDirectScaling = true;
-    // The unchanging layer scaled to the window, and the version it shows.
+    // The unchanging layer scaled to the window, and the version and image
+    // it shows.
     juce::Image scaledLayer;
     int scaledLayerVersion = -1;
+    const juce::ImagePixelData* scaledLayerSource = nullptr;
     int directFrames = 0;
     // Pixels per component unit of the graphics renderScene draws into: the
     // cap's ratio while the cached frame is drawn, 1 otherwise. A scene keeps
