@@ -8,9 +8,11 @@
 // and prints the median and 95th percentile of each in milliseconds; --size,
 // --scene and --cap run only that one (for a profiler); --split also times
 // the capped path's parts on their own: the scene at the cap, the scale-up
-// into a whole frame, its copy, and scale-up and copy in bands. The
-// budget is half the frame interval: 16.7 ms at 30 frames a second, 8.3 ms
-// at 60. The figures are recorded, not checked.
+// into a whole frame, its copy, scale-up and copy in bands, and the
+// scale-up straight into the window's image (without the backdrop's rows
+// taken from its scaled copy, which the paint adds). The budget is half the
+// frame interval: 16.7 ms at 30 frames a second, 8.3 ms at 60. The figures
+// are recorded, not checked.
 
 #include "../ui-probe/VisualizationDemo.h"
 
@@ -113,7 +115,7 @@ int main (int argc, char** argv)
                 }
                 if (split && v.getCachedFrame ().isValid ())
                 {
-                    std::vector<double> render, scale, copy, banded;
+                    std::vector<double> render, scale, copy, banded, direct;
                     juce::Image full (juce::Image::RGB, size.x, size.y, false);
                     for (int f = 0; f < frames; ++f)
                     {
@@ -142,13 +144,21 @@ int main (int argc, char** argv)
                         banded.push_back (milliseconds (start));
                         start = std::chrono::steady_clock::now ();
                         {
+                            const juce::Image::BitmapData pixels (window, juce::Image::BitmapData::writeOnly);
+                            v.upscaler.scaleArea (v.getCachedFrame (), size.x, size.y, {size.x, size.y}, pixels.data,
+                                                  pixels.lineStride, pixels.pixelStride);
+                        }
+                        direct.push_back (milliseconds (start));
+                        start = std::chrono::steady_clock::now ();
+                        {
                             juce::Graphics g (window);
                             g.drawImageAt (full, 0, 0);
                         }
                         copy.push_back (milliseconds (start));
                     }
-                    std::printf ("split render %.3f scale %.3f copy %.3f banded %.3f\n", percentile (render, 0.5),
-                                 percentile (scale, 0.5), percentile (copy, 0.5), percentile (banded, 0.5));
+                    std::printf ("split render %.3f scale %.3f copy %.3f banded %.3f direct %.3f\n",
+                                 percentile (render, 0.5), percentile (scale, 0.5), percentile (copy, 0.5),
+                                 percentile (banded, 0.5), percentile (direct, 0.5));
                 }
                 std::printf ("%-6d %4dx%-5d %-6d %12.3f %12.3f %12.3f %12.3f\n", scene, size.x, size.y, cap,
                              percentile (updates, 0.5), percentile (updates, 0.95), percentile (paints, 0.5),

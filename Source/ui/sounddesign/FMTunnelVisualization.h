@@ -40,6 +40,7 @@ public:
     void setScene (int newScene) override;
     void renderScene (juce::Graphics& g) override;
     void drawOverlay (juce::Graphics& g) override;
+    UnchangingLayer getUnchangingLayer () const override;
     void resized () override;
 
     // One frame of the animation; skipped when hidden or too early.
@@ -119,6 +120,7 @@ public:
     bool sunBaked = false;
     int backdropGridLines = 0; // how many grid lines the backdrop holds
     int backdropBuilds = 0;    // counts buildBackdrop calls
+    int backdropChanges = 0;   // counts builds and the sun drawn into it
     int sunDraws = 0;          // counts drawSun calls
 
     // Analysis buffers.
@@ -156,6 +158,9 @@ public:
     std::array<WarpStar, 260> stars{};
     bool starsPlaced = false;
     std::array<std::array<float, windowsPerBuilding>, numBuildings> windows{};
+
+    // Kept between frames so that its storage is reused.
+    juce::Path windowPath;
 
     // Scene-2 trace and its afterimages.
     juce::Path trace;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -47,6 +48,7 @@ void FrameUpscaler::makeTaps (std::vector<Tap>& taps, int sourceSize, int destin
 bool FrameUpscaler::makeByteGroups (int bytes, int sourceRowBytes)
 {
     groups.clear ();
+    pairs.clear ();
 #if KELVO_UPSCALER_SHUFFLES
     if (!allowShuffles || !__builtin_cpu_supports ("ssse3"))
         return false;
@@ -84,6 +86,25 @@ bool FrameUpscaler::makeByteGroups (int bytes, int sourceRowBytes)
             group.weights[lane] = static_cast<juce::uint16> (weight[lane]);
         }
     }
+    pairs.clear ();
+    if (allowWideShuffles && __builtin_cpu_supports ("avx2"))
+    {
+        pairs.resize (groups.size () / 2);
+        for (size_t p = 0; p < pairs.size (); ++p)
+            for (size_t half = 0; half < 2; ++half)
+            {
+                const auto& group = groups[2 * p + half];
+                auto& pair = pairs[p];
+                std::memcpy (pair.firstLanes + 16 * half, group.firstLanes, 16);
+                std::memcpy (pair.secondLanes + 16 * half, group.secondLanes, 16);
+                for (size_t lane = 0; lane < 8; ++lane)
+                {
+                    pair.weights[8 * half + lane] = group.weights[lane];
+                    pair.weightsOfFirst[8 * half + lane] = static_cast<juce::uint16> (256 - group.weights[lane]);
+                }
+                pair.starts[half] = group.start;
+            }
+    }
     return true;
 #else
     juce::ignoreUnused (bytes, sourceRowBytes);
@@ -120,16 +141,54 @@ __attribute__ ((target ("ssse3"))) void widenWithShuffles (const void* groupData
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (out),
                           _mm_packus_epi16 (blendGroup (group[i], row), blendGroup (group[i + 1], row)));
 }
+
+// Two groups side by side in the two halves of a 32-byte register, with the
+// same sums; four groups (32 bytes of the row) a step.
+__attribute__ ((target ("avx2"))) inline __m256i blendPair (const juce::uint8* tables, const int* starts,
+                                                            const juce::uint8* row)
+{
+    const __m256i bytes = _mm256_inserti128_si256 (
+        _mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + starts[0]))),
+        _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + starts[1])), 1);
+    const auto* t = reinterpret_cast<const __m256i*> (tables);
+    const __m256i a = _mm256_shuffle_epi8 (bytes, _mm256_loadu_si256 (t));
+    const __m256i b = _mm256_shuffle_epi8 (bytes, _mm256_loadu_si256 (t + 1));
+    const __m256i sum = _mm256_add_epi16 (_mm256_mullo_epi16 (a, _mm256_loadu_si256 (t + 2)),
+                                          _mm256_mullo_epi16 (b, _mm256_loadu_si256 (t + 3)));
+    return _mm256_srli_epi16 (_mm256_add_epi16 (sum, _mm256_set1_epi16 (128)), 8);
+}
+
+__attribute__ ((target ("avx2"))) void widenWithWideShuffles (const void* pairData, size_t pairSize, size_t count,
+                                                              const juce::uint8* row, juce::uint8* out)
+{
+    const auto* pair = static_cast<const juce::uint8*> (pairData);
+    for (size_t i = 0; i < count; i += 2, out += 32)
+    {
+        const auto* p0 = pair + i * pairSize;
+        const auto* p1 = p0 + pairSize;
+        const __m256i low = blendPair (p0, reinterpret_cast<const int*> (p0 + 128), row);
+        const __m256i high = blendPair (p1, reinterpret_cast<const int*> (p1 + 128), row);
+        // Packed lane by lane the quadwords hold groups 0, 2, 1, 3.
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out),
+                             _mm256_permute4x64_epi64 (_mm256_packus_epi16 (low, high), 0xd8));
+    }
+}
 } // namespace
 #endif
 
 void FrameUpscaler::widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const
 {
 #if KELVO_UPSCALER_SHUFFLES
+    static_assert (offsetof (GroupPair, starts) == 128, "the pair's tables come first");
     static_assert (sizeof (ByteGroup) == sizeof (ShuffleGroup) &&
                        offsetof (ByteGroup, start) == offsetof (ShuffleGroup, start),
                    "the two views of a group share their layout");
-    widenWithShuffles (groups.data (), groups.size (), row, out);
+    // Pairs of pairs of groups in 32-byte registers; an odd pair at the end
+    // in 16-byte ones.
+    const size_t wide = pairs.size () & ~(size_t)1;
+    if (wide > 0)
+        widenWithWideShuffles (pairs.data (), sizeof (GroupPair), wide, row, out);
+    widenWithShuffles (groups.data () + 2 * wide, groups.size () - 2 * wide, row, out + 16 * wide);
 #else
     juce::ignoreUnused (row, out);
 #endif
@@ -166,6 +225,60 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
             static_cast<juce::uint16> (first[i] * (256 - weight[i]) + second[i] * weight[i] + 128) >> 8);
 }
 
+namespace
+{
+// The vertical blends run on 32 bytes at a time where the processor can.
+#if KELVO_UPSCALER_SHUFFLES
+#define KELVO_WIDE_VECTORS __attribute__ ((target_clones ("avx2", "default")))
+#else
+#define KELVO_WIDE_VECTORS
+#endif
+
+KELVO_WIDE_VECTORS void blendRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count,
+                                   juce::uint16 wa, juce::uint16 wb)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+}
+
+KELVO_WIDE_VECTORS void averageRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
+}
+} // namespace
+
+bool FrameUpscaler::prepare (int sw, int sh, int dw, int dh, int bytes)
+{
+    const size_t rowBytes = (size_t)dw * (size_t)bytes;
+    if (sw == preparedSource.x && sh == preparedSource.y && dw == preparedDestination.x &&
+        dh == preparedDestination.y && bytes == preparedBytes && allowShuffles == preparedShuffles &&
+        allowWideShuffles == preparedWideShuffles)
+        return true;
+    makeTaps (columns, sw, dw, bytes);
+    makeTaps (rows, sh, dh, 1);
+    // Spare bytes: the gathering copies four bytes per sample, the shuffles
+    // read sixteen and write whole groups.
+    rowA.resize (rowBytes + 16);
+    rowB.resize (rowBytes + 16);
+    blendedRow.resize (rowBytes + 16);
+    paddedRow.assign ((size_t)sw * (size_t)bytes + 16, 0);
+    firstSamples.resize (rowBytes + 4);
+    secondSamples.resize (rowBytes + 4);
+    columnWeights.resize (rowBytes);
+    for (size_t d = 0; d < columns.size (); ++d)
+        for (int c = 0; c < bytes; ++c)
+            columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
+    makeByteGroups (bytes, sw * bytes);
+    preparedSource = {sw, sh};
+    preparedDestination = {dw, dh};
+    preparedBytes = bytes;
+    preparedShuffles = allowShuffles;
+    preparedWideShuffles = allowWideShuffles;
+    rowInA = rowInB = nextRow = -1;
+    return true;
+}
+
 bool FrameUpscaler::scale (const juce::Image& source, juce::Image& destination)
 {
     return destination.isValid () &&
@@ -177,36 +290,56 @@ bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int fi
     if (!source.isValid () || !strip.isValid () || source.getFormat () != strip.getFormat () ||
         strip.getWidth () != dw || firstRow < 0 || firstRow >= dh)
         return false;
+    juce::Image::BitmapData to (strip, juce::Image::BitmapData::writeOnly);
+    // The widened rows are reused only by the band that follows the last one.
+    const bool continues = firstRow == nextRow;
+    const juce::Rectangle<int> area (0, firstRow, dw, juce::jmin (dh - firstRow, strip.getHeight ()));
+    return scaleArea (source, dw, dh, area, to.data, to.lineStride, to.pixelStride, continues);
+}
+
+namespace
+{
+// One destination row from two widened rows: a copy, a halfway average or a
+// weighted blend; blended is where the row's bytes end up.
+void scaleRow (const juce::uint8* a, const juce::uint8* b, int weight, bool samePixels, size_t areaBytes,
+               juce::uint8* out, juce::uint8* line, const juce::uint8*& blended)
+{
+    const auto wb = static_cast<juce::uint16> (weight);
+    const auto wa = static_cast<juce::uint16> (256 - weight);
+    if (wb == 0)
+    {
+        blended = a;
+        if (samePixels)
+            std::copy (a, a + areaBytes, out);
+    }
+    else if (wb == 128)
+    {
+        // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop the
+        // compiler turns into byte averages, a third of the rows at a ratio
+        // of 2 to 3.
+        averageRows (a, b, line, areaBytes);
+    }
+    else
+    {
+        blendRows (a, b, line, areaBytes, wa, wb);
+    }
+}
+} // namespace
+
+bool FrameUpscaler::scaleArea (const juce::Image& source, int dw, int dh, juce::Rectangle<int> area, juce::uint8* out,
+                               int lineStride, int pixelStride, bool continuesLastArea, bool opaqueSpareByte)
+{
+    if (!source.isValid () || out == nullptr || area.isEmpty () || area.getX () < 0 || area.getY () < 0 ||
+        area.getRight () > dw || area.getBottom () > dh)
+        return false;
     const int sw = source.getWidth (), sh = source.getHeight ();
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData to (strip, juce::Image::BitmapData::writeOnly);
     const int bytes = from.pixelStride;
-    if (bytes != to.pixelStride || (bytes != 1 && bytes != 3 && bytes != 4))
+    // A destination may keep a spare byte per pixel (a window's 32-bit RGB).
+    if ((bytes != 1 && bytes != 3 && bytes != 4) || (pixelStride != bytes && !(bytes == 3 && pixelStride == 4)))
         return false;
-
-    const size_t rowBytes = (size_t)dw * (size_t)bytes;
-    if (firstRow == 0)
-    {
-        makeTaps (columns, sw, dw, bytes);
-        makeTaps (rows, sh, dh, 1);
-        // Spare bytes: the gathering copies four bytes per sample, the
-        // shuffles read sixteen and write whole groups.
-        rowA.resize (rowBytes + 16);
-        rowB.resize (rowBytes + 16);
-        paddedRow.assign ((size_t)sw * (size_t)bytes + 16, 0);
-        firstSamples.resize (rowBytes + 4);
-        secondSamples.resize (rowBytes + 4);
-        columnWeights.resize (rowBytes);
-        for (size_t d = 0; d < columns.size (); ++d)
-            for (int c = 0; c < bytes; ++c)
-                columnWeights[d * (size_t)bytes + (size_t)c] = static_cast<juce::uint8> (columns[d].weight);
-        makeByteGroups (bytes, sw * bytes);
-    }
-    else if (rows.size () != (size_t)dh || columns.size () != (size_t)dw || rowA.size () != rowBytes + 16 ||
-             paddedRow.size () != (size_t)sw * (size_t)bytes + 16)
-        return false; // a later band of a frame whose first band was not scaled
-    // The buffers are reused only by the band that follows the last one.
-    if (firstRow != nextRow)
+    prepare (sw, sh, dw, dh, bytes);
+    if (!continuesLastArea || area.getY () != nextRow)
         rowInA = rowInB = -1;
 
     // Each source row is widened once, into whichever buffer is free; the
@@ -234,32 +367,66 @@ bool FrameUpscaler::scaleRows (const juce::Image& source, int dw, int dh, int fi
         return rowB.data ();
     };
 
-    const int lastRow = juce::jmin (dh, firstRow + strip.getHeight ());
-    nextRow = lastRow;
-    for (int y = firstRow; y < lastRow; ++y)
+    const size_t firstByte = (size_t)area.getX () * (size_t)bytes;
+    const size_t areaBytes = (size_t)area.getWidth () * (size_t)bytes;
+    const bool samePixels = pixelStride == bytes;
+    nextRow = area.getBottom ();
+    // Rows of the source the same as the unchanging layer's: their scaled
+    // rows are the layer's scaled rows, copied instead of made again.
+    const bool withLayer = unchangedLayer != nullptr && unchangedLayer->isValid () && scaledLayer != nullptr &&
+                           unchangedLayer->getBounds () == source.getBounds () &&
+                           unchangedLayer->getFormat () == source.getFormat () && scaledLayer->getWidth () == dw &&
+                           scaledLayer->getHeight () == dh && scaledLayer->getFormat () == source.getFormat ();
+    std::optional<juce::Image::BitmapData> layer, scaled;
+    if (withLayer)
+    {
+        layer.emplace (*unchangedLayer, juce::Image::BitmapData::readOnly);
+        scaled.emplace (*scaledLayer, juce::Image::BitmapData::readOnly);
+        sameRows.assign ((size_t)sh, -1);
+    }
+    auto unchanged = [&] (int sourceRow)
+    {
+        auto& same = sameRows[(size_t)sourceRow];
+        if (same < 0)
+            same = std::memcmp (from.getLinePointer (sourceRow), layer->getLinePointer (sourceRow),
+                                (size_t)sw * (size_t)bytes) == 0
+                       ? 1
+                       : 0;
+        return same == 1;
+    };
+
+    for (int y = area.getY (); y < area.getBottom (); ++y, out += lineStride)
     {
         const auto& tap = rows[(size_t)y];
-        const juce::uint8* a = widened (tap.first);
-        const juce::uint8* b = widened (tap.second);
-        juce::uint8* out = to.getLinePointer (y - firstRow);
-        const auto wb = static_cast<juce::uint16> (tap.weight);
-        const auto wa = static_cast<juce::uint16> (256 - tap.weight);
-        if (wb == 0)
+        juce::uint8* line = samePixels ? out : blendedRow.data ();
+        const juce::uint8* blended = line;
+        if (withLayer && unchanged (tap.first) && unchanged (tap.second))
         {
-            std::copy (a, a + rowBytes, out);
-            continue;
+            blended = scaled->getLinePointer (y) + firstByte;
+            if (samePixels)
+                std::copy (blended, blended + areaBytes, out);
         }
-        if (wb == 128)
+        else
         {
-            // Halfway, the same sum as (128 a + 128 b + 128) / 256: a loop
-            // the compiler turns into byte averages, a third of the rows at
-            // a ratio of 2 to 3.
-            for (size_t i = 0; i < rowBytes; ++i)
-                out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
-            continue;
+            const juce::uint8* a = widened (tap.first) + firstByte;
+            const juce::uint8* b = widened (tap.second) + firstByte;
+            scaleRow (a, b, tap.weight, samePixels, areaBytes, out, line, blended);
         }
-        for (size_t i = 0; i < rowBytes; ++i)
-            out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
+        if (!samePixels)
+        {
+            // Three bytes a pixel into four: the spare byte is left as it is,
+            // or made opaque alpha.
+            const juce::uint8* from3 = blended;
+            juce::uint8* to4 = out;
+            for (int x = 0; x < area.getWidth (); ++x, from3 += 3, to4 += 4)
+            {
+                to4[0] = from3[0];
+                to4[1] = from3[1];
+                to4[2] = from3[2];
+                if (opaqueSpareByte)
+                    to4[3] = 0xff;
+            }
+        }
     }
     return true;
 }

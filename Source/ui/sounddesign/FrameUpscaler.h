@@ -30,9 +30,36 @@ public:
     bool scaleRows (const juce::Image& source, int destinationWidth, int destinationHeight, int firstRow,
                     juce::Image& strip);
 
+    // The same for any area of the scaled frame (in its pixels), written
+    // straight into memory laid out as an image: out points at the area's
+    // top-left pixel. The pixel stride must be the source's, or 4 for a
+    // 3-byte source (the spare byte of each pixel is left alone), so that the
+    // frame can go straight into the image a window is painted into;
+    // opaqueSpareByte sets that byte to 255, the alpha of an opaque ARGB
+    // pixel. With continuesLastArea, an area that starts on the row after
+    // the previous one reuses the rows that one widened (bands of one frame).
+    bool scaleArea (const juce::Image& source, int destinationWidth, int destinationHeight, juce::Rectangle<int> area,
+                    juce::uint8* out, int lineStride, int pixelStride, bool continuesLastArea = false,
+                    bool opaqueSpareByte = false);
+
+    // A layer of the source that stays the same from frame to frame (a
+    // scene's backdrop) and that layer scaled by this scaler to the
+    // destination's size: a destination row whose source rows equal the
+    // layer's is copied from the scaled layer instead of scaled again, the
+    // same bytes for a fraction of the work. Both are only pointed to and
+    // must outlive their use; null: none.
+    void setUnchangedLayer (const juce::Image* layer, const juce::Image* scaled)
+    {
+        unchangedLayer = layer;
+        scaledLayer = scaled;
+    }
+
     // Test seam: false keeps the byte-at-a-time path even where the
     // processor has byte shuffles.
     bool allowShuffles = true;
+    // Test seam: false keeps the shuffles to 16 bytes at a time even where
+    // the processor has 32-byte ones.
+    bool allowWideShuffles = true;
 
 private:
     struct Tap
@@ -50,15 +77,32 @@ private:
         juce::uint16 weights[8];
         int start = 0;
     };
+    // Two groups side by side for 32-byte shuffles: their tables, the
+    // weights of the first samples, and where each group's bytes start.
+    struct alignas (32) GroupPair
+    {
+        juce::uint8 firstLanes[32], secondLanes[32];
+        juce::uint16 weightsOfFirst[16], weights[16];
+        int starts[2] = {0, 0};
+    };
+    std::vector<GroupPair> pairs; // empty: 16 bytes at a time
     bool makeByteGroups (int bytes, int sourceRowBytes);
     void widenRowWithShuffles (const juce::uint8* row, juce::uint8* out) const;
     std::vector<ByteGroup> groups; // empty: the byte-at-a-time path
+    // Makes the taps and buffers for these sizes unless they are made already.
+    bool prepare (int sourceWidth, int sourceHeight, int destinationWidth, int destinationHeight, int bytes);
+    juce::Point<int> preparedSource{-1, -1}, preparedDestination{-1, -1};
+    int preparedBytes = -1;
+    bool preparedShuffles = true, preparedWideShuffles = true;
     static void makeTaps (std::vector<Tap>& taps, int sourceSize, int destinationSize, int stride);
 
     std::vector<Tap> columns, rows;
+    const juce::Image* unchangedLayer = nullptr;
+    const juce::Image* scaledLayer = nullptr;
+    std::vector<signed char> sameRows; // per source row: -1 not compared yet, 1 as the layer
     // Which source rows the two widened buffers hold (-1: none), kept from
     // one band to the next of the same frame.
     int rowInA = -1, rowInB = -1, nextRow = -1;
-    std::vector<juce::uint8> rowA, rowB, paddedRow, firstSamples, secondSamples, columnWeights;
+    std::vector<juce::uint8> rowA, rowB, blendedRow, paddedRow, firstSamples, secondSamples, columnWeights;
 };
 } // namespace kelvo

@@ -6,6 +6,25 @@
 
 namespace kelvo
 {
+namespace
+{
+// The software renderer keeps its target image, origin and clip in a
+// protected member. A pointer to that member formed in a derived class has
+// the base's member type and can be applied to any renderer, so the state
+// can be read without a cast or a change to the framework.
+struct SoftwareRendererState : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static juce::RenderingHelpers::SoftwareRendererSavedState& of (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+    {
+        auto stackOf = &SoftwareRendererState::stack;
+        return *(renderer.*stackOf);
+    }
+};
+
+using RectangleListClip =
+    juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
+} // namespace
+
 FullscreenVisualizationComponent::FullscreenVisualizationComponent () = default;
 FullscreenVisualizationComponent::~FullscreenVisualizationComponent () = default;
 
@@ -34,6 +53,66 @@ void FullscreenVisualizationComponent::applySettings (const VisualizationSetting
     cachedFrame = {};
     scaledFrame = {};
     repaint ();
+}
+
+bool FullscreenVisualizationComponent::scaleIntoTargetImage (juce::Graphics& g, int width, int height)
+{
+    if (!allowDirectScaling)
+        return false;
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext ());
+    if (renderer == nullptr)
+        return false;
+    auto& state = SoftwareRendererState::of (*renderer);
+    // An opaque RGB frame goes into an ARGB image as pixels of full alpha.
+    const bool intoArgb = state.image.getFormat () == juce::Image::ARGB && cachedFrame.getFormat () == juce::Image::RGB;
+    const bool formatsMatch = state.image.getFormat () == cachedFrame.getFormat () || intoArgb;
+    // Only a whole-pixel origin maps the scaled frame's pixels one to one
+    // onto the image's; only an opaque fill draws the frame as it is.
+    if (!state.transform.isOnlyTranslated || !state.image.isValid () || !formatsMatch || !state.fillType.isColour () ||
+        state.fillType.colour.getAlpha () != 255)
+        return false;
+    if (state.clip == nullptr)
+        return true; // nothing of the component is visible
+    const auto* clip = dynamic_cast<const RectangleListClip*> (state.clip.get ());
+    if (clip == nullptr)
+        return false; // a path or image clip: the renderer masks the copy
+    const auto layer = getUnchangingLayer ();
+    const bool withLayer = layer.image.isValid () && layer.image.getBounds () == cachedFrame.getBounds () &&
+                           layer.image.getFormat () == cachedFrame.getFormat ();
+    if (withLayer && (layer.version != scaledLayerVersion || layer.image.getPixelData () != scaledLayerSource ||
+                      !scaledLayer.isValid () || scaledLayer.getBounds () != juce::Rectangle<int> (width, height)))
+    {
+        scaledLayer = juce::Image (cachedFrame.getFormat (), width, height, false);
+        upscaler.setUnchangedLayer (nullptr, nullptr);
+        upscaler.scale (layer.image, scaledLayer);
+        scaledLayerVersion = layer.version;
+        scaledLayerSource = layer.image.getPixelData ();
+    }
+    upscaler.setUnchangedLayer (withLayer ? &layer.image : nullptr, withLayer ? &scaledLayer : nullptr);
+    const juce::Point<int> origin = state.transform.offset;
+    const auto area = (juce::Rectangle<int> (width, height) + origin).getIntersection (state.image.getBounds ());
+    int written = 0;
+    for (const auto& part : clip->clip)
+    {
+        const auto r = part.getIntersection (area);
+        if (r.isEmpty ())
+            continue;
+        juce::Image::BitmapData pixels (state.image, r.getX (), r.getY (), r.getWidth (), r.getHeight (),
+                                        juce::Image::BitmapData::writeOnly);
+        if (!upscaler.scaleArea (cachedFrame, width, height, r - origin, pixels.data, pixels.lineStride,
+                                 pixels.pixelStride, false, intoArgb))
+        {
+            // The image's pixel layout is one the scaler does not write: it
+            // is the same for every part, so nothing has been written yet.
+            jassert (written == 0);
+            upscaler.setUnchangedLayer (nullptr, nullptr);
+            return false;
+        }
+        ++written;
+    }
+    upscaler.setUnchangedLayer (nullptr, nullptr);
+    ++directFrames;
+    return true;
 }
 
 void FullscreenVisualizationComponent::paint (juce::Graphics& g)
@@ -69,6 +148,11 @@ void FullscreenVisualizationComponent::paint (juce::Graphics& g)
         const int pixelWidth = juce::jmax (1, static_cast<int> (std::lround (width * physicalScale)));
         const int pixelHeight = juce::jmax (1, static_cast<int> (std::lround (height * physicalScale)));
         const bool direct = pixelWidth == width && pixelHeight == height;
+        if (direct && scaleIntoTargetImage (g, width, height))
+        {
+            drawOverlay (g);
+            return;
+        }
         const int bandHeight = direct ? juce::jmin (pixelHeight, bandRows) : pixelHeight;
         if (!scaledFrame.isValid () || scaledFrame.getWidth () != pixelWidth || scaledFrame.getHeight () != bandHeight)
             scaledFrame = juce::Image (juce::Image::RGB, pixelWidth, bandHeight, false);

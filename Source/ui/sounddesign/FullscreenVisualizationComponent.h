@@ -26,6 +26,15 @@ public:
     virtual void renderScene (juce::Graphics& g) = 0;
     // Drawn at full resolution over the scene.
     virtual void drawOverlay (juce::Graphics& g) = 0;
+    // What a capped frame starts from and keeps where nothing is drawn over
+    // it (a backdrop at the frame's pixels), and a number that changes
+    // whenever its pixels do; an invalid image when there is none.
+    struct UnchangingLayer
+    {
+        juce::Image image;
+        int version = 0;
+    };
+    virtual UnchangingLayer getUnchangingLayer () const { return {}; }
 
     void paint (juce::Graphics& g) override;
 
@@ -51,6 +60,21 @@ public:
     juce::Image scaledFrame;
     static constexpr int bandRows = 16;
     FrameUpscaler upscaler;
+    // In software painting at one pixel per unit the capped frame is scaled
+    // straight into the image the window is painted into, within its clip,
+    // instead of through a band and a copy. False where the graphics is not
+    // the software renderer, its transform is more than a whole-pixel
+    // translation, or its clip or image is one the scaler cannot write.
+    bool scaleIntoTargetImage (juce::Graphics& g, int width, int height);
+    // Test seams: false keeps the band-and-copy path; the number of frames
+    // that went straight into the target image.
+    bool allowDirectScaling = true;
+    // The unchanging layer scaled to the window, and the version and image
+    // it shows.
+    juce::Image scaledLayer;
+    int scaledLayerVersion = -1;
+    const juce::ImagePixelData* scaledLayerSource = nullptr;
+    int directFrames = 0;
     // Pixels per component unit of the graphics renderScene draws into: the
     // cap's ratio while the cached frame is drawn, 1 otherwise. A scene keeps
     // its cached images at this scale so that they are copied, not resampled.

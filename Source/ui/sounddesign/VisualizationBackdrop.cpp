@@ -16,6 +16,14 @@ namespace
 constexpr float pi = juce::MathConstants<float>::pi;
 }
 
+FullscreenVisualizationComponent::UnchangingLayer FMTunnelVisualization::getUnchangingLayer () const
+{
+    // The warp flight has no backdrop; every other scene starts from it.
+    if (scene == 4)
+        return {};
+    return {backdrop, backdropChanges};
+}
+
 void FMTunnelVisualization::renderScene (juce::Graphics& g)
 {
     const int w = getWidth ();
@@ -42,6 +50,7 @@ void FMTunnelVisualization::renderScene (juce::Graphics& g)
         bg.addTransform (backdropTransform ().inverted ());
         drawSun (bg);
         sunBaked = true;
+        ++backdropChanges;
     }
     if (pixels == juce::Point<int> (w, h))
         g.drawImageAt (backdrop, 0, 0);
@@ -90,6 +99,7 @@ void FMTunnelVisualization::buildBackdrop ()
     const float hf = static_cast<float> (h);
     const float horizon = horizonY ();
     ++backdropBuilds;
+    ++backdropChanges;
 
     const auto pixels = backdropPixelSize ();
     backdrop = juce::Image (juce::Image::RGB, pixels.x, pixels.y, false);

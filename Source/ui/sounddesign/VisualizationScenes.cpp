@@ -327,16 +327,45 @@ void FMTunnelVisualization::drawSkyline (juce::Graphics& g)
         const float cw = B / 4.0f;
         const float ch = juce::jmin (1.4f * cw, H / 6.0f);
         const auto& lit = windows[static_cast<size_t> (i)];
+        // A leaning building turns every rectangle into a path of its own:
+        // its windows of one colour, which never touch, are filled as one
+        // path instead, the same pixels for a fraction of the work.
+        const bool batched = k != 0.0f;
+        std::array<bool, windowsPerBuilding> drawn{};
         for (int j = 0; j < windowsPerBuilding; ++j)
         {
             const float y = top + (static_cast<float> (j / 4) + 0.35f) * ch;
             if (y + 0.4f * ch > horizon)
                 break;
             const float v = lit[static_cast<size_t> (j)];
-            g.setColour (v <= 0.01f ? juce::Colour (0x992a1440)
-                                    : withAlpha (juce::Colour (0xffffd27a), 0.15f + 0.85f * v));
-            g.fillRect (
-                juce::Rectangle<float> (x + (static_cast<float> (j % 4) + 0.25f) * cw, y, 0.5f * cw, 0.4f * ch));
+            if (batched && drawn[static_cast<size_t> (j)])
+                continue;
+            const auto colour =
+                v <= 0.01f ? juce::Colour (0x992a1440) : withAlpha (juce::Colour (0xffffd27a), 0.15f + 0.85f * v);
+            g.setColour (colour);
+            auto window = [&] (int n)
+            {
+                return juce::Rectangle<float> (x + (static_cast<float> (n % 4) + 0.25f) * cw,
+                                               top + (static_cast<float> (n / 4) + 0.35f) * ch, 0.5f * cw, 0.4f * ch);
+            };
+            if (!batched)
+            {
+                g.fillRect (window (j));
+                continue;
+            }
+            windowPath.clear ();
+            for (int n = j; n < windowsPerBuilding; ++n)
+            {
+                const float vn = lit[static_cast<size_t> (n)];
+                if (window (n).getBottom () > horizon)
+                    break;
+                if (!drawn[static_cast<size_t> (n)] && (vn <= 0.01f ? v <= 0.01f : vn == v))
+                {
+                    windowPath.addRectangle (window (n));
+                    drawn[static_cast<size_t> (n)] = true;
+                }
+            }
+            g.fillPath (windowPath);
         }
     }
 }

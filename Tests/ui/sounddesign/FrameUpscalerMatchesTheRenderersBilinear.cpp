@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace kelvo
@@ -140,16 +141,24 @@ TEST (FrameUpscaler, ShuffledAndByteAtATimePathsAgreeExactly)
                 for (int i = 0; i < c.sw * data.pixelStride; ++i)
                     data.getLinePointer (y)[i] = (juce::uint8)random.nextInt (256);
         }
-        juce::Image shuffled (c.format, c.dw, c.dh, true), bytewise (c.format, c.dw, c.dh, true);
-        FrameUpscaler fast, plain;
+        juce::Image bytewise (c.format, c.dw, c.dh, true);
+        FrameUpscaler plain;
         plain.allowShuffles = false;
-        ASSERT_TRUE (fast.scale (source, shuffled));
         ASSERT_TRUE (plain.scale (source, bytewise));
-        const juce::Image::BitmapData a (shuffled, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData b (bytewise, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < c.dh; ++y)
-            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)(c.dw * a.pixelStride)), 0)
-                << "row " << y;
+        // 32-byte shuffles where the processor has them, and 16-byte ones.
+        for (const bool wide : {true, false})
+        {
+            SCOPED_TRACE (wide ? "32 bytes" : "16 bytes");
+            juce::Image shuffled (c.format, c.dw, c.dh, true);
+            FrameUpscaler fast;
+            fast.allowWideShuffles = wide;
+            ASSERT_TRUE (fast.scale (source, shuffled));
+            const juce::Image::BitmapData a (shuffled, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < c.dh; ++y)
+                ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t)(c.dw * a.pixelStride)), 0)
+                    << "row " << y;
+        }
     }
 }
 
@@ -189,5 +198,43 @@ TEST (FrameUpscaler, RefusesMismatchedOrEmptyImagesAndLeavesTheDestination)
     juce::Image none;
     EXPECT_FALSE (upscaler.scale (source, none));
 }
+TEST (FrameUpscaler, RowsAsTheUnchangingLayerComeFromItsScaledRows)
+{
+    // Source rows 2 and 3 differ from the layer. Destination rows that blend
+    // only unchanged source rows must come from the scaled layer (here a
+    // marker, to show which rows were copied); the rest must be the source
+    // scaled as without a layer.
+    const auto layer = noise (juce::Image::RGB, 8, 6, 3);
+    auto source = layer.createCopy ();
+    for (int x = 0; x < 8; ++x)
+    {
+        source.setPixelAt (x, 2, juce::Colours::red);
+        source.setPixelAt (x, 3, juce::Colours::green);
+    }
+    juce::Image marker (juce::Image::RGB, 12, 9, false);
+    marker.clear (marker.getBounds (), juce::Colour (0xff123456));
+    juce::Image expected (juce::Image::RGB, 12, 9, true), scaled (juce::Image::RGB, 12, 9, true);
+    FrameUpscaler plain, withLayer;
+    ASSERT_TRUE (plain.scale (source, expected));
+    withLayer.setUnchangedLayer (&layer, &marker);
+    ASSERT_TRUE (withLayer.scale (source, scaled));
+    for (int y = 0; y < 9; ++y)
+    {
+        // The source rows destination row y blends, from the filter's pixel
+        // centres (at the edges the nearest row counts twice).
+        const double position = (y + 0.5) * 6.0 / 9.0 - 0.5;
+        const int first = juce::jlimit (0, 5, (int)std::floor (position));
+        const int second = juce::jlimit (0, 5, first + 1);
+        const bool copiedRow = (first < 2 || first > 3) && (second < 2 || second > 3);
+        for (int x = 0; x < 12; ++x)
+        {
+            if (copiedRow)
+                ASSERT_EQ (scaled.getPixelAt (x, y), marker.getPixelAt (x, y)) << x << "," << y;
+            else
+                ASSERT_EQ (scaled.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y;
+        }
+    }
+}
+
 } // namespace
 } // namespace kelvo
