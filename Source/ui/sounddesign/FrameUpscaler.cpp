@@ -227,24 +227,60 @@ void FrameUpscaler::widenRow (const juce::uint8* line, int lineBytes, int bytes,
 
 namespace
 {
-// The vertical blends run on 32 bytes at a time where the processor can.
-#if KELVO_UPSCALER_SHUFFLES
-#define KELVO_WIDE_VECTORS __attribute__ ((target_clones ("avx2", "default")))
-#else
-#define KELVO_WIDE_VECTORS
-#endif
-
-KELVO_WIDE_VECTORS void blendRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count,
-                                   juce::uint16 wa, juce::uint16 wb)
+// The vertical blends run on 32 bytes at a time where the processor can. The
+// choice is made once, by a plain check, rather than by the compiler's clones:
+// those are resolved by the loader before anything else runs, which the
+// sanitizer builds' run-time does not survive.
+inline void blendRowsPortable (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count,
+                               juce::uint16 wa, juce::uint16 wb)
 {
     for (size_t i = 0; i < count; ++i)
         out[i] = static_cast<juce::uint8> (static_cast<juce::uint16> (a[i] * wa + b[i] * wb + 128) >> 8);
 }
 
-KELVO_WIDE_VECTORS void averageRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count)
+inline void averageRowsPortable (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         out[i] = static_cast<juce::uint8> ((a[i] + b[i] + 1) >> 1);
+}
+
+#if KELVO_UPSCALER_SHUFFLES
+__attribute__ ((target ("avx2"))) void blendRowsWide (const juce::uint8* a, const juce::uint8* b, juce::uint8* out,
+                                                      size_t count, juce::uint16 wa, juce::uint16 wb)
+{
+    blendRowsPortable (a, b, out, count, wa, wb);
+}
+
+__attribute__ ((target ("avx2"))) void averageRowsWide (const juce::uint8* a, const juce::uint8* b, juce::uint8* out,
+                                                        size_t count)
+{
+    averageRowsPortable (a, b, out, count);
+}
+
+const bool rowsCanBeWide = []
+{
+    __builtin_cpu_init ();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+#endif
+
+void blendRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count, juce::uint16 wa,
+                juce::uint16 wb)
+{
+#if KELVO_UPSCALER_SHUFFLES
+    if (rowsCanBeWide)
+        return blendRowsWide (a, b, out, count, wa, wb);
+#endif
+    blendRowsPortable (a, b, out, count, wa, wb);
+}
+
+void averageRows (const juce::uint8* a, const juce::uint8* b, juce::uint8* out, size_t count)
+{
+#if KELVO_UPSCALER_SHUFFLES
+    if (rowsCanBeWide)
+        return averageRowsWide (a, b, out, count);
+#endif
+    averageRowsPortable (a, b, out, count);
 }
 } // namespace
 

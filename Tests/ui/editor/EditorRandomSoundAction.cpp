@@ -51,17 +51,32 @@ protected:
         processor->setRateAndBufferSizeDetails (48000.0, 512);
     }
 
-    // Runs the message loop in short slices with a block starting before each,
-    // so that however slowly the machine runs the loop (the sanitizers, a
-    // busy machine) the audio never looks stopped while the click waits.
-    void runMessageLoopWhileAudioPlays (int milliseconds)
+    // Starts a block every millisecond on a thread of its own, as a running
+    // audio thread would, so that however slowly the machine runs the test
+    // (the sanitizers, a busy machine) the audio never looks stopped.
+    struct BlocksKeepStarting
     {
-        for (int waited = 0; waited < milliseconds; waited += 5)
+        explicit BlocksKeepStarting (FMProcessor& p)
+            : processor (p), thread (
+                                 [this]
+                                 {
+                                     while (!stop.load ())
+                                     {
+                                         processor.blockStartTime.store (juce::Time::getHighResolutionTicks ());
+                                         std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                     }
+                                 })
         {
-            audioIsPlaying ();
-            runMessageLoop (5);
         }
-    }
+        ~BlocksKeepStarting ()
+        {
+            stop.store (true);
+            thread.join ();
+        }
+        FMProcessor& processor;
+        std::atomic<bool> stop{false};
+        std::thread thread;
+    };
 
     std::map<juce::String, float> valuesWhere (std::function<bool (const juce::String&)> belongs)
     {
@@ -96,14 +111,16 @@ TEST_F (EditorRandomSound, ASecondClickWhileTheFirstWaitsMakesOneSoundOnly)
 {
     audioIsPlaying ();
     ParameterRecorder recorder (*processor);
-    clickDice ();
-    runMessageLoopWhileAudioPlays (20);
-    audioIsPlaying ();
-    clickDice ();
-    EXPECT_TRUE (processor->presetFadeRequested.load ());
-    EXPECT_TRUE (editor->presetLoadPending);
-    EXPECT_EQ (recorder.count ("operatorCount", ParameterEvent::value), 0) << "nothing before the fade";
-    EXPECT_EQ (processor->getCurrentPreset ().name.get (), "Init");
+    {
+        BlocksKeepStarting blocks (*processor);
+        clickDice ();
+        runMessageLoop (20);
+        clickDice ();
+        EXPECT_TRUE (processor->presetFadeRequested.load ());
+        EXPECT_TRUE (editor->presetLoadPending);
+        EXPECT_EQ (recorder.count ("operatorCount", ParameterEvent::value), 0) << "nothing before the fade";
+        EXPECT_EQ (processor->getCurrentPreset ().name.get (), "Init");
+    }
 
     processor->presetFadeComplete.store (true); // the audio thread has faded out
     runMessageLoop (60);
