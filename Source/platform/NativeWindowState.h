@@ -13,4 +13,13 @@ bool isNativeWindowMaximised (void* nativeHandle);
 // it; the request itself has reached the display when this returns. Message
 // thread only.
 void setNativeWindowMaximised (void* nativeHandle, bool maximised);
+
+// Makes the framework read the window's events that already wait for it.
+// The framework reads its display's events only when its connection has new
+// data; events that a request of its own read in along with the reply (a
+// window manager's resize arriving while the framework asked for a window's
+// geometry from a timer) wait until the next event comes, so the window would
+// keep a size it no longer has. A property change on the window is such an
+// event, and the framework ignores it otherwise. Message thread only.
+void wakeForWaitingWindowEvents (void* nativeHandle);
 } // namespace kelvo

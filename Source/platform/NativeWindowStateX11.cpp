@@ -78,4 +78,16 @@ void setNativeWindowMaximised (void* nativeHandle, bool maximised)
     // connection, so the window manager sees the two in this order.
     XSync (display, False);
 }
+
+void wakeForWaitingWindowEvents (void* nativeHandle)
+{
+    auto* display = propertyDisplay ();
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeHandle);
+    if (display == nullptr || window == 0)
+        return;
+    // Appending nothing changes no value but still tells the window's owner.
+    const Atom wake = XInternAtom (display, "_KELVO_WAKE", False);
+    XChangeProperty (display, window, wake, XA_ATOM, 32, PropModeAppend, nullptr, 0);
+    XFlush (display);
+}
 } // namespace kelvo

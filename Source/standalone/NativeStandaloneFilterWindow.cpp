@@ -152,6 +152,10 @@ void NativeStandaloneFilterWindow::timerCallback ()
     followMaximisedState ();
     enterPendingKioskMode ();
     maximiseAgainOnceKioskModeHasEnded ();
+    // The window manager's last resize may wait unread in the framework's
+    // queue; it is read before the next look.
+    if (auto* peer = getPeer ())
+        kelvo::wakeForWaitingWindowEvents (peer->getNativeHandle ());
     if (--followUpChecksLeft <= 0)
         stopTimer ();
 }

@@ -39,7 +39,9 @@ private:
     // brings it back afterwards.
     void followMaximisedState ();
     // A window manager may report the maximised state only after the resize
-    // it caused, so the state is looked at again for a moment after each one.
+    // it caused, so the state is looked at again for a moment after each one;
+    // each look also has the framework read window events left waiting in
+    // its queue, so that the window's size follows the window manager's.
     void timerCallback () override;
     int followUpChecksLeft = 0;
 
