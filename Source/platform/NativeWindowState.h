@@ -8,6 +8,16 @@ namespace kelvo
 // maximised from its title bar is seen only here. Message thread only.
 bool isNativeWindowMaximised (void* nativeHandle);
 
+// Where the window with this native handle is on the screen as the display
+// has it now, in physical pixels, without the window manager's frame: what
+// the framework reads when it hears of a move or resize. Empty when there is
+// no such window. Message thread only.
+struct NativeWindowArea
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+NativeWindowArea getNativeWindowArea (void* nativeHandle);
+
 // Asks the window manager to maximise the window both ways, or to restore it,
 // as its title bar would. The change happens when the window manager gets to
 // it; the request itself has reached the display when this returns. Message

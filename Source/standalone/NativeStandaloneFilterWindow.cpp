@@ -99,10 +99,9 @@ void NativeStandaloneFilterWindow::enterPendingKioskMode ()
 {
     if (!kioskPending)
         return;
-    auto* peer = getPeer ();
     // The last follow-up look enters it anyway: a window manager that keeps the
     // window maximised must not leave F11 without effect.
-    if (peer != nullptr && kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) && followUpChecksLeft > 1)
+    if (!isRestoredAndSettled () && followUpChecksLeft > 1)
         return;
     kioskPending = false;
     maximiseAfterKiosk = Maximised::no;
@@ -115,11 +114,9 @@ void NativeStandaloneFilterWindow::maximiseAgainOnceKioskModeHasEnded ()
     if (maximiseAfterKiosk == Maximised::no)
         return;
     auto* peer = getPeer ();
-    // Kiosk mode has ended when the window manager no longer holds the window
-    // at the screen's size and the window is back at its size from before;
-    // the last follow-up look maximises it anyway.
-    const bool ended = peer != nullptr && !kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) &&
-                       getBounds ().withZeroOrigin () == sizeBeforeKiosk;
+    // Kiosk mode has ended when the window manager has given the window its
+    // size from before back; the last follow-up look maximises it anyway.
+    const bool ended = isRestoredAndSettled () && getBounds ().withZeroOrigin () == sizeBeforeKiosk;
     if (!ended && followUpChecksLeft > 1)
         return;
     const auto how = std::exchange (maximiseAfterKiosk, Maximised::no);
@@ -127,6 +124,17 @@ void NativeStandaloneFilterWindow::maximiseAgainOnceKioskModeHasEnded ()
         setFullScreen (true);
     else if (peer != nullptr)
         kelvo::setNativeWindowMaximised (peer->getNativeHandle (), true);
+}
+
+bool NativeStandaloneFilterWindow::isRestoredAndSettled ()
+{
+    auto* peer = getPeer ();
+    if (peer == nullptr || kelvo::isNativeWindowMaximised (peer->getNativeHandle ()))
+        return false;
+    const auto area = kelvo::getNativeWindowArea (peer->getNativeHandle ());
+    const auto bounds = Desktop::getInstance ().getDisplays ().logicalToPhysical (getBounds ());
+    return area.x == bounds.getX () && area.y == bounds.getY () && area.width == bounds.getWidth () &&
+           area.height == bounds.getHeight ();
 }
 
 bool NativeStandaloneFilterWindow::isShownMaximised ()

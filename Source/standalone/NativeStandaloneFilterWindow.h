@@ -48,6 +48,11 @@ private:
     // Enters kiosk mode once the window manager has restored the window that
     // F11 found maximised.
     void enterPendingKioskMode ();
+    // Whether the window manager no longer holds the window maximised and the
+    // window's bounds are where the display has the window: the framework
+    // takes its bounds from the window manager's answers, which can come
+    // after the state, and kiosk mode keeps (and gives back) these bounds.
+    bool isRestoredAndSettled ();
     void maximiseAgainOnceKioskModeHasEnded ();
     enum class Maximised
     {
