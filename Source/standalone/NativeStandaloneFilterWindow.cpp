@@ -129,7 +129,13 @@ void NativeStandaloneFilterWindow::maximiseAgainOnceKioskModeHasEnded ()
 bool NativeStandaloneFilterWindow::isRestoredAndSettled ()
 {
     auto* peer = getPeer ();
-    if (peer == nullptr || kelvo::isNativeWindowMaximised (peer->getNativeHandle ()))
+    return peer != nullptr && !kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) && boundsHaveSettled ();
+}
+
+bool NativeStandaloneFilterWindow::boundsHaveSettled ()
+{
+    auto* peer = getPeer ();
+    if (peer == nullptr)
         return false;
     const auto area = kelvo::getNativeWindowArea (peer->getNativeHandle ());
     const auto bounds = Desktop::getInstance ().getDisplays ().logicalToPhysical (getBounds ());
@@ -148,9 +154,9 @@ bool NativeStandaloneFilterWindow::isShownMaximised ()
 
 void NativeStandaloneFilterWindow::resized ()
 {
-    followMaximisedState ();
     followUpChecksLeft = 10;
     startTimer (100);
+    followMaximisedState ();
     StandaloneFilterWindow::resized ();
     hideOptionsButton ();
 }
@@ -186,7 +192,12 @@ void NativeStandaloneFilterWindow::followMaximisedState ()
                             limits->setFixedAspectRatio (0.0);
                             aspectRatioSuspended = true;
                         }
-                        else if (aspectRatioSuspended)
+                        // Put back only once the window's bounds are the
+                        // display's: bounds from before the window manager's
+                        // restore would be held to the aspect ratio, and the
+                        // window would resize itself away from the restored
+                        // size. The last follow-up look puts it back anyway.
+                        else if (aspectRatioSuspended && (boundsHaveSettled () || followUpChecksLeft <= 1))
                         {
                             limits->setFixedAspectRatio (jmax (savedAspectRatio, 0.0));
                             aspectRatioSuspended = false;

@@ -49,10 +49,12 @@ private:
     // F11 found maximised.
     void enterPendingKioskMode ();
     // Whether the window manager no longer holds the window maximised and the
-    // window's bounds are where the display has the window: the framework
-    // takes its bounds from the window manager's answers, which can come
-    // after the state, and kiosk mode keeps (and gives back) these bounds.
+    // window's bounds have settled: the framework takes its bounds from the
+    // window manager's answers, which can come after the state, and kiosk
+    // mode keeps (and gives back) these bounds.
     bool isRestoredAndSettled ();
+    // Whether the window's bounds are where the display has the window.
+    bool boundsHaveSettled ();
     void maximiseAgainOnceKioskModeHasEnded ();
     enum class Maximised
     {
