@@ -57,14 +57,14 @@ void NativeStandaloneFilterWindow::toggleKioskMode ()
     {
         // Back to the window as it was before, maximised again if it was.
         kioskPending = false;
-        if (desktop.getKioskModeComponent () == this)
-            desktop.setKioskModeComponent (nullptr);
         maximiseAfterKiosk = std::exchange (maximisedBeforeKiosk, Maximised::no);
-        if (maximiseAfterKiosk != Maximised::no)
+        if (desktop.getKioskModeComponent () == this)
         {
-            followUpChecksLeft = 20;
-            startTimer (100);
+            leavingKiosk = true;
+            desktop.setKioskModeComponent (nullptr);
         }
+        followUpChecksLeft = 20;
+        startTimer (100);
         return;
     }
 
@@ -114,16 +114,31 @@ void NativeStandaloneFilterWindow::maximiseAgainOnceKioskModeHasEnded ()
     if (maximiseAfterKiosk == Maximised::no)
         return;
     auto* peer = getPeer ();
-    // Kiosk mode has ended when the window manager has given the window its
-    // size from before back; the last follow-up look maximises it anyway.
-    const bool ended = isRestoredAndSettled () && getBounds ().withZeroOrigin () == sizeBeforeKiosk;
-    if (!ended && followUpChecksLeft > 1)
+    // The last follow-up look maximises it anyway.
+    if ((leavingKiosk || !isRestoredAndSettled ()) && followUpChecksLeft > 1)
         return;
     const auto how = std::exchange (maximiseAfterKiosk, Maximised::no);
+    maximiseRequested = true;
     if (how == Maximised::byFramework)
         setFullScreen (true);
     else if (peer != nullptr)
         kelvo::setNativeWindowMaximised (peer->getNativeHandle (), true);
+}
+
+void NativeStandaloneFilterWindow::followKioskModeExit ()
+{
+    if (!leavingKiosk)
+        return;
+    // Kiosk mode has ended when the display has the window at its size from
+    // before and the framework has read that in; the last follow-up look ends
+    // the wait anyway.
+    auto* peer = getPeer ();
+    const auto area =
+        peer != nullptr ? kelvo::getNativeWindowArea (peer->getNativeHandle ()) : kelvo::NativeWindowArea{};
+    const auto before = Desktop::getInstance ().getDisplays ().logicalToPhysical (sizeBeforeKiosk);
+    if ((area.width == before.getWidth () && area.height == before.getHeight () && boundsHaveSettled ()) ||
+        followUpChecksLeft <= 1)
+        leavingKiosk = false;
 }
 
 bool NativeStandaloneFilterWindow::isRestoredAndSettled ()
@@ -163,6 +178,7 @@ void NativeStandaloneFilterWindow::resized ()
 
 void NativeStandaloneFilterWindow::timerCallback ()
 {
+    followKioskModeExit ();
     followMaximisedState ();
     enterPendingKioskMode ();
     maximiseAgainOnceKioskModeHasEnded ();
@@ -187,18 +203,23 @@ void NativeStandaloneFilterWindow::followMaximisedState ()
                         const bool kiosk = Desktop::getInstance ().getKioskModeComponent () == this;
                         if (kiosk || isShownMaximised ())
                         {
+                            maximiseRequested = false;
                             if (!aspectRatioSuspended)
                                 savedAspectRatio = limits->getFixedAspectRatio ();
                             limits->setFixedAspectRatio (0.0);
                             aspectRatioSuspended = true;
                         }
                         // Put back only once the window's bounds are the
-                        // display's: bounds from before the window manager's
-                        // restore would be held to the aspect ratio, and the
-                        // window would resize itself away from the restored
-                        // size. The last follow-up look puts it back anyway.
-                        else if (aspectRatioSuspended && (boundsHaveSettled () || followUpChecksLeft <= 1))
+                        // display's and no change of kiosk mode or maximised
+                        // state is under way: the framework can meanwhile
+                        // read in a size from before the window manager's
+                        // answer, and held to the aspect ratio the window
+                        // would resize itself away from where it is going.
+                        // The last follow-up look puts it back anyway.
+                        else if (aspectRatioSuspended &&
+                                 ((!isChangingState () && boundsHaveSettled ()) || followUpChecksLeft <= 1))
                         {
+                            maximiseRequested = false;
                             limits->setFixedAspectRatio (jmax (savedAspectRatio, 0.0));
                             aspectRatioSuspended = false;
                         }

@@ -55,6 +55,13 @@ private:
     bool isRestoredAndSettled ();
     // Whether the window's bounds are where the display has the window.
     bool boundsHaveSettled ();
+    // Ends the wait for the window manager to take the window out of kiosk
+    // mode once the window has its size from before.
+    void followKioskModeExit ();
+    bool isChangingState () const noexcept
+    {
+        return kioskPending || leavingKiosk || maximiseAfterKiosk != Maximised::no || maximiseRequested;
+    }
     void maximiseAgainOnceKioskModeHasEnded ();
     enum class Maximised
     {
@@ -69,6 +76,11 @@ private:
     Maximised maximiseAfterKiosk = Maximised::no;
     juce::Rectangle<int> sizeBeforeKiosk;
     bool kioskPending = false;
+    // Kiosk mode has ended and the window manager has not yet given the
+    // window its size from before back.
+    bool leavingKiosk = false;
+    // Maximised again after kiosk mode, and not yet seen maximised.
+    bool maximiseRequested = false;
 
     double savedAspectRatio = 0.0;
     bool aspectRatioSuspended = false;
