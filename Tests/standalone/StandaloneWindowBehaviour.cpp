@@ -149,8 +149,10 @@ TEST_F (MainWindow, F11TogglesKioskModeAndModifiedF11IsLeftAlone)
     peer = window->getPeer ();
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (KeyPress (KeyPress::F11Key));
-    pump (200);
     EXPECT_EQ (Desktop::getInstance ().getKioskModeComponent (), nullptr);
+    // The aspect ratio comes back once the window manager has given the
+    // window its size back, which can take long on a busy machine.
+    EXPECT_TRUE (pumpUntil ([&] { return !window->isAspectRatioSuspended (); }, 15000));
     EXPECT_EQ (window->getBounds (), before);
     EXPECT_FALSE (window->isAspectRatioSuspended ());
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio (), ratio);
