@@ -53,6 +53,21 @@ bool isNativeWindowMaximised (void* nativeHandle)
     return hasVertical && hasHorizontal;
 }
 
+NativeWindowArea getNativeWindowArea (void* nativeHandle)
+{
+    auto* display = propertyDisplay ();
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeHandle);
+    if (display == nullptr || window == 0)
+        return {};
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, screenX = 0, screenY = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
+        XTranslateCoordinates (display, window, root, 0, 0, &screenX, &screenY, &child) == 0)
+        return {};
+    return {screenX, screenY, (int)width, (int)height};
+}
+
 void setNativeWindowMaximised (void* nativeHandle, bool maximised)
 {
     auto* display = propertyDisplay ();
@@ -77,5 +92,17 @@ void setNativeWindowMaximised (void* nativeHandle, bool maximised)
     // Processed by the display before the framework's next request on its own
     // connection, so the window manager sees the two in this order.
     XSync (display, False);
+}
+
+void wakeForWaitingWindowEvents (void* nativeHandle)
+{
+    auto* display = propertyDisplay ();
+    const auto window = (::Window) reinterpret_cast<std::uintptr_t> (nativeHandle);
+    if (display == nullptr || window == 0)
+        return;
+    // Appending nothing changes no value but still tells the window's owner.
+    const Atom wake = XInternAtom (display, "_KELVO_WAKE", False);
+    XChangeProperty (display, window, wake, XA_ATOM, 32, PropModeAppend, nullptr, 0);
+    XFlush (display);
 }
 } // namespace kelvo

@@ -57,14 +57,14 @@ void NativeStandaloneFilterWindow::toggleKioskMode ()
     {
         // Back to the window as it was before, maximised again if it was.
         kioskPending = false;
-        if (desktop.getKioskModeComponent () == this)
-            desktop.setKioskModeComponent (nullptr);
         maximiseAfterKiosk = std::exchange (maximisedBeforeKiosk, Maximised::no);
-        if (maximiseAfterKiosk != Maximised::no)
+        if (desktop.getKioskModeComponent () == this)
         {
-            followUpChecksLeft = 20;
-            startTimer (100);
+            leavingKiosk = true;
+            desktop.setKioskModeComponent (nullptr);
         }
+        followUpChecksLeft = 20;
+        startTimer (100);
         return;
     }
 
@@ -99,10 +99,9 @@ void NativeStandaloneFilterWindow::enterPendingKioskMode ()
 {
     if (!kioskPending)
         return;
-    auto* peer = getPeer ();
     // The last follow-up look enters it anyway: a window manager that keeps the
     // window maximised must not leave F11 without effect.
-    if (peer != nullptr && kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) && followUpChecksLeft > 1)
+    if (!isRestoredAndSettled () && followUpChecksLeft > 1)
         return;
     kioskPending = false;
     maximiseAfterKiosk = Maximised::no;
@@ -115,18 +114,48 @@ void NativeStandaloneFilterWindow::maximiseAgainOnceKioskModeHasEnded ()
     if (maximiseAfterKiosk == Maximised::no)
         return;
     auto* peer = getPeer ();
-    // Kiosk mode has ended when the window manager no longer holds the window
-    // at the screen's size and the window is back at its size from before;
-    // the last follow-up look maximises it anyway.
-    const bool ended = peer != nullptr && !kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) &&
-                       getBounds ().withZeroOrigin () == sizeBeforeKiosk;
-    if (!ended && followUpChecksLeft > 1)
+    // The last follow-up look maximises it anyway.
+    if ((leavingKiosk || !isRestoredAndSettled ()) && followUpChecksLeft > 1)
         return;
     const auto how = std::exchange (maximiseAfterKiosk, Maximised::no);
+    maximiseRequested = true;
     if (how == Maximised::byFramework)
         setFullScreen (true);
     else if (peer != nullptr)
         kelvo::setNativeWindowMaximised (peer->getNativeHandle (), true);
+}
+
+void NativeStandaloneFilterWindow::followKioskModeExit ()
+{
+    if (!leavingKiosk)
+        return;
+    // Kiosk mode has ended when the display has the window at its size from
+    // before and the framework has read that in; the last follow-up look ends
+    // the wait anyway.
+    auto* peer = getPeer ();
+    const auto area =
+        peer != nullptr ? kelvo::getNativeWindowArea (peer->getNativeHandle ()) : kelvo::NativeWindowArea{};
+    const auto before = Desktop::getInstance ().getDisplays ().logicalToPhysical (sizeBeforeKiosk);
+    if ((area.width == before.getWidth () && area.height == before.getHeight () && boundsHaveSettled ()) ||
+        followUpChecksLeft <= 1)
+        leavingKiosk = false;
+}
+
+bool NativeStandaloneFilterWindow::isRestoredAndSettled ()
+{
+    auto* peer = getPeer ();
+    return peer != nullptr && !kelvo::isNativeWindowMaximised (peer->getNativeHandle ()) && boundsHaveSettled ();
+}
+
+bool NativeStandaloneFilterWindow::boundsHaveSettled ()
+{
+    auto* peer = getPeer ();
+    if (peer == nullptr)
+        return false;
+    const auto area = kelvo::getNativeWindowArea (peer->getNativeHandle ());
+    const auto bounds = Desktop::getInstance ().getDisplays ().logicalToPhysical (getBounds ());
+    return area.x == bounds.getX () && area.y == bounds.getY () && area.width == bounds.getWidth () &&
+           area.height == bounds.getHeight ();
 }
 
 bool NativeStandaloneFilterWindow::isShownMaximised ()
@@ -140,18 +169,23 @@ bool NativeStandaloneFilterWindow::isShownMaximised ()
 
 void NativeStandaloneFilterWindow::resized ()
 {
-    followMaximisedState ();
     followUpChecksLeft = 10;
     startTimer (100);
+    followMaximisedState ();
     StandaloneFilterWindow::resized ();
     hideOptionsButton ();
 }
 
 void NativeStandaloneFilterWindow::timerCallback ()
 {
+    followKioskModeExit ();
     followMaximisedState ();
     enterPendingKioskMode ();
     maximiseAgainOnceKioskModeHasEnded ();
+    // The window manager's last resize may wait unread in the framework's
+    // queue; it is read before the next look.
+    if (auto* peer = getPeer ())
+        kelvo::wakeForWaitingWindowEvents (peer->getNativeHandle ());
     if (--followUpChecksLeft <= 0)
         stopTimer ();
 }
@@ -169,13 +203,23 @@ void NativeStandaloneFilterWindow::followMaximisedState ()
                         const bool kiosk = Desktop::getInstance ().getKioskModeComponent () == this;
                         if (kiosk || isShownMaximised ())
                         {
+                            maximiseRequested = false;
                             if (!aspectRatioSuspended)
                                 savedAspectRatio = limits->getFixedAspectRatio ();
                             limits->setFixedAspectRatio (0.0);
                             aspectRatioSuspended = true;
                         }
-                        else if (aspectRatioSuspended)
+                        // Put back only once the window's bounds are the
+                        // display's and no change of kiosk mode or maximised
+                        // state is under way: the framework can meanwhile
+                        // read in a size from before the window manager's
+                        // answer, and held to the aspect ratio the window
+                        // would resize itself away from where it is going.
+                        // The last follow-up look puts it back anyway.
+                        else if (aspectRatioSuspended &&
+                                 ((!isChangingState () && boundsHaveSettled ()) || followUpChecksLeft <= 1))
                         {
+                            maximiseRequested = false;
                             limits->setFixedAspectRatio (jmax (savedAspectRatio, 0.0));
                             aspectRatioSuspended = false;
                         }

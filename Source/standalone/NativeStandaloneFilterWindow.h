@@ -39,13 +39,29 @@ private:
     // brings it back afterwards.
     void followMaximisedState ();
     // A window manager may report the maximised state only after the resize
-    // it caused, so the state is looked at again for a moment after each one.
+    // it caused, so the state is looked at again for a moment after each one;
+    // each look also has the framework read window events left waiting in
+    // its queue, so that the window's size follows the window manager's.
     void timerCallback () override;
     int followUpChecksLeft = 0;
 
     // Enters kiosk mode once the window manager has restored the window that
     // F11 found maximised.
     void enterPendingKioskMode ();
+    // Whether the window manager no longer holds the window maximised and the
+    // window's bounds have settled: the framework takes its bounds from the
+    // window manager's answers, which can come after the state, and kiosk
+    // mode keeps (and gives back) these bounds.
+    bool isRestoredAndSettled ();
+    // Whether the window's bounds are where the display has the window.
+    bool boundsHaveSettled ();
+    // Ends the wait for the window manager to take the window out of kiosk
+    // mode once the window has its size from before.
+    void followKioskModeExit ();
+    bool isChangingState () const noexcept
+    {
+        return kioskPending || leavingKiosk || maximiseAfterKiosk != Maximised::no || maximiseRequested;
+    }
     void maximiseAgainOnceKioskModeHasEnded ();
     enum class Maximised
     {
@@ -60,6 +76,11 @@ private:
     Maximised maximiseAfterKiosk = Maximised::no;
     juce::Rectangle<int> sizeBeforeKiosk;
     bool kioskPending = false;
+    // Kiosk mode has ended and the window manager has not yet given the
+    // window its size from before back.
+    bool leavingKiosk = false;
+    // Maximised again after kiosk mode, and not yet seen maximised.
+    bool maximiseRequested = false;
 
     double savedAspectRatio = 0.0;
     bool aspectRatioSuspended = false;

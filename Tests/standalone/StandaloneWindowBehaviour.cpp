@@ -149,30 +149,17 @@ TEST_F (MainWindow, F11TogglesKioskModeAndModifiedF11IsLeftAlone)
     peer = window->getPeer ();
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (KeyPress (KeyPress::F11Key));
-    pump (200);
     EXPECT_EQ (Desktop::getInstance ().getKioskModeComponent (), nullptr);
+    // The aspect ratio comes back once the window manager has given the
+    // window its size back, which can take long on a busy machine.
+    EXPECT_TRUE (pumpUntil ([&] { return !window->isAspectRatioSuspended (); }, 15000));
     EXPECT_EQ (window->getBounds (), before);
     EXPECT_FALSE (window->isAspectRatioSuspended ());
     EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio (), ratio);
 }
 
-// Under AddressSanitizer the window manager's answers and the framework's
-// own steps out of kiosk mode can cross: there the request to maximise the
-// window again is sometimes lost, so this round trip is checked in the normal
-// build only.
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST_F (MainWindow, F11OnAMaximisedWindowRestoresItForKioskModeAndMaximisesItAfter)
 {
-#ifdef KELVO_ADDRESS_SANITIZER
-    GTEST_SKIP () << "the maximise after kiosk mode is timing-bound under AddressSanitizer";
-#endif
     window->setVisible (true);
     pump (300);
     const auto normal = window->getBounds ();
@@ -181,6 +168,7 @@ TEST_F (MainWindow, F11OnAMaximisedWindowRestoresItForKioskModeAndMaximisesItAft
     const auto id = "0x" + String::toHexString ((pointer_sized_int)handle ());
     auto& desktop = Desktop::getInstance ();
     const auto screen = desktop.getDisplays ().getPrimaryDisplay ()->totalArea;
+    const auto workArea = desktop.getDisplays ().getPrimaryDisplay ()->userArea;
     // The window manager's answers can take long on a busy machine (and under
     // the sanitizers); what is checked is where the window ends up.
     constexpr int windowManagerAnswers = 15000;
@@ -210,9 +198,17 @@ TEST_F (MainWindow, F11OnAMaximisedWindowRestoresItForKioskModeAndMaximisesItAft
     {
         SCOPED_TRACE (way.how);
         ASSERT_TRUE (way.maximise (true));
-        ASSERT_TRUE (
-            pumpUntil ([&] { return kelvo::isNativeWindowMaximised (handle ()) && window->getBounds () != normal; },
-                       windowManagerAnswers));
+        // Waits for the whole maximised size inside the work area: the window
+        // manager moves the frame and resizes the window in separate steps.
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                const auto bounds = window->getBounds ();
+                return kelvo::isNativeWindowMaximised (handle ()) && workArea.contains (bounds) &&
+                       bounds.getWidth () > normal.getWidth () && bounds.getHeight () > normal.getHeight ();
+            },
+            windowManagerAnswers))
+            << window->getBounds ().toString ();
         pump (200);
         ASSERT_EQ (window->isFullScreen (), way.byTheFramework);
         const auto maximised = window->getBounds ();
