@@ -2,7 +2,8 @@
 # Builds the tests with sanitizers in a build folder of their own and runs them.
 #   scripts/test-sanitized.sh address,undefined   whole suite under ASan + UBSan (build-asan)
 #   scripts/test-sanitized.sh thread              tests labelled "threaded" (the plug-in host tests
-#                                                 among them) under TSan (build-tsan)
+#                                                 among them) under TSan (build-tsan); with
+#                                                 KELVO_TSAN_WHOLE_SUITE=1 every test
 # KELVO_JOBS limits the build's parallel jobs, as for scripts/build.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -40,13 +41,20 @@ case "$kind" in
     thread)
         build="${KELVO_TSAN_BUILD_DIR:-$root/build-tsan}"
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_SANITIZE=thread >/dev/null
-        # Every layer's test program and the plug-in host test (with the VST3
-        # bundle it loads); only the tests labelled "threaded" run.
-        cmake --build "$build" --parallel "$jobs" --target KelvoPlatformTests KelvoDspTests KelvoPresetsTests \
-            KelvoProcessorTests KelvoUiTests KelvoPluginHostTest
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-        cd "$build"
-        ctest --output-on-failure --parallel "$jobs" --timeout 900 -L threaded
+        if [ "${KELVO_TSAN_WHOLE_SUITE:-0}" = "1" ]; then
+            # Everything, and every test (about 40 minutes on 15 cores).
+            cmake --build "$build" --parallel "$jobs"
+            cd "$build"
+            ctest --output-on-failure --parallel "$jobs" --timeout 900
+        else
+            # Every layer's test program and the plug-in host test (with the
+            # VST3 bundle it loads); only the tests labelled "threaded" run.
+            cmake --build "$build" --parallel "$jobs" --target KelvoPlatformTests KelvoDspTests KelvoPresetsTests \
+                KelvoProcessorTests KelvoUiTests KelvoPluginHostTest
+            cd "$build"
+            ctest --output-on-failure --parallel "$jobs" --timeout 900 -L threaded
+        fi
         ;;
     *)
         echo "unknown sanitizer set: $kind (address,undefined or thread)" >&2
