@@ -30,4 +30,22 @@ bool isLinkOrReparsePoint (const juce::File& file);
 // The entry is a real folder, or a real file, not a link to one.
 bool isRealFolder (const juce::File& file);
 bool isRealFile (const juce::File& file);
+
+// Whether this process may change the entry, by the system's own answer
+// (which also knows a read-only file system). The framework's check answers
+// yes for the administrator whatever the file system says.
+bool canWriteEntry (const juce::File& file);
+
+enum class RegularFileCopy
+{
+    copied,
+    notARegularFile, // a FIFO, device, socket, link or folder: nothing was opened for long or written
+    failed
+};
+
+// Copies a regular file's bytes to a new file (which must not exist yet).
+// The source is opened without following a link and without waiting, and
+// is judged by what was opened, so that a FIFO put in its place is never
+// read: opening one for reading would otherwise wait for a writer for ever.
+RegularFileCopy copyRegularFileWithoutWaiting (const juce::File& source, const juce::File& target);
 } // namespace kelvo

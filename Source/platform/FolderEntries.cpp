@@ -1,7 +1,10 @@
 #include "platform/FolderEntries.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvo
 {
@@ -25,6 +28,39 @@ std::vector<std::string> readFolderEntryNames (const juce::File& folder)
     }
     closedir (listing);
     return names;
+}
+
+namespace
+{
+bool removeTree (const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::lstat (path.c_str (), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR (info.st_mode))
+        return ::unlink (path.c_str ()) == 0 || errno == ENOENT;
+
+    bool removed = true;
+    if (DIR* listing = opendir (path.c_str ()))
+    {
+        std::vector<std::string> children;
+        while (const auto* entry = readdir (listing))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                children.push_back (path + "/" + entry->d_name);
+        closedir (listing);
+        for (const auto& child : children)
+            removed = removeTree (child) && removed;
+    }
+    return (::rmdir (path.c_str ()) == 0 || errno == ENOENT) && removed;
+}
+} // namespace
+
+bool removeFolderTree (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName ();
+    return path.isNotEmpty () && removeTree (path.toStdString ());
 }
 
 bool frameworkTextHoldsBytes (const std::string& name)

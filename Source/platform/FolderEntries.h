@@ -23,6 +23,12 @@ std::vector<std::string> readFolderEntryNames (const juce::File& folder);
 // then can a juce::File name the entry. Valid UTF-8 always passes.
 bool frameworkTextHoldsBytes (const std::string& name);
 
+// Removes the folder and everything in it by raw names, never following a
+// link (a link is removed, not what it names). Unlike the framework's removal
+// it also removes FIFOs, sockets and devices, which the framework's listing
+// does not show. True when nothing is left; a missing folder counts as removed.
+bool removeFolderTree (const juce::File& folder);
+
 // The name ends with the extension (".xml"), compared byte by byte with ASCII
 // letter case ignored, and has something before it.
 bool nameHasExtension (const std::string& name, const char* extension);

@@ -1,6 +1,7 @@
 #include "presets/PresetLibraryImport.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FolderEntries.h"
 #include "platform/FolderExchange.h"
 #include "presets/PresetIdentity.h"
 #include "presets/PresetInfo.h"
@@ -54,6 +55,50 @@ void putAttributesInWriterOrder (juce::XmlElement& preset)
         preset.setAttribute (names[i], values[i]);
 }
 
+// The import replaces the whole folder: it needs to change the folder's
+// place in its parent, the folder and everything in it. A library the user
+// made read-only is left alone, as a save into it would be refused.
+bool canWriteLibrary (const juce::File& userFolder)
+{
+    if (!canWriteEntry (userFolder.getParentDirectory ()) || !canWriteEntry (userFolder))
+        return false;
+    for (const auto& entry :
+         userFolder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        if (!canWriteEntry (entry))
+            return false;
+    return true;
+}
+
+// Copies the library's folders and regular files into the staging folder,
+// never following a link and never opening anything that could make it wait.
+// FIFOs, devices and sockets hold no presets and are left out; an entry whose
+// name the framework cannot hold refuses the copy, since it would otherwise be
+// lost with the old library.
+bool stageLibraryCopy (const juce::File& source, const juce::File& target)
+{
+    if (!target.createDirectory ().wasOk () || !isRealFolder (target))
+        return false;
+    for (const auto& name : readFolderEntryNames (source))
+    {
+        if (!frameworkTextHoldsBytes (name))
+            return false;
+        const auto childName = juce::String::fromUTF8 (name.data (), (int)name.size ());
+        const auto from = source.getChildFile (childName);
+        const auto to = target.getChildFile (childName);
+        if (isLinkOrReparsePoint (from))
+            return false;
+        if (isRealFolder (from))
+        {
+            if (!stageLibraryCopy (from, to))
+                return false;
+            continue;
+        }
+        if (copyRegularFileWithoutWaiting (from, to) == RegularFileCopy::failed)
+            return false;
+    }
+    return true;
+}
+
 juce::File stagedCopyOf (const juce::String& libraryFile, const juce::File& userFolder, const juce::File& staged)
 {
     return staged.getChildFile (juce::File (libraryFile).getRelativePathFrom (userFolder));
@@ -68,6 +113,8 @@ juce::String importUserPresetLibrary (std::vector<ImportedPreset>& presets, cons
         return "Invalid user preset library or empty import.";
     if (containsLink (userFolder))
         return "Symbolic links are not supported in the user preset library.";
+    if (!canWriteLibrary (userFolder))
+        return "The user preset library cannot be written. Nothing was imported.";
 
     const auto userPresets = scanPresetFolder (userFolder, false);
     const auto factoryPresets = scanPresetFolder (factoryFolder, true);
@@ -117,7 +164,14 @@ juce::String importUserPresetLibrary (std::vector<ImportedPreset>& presets, cons
     // after a commit it holds the old library.
     const juce::TemporaryFile staging (userFolder, juce::TemporaryFile::useHiddenFile);
     const auto staged = staging.getFile ();
-    if (!userFolder.copyDirectoryTo (staged) || !isRealFolder (staged))
+    // The framework's own removal leaves a folder holding a socket or a
+    // device behind; this runs first on every way out.
+    struct StagingRemoval
+    {
+        juce::File folder;
+        ~StagingRemoval () { removeFolderTree (folder); }
+    } const removal{staged};
+    if (!stageLibraryCopy (userFolder, staged))
         return "Could not stage the preset library. Nothing was imported.";
 
     if (updateExisting)

@@ -7,6 +7,19 @@
 #include "presets/PresetLibraryImport.h"
 #include "presets/PresetLibraryTestSupport.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <iostream>
 #include <map>
 
 using namespace kelvo;
@@ -244,4 +257,140 @@ TEST_F (UserLibrary, AddModeRefusesWhatUpdateModeReplaces)
     EXPECT_EQ (run (imported ({spec (1)}), false), "Preset ID collision. Nothing was imported.");
     EXPECT_EQ (run (imported ({spec (1)}), true), "");
     EXPECT_EQ (findUserPreset (user, presetId (1), bankA).bank, "Imported Bank");
+}
+
+namespace
+{
+// Runs the import on a thread of its own; an import that is still waiting
+// after the watchdog's time is reported as frozen, and a FIFO it waits on is
+// opened for writing so that it can end.
+juce::String runWithWatchdog (const std::function<juce::String ()>& import, const juce::File& fifo, bool& frozen)
+{
+    auto result = std::async (std::launch::async, import);
+    frozen = result.wait_for (std::chrono::seconds (10)) != std::future_status::ready;
+    if (frozen && fifo.getFullPathName ().isNotEmpty ())
+    {
+        const int writer = ::open (fifo.getFullPathName ().toRawUTF8 (), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close (writer);
+    }
+    return result.get ();
+}
+} // namespace
+
+TEST_F (UserLibrary, EntriesThatAreNoRegularFilesAreNeitherOpenedNorCopied)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName ().toRawUTF8 (), 0644) == 0; }},
+        {"socket",
+         [] (const juce::File& f)
+         {
+             const int s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const auto path = f.getFullPathName ();
+             if (s < 0 || (size_t)path.getNumBytesAsUTF8 () >= sizeof (address.sun_path))
+                 return false;
+             std::strcpy (address.sun_path, path.toRawUTF8 ());
+             const bool bound = ::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+             ::close (s);
+             return bound;
+         }},
+        // The null device's numbers; only where devices may be made.
+        {"device", [] (const juce::File& f)
+         { return ::mknod (f.getFullPathName ().toRawUTF8 (), S_IFCHR | 0644, makedev (1, 3)) == 0; }},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto odd = user.getChildFile (bankB + "/something.xml");
+        if (!c.make (odd))
+        {
+            std::cout << "[ INFO ] " << c.what << " cannot be made here; case left out\n";
+            continue;
+        }
+
+        bool frozen = false;
+        std::vector<ImportedPreset> presets = imported ({spec (1)});
+        const auto result = runWithWatchdog ([&] { return run (std::move (presets), false); },
+                                             c.what == std::string ("FIFO") ? odd : juce::File (), frozen);
+        EXPECT_FALSE (frozen) << c.what;
+        EXPECT_EQ (result, "") << c.what;
+        EXPECT_TRUE (user.getChildFile (bankA + "/" + presetId (1) + ".xml").existsAsFile ()) << c.what;
+        EXPECT_TRUE (user.getChildFile (bankB + "/" + presetId (90) + ".xml").existsAsFile ()) << c.what;
+        expectNoStagingLeft ();
+
+        // And when the commit fails after the staged copy was made.
+        std::vector<ImportedPreset> again = imported ({spec (2)});
+        EXPECT_EQ (run (std::move (again), false, [] (const juce::File&, const juce::File&) { return false; }),
+                   "Could not commit the preset library. Nothing was imported.")
+            << c.what;
+        expectNoStagingLeft ();
+
+        ::unlink (odd.getFullPathName ().toRawUTF8 ());
+        user.getChildFile (bankA).deleteRecursively ();
+    }
+}
+
+TEST_F (UserLibrary, ReadOnlyLibraryIsRefusedBeforeAnythingIsCopied)
+{
+    // The administrator may write anywhere, so the import runs as a user for
+    // whom the permissions hold: this one, or "nobody" in a child process.
+    const auto* nobody = ::getpwnam ("nobody");
+    if (::geteuid () == 0 && nobody == nullptr)
+        GTEST_SKIP () << "running as the administrator without a user \"nobody\" to drop to";
+
+    // A place the user may reach: the test folder may lie below folders only
+    // the administrator can enter.
+    char pattern[] = "/tmp/kelvo-read-only-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const juce::File root (pattern);
+    const auto library = root.getChildFile ("Presets");
+    const auto preset = writePresetText (library.getChildFile (bankB + "/" + presetId (90) + ".xml"),
+                                         {"Other Bank Preset", presetId (90), bankB, "Keys", "0", "Other"});
+    const auto before = snapshot (library);
+
+    const auto paths = {root, library, library.getChildFile (bankB), preset};
+    if (::geteuid () == 0)
+        for (const auto& entry : paths)
+            ASSERT_EQ (::chown (entry.getFullPathName ().toRawUTF8 (), nobody->pw_uid, nobody->pw_gid), 0);
+    ::chmod (preset.getFullPathName ().toRawUTF8 (), 0444);
+    ::chmod (library.getChildFile (bankB).getFullPathName ().toRawUTF8 (), 0555);
+    ::chmod (library.getFullPathName ().toRawUTF8 (), 0555);
+
+    const auto answerFile = juce::File (pattern).getSiblingFile (juce::File (pattern).getFileName () + ".answer");
+    const auto pid = ::fork ();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        if (::geteuid () == 0 && (::setgid (nobody->pw_gid) != 0 || ::setuid (nobody->pw_uid) != 0))
+            ::_exit (2);
+        std::vector<ImportedPreset> presets = imported ({spec (1)});
+        const auto answer = importUserPresetLibrary (presets, library, factory, false, writer,
+                                                     replaceUserPresetLibraryFolder);
+        const int out = ::open (answerFile.getFullPathName ().toRawUTF8 (), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written = out >= 0 && ::write (out, answer.toRawUTF8 (), answer.getNumBytesAsUTF8 ()) ==
+                                             (ssize_t)answer.getNumBytesAsUTF8 ();
+        ::_exit (written ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+
+    ::chmod (library.getFullPathName ().toRawUTF8 (), 0755);
+    ::chmod (library.getChildFile (bankB).getFullPathName ().toRawUTF8 (), 0755);
+    const auto after = snapshot (library);
+    const auto left = root.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+    const auto answer = answerFile.loadFileAsString ();
+    answerFile.deleteFile ();
+    root.deleteRecursively ();
+
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "child status " << status;
+    EXPECT_EQ (answer, "The user preset library cannot be written. Nothing was imported.");
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (left, 1) << "a staging copy was left beside the library";
 }
