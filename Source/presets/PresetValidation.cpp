@@ -278,9 +278,9 @@ bool passesMarkupPreScan (const juce::String& text, juce::String& withoutInstruc
         const auto c = p.getAndAdvance ();
         if (c != '<')
         {
-            // Outside the root only white space (and a byte order mark
-            // before anything else).
-            if (depth == 0 && !isXmlSpace (c) && !(c == 0xfeff && markupStart == text.getCharPointer ()))
+            // Outside the root only white space (a byte order mark was
+            // dropped with the bytes).
+            if (depth == 0 && !isXmlSpace (c))
                 return false;
             continue;
         }
@@ -368,6 +368,21 @@ bool passesByteChecks (const char* data, size_t size)
     return isStrictUtf8 (data, size);
 }
 
+// A UTF-8 byte order mark tells nothing a UTF-8 document does not, and the
+// framework's parser refuses a text that starts with one; some text editors
+// write it. It is dropped before every check, so that a file with it reads
+// exactly as the same bytes without. Marks of UTF-16 or UTF-32 hold bytes
+// that are no UTF-8 or zero bytes, and are refused by the byte checks.
+void skipUtf8ByteOrderMark (const char*& data, size_t& size)
+{
+    if (data != nullptr && size >= 3 && (std::uint8_t)data[0] == 0xef && (std::uint8_t)data[1] == 0xbb &&
+        (std::uint8_t)data[2] == 0xbf)
+    {
+        data += 3;
+        size -= 3;
+    }
+}
+
 // The pre-scan, then the parser, which must report no error.
 std::unique_ptr<juce::XmlElement> parseScannedText (const juce::String& text, int maximumDepth)
 {
@@ -411,6 +426,7 @@ bool isXmlWhiteSpace (char c)
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes, int maximumDepth)
 {
     const auto* bytes = static_cast<const char*> (data);
+    skipUtf8ByteOrderMark (bytes, numBytes);
     if (!passesByteChecks (bytes, numBytes))
         return nullptr;
     auto element = parseScannedText (juce::String::fromUTF8 (bytes, (int)numBytes), maximumDepth);
@@ -470,6 +486,11 @@ std::unique_ptr<juce::XmlElement> loadPresetXmlFile (const juce::File& file)
     return readPresetXmlFromStream (*stream);
 }
 
+namespace
+{
+std::unique_ptr<juce::XmlElement> parsePresetTextWithoutMark (const juce::String& text);
+}
+
 std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& stream)
 {
     // One byte beyond the limit tells a stream of the limit from a longer one.
@@ -479,14 +500,17 @@ std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& st
         return nullptr;
 
     const auto* data = static_cast<const char*> (bytes.getData ());
-    const auto size = bytes.getSize ();
+    auto size = bytes.getSize ();
+    skipUtf8ByteOrderMark (data, size);
     if (!passesByteChecks (data, size))
         return nullptr;
 
-    return parsePresetXmlText (juce::String::fromUTF8 (data, (int)size));
+    return parsePresetTextWithoutMark (juce::String::fromUTF8 (data, (int)size));
 }
 
-std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
+namespace
+{
+std::unique_ptr<juce::XmlElement> parsePresetTextWithoutMark (const juce::String& text)
 {
     if (text.isEmpty () || (juce::int64)text.getNumBytesAsUTF8 () > maximumPresetFileBytes)
         return nullptr;
@@ -496,6 +520,12 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
         return nullptr;
 
     return element;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text)
+{
+    return parsePresetTextWithoutMark (text[0] == 0xfeff ? text.substring (1) : text);
 }
 
 namespace

@@ -285,3 +285,20 @@ TEST (StateEndTagCheck, ReadsOnlyTheBytesItIsGiven)
         EXPECT_EQ (endsWithCompleteEndTag (exact.data (), exact.size (), "PARAMETERS"), c.complete) << c.bytes;
     }
 }
+
+TEST_F (HostileState, Utf8ByteOrderMarkRestoresAsTheSameStateWithoutIt)
+{
+    const auto text = blobText (realBlob);
+    auto fresh = makePreparedProcessor ();
+    fresh->setStateInformation (makeBlob ("\xef\xbb\xbf" + text).getData (),
+                                (int)makeBlob ("\xef\xbb\xbf" + text).getSize ());
+    EXPECT_FLOAT_EQ (fresh->getRawParameterValue ("tone")->load (), 20.0f);
+    EXPECT_FLOAT_EQ (fresh->getRawParameterValue ("operatorCount")->load (), 2.0f);
+    EXPECT_EQ (fresh->getCurrentPreset ().name.get (), "Kept Name");
+
+    // Marks of the wider encodings before the same UTF-8 text are refused.
+    expectRefused (makeBlob ("\xff\xfe" + text), "UTF-16 LE mark");
+    expectRefused (makeBlob ("\xfe\xff" + text), "UTF-16 BE mark");
+    expectRefused (makeBlob (std::string ("\xff\xfe\0\0", 4) + text), "UTF-32 LE mark");
+    expectRefused (makeBlob ("\xef\xbb\xbf\xef\xbb\xbf" + text), "two UTF-8 marks");
+}
