@@ -10,10 +10,9 @@ namespace
 // Far above any list a person marks by hand; anything larger is not ours.
 constexpr juce::int64 maximumFavouritesFileBytes = 2 * 1024 * 1024;
 
-bool isFavouritesDocument (const juce::XmlElement* document)
-{
-    return document != nullptr && document->getTagName ().equalsIgnoreCase ("PRESET_FAVOURITES");
-}
+// The root the instrument writes. A list under any other root, however
+// well-formed, is another program's or a damaged one, and is treated as damaged.
+constexpr const char* favouritesRootName = "PRESET_FAVOURITES";
 
 bool writeFavourites (const juce::File& file, const juce::XmlElement& document)
 {
@@ -45,7 +44,7 @@ struct DamagedFavourites
     juce::String path;
     juce::int64 size = -1;
     juce::Time modified;
-    juce::XmlElement held{"PRESET_FAVOURITES"};
+    juce::XmlElement held{favouritesRootName};
     bool reported = false;
 
     bool isFor (const juce::File& file) const
@@ -82,7 +81,7 @@ std::unique_ptr<juce::XmlElement> currentFavourites (const juce::File& file, boo
     if (!file.existsAsFile ())
     {
         damaged.reset ();
-        return std::make_unique<juce::XmlElement> ("PRESET_FAVOURITES");
+        return std::make_unique<juce::XmlElement> (favouritesRootName);
     }
 
     damaged = std::make_unique<DamagedFavourites> ();
@@ -112,7 +111,10 @@ std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file
         return {};
     // The same checks as any other outside XML: no document type, strict
     // UTF-8, the pre-scan's references, nesting and element limits.
-    return parseOutsideXml (bytes.getData (), bytes.getSize ());
+    auto document = parseOutsideXml (bytes.getData (), bytes.getSize ());
+    if (document == nullptr || document->getTagName () != favouritesRootName)
+        return {};
+    return document;
 }
 
 bool isPresetFavourite (const juce::String& presetId, const juce::String& bankId)
@@ -135,9 +137,6 @@ bool setPresetFavourite (const juce::String& presetId, const juce::String& bankI
 
     bool held = false;
     auto document = currentFavourites (file, held);
-    // Another program's document is read, but the list written is ours.
-    if (!isFavouritesDocument (document.get ()))
-        document = std::make_unique<juce::XmlElement> ("PRESET_FAVOURITES");
 
     for (int i = document->getNumChildElements (); --i >= 0;)
     {
@@ -177,7 +176,7 @@ void migrateLegacyFavourites (const std::vector<PresetInfo>& library)
     const auto file = favouritesFile ();
     bool held = false;
     auto document = currentFavourites (file, held);
-    if (held || !isFavouritesDocument (document.get ()) || document->getNumChildElements () == 0)
+    if (held || document->getNumChildElements () == 0)
         return;
 
     bool changed = false;

@@ -23,8 +23,8 @@ namespace kelvo
 juce::File favouritesFile ();
 
 // The favourites file's document element, or none when the file is missing,
-// larger than 2 MiB, or refused by the checks of all outside XML
-// (parseOutsideXml).
+// larger than 2 MiB, refused by the checks of all outside XML
+// (parseOutsideXml) or has a root other than "PRESET_FAVOURITES".
 std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file);
 
 bool isPresetFavourite (const juce::String& presetId, const juce::String& bankId);

@@ -144,3 +144,29 @@ TEST_F (HostileFavourites, MarksOverADamagedFileAreHeldAndTheFileIsNeverWritten)
     ASSERT_TRUE (setPresetFavourite (id, "99999999-8888-4777-8666-555555555555", true));
     EXPECT_TRUE (isPresetFavourite (id, "99999999-8888-4777-8666-555555555555"));
 }
+
+TEST_F (HostileFavourites, AnotherRootIsDamagedAndStaysByteForByteAfterAMark)
+{
+    // Well-formed lists under roots other than the one the instrument writes.
+    for (const char* root : {"PRESET_FAVORITES", "preset_favourites", "FAVOURITES"})
+    {
+        const auto bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + std::string (root) + ">\n  " + entry () +
+                           "\n  <FAVOURITE presetId=\"bbbbbbbb-0000-4000-8000-000000000002\" bankId=\"" +
+                           bank.toStdString () + "\"/>\n</" + root + ">\n";
+        writeBytes (bytes);
+        const auto fileIsUnchanged = [&bytes]
+        {
+            juce::MemoryBlock after;
+            return favouritesFile ().loadFileAsData (after) && after.matches (bytes.data (), bytes.size ());
+        };
+
+        EXPECT_EQ (readFavouritesDocument (favouritesFile ()), nullptr) << root;
+        ASSERT_TRUE (setPresetFavourite ("cccccccc-0000-4000-8000-000000000003", bank, true)) << root;
+        EXPECT_TRUE (isPresetFavourite ("cccccccc-0000-4000-8000-000000000003", bank)) << root;
+        EXPECT_TRUE (fileIsUnchanged ()) << root << ": the first mark replaced the file";
+        migrateLegacyFavourites ({});
+        EXPECT_TRUE (fileIsUnchanged ()) << root;
+        EXPECT_TRUE (takeDamagedFavouritesNotice ()) << root;
+        EXPECT_FALSE (takeDamagedFavouritesNotice ()) << root;
+    }
+}
