@@ -10,8 +10,9 @@ namespace
 // Far above any list a person marks by hand; anything larger is not ours.
 constexpr juce::int64 maximumFavouritesFileBytes = 2 * 1024 * 1024;
 
-// The root the instrument writes. A list under any other root, however
-// well-formed, is another program's or a damaged one, and is treated as damaged.
+// The root the instrument writes (read in any letter case). A list under any
+// other root, however well-formed, is another program's or a damaged one, and
+// is treated as damaged.
 constexpr const char* favouritesRootName = "PRESET_FAVOURITES";
 
 bool writeFavourites (const juce::File& file, const juce::XmlElement& document)
@@ -112,7 +113,7 @@ std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file
     // The same checks as any other outside XML: no document type, strict
     // UTF-8, the pre-scan's references, nesting and element limits.
     auto document = parseOutsideXml (bytes.getData (), bytes.getSize ());
-    if (document == nullptr || document->getTagName () != favouritesRootName)
+    if (document == nullptr || !document->getTagName ().equalsIgnoreCase (favouritesRootName))
         return {};
     return document;
 }

@@ -24,7 +24,7 @@ juce::File favouritesFile ();
 
 // The favourites file's document element, or none when the file is missing,
 // larger than 2 MiB, refused by the checks of all outside XML
-// (parseOutsideXml) or has a root other than "PRESET_FAVOURITES".
+// (parseOutsideXml) or has a root other than "PRESET_FAVOURITES" (letter case ignored).
 std::unique_ptr<juce::XmlElement> readFavouritesDocument (const juce::File& file);
 
 bool isPresetFavourite (const juce::String& presetId, const juce::String& bankId);

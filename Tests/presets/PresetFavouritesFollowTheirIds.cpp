@@ -99,20 +99,11 @@ TEST_F (Favourites, EmptyIdsNeverTouchTheFile)
     EXPECT_EQ (favouritesFile ().loadFileAsString (), before);
 }
 
-TEST_F (Favourites, OtherDocumentIsReadAndThenReplaced)
+TEST_F (Favourites, DocumentElementLetterCaseDoesNotMatter)
 {
-    writeFile ("<SOMETHING_ELSE><ANY presetId=\"" + id1 + "\" bankId=\"" + bankA + "\"/></SOMETHING_ELSE>");
-    EXPECT_TRUE (isPresetFavourite (id1, bankA));
-
-    ASSERT_TRUE (setPresetFavourite (id2, bankB, true));
-    auto doc = document ();
-    EXPECT_EQ (doc->getTagName (), "PRESET_FAVOURITES");
-    ASSERT_EQ (doc->getNumChildElements (), 1);
-    EXPECT_EQ (doc->getChildElement (0)->getStringAttribute ("presetId"), id2);
-    EXPECT_FALSE (isPresetFavourite (id1, bankA));
-
-    // The document element's letter case does not matter.
+    // Another root altogether is a damaged file (PresetFavouritesRefuseHostileFiles).
     writeFile ("<preset_favourites><FAVOURITE presetId=\"" + id1 + "\" bankId=\"" + bankA + "\"/></preset_favourites>");
+    EXPECT_TRUE (isPresetFavourite (id1, bankA));
     ASSERT_TRUE (setPresetFavourite (id2, bankB, true));
     EXPECT_EQ (document ()->getNumChildElements (), 2);
 }

@@ -147,8 +147,9 @@ TEST_F (HostileFavourites, MarksOverADamagedFileAreHeldAndTheFileIsNeverWritten)
 
 TEST_F (HostileFavourites, AnotherRootIsDamagedAndStaysByteForByteAfterAMark)
 {
-    // Well-formed lists under roots other than the one the instrument writes.
-    for (const char* root : {"PRESET_FAVORITES", "preset_favourites", "FAVOURITES"})
+    // Well-formed lists under roots other than the one the instrument writes
+    // (its letter case aside).
+    for (const char* root : {"PRESET_FAVORITES", "FAVOURITES", "PRESET_FAVOURITES_OLD"})
     {
         const auto bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + std::string (root) + ">\n  " + entry () +
                            "\n  <FAVOURITE presetId=\"bbbbbbbb-0000-4000-8000-000000000002\" bankId=\"" +
