@@ -184,6 +184,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/SnapshotTrigger.cpp
     processor/TempoAndModulationSources.cpp
     processor/UiMidiQueue.cpp
+    processor/StandaloneSettingsFile.cpp
     processor/UserSettingsFiles.cpp
     processor/VisualizationSettings.cpp
     processor/VoiceAllocation.cpp

@@ -10,7 +10,7 @@ namespace juce
 {
 NativeStandaloneFilterApp::NativeStandaloneFilterApp (StandaloneStartupHooks hooks) : startupHooks (hooks)
 {
-    PropertiesFile::Options options;
+    auto& options = settingsOptions;
     options.applicationName = "Kelvo Vorrel";
     options.filenameSuffix = ".settings";
     options.folderName = {};
@@ -21,7 +21,13 @@ NativeStandaloneFilterApp::NativeStandaloneFilterApp (StandaloneStartupHooks hoo
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = PropertiesFile::storeAsXML;
     options.processLock = nullptr;
-    appProperties.setStorageParameters (options);
+}
+
+PropertiesFile& NativeStandaloneFilterApp::userSettings ()
+{
+    if (settingsFile == nullptr)
+        settingsFile = kelvo::openStandaloneSettings (settingsOptions);
+    return *settingsFile;
 }
 
 NativeStandaloneFilterApp::~NativeStandaloneFilterApp ()
@@ -88,12 +94,12 @@ NativeStandaloneFilterWindow* NativeStandaloneFilterApp::createWindow ()
     if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
         return nullptr;
     return new NativeStandaloneFilterWindow (getApplicationName (), kelvo::themePalette ()[0],
-                                             appProperties.getUserSettings ());
+                                             &userSettings ());
 }
 
 StandalonePluginHolder* NativeStandaloneFilterApp::createPluginHolder ()
 {
-    return new StandalonePluginHolder (appProperties.getUserSettings (), false, {}, nullptr, {}, true);
+    return new StandalonePluginHolder (&userSettings (), false, {}, nullptr, {}, true);
 }
 
 void NativeStandaloneFilterApp::switchOnPowerAndEffects (AudioProcessor& processor)
@@ -127,7 +133,8 @@ void NativeStandaloneFilterApp::shutdown ()
     saveHolderStates ();
     pluginHolder = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded ();
+    if (settingsFile != nullptr)
+        settingsFile->saveIfNeeded ();
 }
 
 void NativeStandaloneFilterApp::systemRequestedQuit ()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/StandaloneSettingsFile.h"
 #include "standalone/NativeStandaloneFilterWindow.h"
 #include "standalone/WindowsStartupWindow.h"
 
@@ -41,9 +42,12 @@ public:
 
 private:
     void saveHolderStates ();
+    // The settings file, checked and opened on first use.
+    PropertiesFile& userSettings ();
 
     const StandaloneStartupHooks startupHooks;
-    ApplicationProperties appProperties;
+    PropertiesFile::Options settingsOptions;
+    std::unique_ptr<kelvo::GuardedPropertiesFile> settingsFile;
     std::unique_ptr<NativeStandaloneFilterWindow> mainWindow;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
 

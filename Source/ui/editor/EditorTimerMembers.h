@@ -3,6 +3,7 @@
 // The refresh timer, the one path from the sound engine to the screen, and
 // the editor's keys.
 
+#include "processor/StandaloneSettingsFile.h"
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/editor/MainPageControls.h"
 
@@ -10,6 +11,10 @@ namespace kelvo
 {
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::timerCallback ()
 {
+    // A damaged settings file the program found at start-up, told once.
+    if (const auto notice = takeSettingsResetNotice (); notice.isNotEmpty ())
+        showToast ("Settings reset", notice);
+
     auto& levels = processor->modulationSourceLevels;
     const auto level = [] (const std::atomic<float>& v) { return v.load (std::memory_order_relaxed); };
 
