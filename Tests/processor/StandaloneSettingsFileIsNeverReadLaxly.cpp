@@ -249,3 +249,45 @@ TEST_F (SettingsFolder, CharactersXmlForbidsAreNeverWritten)
     EXPECT_EQ (device->getStringAttribute ("name"), "xy");
     EXPECT_EQ (device->getStringAttribute ("other"), "z");
 }
+
+TEST_F (SettingsFolder, AFileThatCannotBeReadIsMovedAsideUnread)
+{
+    // The administrator reads every file, so the check runs as a user for
+    // whom the permissions hold: this one, or "nobody" in a child process.
+    const auto* nobody = ::getpwnam ("nobody");
+    if (::geteuid () == 0 && nobody == nullptr)
+        GTEST_SKIP () << "running as the administrator without a user \"nobody\" to drop to";
+
+    char pattern[] = "/tmp/kelvo-settings-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const juce::File folder (pattern);
+    const auto unreadable = folder.getChildFile ("Kelvo Vorrel.settings");
+    const auto sound = soundFile ();
+    ASSERT_TRUE (unreadable.replaceWithData (sound.data (), sound.size ()));
+    if (::geteuid () == 0)
+        for (const auto& entry : {folder, unreadable})
+            ASSERT_EQ (::chown (entry.getFullPathName ().toRawUTF8 (), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ (::chmod (unreadable.getFullPathName ().toRawUTF8 (), 0), 0);
+
+    const auto pid = ::fork ();
+    ASSERT_GE (pid, 0);
+    if (pid == 0)
+    {
+        if (::geteuid () == 0 && (::setgid (nobody->pw_gid) != 0 || ::setuid (nobody->pw_uid) != 0))
+            ::_exit (2);
+        const auto check = checkStandaloneSettingsFile (unreadable, checkDate);
+        ::_exit (check.damaged && check.movedAside ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+
+    const auto aside = folder.getChildFile ("Kelvo Vorrel.damaged-2026-12-28.settings");
+    const bool movedAside = aside.existsAsFile () && !unreadable.exists ();
+    ::chmod (aside.getFullPathName ().toRawUTF8 (), 0644);
+    const auto keptBytes = bytesOf (aside);
+    folder.deleteRecursively ();
+
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "child status " << status;
+    EXPECT_TRUE (movedAside);
+    EXPECT_EQ (keptBytes, sound);
+}

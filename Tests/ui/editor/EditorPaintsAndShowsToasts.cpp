@@ -3,6 +3,8 @@
 
 #include "EditorTestSupport.h"
 
+#include "processor/StandaloneSettingsFile.h"
+
 #include "../widgets/WidgetTestSupport.h"
 
 namespace kelvo
@@ -122,6 +124,29 @@ TEST_F (EditorPaintsAndShowsToasts, DialogsStillOpenAreDeletedWithTheEditor)
     juce::Component::SafePointer<juce::Component> watch (open);
     editor.reset ();
     EXPECT_EQ (watch.getComponent (), nullptr) << "the open dialog is deleted with the editor";
+}
+
+TEST_F (EditorPaintsAndShowsToasts, ADamagedSettingsFileIsToldOnceWithWhereTheOldFileIs)
+{
+    // What the standalone program finds before its window opens.
+    const auto settings = juce::File::createTempFile (".settings");
+    ASSERT_TRUE (settings.replaceWithText ("<PROPERTIES><VALUE name=\"x\" val=unquoted/></PROPERTIES>"));
+    const auto check = checkStandaloneSettingsFile (settings);
+    ASSERT_TRUE (check.movedAside);
+
+    auto editor = open (true, 726, 527);
+    ASSERT_NE (editor, nullptr);
+    editor->timerCallback ();
+    const auto toasts = toastsIn (*editor);
+    ASSERT_EQ (toasts.size (), 1u);
+    EXPECT_EQ (toasts[0]->title, "Settings reset");
+    EXPECT_TRUE (toasts[0]->message.contains (check.aside.getFullPathName ())) << toasts[0]->message;
+
+    // Dismissed, it does not come back.
+    editor->toast.reset ();
+    editor->timerCallback ();
+    EXPECT_TRUE (toastsIn (*editor).empty ());
+    check.aside.deleteFile ();
 }
 
 } // namespace
