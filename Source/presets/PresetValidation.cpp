@@ -359,9 +359,9 @@ namespace
 {
 // Size, zero bytes and strict UTF-8: the framework's text type may only ever
 // see bytes that decode to exactly the characters they hold.
-bool passesByteChecks (const char* data, size_t size)
+bool passesByteChecks (const char* data, size_t size, juce::int64 maximumBytes = maximumPresetFileBytes)
 {
-    if (data == nullptr || size < 1 || (juce::int64)size > maximumPresetFileBytes)
+    if (data == nullptr || size < 1 || (juce::int64)size > maximumBytes)
         return false;
     if (std::memchr (data, 0, size) != nullptr)
         return false;
@@ -423,11 +423,12 @@ bool isXmlWhiteSpace (char c)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes, int maximumDepth)
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes, int maximumDepth,
+                                                   juce::int64 maximumBytes)
 {
     const auto* bytes = static_cast<const char*> (data);
     skipUtf8ByteOrderMark (bytes, numBytes);
-    if (!passesByteChecks (bytes, numBytes))
+    if (!passesByteChecks (bytes, numBytes, maximumBytes))
         return nullptr;
     auto element = parseScannedText (juce::String::fromUTF8 (bytes, (int)numBytes), maximumDepth);
     if (element == nullptr || holdsText (*element))

@@ -37,7 +37,8 @@ std::unique_ptr<juce::XmlElement> readPresetXmlFromStream (juce::InputStream& st
 std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 
 // Every other XML from outside (a host's state blob, the per-user files) takes
-// the same byte and markup checks with the preset's size and element limits
+// the same byte and markup checks with the preset's size (or the one given)
+// and element limits
 // and a nesting limit: no more than maximumPresetFileBytes, no zero byte,
 // strict UTF-8, then the pre-scan (well-formed by the standard's rules: only
 // its characters, quoted attributes apart from each other and never twice on
@@ -47,7 +48,8 @@ std::unique_ptr<juce::XmlElement> parsePresetXmlText (const juce::String& text);
 // text between its elements is refused too. None when any of them refuses;
 // the rest of the layout is the caller's to check.
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t numBytes,
-                                                   int maximumDepth = maximumOutsideXmlDepth);
+                                                   int maximumDepth = maximumOutsideXmlDepth,
+                                                   juce::int64 maximumBytes = maximumPresetFileBytes);
 
 // Whether the bytes end, white space aside, with the complete end tag of a
 // root named tag ("</tag>", white space allowed before the '>') or with an

@@ -9,8 +9,11 @@ namespace kelvo
 {
 namespace
 {
-// The framework's properties document: its root and value elements.
+// The framework's properties document's root.
 constexpr const char* propertiesRootName = "PROPERTIES";
+// The file holds the instrument's state (a document of up to the preset
+// limit) in a text form a third longer, beside the device set-up.
+constexpr juce::int64 maximumSettingsFileBytes = 4 * maximumPresetFileBytes;
 
 juce::String& pendingNotice ()
 {
@@ -28,16 +31,17 @@ bool isXmlCharacter (juce::juce_wchar c)
 // cannot be read at all.
 bool readsAsSettings (const juce::File& settings)
 {
-    if (settings.getSize () > maximumPresetFileBytes)
+    if (settings.getSize () > maximumSettingsFileBytes)
         return false;
     juce::FileInputStream in (settings);
     if (!in.openedOk ())
         return false;
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t)maximumPresetFileBytes + 1);
+    in.readIntoMemoryBlock (bytes, (ssize_t)maximumSettingsFileBytes + 1);
     if (in.getStatus ().failed ())
         return false;
-    const auto document = parseOutsideXml (bytes.getData (), bytes.getSize ());
+    const auto document =
+        parseOutsideXml (bytes.getData (), bytes.getSize (), maximumOutsideXmlDepth, maximumSettingsFileBytes);
     return document != nullptr && document->getTagName () == propertiesRootName;
 }
 } // namespace

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 using namespace kelvo;
@@ -120,7 +125,7 @@ TEST_F (SettingsFolder, EveryKindOfDamageIsMovedAsideOnceAndNeverWrittenOver)
         {"zero bytes", ""},
         {"invalid UTF-8", inValue ("\xff")},
         {"overlong UTF-8", inValue ("\xc0\xaf")},
-        {"larger than any settings file", replaced (sound, value, "val=\"" + std::string (3 * 1024 * 1024, '1') + "\"")},
+        {"larger than any settings file", replaced (sound, value, "val=\"" + std::string (9 * 1024 * 1024, '1') + "\"")},
         // Malformed.
         {"repeated attribute", replaced (sound, "name=\"windowX\"", "name=\"windowX\" name=\"windowY\"")},
         {"no space between attributes", replaced (sound, "\" val=\"100\"", "\"val=\"100\"")},
@@ -201,6 +206,13 @@ TEST_F (SettingsFolder, SoundFilesAreReadAsTheyAreAndLeftAlone)
         EXPECT_TRUE (settings->getValue ("filterState").startsWith ("123.Ab+."));
         EXPECT_EQ (file.getParentDirectory ().getNumberOfChildFiles (juce::File::findFiles), 1);
     }
+
+    // The largest state the instrument accepts, in the framework's text form,
+    // still makes a settings file that reads.
+    const auto largest = replaced (sound, "val=\"100\"", "val=\"" + std::string (maximumPresetFileBytes * 4 / 3, 'A') + "\"");
+    write (largest);
+    EXPECT_FALSE (checkStandaloneSettingsFile (file, checkDate).damaged);
+    EXPECT_EQ (takeSettingsResetNotice (), "");
 
     // No file at all: nothing to tell.
     file.deleteFile ();
