@@ -3,7 +3,7 @@
 # window manager: the start-up splash (size by dots per inch, centred, its
 # colours), the main window after it, a clean quit on SIGINT (JUCE's quit
 # request on Linux) with the properties file written, power and effects
-# switched on at start, a splash closed by the user ending the program without
+# switched on at start, a damaged properties file kept aside, a splash closed by the user ending the program without
 # a main window, and a start without a splash when the splash cannot be made.
 # The shipped program reads no test hooks, so the cases that hold the splash
 # up or make it fail run the test program with start-up hooks, the same
@@ -108,6 +108,24 @@ if [ -f "$settings" ]; then
     fi
 fi
 
+# 2b. A damaged settings file (an attribute without quotes) is kept aside
+# under a dated name, byte for byte, and a new one is written at quit.
+if [ -f "$settings" ]; then
+    sed -i '0,/ val="/s// val=/' "$settings"
+    cp "$settings" "$workdir/damaged.settings"
+    aside="$HOME/.Kelvo Vorrel/Kelvo Vorrel.damaged-$(date +%Y-%m-%d).settings"
+    start_program
+    if wait_for_main_window; then
+        sleep 0.5
+        quit_program || fail "start with a damaged settings file did not quit cleanly"
+        cmp -s "$aside" "$workdir/damaged.settings" || fail "the damaged settings file was not kept as $aside"
+        check_settings_keys "start with a damaged settings file"
+    else
+        fail "no main window with a damaged settings file"; kill -9 $app_pid 2>/dev/null
+    fi
+    rm -f "$aside"
+fi
+
 # 3. The splash at 96 and 120 dots per inch: size, centring in the work area, colours.
 read -r wa_left wa_top wa_width wa_height < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,/ /g' | awk '{print $1, $2, $3, $4}')
 for case in "96 360 140" "120 450 175"; do
@@ -182,4 +200,4 @@ for fault in thread display; do
 done
 
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "standalone: splash, main window, saved settings, power and effects, closed splash and splash faults all as expected"
+echo "standalone: splash, main window, saved settings, power and effects, damaged settings, closed splash and splash faults all as expected"
