@@ -66,8 +66,7 @@ bool isWellFormedDirectory (const juce::uint8* data, juce::int64 start, juce::in
         if (next > end)
             return false;
         const auto* name = reinterpret_cast<const char*> (p + 46);
-        if (std::memchr (name, 0, (size_t)nameLength) != nullptr ||
-            !isStrictUtf8 (name, (size_t)nameLength))
+        if (std::memchr (name, 0, (size_t)nameLength) != nullptr || !isStrictUtf8 (name, (size_t)nameLength))
             return false;
         position = next;
     }

@@ -66,12 +66,14 @@ SettingsFileCheck checkStandaloneSettingsFile (const juce::File& settings, juce:
     check.damaged = true;
     const auto aside = damagedSettingsFileFor (settings, date);
     // A rename keeps the bytes as they are and needs no read access.
-    check.movedAside = std::rename (settings.getFullPathName ().toRawUTF8 (), aside.getFullPathName ().toRawUTF8 ()) == 0;
+    check.movedAside =
+        std::rename (settings.getFullPathName ().toRawUTF8 (), aside.getFullPathName ().toRawUTF8 ()) == 0;
     if (check.movedAside)
     {
         check.aside = aside;
         pendingNotice () = "The settings file could not be read, so the settings were reset. The old file was kept as "
-                           "\"" + aside.getFullPathName () + "\".";
+                           "\"" +
+                           aside.getFullPathName () + "\".";
     }
     else
     {

@@ -21,15 +21,16 @@ juce::File damagedSettingsFileFor (const juce::File& settings, juce::Time date);
 // What the check found.
 struct SettingsFileCheck
 {
-    bool damaged = false;  // the file was there and was refused
+    bool damaged = false; // the file was there and was refused
     bool movedAside = false;
-    juce::File aside;      // where the old file is now, when moved
+    juce::File aside; // where the old file is now, when moved
 };
 
 // Judges the file before anything reads it: missing or sound, nothing
 // happens; damaged, it is moved aside and the notice below is set. The root
 // must be the framework's "PROPERTIES".
-SettingsFileCheck checkStandaloneSettingsFile (const juce::File& settings, juce::Time date = juce::Time::getCurrentTime ());
+SettingsFileCheck checkStandaloneSettingsFile (const juce::File& settings,
+                                               juce::Time date = juce::Time::getCurrentTime ());
 
 // The message for the player about the last damaged file found, once; empty
 // when there is none or it was taken already.

@@ -93,8 +93,7 @@ NativeStandaloneFilterWindow* NativeStandaloneFilterApp::createWindow ()
 {
     if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
         return nullptr;
-    return new NativeStandaloneFilterWindow (getApplicationName (), kelvo::themePalette ()[0],
-                                             &userSettings ());
+    return new NativeStandaloneFilterWindow (getApplicationName (), kelvo::themePalette ()[0], &userSettings ());
 }
 
 StandalonePluginHolder* NativeStandaloneFilterApp::createPluginHolder ()

@@ -57,7 +57,8 @@ std::vector<EntryLocation> locateEntries (const juce::MemoryBlock& zip)
         entry.compressedSize = read32 (zip, position + 20);
         entry.uncompressedSize = read32 (zip, position + 24);
         entry.localHeader = read32 (zip, position + 42);
-        entry.dataStart = entry.localHeader + 30 + read16 (zip, entry.localHeader + 26) + read16 (zip, entry.localHeader + 28);
+        entry.dataStart =
+            entry.localHeader + 30 + read16 (zip, entry.localHeader + 26) + read16 (zip, entry.localHeader + 28);
         found.push_back (entry);
         position += 46 + nameLength + read16 (zip, position + 30) + read16 (zip, position + 32);
     }
@@ -140,7 +141,8 @@ TEST_F (ExportedBank, NoSingleBitFlipInCompressedDataImportsChangedPresets)
     ASSERT_EQ (entries.size (), 3u);
     const auto& entry = entries[1];
     juce::MemoryBlock original;
-    ASSERT_TRUE (inflateRaw (static_cast<const char*> (zip.getData ()) + entry.dataStart, entry.compressedSize, original));
+    ASSERT_TRUE (
+        inflateRaw (static_cast<const char*> (zip.getData ()) + entry.dataStart, entry.compressedSize, original));
 
     // The dangerous flips are those zlib inflates without complaint to a
     // document of the right length that is not the one stored; only the
@@ -184,7 +186,8 @@ TEST_F (ExportedBank, ImportOfADamagedBankAsksNothingAndChangesNoLibrary)
     const auto entries = locateEntries (zip);
     const auto& entry = entries[0];
     juce::MemoryBlock original;
-    ASSERT_TRUE (inflateRaw (static_cast<const char*> (zip.getData ()) + entry.dataStart, entry.compressedSize, original));
+    ASSERT_TRUE (
+        inflateRaw (static_cast<const char*> (zip.getData ()) + entry.dataStart, entry.compressedSize, original));
 
     // The first flip that inflates to a wrong document of the right length.
     juce::MemoryBlock damaged;
@@ -208,9 +211,9 @@ TEST_F (ExportedBank, ImportOfADamagedBankAsksNothingAndChangesNoLibrary)
     ASSERT_TRUE (chosen.replaceWithData (damaged.getData (), damaged.getSize ()));
 
     PendingPresetImport pending;
-    const auto message =
-        readChosenPresetFile (chosen, testIdentity (), [] (const juce::String&) { return true; }, {},
-                              scanPresetFolder (library, false), pending);
+    const auto message = readChosenPresetFile (
+        chosen, testIdentity (), [] (const juce::String&) { return true; }, {}, scanPresetFolder (library, false),
+        pending);
     EXPECT_EQ (message.title, "Import failed");
     EXPECT_TRUE (message.message.contains (juce::String (entry.name))) << message.message;
     EXPECT_TRUE (pending.presets.empty ());
@@ -267,8 +270,10 @@ TEST (BankArchiveDirectory, LimitsTheDirectoryShowsRefuseBeforeAnyEntryIsInflate
 
     std::vector<Case> cases;
     cases.push_back ({"sum of sizes", std::move (tooMuch), "Preset data exceeds the import size limit."});
-    cases.push_back ({"one entry too large", std::move (oneTooLarge), "A preset backup may contain only preset XML files."});
-    cases.push_back ({"a text entry last", std::move (lastIsText), "A preset backup may contain only preset XML files."});
+    cases.push_back (
+        {"one entry too large", std::move (oneTooLarge), "A preset backup may contain only preset XML files."});
+    cases.push_back (
+        {"a text entry last", std::move (lastIsText), "A preset backup may contain only preset XML files."});
     cases.push_back ({"a name that climbs out last", std::move (lastClimbsOut), "Unsafe path in preset backup."});
 
     for (const auto& c : cases)

@@ -210,7 +210,8 @@ TEST (BankArchiveReader, OnlyPresetXmlEntriesOfAllowedSize)
 
     // A document of exactly the limit is still read.
     const auto third = preset (3);
-    const auto padding = "<!--" + juce::String::repeatedString ("p", 0x200000 - 8 - (int)third.getNumBytesAsUTF8 ()) + "-->\n";
+    const auto padding =
+        "<!--" + juce::String::repeatedString ("p", 0x200000 - 8 - (int)third.getNumBytesAsUTF8 ()) + "-->\n";
     auto atLimit = twoPresets ();
     atLimit.add ("Pads/third.xml", third.replace ("<PARAMETERS", padding + "<PARAMETERS"));
     ASSERT_EQ (atLimit.entries.back ().data.getSize (), 0x200000u);

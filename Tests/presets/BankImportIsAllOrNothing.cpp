@@ -371,8 +371,8 @@ TEST_F (UserLibrary, ReadOnlyLibraryIsRefusedBeforeAnythingIsCopied)
         if (::geteuid () == 0 && (::setgid (nobody->pw_gid) != 0 || ::setuid (nobody->pw_uid) != 0))
             ::_exit (2);
         std::vector<ImportedPreset> presets = imported ({spec (1)});
-        const auto answer = importUserPresetLibrary (presets, library, factory, false, writer,
-                                                     replaceUserPresetLibraryFolder);
+        const auto answer =
+            importUserPresetLibrary (presets, library, factory, false, writer, replaceUserPresetLibraryFolder);
         const int out = ::open (answerFile.getFullPathName ().toRawUTF8 (), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const bool written = out >= 0 && ::write (out, answer.toRawUTF8 (), answer.getNumBytesAsUTF8 ()) ==
                                              (ssize_t)answer.getNumBytesAsUTF8 ();

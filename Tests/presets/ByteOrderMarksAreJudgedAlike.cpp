@@ -62,7 +62,9 @@ std::vector<Document> documents (const juce::File& folder)
 {
     const auto preset = presetText ({"Warm", presetA, bankA, "Pads", "0", "Bank"});
     const juce::String favourites = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PRESET_FAVOURITES>\n"
-                                    "  <FAVOURITE presetId=\"" + presetA + "\" bankId=\"" + bankA + "\"/>\n"
+                                    "  <FAVOURITE presetId=\"" +
+                                    presetA + "\" bankId=\"" + bankA +
+                                    "\"/>\n"
                                     "</PRESET_FAVOURITES>\n";
     const auto asText = [] (const std::unique_ptr<juce::XmlElement>& xml)
     { return xml == nullptr ? juce::String ("refused") : xml->toString (); };
@@ -74,7 +76,8 @@ std::vector<Document> documents (const juce::File& folder)
     };
 
     return {
-        {"preset file", preset, [=] (const juce::MemoryBlock& b) { return asText (loadPresetXmlFile (fileOf (b, "p.xml"))); }},
+        {"preset file", preset,
+         [=] (const juce::MemoryBlock& b) { return asText (loadPresetXmlFile (fileOf (b, "p.xml"))); }},
         {"preset in the library listing", preset,
          [=] (const juce::MemoryBlock& b)
          {
@@ -110,8 +113,7 @@ TEST (ByteOrderMarks, Utf8MarkReadsExactlyAsTheSameBytesWithout)
         const auto plain = document.read (utf8 (document.text));
         ASSERT_NE (plain, "refused") << document.what;
         ASSERT_FALSE (plain.startsWith ("Invalid")) << document.what << ": " << plain;
-        EXPECT_EQ (document.read (withPrefix ({0xef, 0xbb, 0xbf}, utf8 (document.text))), plain)
-            << document.what;
+        EXPECT_EQ (document.read (withPrefix ({0xef, 0xbb, 0xbf}, utf8 (document.text))), plain) << document.what;
     }
 }
 

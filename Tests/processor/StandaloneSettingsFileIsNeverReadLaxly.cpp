@@ -107,7 +107,8 @@ TEST_F (SettingsFolder, EveryKindOfDamageIsMovedAsideOnceAndNeverWrittenOver)
     const auto sound = soundFile ();
     ASSERT_NE (sound.find ("val=\"100\""), std::string::npos) << sound;
     const std::string value = "val=\"100\"";
-    const auto inValue = [&] (const std::string& inserted) { return replaced (sound, value, "val=\"1" + inserted + "00\""); };
+    const auto inValue = [&] (const std::string& inserted)
+    { return replaced (sound, value, "val=\"1" + inserted + "00\""); };
 
     const struct
     {
@@ -116,7 +117,10 @@ TEST_F (SettingsFolder, EveryKindOfDamageIsMovedAsideOnceAndNeverWrittenOver)
     } cases[] = {
         // Unreadable.
         {"unquoted attribute", replaced (sound, value, "val=100")},
-        {"NUL byte", replaced (sound, value, std::string ("val=\"1\0" "00\"", 9))},
+        {"NUL byte", replaced (sound, value,
+                               std::string ("val=\"1\0"
+                                            "00\"",
+                                            9))},
         {"UTF-16 LE with mark", utf16 (sound, false, true)},
         {"UTF-16 BE with mark", utf16 (sound, true, true)},
         {"UTF-16 LE without mark", utf16 (sound, false, false)},
@@ -125,7 +129,8 @@ TEST_F (SettingsFolder, EveryKindOfDamageIsMovedAsideOnceAndNeverWrittenOver)
         {"zero bytes", ""},
         {"invalid UTF-8", inValue ("\xff")},
         {"overlong UTF-8", inValue ("\xc0\xaf")},
-        {"larger than any settings file", replaced (sound, value, "val=\"" + std::string (9 * 1024 * 1024, '1') + "\"")},
+        {"larger than any settings file",
+         replaced (sound, value, "val=\"" + std::string (9 * 1024 * 1024, '1') + "\"")},
         // Malformed.
         {"repeated attribute", replaced (sound, "name=\"windowX\"", "name=\"windowX\" name=\"windowY\"")},
         {"no space between attributes", replaced (sound, "\" val=\"100\"", "\"val=\"100\"")},
@@ -134,7 +139,8 @@ TEST_F (SettingsFolder, EveryKindOfDamageIsMovedAsideOnceAndNeverWrittenOver)
         {"no end tag", replaced (sound, "</PROPERTIES>", "")},
         {"text between elements", replaced (sound, "</PROPERTIES>", "stray text</PROPERTIES>")},
         {"raw '<' in a value", inValue ("<")},
-        {"document type with an entity", replaced (sound, "<PROPERTIES>", "<!DOCTYPE p [<!ENTITY e \"x\">]><PROPERTIES>")},
+        {"document type with an entity",
+         replaced (sound, "<PROPERTIES>", "<!DOCTYPE p [<!ENTITY e \"x\">]><PROPERTIES>")},
         {"unknown entity", inValue ("&e;")},
         {"CDATA section", replaced (sound, "</PROPERTIES>", "<![CDATA[x]]></PROPERTIES>")},
         {"comment with a double hyphen", replaced (sound, "</PROPERTIES>", "<!-- a -- b --></PROPERTIES>")},
@@ -209,7 +215,8 @@ TEST_F (SettingsFolder, SoundFilesAreReadAsTheyAreAndLeftAlone)
 
     // The largest state the instrument accepts, in the framework's text form,
     // still makes a settings file that reads.
-    const auto largest = replaced (sound, "val=\"100\"", "val=\"" + std::string (maximumPresetFileBytes * 4 / 3, 'A') + "\"");
+    const auto largest =
+        replaced (sound, "val=\"100\"", "val=\"" + std::string (maximumPresetFileBytes * 4 / 3, 'A') + "\"");
     write (largest);
     EXPECT_FALSE (checkStandaloneSettingsFile (file, checkDate).damaged);
     EXPECT_EQ (takeSettingsResetNotice (), "");
