@@ -56,6 +56,10 @@ public:
     juce::Colour accent;
     int page = 0;
     PresetActionButton previousButton, nextButton;
+    // Shown on the last page only, at the right end of the arrows' row: the
+    // way out of the tutorial once it has been read.
+    PresetActionButton doneButton;
+    std::function<void ()> onDone;
     ParamKnob knobDemo;
     std::vector<juce::Rectangle<int>> knobCards;
     std::vector<std::unique_ptr<PageNavButton>> pageButtons;
