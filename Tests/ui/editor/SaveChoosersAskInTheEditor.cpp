@@ -7,6 +7,8 @@
 
 #include "../presets/PresetBrowserTestSupport.h"
 
+#include "ui/widgets/ChooserFolders.h"
+
 #include <cstdlib>
 
 namespace kelvo
@@ -147,6 +149,7 @@ TEST_F (SaveChoosersAskInTheEditor, RecordOntoAnExistingTake)
     EXPECT_EQ (take.loadFileAsString (), "an earlier take");
     EXPECT_FALSE (editor->liveExportButton->getToggleState ()) << "Cancel leaves RECORD idle";
     EXPECT_EQ (editor->toast, nullptr) << "no count-in";
+    EXPECT_EQ (ChooserFolders::forThisUser ().startFolder (ChooserKind::recordings), take.getParentDirectory ());
 }
 
 TEST_F (SaveChoosersAskInTheEditor, ExportOntoAnExistingArchive)
@@ -164,6 +167,50 @@ TEST_F (SaveChoosersAskInTheEditor, ExportOntoAnExistingArchive)
     expectTheEditorsQuestion (archive, "Exporting will replace it.");
     EXPECT_EQ (archive.loadFileAsString (), "an older backup");
     EXPECT_EQ (editor->toast, nullptr) << "nothing exported";
+    EXPECT_EQ (ChooserFolders::forThisUser ().startFolder (ChooserKind::presets), archive.getParentDirectory ());
+}
+
+// Where each chooser opens: the home folder at first, never the program's
+// working folder, then the folder the last chooser of its kind was left in.
+TEST_F (SaveChoosersAskInTheEditor, ChoosersOpenWhereTheLastOfTheirKindWasLeft)
+{
+    open (true);
+    const auto rootOf = [this] (juce::FileChooserDialogBox& box)
+    {
+        std::vector<juce::FileBrowserComponent*> browsers;
+        collectAll (box, browsers);
+        return browsers.empty () ? juce::File () : browsers.front ()->getRoot ();
+    };
+    const auto closeChooser = [] (juce::FileChooserDialogBox& box)
+    {
+        box.exitModalState (0);
+        runMessageLoop (100);
+    };
+
+    editor->launchImportChooser ();
+    auto* box = chooser ();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (rootOf (*box), home.home);
+    closeChooser (*box);
+
+    const auto banks = home.home.getChildFile ("banks"), takes = home.home.getChildFile ("takes");
+    ASSERT_TRUE (banks.createDirectory ());
+    ASSERT_TRUE (takes.createDirectory ());
+    ChooserFolders::forThisUser ().remember (ChooserKind::presets, banks.getChildFile ("Old.zip"));
+    ChooserFolders::forThisUser ().remember (ChooserKind::recordings, takes.getChildFile ("take.wav"));
+
+    editor->launchImportChooser ();
+    box = chooser ();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (rootOf (*box), banks);
+    closeChooser (*box);
+
+    editor->liveExportButton->setToggleState (true, juce::dontSendNotification);
+    editor->liveExportButton->chooseDestination ();
+    box = chooser ();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (rootOf (*box), takes) << "recordings keep their own folder";
+    closeChooser (*box);
 }
 } // namespace
 } // namespace kelvo

@@ -77,6 +77,23 @@ TEST_F (LiveExportButtonBehaviour, ProposesTheMusicFolderWhenItExistsElseTheHome
     ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
 }
 
+TEST_F (LiveExportButtonBehaviour, ProposesTheFolderOfTheLastDestinationWhileItExists)
+{
+    const juce::String previousHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", folder.getFullPathName ().toRawUTF8 (), 1);
+    const auto takes = folder.getChildFile ("takes");
+    ASSERT_TRUE (takes.createDirectory ());
+    Calls calls;
+    auto button = makeButton (calls);
+    choose (*button, takes.getChildFile ("first.wav"));
+    auto next = makeButton (calls);
+    EXPECT_EQ (next->proposedDestination (), takes.getChildFile ("Kelvo Vorrel Live Export.wav"));
+    ASSERT_TRUE (takes.deleteRecursively ());
+    EXPECT_EQ (next->proposedDestination (), folder.getChildFile ("Kelvo Vorrel Live Export.wav"))
+        << "gone: the home folder again (no music folder here)";
+    ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
+}
+
 TEST_F (LiveExportButtonBehaviour, ChosenDestinationIsRecordedAsWav)
 {
     const struct
