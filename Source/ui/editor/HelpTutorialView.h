@@ -15,6 +15,7 @@
 #include "ui/widgets/RangeArcKnob.h"
 #include "ui/widgets/ThemePalette.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
