@@ -192,6 +192,7 @@ set(KELVO_PROCESSOR_SOURCES
 )
 
 set(KELVO_UI_SOURCES
+    ui/widgets/ChooserFolders.cpp
     ui/widgets/CurveKnob.cpp
     ui/widgets/CurvePreview.cpp
     ui/widgets/DrawingHelpers.cpp

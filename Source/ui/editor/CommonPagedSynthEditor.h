@@ -117,6 +117,7 @@ public:
     void showOperatorsPage (bool routing);
     void showEffectsPageOrToggleBypass ();
     void showHelp ();
+    void closeHelp ();
     // The tutorial opens by itself once per user: the marker is written as it opens.
     void showHelpOnFirstRun ();
     void refreshNavigationIndicators ();
@@ -190,7 +191,8 @@ public:
     void applyImportChoice (int result, PendingPresetImport& pending);
     // What the choosers call with their file; an empty file does nothing.
     void importPresetFile (const juce::File& chosen);
-    void exportUserPresetsTo (const juce::File& chosen);
+    // An existing file is only replaced once the user has said so.
+    void exportUserPresetsTo (const juce::File& chosen, bool replaceConfirmed = false);
     // Effect chain page: cards, presets and knob help.
     void showAddEffectPicker (std::function<bool (InstrumentEffectType)> filter,
                               std::function<void (InstrumentEffectType)> choose,

@@ -45,4 +45,9 @@ const std::array<ControlHelpText, 10>& instrumentHelpTexts ()
     }};
     return texts;
 }
+
+juce::String cardInfoTooltip (const juce::String& title)
+{
+    return "About " + title;
+}
 } // namespace kelvo

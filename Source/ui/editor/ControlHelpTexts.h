@@ -22,4 +22,8 @@ const std::array<ControlHelpText, 20>& controlHelpTexts ();
 // The ten badges of the FM cards: Tone, Mod, Detune Spread, PWM, Harmonic
 // Solo, Pan Spread, Stereo Width, Operators, Algorithm, Feedback.
 const std::array<ControlHelpText, 10>& instrumentHelpTexts ();
+
+// The tooltip of a card's (i) button, which shows the help of that title:
+// "About Glide".
+juce::String cardInfoTooltip (const juce::String& title);
 } // namespace kelvo

@@ -146,6 +146,7 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
                 icons.push_back (button->icon);
         helpView = std::make_unique<HelpTutorialView> (accentColours, std::move (icons));
         helpView->setLogoImage (loadLogoImage ());
+        helpView->onDone = [this] { closeHelp (); };
         this->addChildComponent (*helpView);
     }
     this->addChildComponent (noticesView);
@@ -208,7 +209,7 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
     exportBankButton->setTooltip ("Export selected user bank (ZIP)");
     exportBankButton->onClick = [this] { exportUserPresets (true); };
     importBankButton = std::make_unique<PresetFileIconButton> (1, accentColours.primary);
-    importBankButton->setTooltip ("Import user bank (ZIP)");
+    importBankButton->setTooltip ("Import user bank (ZIP) or preset (XML)");
     importBankButton->onClick = [this] { launchImportChooser (); };
     for (auto* b : {exportBankButton.get (), importBankButton.get ()})
     {
@@ -233,14 +234,15 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
             { startLiveExportCountIn (file); }, [this] { stopLiveExport (); });
         liveExportButton->setName (juce::String (JucePlugin_Name) + " Live Export");
         this->addChildComponent (*liveExportButton);
-        // The recorder converts what it finished; a name the dialog never
-        // asked about is asked about inside the editor.
+        // The recorder converts what it finished; an existing file of the
+        // recorded name is asked about inside the editor.
         liveExportButton->onConvert = [this] (const juce::File& file)
         { processor->liveExportRecorder.convertToMp3 (file); };
         liveExportButton->askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer)
         { askToReplaceLiveExportFile (file, std::move (answer)); };
         recordButton = std::make_unique<PresetActionButton> ("RECORD (* / SPACE STOP)", accentColours.primary);
         recordButton->onClick = [this] { liveExportButton->triggerClick (); };
+        recordButton->setTooltip ("Record what you play to a WAV file");
         settingsContent.addAndMakeVisible (*recordButton);
     }
 

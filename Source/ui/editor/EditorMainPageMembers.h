@@ -127,6 +127,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildMainPa
         contentComponent.addAndMakeVisible (*cardInfoButtons[k]);
         const juce::String title (help[k].title), text (help[k].text);
         cardInfoButtons[k]->onClick = [this, title, text] { showToast (title, text); };
+        cardInfoButtons[k]->setTooltip (cardInfoTooltip (title));
     }
 }
 
@@ -289,6 +290,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildInstru
         const auto& help = controlHelpTexts ()[pitchSlideInfo];
         const juce::String title (help.title), text (help.text);
         info->onClick = [this, title, text] { showToast (title, text); };
+        info->setTooltip (cardInfoTooltip (title));
     }
     transposeKnob = makeParamKnob (*processor, contentComponent, accentColours, "bend", "bendMode", "Transpose", true);
     vibratoKnob = makeParamKnob (*processor, contentComponent, accentColours, "vibrato", "vibratoMode", "Vibrato", true);
@@ -372,6 +374,7 @@ void CommonPagedSynthEditor<P, T>::registerCardInfo (CardInfoButton& button, juc
 {
     button.setVisible (true);
     contentComponent.addAndMakeVisible (button);
+    button.setTooltip (cardInfoTooltip (title));
     button.onClick = [this, title = std::move (title), text = std::move (text)] { showToast (title, text); };
 }
 

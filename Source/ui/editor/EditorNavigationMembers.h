@@ -70,9 +70,23 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showEffects
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showHelp ()
 {
-    if (!helpVisible && helpView != nullptr)
+    // The Help button both opens the tutorial and closes it again.
+    if (helpVisible)
+    {
+        closeHelp ();
+        return;
+    }
+    if (helpView != nullptr)
         helpView->setPage (0);
     helpVisible = true;
+    resized ();
+    this->repaint ();
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::closeHelp ()
+{
+    // Back to the page it covered, as it was.
+    helpVisible = false;
     resized ();
     this->repaint ();
 }

@@ -5,6 +5,7 @@
 // live-export replace question.
 
 #include "ui/editor/CommonPagedSynthEditor.h"
+#include "ui/editor/ControlHelpTexts.h"
 #include "ui/editor/MpeInputSettings.h"
 #include "ui/editor/VisualizationSettingsMenu.h"
 
@@ -143,6 +144,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::buildSettin
         auto info = std::make_unique<CardInfoButton> (accentColours.primary);
         info->onClick = [this, i]
         { showToast (inputModePresets ()[(size_t)i].name, inputModePresetInfoText (i)); };
+        info->setTooltip (cardInfoTooltip (inputModePresets ()[(size_t)i].name));
         settingsContent.addAndMakeVisible (*info);
         inputPresetInfoButtons.push_back (std::move (info));
     }

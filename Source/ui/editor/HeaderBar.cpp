@@ -1,6 +1,7 @@
 #include "ui/editor/HeaderBar.h"
 
 #include "presets/CurrentPresetRecord.h"
+#include "ui/editor/PageNavBar.h"
 
 #include <cmath>
 
@@ -60,6 +61,7 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
 
     h.powerButton = std::make_unique<MinimalPowerButton> (primary);
     h.powerButton->onClick = callbacks[HeaderBarCallbacks::onPower];
+    h.powerButton->setTooltip ("Sound on / off");
 
     h.presetNameLabel = std::make_unique<PresetNameLabel> ();
     h.presetNameLabel->setText (preset.name.get (), juce::dontSendNotification);
@@ -78,11 +80,13 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
     h.previousPresetButton->arrowDirection = -1;
     h.previousPresetButton->setComponentID ("previousPresetButton");
     h.previousPresetButton->onClick = callbacks[HeaderBarCallbacks::onPreviousPreset];
+    h.previousPresetButton->setTooltip ("Previous preset");
 
     h.nextPresetButton = std::make_unique<PresetActionButton> (">", primary);
     h.nextPresetButton->arrowDirection = 1;
     h.nextPresetButton->setComponentID ("nextPresetButton");
     h.nextPresetButton->onClick = callbacks[HeaderBarCallbacks::onNextPreset];
+    h.nextPresetButton->setTooltip ("Next preset");
 
     if (callbacks.has (HeaderBarCallbacks::onRandomSound))
     {
@@ -116,6 +120,7 @@ HeaderBar HeaderBar::build (juce::Component& parent, const AccentColours& style,
 
     h.settingsButton = std::make_unique<MinimalSettingsButton> (primary);
     h.settingsButton->onClick = callbacks[HeaderBarCallbacks::onSettings];
+    h.settingsButton->setTooltip (editorPageName (settingsPageIndex));
 
     h.cpuLabel = std::make_unique<juce::Label> (juce::String (), "0%");
     h.cpuLabel->setJustificationType (juce::Justification::centred);

@@ -54,6 +54,13 @@ HelpEffectCard::HelpEffectCard (const AccentColours& accentColours) : colours (a
     group.moveLaterButton = std::make_unique<MinimalCaretButton> (false, colours.primary);
     group.insertBeforeButton = std::make_unique<MinimalAddButton> (colours.primary);
     group.insertAfterButton = std::make_unique<MinimalAddButton> (colours.primary);
+    // The real card's tooltips: the demo answers as the card it teaches.
+    group.expandButton->setTooltip ("Expand/collapse effect controls");
+    group.removeButton->setTooltip ("Remove this effect");
+    group.moveEarlierButton->setTooltip ("Move this effect earlier");
+    group.moveLaterButton->setTooltip ("Move this effect later");
+    group.insertBeforeButton->setTooltip ("Insert an effect before this one");
+    group.insertAfterButton->setTooltip ("Insert an effect after this one");
     for (auto* caret : {group.moveEarlierButton.get (), group.moveLaterButton.get ()})
         caret->framed = true;
     for (auto* add : {group.insertBeforeButton.get (), group.insertAfterButton.get ()})

@@ -77,10 +77,10 @@ void removeTextBox (juce::Slider& knob)
 
 HelpTutorialView::HelpTutorialView (const AccentColours& colours, std::vector<int> pageButtonKinds)
     : accent (colours.primary), previousButton ("<", colours.primary), nextButton (">", colours.primary),
-      settingsDemo (colours.primary), scopeDemo (colours.primary), keysDemo (colours.primary),
-      logoDemo (colours.primary), effectsPinDemo (3, colours.primary), sequencerPinDemo (12, colours.primary),
-      randomSoundDemo (colours.primary), randomPresetDemo (colours.primary), effectCard (colours),
-      effectNameDemo ("CHORUS", colours.primary), presetNameDemo ("WIDE", colours.primary),
+      doneButton ("DONE", colours.primary), settingsDemo (colours.primary), scopeDemo (colours.primary),
+      keysDemo (colours.primary), logoDemo (colours.primary), effectsPinDemo (3, colours.primary),
+      sequencerPinDemo (12, colours.primary), randomSoundDemo (colours.primary), randomPresetDemo (colours.primary),
+      effectCard (colours), effectNameDemo ("CHORUS", colours.primary), presetNameDemo ("WIDE", colours.primary),
       expandDemo (false, colours.primary), moveEarlierDemo (true, colours.primary),
       moveLaterDemo (false, colours.primary), insertBeforeDemo (colours.primary), insertAfterDemo (colours.primary),
       removeDemo (colours.primary)
@@ -90,8 +90,16 @@ HelpTutorialView::HelpTutorialView (const AccentColours& colours, std::vector<in
     nextButton.arrowDirection = 1;
     previousButton.onClick = [this] { setPage (page - 1); };
     nextButton.onClick = [this] { setPage (page + 1); };
+    previousButton.setTooltip ("Previous page");
+    nextButton.setTooltip ("Next page");
     addAndMakeVisible (previousButton);
     addAndMakeVisible (nextButton);
+    doneButton.onClick = [this]
+    {
+        if (onDone)
+            onDone ();
+    };
+    addChildComponent (doneButton);
 
     // 3. A live knob with a lit Pressure badge.
     {
@@ -212,6 +220,7 @@ HelpTutorialView::~HelpTutorialView ()
         knobDemo.knob->onValueChange = nullptr;
     previousButton.onClick = nullptr;
     nextButton.onClick = nullptr;
+    doneButton.onClick = nullptr;
 }
 
 juce::File HelpTutorialView::helpSeenFile ()
@@ -293,6 +302,7 @@ void HelpTutorialView::setPage (int index)
     nextButton.setEnabled (page < numPages - 1);
     previousButton.setAlpha (previousButton.isEnabled () ? 1.0f : 0.3f);
     nextButton.setAlpha (nextButton.isEnabled () ? 1.0f : 0.3f);
+    doneButton.setVisible (page == numPages - 1);
     resized ();
     repaint ();
 }
@@ -337,6 +347,11 @@ void HelpTutorialView::resized ()
     // 1. Arrows; every page's copies start hidden.
     previousButton.setBounds (16 + W / 2 - 40 - s, 16 + H - s, s, s);
     nextButton.setBounds (16 + W / 2 + 40, 16 + H - s, s, s);
+    {
+        // Right-aligned in the arrows' row, never over the next arrow.
+        const int doneWidth = juce::jmin (juce::jmax (s, 96), juce::jmax (0, 16 + W - nextButton.getRight () - 8));
+        doneButton.setBounds (16 + W - doneWidth, 16 + H - s, doneWidth, s);
+    }
     for (auto& b : pageButtons)
         b->setVisible (false);
     for (juce::Component* c : std::initializer_list<juce::Component*>{&settingsDemo, &scopeDemo, &keysDemo, &logoDemo,

@@ -15,6 +15,7 @@
 #include "ui/widgets/RangeArcKnob.h"
 #include "ui/widgets/ThemePalette.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     juce::Colour accent;
     int page = 0;
     PresetActionButton previousButton, nextButton;
+    // Shown on the last page only, at the right end of the arrows' row: the
+    // way out of the tutorial once it has been read.
+    PresetActionButton doneButton;
+    std::function<void ()> onDone;
     ParamKnob knobDemo;
     std::vector<juce::Rectangle<int>> knobCards;
     std::vector<std::unique_ptr<PageNavButton>> pageButtons;

@@ -364,6 +364,7 @@ void buildEffectCardControls (EffectGroup& card, const EffectCardKnobContext& co
             if (help)
                 help (*cardPointer, i);
         };
+        button->setTooltip ("About this knob");
         context.content.addAndMakeVisible (*button);
         card.knobInfoButtons[i] = std::move (button);
     }

@@ -235,6 +235,7 @@ ArpPanel<Processor>::ArpPanel (Processor& owner, const AccentColours& colours)
       patternRow (owner, colours)
 {
     powerButton.setClickingTogglesState (true);
+    powerButton.setTooltip ("Arpeggiator on / off");
     styleCaptionLabel (titleLabel, "ARP");
     if (processor.getMainTree().getParameter ("arpOn") != nullptr)
         powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (

@@ -285,6 +285,7 @@ SequencerPanel<Processor>::SequencerPanel (Processor& owner, const AccentColours
       stepGrid (owner, colours)
 {
     powerButton.setClickingTogglesState (true);
+    powerButton.setTooltip ("Sequencer on / off");
     styleCaptionLabel (titleLabel, "SEQUENCER");
     if (processor.getMainTree().getParameter ("seqOn") != nullptr)
         powerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (

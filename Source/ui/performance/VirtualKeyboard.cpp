@@ -124,6 +124,7 @@ VirtualKeyboard::VirtualKeyboard (juce::Colour accentColour)
 {
     powerButton.lit = false;
     powerButton.onClick = [this] { togglePower (); };
+    powerButton.setTooltip ("Keyboard on / off");
     upperOctavePlus.onClick = [this] { setUpperOctave (upperOctave + 1); };
     upperOctaveMinus.onClick = [this] { setUpperOctave (upperOctave - 1); };
     lowerOctavePlus.onClick = [this] { setLowerOctave (lowerOctave + 1); };
@@ -193,6 +194,15 @@ VirtualKeyboard::VirtualKeyboard (juce::Colour accentColour)
                            "arpeggiator) after you let go; playing a fresh chord releases the previous one.");
     holdButton.onClick = [this] { toggleHold (); };
     fullscreenButton.onClick = [this] { toggleFullscreen (); };
+    fullscreenButton.setTooltip ("Full-screen keyboard");
+    for (auto* plus : {&upperOctavePlus, &lowerOctavePlus})
+        plus->setTooltip ("Octave up");
+    for (auto* minus : {&upperOctaveMinus, &lowerOctaveMinus})
+        minus->setTooltip ("Octave down");
+    for (auto* plus : {&upperVelocityPlus, &lowerVelocityPlus})
+        plus->setTooltip ("Velocity up");
+    for (auto* minus : {&upperVelocityMinus, &lowerVelocityMinus})
+        minus->setTooltip ("Velocity down");
 
     setWantsKeyboardFocus (true);
     startTimer (16);

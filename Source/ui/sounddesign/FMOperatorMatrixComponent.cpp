@@ -108,6 +108,8 @@ FMOperatorMatrixComponent::FMOperatorMatrixComponent (RoutingProcessor& p, const
 
     previousButton.onClick = [this] { stepPage (-1); };
     nextButton.onClick = [this] { stepPage (1); };
+    previousButton.setTooltip ("Previous operators");
+    nextButton.setTooltip ("Next operators");
     addAndMakeVisible (previousButton);
     addAndMakeVisible (nextButton);
     pageLabel.setJustificationType (juce::Justification::centred);

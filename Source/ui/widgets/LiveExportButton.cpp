@@ -1,24 +1,42 @@
 #include "ui/widgets/LiveExportButton.h"
 
 #include "platform/UserFolders.h"
+#include "ui/widgets/ChooserFolders.h"
+#include "ui/widgets/EditorDialog.h"
 
 namespace kelvo
 {
 namespace
 {
-void askWithAlertWindow (juce::Component* owner, const juce::File& file, std::function<void (bool)> answer)
+// Without an editor to ask in, the question is shown inside the button's own
+// window, drawn like every other dialog of the instrument.
+void askInsideTheWindow (juce::Component& owner, juce::Colour accent, const juce::File& file,
+                         std::function<void (bool)> answer)
 {
-    auto options = juce::MessageBoxOptions ()
-                       .withIconType (juce::MessageBoxIconType::WarningIcon)
-                       .withTitle ("Replace file?")
-                       .withMessage (file.getFileName () + " already exists in " +
-                                     file.getParentDirectory ().getFullPathName () + ". Recording will replace it.")
-                       .withButton ("Replace")
-                       .withButton ("Cancel")
-                       .withAssociatedComponent (owner);
-    juce::AlertWindow::showAsync (options, [answer = std::move (answer)] (int result) { answer (result == 1); });
+    auto* window = owner.getTopLevelComponent ();
+    if (window == nullptr || window == &owner)
+    {
+        answer (false); // nowhere to ask: the existing file is kept
+        return;
+    }
+    auto* dialog = new EditorDialog ("Replace file?", liveExportReplaceMessage (file),
+                                     juce::MessageBoxIconType::WarningIcon, accent);
+    dialog->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addAndMakeVisible (dialog);
+    dialog->fitToParent ();
+    dialog->enterModalState (
+        true,
+        juce::ModalCallbackFunction::create ([answer = std::move (answer)] (int result) { answer (result == 1); }),
+        true);
 }
 } // namespace
+
+juce::String liveExportReplaceMessage (const juce::File& file)
+{
+    return file.getFileName () + " already exists in " + file.getParentDirectory ().getFullPathName () +
+           ". Recording will replace it.";
+}
 
 std::unique_ptr<juce::FileChooser> makeLiveExportChooser (const juce::File& initialFile)
 {
@@ -35,7 +53,7 @@ LiveExportButton::LiveExportButton (juce::String fileName, std::function<void (c
     setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFFF0000));
     setColour (juce::TextButton::textColourOnId, juce::Colour (0xFFFFFFFF));
     askToReplace = [this] (const juce::File& file, std::function<void (bool)> answer)
-    { askWithAlertWindow (this, file, std::move (answer)); };
+    { askInsideTheWindow (*this, findColour (juce::TextButton::buttonOnColourId), file, std::move (answer)); };
 }
 
 LiveExportButton::~LiveExportButton () = default;
@@ -62,19 +80,21 @@ void LiveExportButton::handleClick ()
 
 juce::File LiveExportButton::proposedDestination () const
 {
-    // A folder that is there, so that the dialog opens somewhere real.
+    // A folder that is there, so that the dialog opens somewhere real: the
+    // one the last recording went to, else the music folder, else home.
     const auto name = defaultFileName + ".wav";
-    for (const auto& folder : {userMusicFolder (), userHomeFolder ()})
-        if (folder != juce::File () && folder.isDirectory ())
-            return folder.getChildFile (name);
+    const auto folder = ChooserFolders::forThisUser ().startFolder (ChooserKind::recordings, userMusicFolder ());
+    if (folder != juce::File () && folder.isDirectory ())
+        return folder.getChildFile (name);
     return juce::File::getCurrentWorkingDirectory ().getChildFile (name);
 }
 
 void LiveExportButton::chooseDestination ()
 {
     fileChooser = makeLiveExportChooser (proposedDestination ());
-    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                      juce::FileBrowserComponent::warnAboutOverwriting;
+    // The chooser asks nothing about an existing file: the instrument asks in
+    // its own dialog about the file it will really write (always a WAV).
+    const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
     fileChooser->launchAsync (
         flags,
         [safe = juce::Component::SafePointer<LiveExportButton> (this)] (const juce::FileChooser& fc)
@@ -93,11 +113,16 @@ void LiveExportButton::destinationChosen (const juce::File& result)
     }
 
     chosenFile = result;
+    ChooserFolders::forThisUser ().remember (ChooserKind::recordings, result);
     const auto wav = result.withFileExtension ("wav");
-    // The dialog warned about the name it was given; a file of the name we
-    // actually record to is someone else's until the user says otherwise.
-    if (wav != result && wav.exists () && askToReplace)
+    // An existing file of the name we record to is kept until the user says otherwise.
+    if (wav.existsAsFile ())
     {
+        if (!askToReplace)
+        {
+            returnToIdle ();
+            return;
+        }
         askToReplace (wav,
                       [safe = juce::Component::SafePointer<LiveExportButton> (this), wav] (bool replace)
                       {
@@ -135,8 +160,10 @@ void LiveExportButton::startMp3Conversion (const juce::File& file)
     if (!onConvert)
         return;
     const auto mp3 = file.withFileExtension ("mp3");
-    if (mp3.exists () && mp3 != chosenFile && askToReplace)
+    if (mp3.existsAsFile ())
     {
+        if (!askToReplace)
+            return;
         askToReplace (mp3,
                       [safe = juce::Component::SafePointer<LiveExportButton> (this), file] (bool replace)
                       {

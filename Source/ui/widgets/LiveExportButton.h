@@ -34,8 +34,9 @@ public:
     // start: a failed start must never look like a recording.
     void returnToIdle ();
 
-    // The file named defaultFileName + ".wav" in the music folder when it
-    // exists, else in the home folder, else in the working folder.
+    // The file named defaultFileName + ".wav" in the folder of the last
+    // destination chosen when it still exists, else in the music folder when
+    // it exists, else in the home folder, else in the working folder.
     juce::File proposedDestination () const;
 
     juce::String defaultFileName;
@@ -45,8 +46,8 @@ public:
     // processor's recorder); unset, nothing is converted.
     std::function<void (const juce::File&)> onConvert;
     // Asks whether an existing file may be replaced, answering through the
-    // second argument. Used when the recording goes to another name than the
-    // one chosen (its extension became wav), which the dialog never asked about.
+    // second argument: the recording's WAV, and the MP3 made from it. The save
+    // dialog itself asks nothing. Unset, an existing file is never replaced.
     std::function<void (const juce::File&, std::function<void (bool)>)> askToReplace;
 
     juce::File recordedFile;
@@ -59,6 +60,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveExportButton)
 };
+
+// "take.wav already exists in FOLDER. Recording will replace it."
+juce::String liveExportReplaceMessage (const juce::File& file);
 
 // The save dialog for a live export: "Live export destination", *.wav, native.
 std::unique_ptr<juce::FileChooser> makeLiveExportChooser (const juce::File& initialFile);

@@ -1,6 +1,6 @@
 // The tutorial opens by itself on the user's first editor only, starts at
-// its first page whenever the Help button opens it, and its arrows turn the
-// page without closing it.
+// its first page whenever the Help button opens it, its arrows turn the page
+// without closing it, and the Help button or the last page's DONE closes it.
 
 #include "EditorTestSupport.h"
 
@@ -86,9 +86,17 @@ TEST_F (EditorHelpTutorial, TheHelpButtonStartsAtTheFirstPageAndTheArrowsKeepItO
     EXPECT_EQ (help.getPage (), 2);
     EXPECT_TRUE (help.isVisible ());
     EXPECT_TRUE (editor->helpVisible);
-    // A second press while it is open keeps the page.
+    // A second press while it is open closes it, back to the page it covered.
     editor->navBar.helpButton->onClick ();
-    EXPECT_EQ (help.getPage (), 2);
+    EXPECT_FALSE (editor->helpVisible);
+    EXPECT_FALSE (help.isVisible ());
+    EXPECT_TRUE (editor->instrumentViewport.isVisible ());
+    EXPECT_TRUE (editor->navBar.mainButton->selected);
+    EXPECT_FALSE (editor->navBar.helpButton->selected);
+    editor->navBar.helpButton->onClick ();
+    EXPECT_TRUE (help.isVisible ());
+    EXPECT_EQ (help.getPage (), 0) << "reopened at the first page";
+    help.setPage (2);
 
     editor->navBar.mainButton->onClick ();
     EXPECT_FALSE (editor->helpVisible);
@@ -96,6 +104,38 @@ TEST_F (EditorHelpTutorial, TheHelpButtonStartsAtTheFirstPageAndTheArrowsKeepItO
     editor->navBar.helpButton->onClick ();
     EXPECT_EQ (help.getPage (), 0);
     EXPECT_TRUE (help.isVisible ());
+}
+
+// The way out from the last page: DONE, shown there only, returns to the
+// page the tutorial covered, with that page's button marked again.
+TEST_F (EditorHelpTutorial, DoneOnTheLastPageClosesIt)
+{
+    auto processor = makeProcessor (true);
+    auto editor = openEditor (*processor);
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (726, 527);
+    editor->showPage (browsePageIndex);
+    editor->navBar.helpButton->onClick ();
+    auto& help = *editor->helpView;
+    ASSERT_TRUE (help.isVisible ());
+    for (int page = 0; page < HelpTutorialView::numPages; ++page)
+    {
+        help.setPage (page);
+        EXPECT_EQ (help.doneButton.isVisible (), page == HelpTutorialView::numPages - 1) << page;
+    }
+    // Inside the view, in the arrows' row, clear of the next arrow.
+    EXPECT_TRUE (help.getLocalBounds ().contains (help.doneButton.getBounds ()));
+    EXPECT_EQ (help.doneButton.getY (), help.nextButton.getY ());
+    EXPECT_GE (help.doneButton.getX (), help.nextButton.getRight ());
+    EXPECT_EQ (help.doneButton.text, "DONE");
+
+    help.doneButton.triggerClick ();
+    runMessageLoop (30);
+    EXPECT_FALSE (editor->helpVisible);
+    EXPECT_FALSE (help.isVisible ());
+    EXPECT_TRUE (editor->browsePage.isVisible ());
+    EXPECT_TRUE (editor->navBar.browseButton->selected);
+    EXPECT_FALSE (editor->navBar.helpButton->selected);
 }
 
 TEST_F (EditorHelpTutorial, ThePageButtonCopiesFollowTheBar)

@@ -49,7 +49,7 @@ TEST_F (EditorLayoutPlaces, BrowsePageStacksCardBanksCategoriesAndList)
     EXPECT_TRUE (boundsAre (editor->categoriesTitle->getBounds (), 14, 92, 698, 22));
     EXPECT_TRUE (boundsAre (editor->browserViewport.getBounds (), 14, 140, 698, 406 - 133));
     EXPECT_EQ (editor->banksTitle->getText (), "BANKS");
-    EXPECT_EQ (editor->importBankButton->getTooltip (), "Import user bank (ZIP)");
+    EXPECT_EQ (editor->importBankButton->getTooltip (), "Import user bank (ZIP) or preset (XML)");
     EXPECT_EQ (editor->exportBankButton->getTooltip (), "Export selected user bank (ZIP)");
 }
 

@@ -315,13 +315,25 @@ TEST_F (EditorLiveExportReplace, AnExistingTakeIsAskedAboutAndCancelKeepsItByteF
     EXPECT_NE (wav.loadFileAsString (), before);
 }
 
-TEST_F (EditorLiveExportReplace, TheChosenNameItselfIsNotAskedAboutAgain)
+// The chooser asks nothing itself, so the chosen WAV is asked about here, in
+// the editor's own dialog with the take's name.
+TEST_F (EditorLiveExportReplace, TheChosenWavItselfIsAskedAboutInTheEditor)
 {
-    // The save dialog already warned about the name it was given.
     const auto wav = home.home.getChildFile ("again.wav");
     ASSERT_TRUE (wav.replaceWithText ("old"));
     confirm (wav);
-    EXPECT_EQ (question (), nullptr);
+    auto* dialog = dynamic_cast<EditorDialog*> (question ());
+    ASSERT_NE (dialog, nullptr) << "the editor's own dialog";
+    EXPECT_EQ (dialog->getParentComponent (), &editor->overlayLayer);
+    EXPECT_EQ (dialog->getName (), "Replace file?");
+    EXPECT_EQ (dialog->getMessageText (),
+               "again.wav already exists in " + home.home.getFullPathName () + ". Recording will replace it.");
+    juce::StringArray buttons;
+    for (auto* child : dialog->getChildren ())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            buttons.add (b->getButtonText ());
+    EXPECT_EQ (buttons.joinIntoString (","), "Replace,Cancel");
+    answer (1);
     EXPECT_EQ (title (), "3");
 }
 } // namespace

@@ -164,7 +164,17 @@ TEST_F (TooltipsInAnEditorWindow, ControlsOfHiddenPagesNeverAnswer)
     ASSERT_FALSE (knob.isShowing ());
 
     // Wherever a control of the hidden page lies, what the window finds under
-    // the pointer there never gives that control's text.
+    // the pointer there never answers with that control's text (a control
+    // shown there may have the same words: the header's power switch and the
+    // visualization's are one function).
+    const auto answering = [] (juce::Component* c) -> juce::Component*
+    {
+        for (; c != nullptr; c = c->getParentComponent ())
+            if (auto* client = dynamic_cast<juce::TooltipClient*> (c);
+                client != nullptr && client->getTooltip ().isNotEmpty ())
+                return c;
+        return nullptr;
+    };
     std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
     {
         if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
@@ -173,8 +183,12 @@ TEST_F (TooltipsInAnEditorWindow, ControlsOfHiddenPagesNeverAnswer)
             {
                 const auto at = editor->getLocalPoint (nullptr, c.getScreenBounds ().getCentre ());
                 if (auto* found = editor->getComponentAt (at))
-                    EXPECT_NE (tip.getTipFor (*found), client->getTooltip ())
+                {
+                    auto* answers = answering (found);
+                    EXPECT_FALSE (answers == &c ||
+                                  (answers == nullptr && tip.getTipFor (*found) == client->getTooltip ()))
                         << c.getName () << " at " << at.toString () << " answers through " << found->getName ();
+                }
             }
         for (auto* child : c.getChildren ())
             visit (*child);

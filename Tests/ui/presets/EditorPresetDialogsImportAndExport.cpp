@@ -275,9 +275,23 @@ TEST_F (EditorPresetDialogsImportAndExport, ExportWritesFirstThenCopiesToTheChos
     EXPECT_EQ (editor->toast, nullptr);
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "only the archive";
 
+    // An existing file is asked about in the editor's own dialog; Cancel keeps it.
     const auto chosen = outside.getChildFile ("backup.zip");
     ASSERT_TRUE (chosen.replaceWithText ("an older backup"));
     editor->exportUserPresetsTo (chosen);
+    auto* ask = dynamic_cast<EditorDialog*> (newestDialog ());
+    ASSERT_NE (ask, nullptr);
+    EXPECT_EQ (ask->getName (), "Replace file?");
+    EXPECT_TRUE (ask->getMessageText ().startsWith ("backup.zip already exists in " + outside.getFullPathName ()));
+    EXPECT_EQ (dialogButtons (*ask).joinIntoString (","), "Replace,Cancel");
+    answerDialog (*ask, 0);
+    EXPECT_EQ (chosen.loadFileAsString (), "an older backup");
+    EXPECT_EQ (editor->toast, nullptr);
+
+    editor->exportUserPresetsTo (chosen);
+    ask = dynamic_cast<EditorDialog*> (newestDialog ());
+    ASSERT_NE (ask, nullptr);
+    answerDialog (*ask, 1);
     EXPECT_EQ (toastTitle (), "Exported");
     EXPECT_EQ (toastMessage (), "backup.zip");
     juce::MemoryBlock a, b;

@@ -183,6 +183,129 @@ TEST_F (EditorPresetDialogs, SaveThroughTheOverlayIntoANewBank)
     EXPECT_NE (buttonWithText (editor->bankButtons, "MY BANK"), nullptr);
 }
 
+// The player's own preset, edited and saved under its name in its bank, is
+// offered for replacing; Replace puts the new sound into the same file.
+TEST_F (EditorPresetDialogs, SavingYourOwnPresetUnderItsNameReplacesIt)
+{
+    auto* cutoff = processor->getParameter ("filterCutoff");
+    ASSERT_NE (cutoff, nullptr);
+    cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (30.0f));
+    const juce::String bank = "0d1f6a52-3c4b-4e6f-9a1b-2c3d4e5f6a7b";
+    ASSERT_TRUE (saveUserPresets (*processor, {{"Mine", "Pads", "My Bank", bank}, {"Other", "Bass"}}));
+    open ();
+    makeCurrent ("Mine");
+    const auto before = libraryPresetNamed (*processor, "Mine");
+    ASSERT_TRUE (setPresetFavourite (before.presetId, before.bankId, true));
+    const auto plainCutoff = [&] { return cutoff->convertFrom0to1 (cutoff->getValue ()); };
+    const float edited = 72.0f;
+    cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (edited));
+
+    const auto saveKeepingNameAndBank = [&] (const juce::String& category)
+    {
+        editor->presetDetailCard->saveButton.triggerClick ();
+        runMessageLoop (20);
+        auto* form = overlay ();
+        EXPECT_NE (form, nullptr);
+        if (form == nullptr)
+            return;
+        EXPECT_EQ (form->nameEditor.getText (), "Mine");
+        EXPECT_EQ (form->bankBox.getText (), "My Bank");
+        form->categoryBox.setText (category, juce::sendNotificationSync);
+        form->saveButton->triggerClick ();
+        runMessageLoop (30);
+    };
+
+    // Cancel leaves the file as it was.
+    saveKeepingNameAndBank ("Pads");
+    auto* ask = newestDialog ();
+    ASSERT_NE (ask, nullptr);
+    EXPECT_EQ (ask->getName (), "Replace Preset?");
+    EXPECT_EQ (ask->getDescription (), "Update this saved user preset with the current sound and metadata?");
+    EXPECT_EQ (dialogButtons (*ask).joinIntoString (","), "Replace,Cancel");
+    const auto untouched = juce::File (before.file).loadFileAsString ();
+    answerDialog (*ask, 0);
+    EXPECT_EQ (juce::File (before.file).loadFileAsString (), untouched);
+
+    // Replace takes the new metadata too.
+    saveKeepingNameAndBank ("Bass");
+    ask = newestDialog ();
+    ASSERT_NE (ask, nullptr);
+    ASSERT_EQ (ask->getName (), "Replace Preset?");
+    answerDialog (*ask, 1);
+    EXPECT_EQ (presetsNamed ("Mine"), 1) << "no copy";
+    const auto after = libraryPresetNamed (*processor, "Mine");
+    EXPECT_EQ (after.file, before.file);
+    EXPECT_EQ (after.presetId, before.presetId);
+    EXPECT_EQ (after.bankId, bank);
+    EXPECT_EQ (after.category, "Bass");
+    EXPECT_TRUE (isPresetFavourite (after.presetId, after.bankId)) << "the favourite mark stays";
+    EXPECT_EQ (processor->getCurrentPreset ().presetId.get (), before.presetId);
+
+    // Another sound in between, then the replaced preset again: the edit is back.
+    editor->startPresetLoad (libraryPresetNamed (*processor, "Other"));
+    ASSERT_NEAR (plainCutoff (), 30.0f, 0.1f) << "the other preset's cutoff";
+    editor->startPresetLoad (libraryPresetNamed (*processor, "Mine"));
+    EXPECT_EQ (processor->getCurrentPreset ().name.get (), "Mine");
+    EXPECT_NEAR (plainCutoff (), edited, 0.05f) << "the edit came back with the preset";
+}
+
+// Only the same name in the same bank of a saved user preset asks to replace;
+// every other save from the overlay is a new preset, as before.
+TEST_F (EditorPresetDialogs, OtherSavesOfAUserPresetMakeANewOne)
+{
+    const juce::String bank = "0d1f6a52-3c4b-4e6f-9a1b-2c3d4e5f6a7b";
+    ASSERT_TRUE (saveUserPresets (*processor, {{"Mine", "Pads", "My Bank", bank}, {"Twin", "Pads", "My Bank", bank}}));
+    open ();
+
+    struct Case
+    {
+        const char* current;
+        const char* typedName;
+        const char* bankTitle; // the bank chosen in the form
+        const char* dialog;    // the question asked; empty: saved at once as a new preset
+    };
+    const Case cases[] = {
+        {"Mine", "Mine Again", "My Bank", ""},          // a new name in the same bank
+        {"Mine", "Mine", "User", "Duplicate Name?"},    // the same name in another bank
+        {"Twin", "Mine", "My Bank", "Duplicate Name?"}, // another preset's name
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " saved as " + c.typedName + " in " + c.bankTitle);
+        makeCurrent (c.current);
+        const auto original = libraryPresetNamed (*processor, c.current);
+        const auto originalText = juce::File (original.file).loadFileAsString ();
+        const auto countBefore = presetsNamed (c.typedName);
+
+        editor->showSaveAsOverlay (false);
+        auto* form = overlay ();
+        ASSERT_NE (form, nullptr);
+        typeInto (form->nameEditor, c.typedName);
+        for (int i = 0; i < form->bankBox.getNumItems (); ++i)
+            if (form->bankBox.getItemText (i) == c.bankTitle)
+                form->bankBox.setSelectedId (form->bankBox.getItemId (i), juce::sendNotificationSync);
+        ASSERT_EQ (form->bankBox.getText (), c.bankTitle);
+        form->finish (true);
+        runMessageLoop (30);
+
+        auto* ask = newestDialog ();
+        if (juce::String (c.dialog).isEmpty ())
+        {
+            EXPECT_EQ (ask, nullptr);
+            EXPECT_EQ (presetsNamed (c.typedName), countBefore + 1);
+            EXPECT_NE (libraryPresetNamed (*processor, c.typedName).presetId, original.presetId);
+        }
+        else
+        {
+            ASSERT_NE (ask, nullptr);
+            EXPECT_EQ (ask->getName (), c.dialog);
+            answerDialog (*ask, 0);
+            EXPECT_EQ (presetsNamed (c.typedName), countBefore);
+        }
+        EXPECT_EQ (juce::File (original.file).loadFileAsString (), originalText) << "the preset itself is untouched";
+    }
+}
+
 TEST_F (EditorPresetDialogs, EachRefusedSaveGivesItsAnswer)
 {
     ASSERT_TRUE (saveUserPresets (*processor, {{"Taken", "Pads"}}));

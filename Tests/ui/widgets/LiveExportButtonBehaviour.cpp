@@ -77,6 +77,23 @@ TEST_F (LiveExportButtonBehaviour, ProposesTheMusicFolderWhenItExistsElseTheHome
     ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
 }
 
+TEST_F (LiveExportButtonBehaviour, ProposesTheFolderOfTheLastDestinationWhileItExists)
+{
+    const juce::String previousHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
+    ::setenv ("HOME", folder.getFullPathName ().toRawUTF8 (), 1);
+    const auto takes = folder.getChildFile ("takes");
+    ASSERT_TRUE (takes.createDirectory ());
+    Calls calls;
+    auto button = makeButton (calls);
+    choose (*button, takes.getChildFile ("first.wav"));
+    auto next = makeButton (calls);
+    EXPECT_EQ (next->proposedDestination (), takes.getChildFile ("Kelvo Vorrel Live Export.wav"));
+    ASSERT_TRUE (takes.deleteRecursively ());
+    EXPECT_EQ (next->proposedDestination (), folder.getChildFile ("Kelvo Vorrel Live Export.wav"))
+        << "gone: the home folder again (no music folder here)";
+    ::setenv ("HOME", previousHome.toRawUTF8 (), 1);
+}
+
 TEST_F (LiveExportButtonBehaviour, ChosenDestinationIsRecordedAsWav)
 {
     const struct
@@ -107,40 +124,46 @@ TEST_F (LiveExportButtonBehaviour, CancelledDialogReturnsToRec)
     EXPECT_EQ (button->getButtonText (), "REC");
 }
 
-TEST_F (LiveExportButtonBehaviour, ExistingFileOfTheRenamedDestinationIsOnlyReplacedWhenAllowed)
+// The save dialog asks nothing: the button asks about the WAV it will write,
+// whether that is the name chosen or the name the extension became.
+TEST_F (LiveExportButtonBehaviour, AnExistingWavIsOnlyReplacedWhenAllowed)
 {
     const auto wav = folder.getChildFile ("take.wav");
     ASSERT_TRUE (wav.replaceWithText ("keep me"));
-    for (const bool allow : {false, true})
-    {
-        Calls calls;
-        auto button = makeButton (calls);
-        std::vector<juce::File> asked;
-        std::function<void (bool)> answer;
-        button->askToReplace = [&] (const juce::File& f, std::function<void (bool)> a)
+    for (const char* chosen : {"take.mp3", "take.wav"})
+        for (const bool allow : {false, true})
         {
-            asked.push_back (f);
-            answer = std::move (a);
-        };
-        choose (*button, folder.getChildFile ("take.mp3"));
-        ASSERT_EQ (asked.size (), 1u);
-        EXPECT_EQ (asked[0], wav);
-        EXPECT_TRUE (calls.started.empty ());
-        answer (allow);
-        EXPECT_EQ (calls.started.size (), allow ? 1u : 0u);
-        EXPECT_EQ (button->getToggleState (), allow);
-        EXPECT_EQ (button->getButtonText (), allow ? "STOP" : "REC");
-        EXPECT_EQ (wav.loadFileAsString (), "keep me"); // the button itself never touches it
-    }
+            SCOPED_TRACE (juce::String (chosen) + (allow ? " replaced" : " kept"));
+            Calls calls;
+            auto button = makeButton (calls);
+            std::vector<juce::File> asked;
+            std::function<void (bool)> answer;
+            button->askToReplace = [&] (const juce::File& f, std::function<void (bool)> a)
+            {
+                asked.push_back (f);
+                answer = std::move (a);
+            };
+            choose (*button, folder.getChildFile (chosen));
+            ASSERT_EQ (asked.size (), 1u);
+            EXPECT_EQ (asked[0], wav);
+            EXPECT_TRUE (calls.started.empty ());
+            answer (allow);
+            EXPECT_EQ (calls.started.size (), allow ? 1u : 0u);
+            EXPECT_EQ (button->getToggleState (), allow);
+            EXPECT_EQ (button->getButtonText (), allow ? "STOP" : "REC");
+            EXPECT_EQ (wav.loadFileAsString (), "keep me"); // the button itself never touches it
+        }
 
-    // Choosing the WAV itself was confirmed by the dialog: no second question.
+    // Nobody to ask (the button outside any window, no question wired): kept.
     Calls calls;
-    auto button = makeButton (calls);
-    int questions = 0;
-    button->askToReplace = [&] (const juce::File&, std::function<void (bool)>) { ++questions; };
-    choose (*button, wav);
-    EXPECT_EQ (questions, 0);
-    EXPECT_EQ (calls.started.size (), 1u);
+    auto lone = makeButton (calls);
+    choose (*lone, wav);
+    EXPECT_TRUE (calls.started.empty ());
+    EXPECT_FALSE (lone->getToggleState ());
+    lone->askToReplace = nullptr;
+    choose (*lone, wav);
+    EXPECT_TRUE (calls.started.empty ());
+    EXPECT_FALSE (lone->getToggleState ());
 }
 
 TEST_F (LiveExportButtonBehaviour, AnswerAfterAStopStartsNothing)
@@ -182,7 +205,7 @@ TEST_F (LiveExportButtonBehaviour, StopCallsBackThenOffersTheRecordingForConvers
 
 namespace kelvo
 {
-TEST_F (LiveExportButtonBehaviour, AnExistingMp3IsReplacedOnlyWhenChosenOrAllowed)
+TEST_F (LiveExportButtonBehaviour, AnExistingMp3IsReplacedOnlyWhenAllowed)
 {
     const auto wav = folder.getChildFile ("take.wav");
     const auto mp3 = folder.getChildFile ("take.mp3");
@@ -194,7 +217,7 @@ TEST_F (LiveExportButtonBehaviour, AnExistingMp3IsReplacedOnlyWhenChosenOrAllowe
         bool asks;
         bool allow;
         size_t conversions;
-    } cases[] = {{wav, true, false, 0}, {wav, true, true, 1}, {mp3, false, false, 1}};
+    } cases[] = {{wav, true, false, 0}, {wav, true, true, 1}, {mp3, true, false, 0}, {mp3, true, true, 1}};
     for (const auto& c : cases)
     {
         Calls calls;

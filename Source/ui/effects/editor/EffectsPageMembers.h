@@ -96,6 +96,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildEffe
                         return;
                     }
         };
+        card->infoButton->setTooltip ("About this effect");
         contentComponent.addAndMakeVisible (*card->infoButton);
 
         card->presetSelector = makeEffectSelectorControl ("PRESET", colour);

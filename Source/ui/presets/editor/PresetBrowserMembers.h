@@ -16,6 +16,7 @@
 #include "ui/presets/PresetBrowserFilter.h"
 #include "ui/presets/PresetCategoryLists.h"
 #include "ui/presets/PresetSaveAsOverlay.h"
+#include "ui/widgets/ChooserFolders.h"
 #include "ui/widgets/EditorDialog.h"
 #include "ui/widgets/RoundedTextBoxLookAndFeel.h"
 
@@ -275,19 +276,29 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showSaveAsO
     const bool factory = current.isFactory.load ();
 
     juce::String description;
+    bool savedUserPreset = false;
     for (const auto& p : library)
         if (p.presetId == presetId && p.bankId == bankId && p.factory == factory)
         {
             description = p.description;
+            savedUserPreset = !factory;
             break;
         }
 
+    // Kept name and bank on the player's own saved preset mean "put my edits
+    // back into it": the save names that preset, so it is asked to be
+    // replaced instead of copied. Anything else saves a new preset.
+    const juce::String replaceableId = savedUserPreset ? presetId : juce::String ();
+    const juce::String replaceableName = current.name.get ().trim ();
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
-    auto onSave = [self] (const juce::String& name, const juce::String& category, const juce::String& text,
-                          const juce::String& bankTitle, const juce::String& newBankId)
+    auto onSave = [self, replaceableId, replaceableName,
+                   bankId] (const juce::String& name, const juce::String& category, const juce::String& text,
+                            const juce::String& bankTitle, const juce::String& chosenBankId)
     {
+        const bool replaces = replaceableId.isNotEmpty () && chosenBankId == bankId && name.trim () == replaceableName;
         if (auto* editor = self.getComponent ())
-            editor->saveCurrentSoundAsUserPreset (name, category, false, text, bankTitle, newBankId, {});
+            editor->saveCurrentSoundAsUserPreset (name, category, false, text, bankTitle, chosenBankId,
+                                                  replaces ? replaceableId : juce::String ());
     };
 
     // Owned by the overlay layer; it deletes itself when it finishes or when
@@ -492,12 +503,13 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserP
         return;
 
     fileChooser.reset ();
-    fileChooser = std::make_unique<juce::FileChooser> (presetExportChooserTitle,
-                                                       presetExportStartFolder ().getChildFile (ready.fileName),
+    const auto folder = ChooserFolders::forThisUser ().startFolder (ChooserKind::presets, presetExportStartFolder ());
+    fileChooser = std::make_unique<juce::FileChooser> (presetExportChooserTitle, folder.getChildFile (ready.fileName),
                                                        "*" + ready.extension, true, false, this);
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
+    // The chooser asks nothing about an existing file; exportUserPresetsTo
+    // asks in the editor's own dialog.
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [self] (const juce::FileChooser& chooser)
                               {
                                   if (auto* editor = self.getComponent ())
@@ -507,13 +519,37 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserP
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::copyExportToChosenFile (juce::FileChooser& chooser)
 {
+    ChooserFolders::forThisUser ().remember (ChooserKind::presets, chooser.getResult ());
     exportUserPresetsTo (chooser.getResult ());
 }
 
-template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserPresetsTo (const juce::File& chosen)
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::exportUserPresetsTo (const juce::File& chosen, bool replaceConfirmed)
 {
     if (chosen == juce::File ())
         return;
+    if (chosen.existsAsFile () && !replaceConfirmed)
+    {
+        // Someone's file of that name stays until the user says it may go.
+        auto* dialog =
+            new EditorDialog ("Replace file?",
+                              chosen.getFileName () + " already exists in " +
+                                  chosen.getParentDirectory ().getFullPathName () + ". Exporting will replace it.",
+                              juce::MessageBoxIconType::WarningIcon, accentColours.primary);
+        dialog->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        showDialogInEditor (dialog);
+        juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+        dialog->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [self, chosen] (int result)
+                                     {
+                                         if (auto* editor = self.getComponent (); editor != nullptr && result == 1)
+                                             editor->exportUserPresetsTo (chosen, true);
+                                     }),
+                                 true);
+        return;
+    }
     const auto result = kelvo::copyExportToChosenFile (presetExportFiles.getFile (), chosen);
     if (result.isShown ())
         showToast (result.title, result.message);
@@ -521,6 +557,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::exportUserP
 
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importChosenPresetFile (juce::FileChooser& chooser)
 {
+    ChooserFolders::forThisUser ().remember (ChooserKind::presets, chooser.getResult ());
     importPresetFile (chooser.getResult ());
 }
 
@@ -614,7 +651,8 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::toggleCurre
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::launchImportChooser ()
 {
     // A chooser still open (an export's, or an earlier import's) closes with its predecessor.
-    fileChooser = makeImportFileChooser (juce::File (), true, false, this);
+    fileChooser =
+        makeImportFileChooser (ChooserFolders::forThisUser ().startFolder (ChooserKind::presets), true, false, this);
     juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [self] (const juce::FileChooser& chooser)
