@@ -327,10 +327,18 @@ void NativeStandaloneFilterWindow::limitToWorkArea ()
 {
     auto* limits = updateEditorLimit ();
     auto* editor = activeEditor ();
+    auto* content = getContentComponent ();
+    if (limits == nullptr || editor == nullptr || content == nullptr)
+        return;
     // The constrainer makes it as large as fits both ways at its aspect ratio.
-    if (limits != nullptr && editor != nullptr &&
-        (editor->getWidth () > limits->getMaximumWidth () || editor->getHeight () > limits->getMaximumHeight ()))
+    if (editor->getWidth () > limits->getMaximumWidth () || editor->getHeight () > limits->getMaximumHeight ())
         editor->setBoundsConstrained (editor->getBounds ());
+    // A window manager's drag of the frame ends on the size the pointer
+    // asked for; an editor already at its limit does not change, so the
+    // framework does not fit the window round it again: that is done here.
+    const auto editorInContent = content->getLocalArea (editor, editor->getLocalBounds ());
+    if (content->getWidth () != editorInContent.getRight () || content->getHeight () != editorInContent.getBottom ())
+        content->setSize (editorInContent.getRight (), editorInContent.getBottom ());
 }
 
 void NativeStandaloneFilterWindow::pullRestoredWindowOntoWorkArea ()

@@ -129,15 +129,33 @@ protected:
             15000);
     }
 
+    // Drags with the mouse from this point to the work area's bottom-right
+    // corner, the program running meanwhile as it would under a player's hand.
+    bool dragCorner (Point<int> from)
+    {
+        const auto to = workArea.getBottomRight () - Point<int> (1, 1);
+        const auto middle = (from + to) / 2;
+        bool done = runTool ({"xdotool", "mousemove", "--sync", String (from.x), String (from.y)});
+        pump (300);
+        done = done && runTool ({"xdotool", "mousedown", "1"});
+        pump (300);
+        for (const auto point : {middle, to})
+        {
+            done = done && runTool ({"xdotool", "mousemove", "--sync", String (point.x), String (point.y)});
+            pump (300);
+        }
+        return runTool ({"xdotool", "mouseup", "1"}) && done;
+    }
+
     AudioProcessorEditor* editor ()
     {
         auto* processor = window->getAudioProcessor ();
         return processor != nullptr ? processor->getActiveEditor () : nullptr;
     }
 
-    // Inside the work area, the editor at its aspect ratio (to rounding),
-    // and (when it grew) as large as the work area allows: at its right or
-    // bottom edge.
+    // Inside the work area, the editor at its aspect ratio (to rounding) and
+    // the window round it, and (when it grew) as large as the work area
+    // allows: at its right or bottom edge.
     void expectInsideAtTheEdgeWithTheAspectRatioKept (bool atTheEdge = true)
     {
         const auto now = framed ();
@@ -150,6 +168,12 @@ protected:
         const double ratio = e->getConstrainer ()->getFixedAspectRatio ();
         ASSERT_GT (ratio, 0.0);
         EXPECT_NEAR (e->getWidth (), e->getHeight () * ratio, 1.5) << e->getBounds ().toString ();
+        // The window fits round the editor: no empty band beside or below it.
+        const auto editorInWindow = window->getLocalArea (e, e->getLocalBounds ());
+        const auto info = x.describe (id);
+        EXPECT_TRUE (info.width == editorInWindow.getRight () && info.height == editorInWindow.getBottom ())
+            << "a window of " << info.width << "x" << info.height << " does not fit round the editor at "
+            << editorInWindow.toString ();
     }
 
     kelvo::testing::X11TestDisplay x;
@@ -174,19 +198,16 @@ TEST_F (WindowOnScreen, GrowsNoFurtherThanTheWorkArea)
              return runTool ({"xdotool", "windowsize", hex (id), String (workArea.getWidth () + 200),
                               String (workArea.getHeight () + 150)});
          }},
-        // The frame's bottom-right corner dragged to the screen's: held to
-        // the aspect ratio, the window would grow past the bottom edge.
-        {"a drag of the frame's corner",
+        // The bottom-right corner dragged to the screen's: held to the aspect
+        // ratio, the window would grow past the bottom edge. The window
+        // manager's grip at the frame's corner, and the editor's own corner
+        // just inside the window.
+        {"a drag of the frame's corner", [this] { return dragCorner (framed ().getBottomRight () - Point<int> (1, 2)); }},
+        {"a drag of the editor's corner",
          [this]
          {
-             const auto from = framed ().getBottomRight () - Point<int> (2, 2);
-             const auto to = workArea.getBottomRight () - Point<int> (1, 1);
-             const auto middle = (from + to) / 2;
-             return runTool ({"xdotool", "mousemove", String (from.x), String (from.y)}) &&
-                    runTool ({"xdotool", "mousedown", "1"}) &&
-                    runTool ({"xdotool", "mousemove", "--sync", String (middle.x), String (middle.y)}) &&
-                    runTool ({"xdotool", "mousemove", "--sync", String (to.x), String (to.y)}) &&
-                    runTool ({"xdotool", "mouseup", "1"});
+             const auto info = x.describe (id);
+             return dragCorner (Point<int> (info.x + info.width - 3, info.y + info.height - 3));
          }},
     };
     for (const auto& way : ways)
