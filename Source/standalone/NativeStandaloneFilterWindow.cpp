@@ -295,7 +295,8 @@ Rectangle<int> NativeStandaloneFilterWindow::editorRoomInWorkArea ()
     const auto editorInWindow = getLocalArea (editor, editor->getLocalBounds ());
     const auto area = display->userArea;
     const auto framed = frame.addedTo (getBounds ());
-    const int left = jlimit (area.getX (), area.getRight (), framed.getX ()) + frame.getLeft () + editorInWindow.getX ();
+    const int left =
+        jlimit (area.getX (), area.getRight (), framed.getX ()) + frame.getLeft () + editorInWindow.getX ();
     const int top = jlimit (area.getY (), area.getBottom (), framed.getY ()) + frame.getTop () + editorInWindow.getY ();
     return Rectangle<int>::leftTopRightBottom (left, top, jmax (left, area.getRight () - frame.getRight ()),
                                                jmax (top, area.getBottom () - frame.getBottom ()));
@@ -314,10 +315,10 @@ ComponentBoundsConstrainer* NativeStandaloneFilterWindow::updateEditorLimit ()
         return nullptr;
     if (!std::exchange (editorLimited, true))
         editorOwnMaximum = {limits->getMaximumWidth (), limits->getMaximumHeight ()};
-    const int width = jlimit (limits->getMinimumWidth (), jmax (limits->getMinimumWidth (), editorOwnMaximum.x),
-                              room.getWidth ());
-    const int height = jlimit (limits->getMinimumHeight (), jmax (limits->getMinimumHeight (), editorOwnMaximum.y),
-                               room.getHeight ());
+    const int width =
+        jlimit (limits->getMinimumWidth (), jmax (limits->getMinimumWidth (), editorOwnMaximum.x), room.getWidth ());
+    const int height =
+        jlimit (limits->getMinimumHeight (), jmax (limits->getMinimumHeight (), editorOwnMaximum.y), room.getHeight ());
     if (limits->getMaximumWidth () != width || limits->getMaximumHeight () != height)
         limits->setMaximumSize (width, height);
     return limits;

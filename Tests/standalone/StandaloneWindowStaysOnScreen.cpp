@@ -202,7 +202,8 @@ TEST_F (WindowOnScreen, GrowsNoFurtherThanTheWorkArea)
         // ratio, the window would grow past the bottom edge. The window
         // manager's grip at the frame's corner, and the editor's own corner
         // just inside the window.
-        {"a drag of the frame's corner", [this] { return dragCorner (framed ().getBottomRight () - Point<int> (1, 2)); }},
+        {"a drag of the frame's corner",
+         [this] { return dragCorner (framed ().getBottomRight () - Point<int> (1, 2)); }},
         {"a drag of the editor's corner",
          [this]
          {
@@ -230,8 +231,8 @@ TEST_F (WindowOnScreen, GrowsNoFurtherThanTheWorkArea)
 TEST_F (WindowOnScreen, TheStripOfKeysKeepsAFullHeightWindowInside)
 {
     openWindow (Point<int> (workArea.getX (), workArea.getY ()));
-    ASSERT_TRUE (runTool ({"xdotool", "windowsize", hex (id), String (workArea.getWidth () * 2),
-                           String (workArea.getHeight () * 2)}));
+    ASSERT_TRUE (runTool (
+        {"xdotool", "windowsize", hex (id), String (workArea.getWidth () * 2), String (workArea.getHeight () * 2)}));
     ASSERT_TRUE (settle ());
     expectInsideAtTheEdgeWithTheAspectRatioKept ();
     auto* fm = dynamic_cast<kelvo::FMEditor*> (editor ());
