@@ -17,6 +17,7 @@ struct FrameworkKeyState final : PhysicalKeyState
     }
     char32_t typedCharacter (const KeyPosition&, bool) const override { return 0; }
     bool refreshLayout () override { return false; }
+    Focus focusOfWindow (void*) override { return Focus::unknown; }
 };
 
 std::atomic<PhysicalKeyStateFactory> installedFactory{nullptr};

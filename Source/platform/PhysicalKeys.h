@@ -1,8 +1,9 @@
 #pragma once
 
 // The physical up/down state of the keys of the main block, read from the
-// system independently of which window has the keyboard focus, and what each
-// of them types on the player's current layout.
+// system by where the keys stand, what each of them types on the player's
+// current layout, and whether the keyboard focus is in the program's window
+// (keys typed into another program are not the instrument's).
 
 #include <memory>
 
@@ -37,6 +38,20 @@ public:
     // Re-reads the key map when the layout changed since the last call;
     // returns whether it did.
     virtual bool refreshLayout () = 0;
+
+    // Whether the desktop's keyboard focus is in the top-level window that
+    // holds the window with this native handle (a framework peer's; null for
+    // none): that window itself, the window manager's frame around it, a
+    // host's window it is embedded in, or any window inside the same
+    // top-level window. `unknown` when this key state cannot tell; the caller
+    // then asks the framework.
+    enum class Focus
+    {
+        inside,
+        elsewhere,
+        unknown
+    };
+    virtual Focus focusOfWindow (void* nativeHandle) = 0;
 };
 
 // The key state of the program's choice (setPhysicalKeyStateFactory), or the

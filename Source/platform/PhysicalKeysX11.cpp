@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -74,7 +75,9 @@ struct Xlib
                find (queryKeymap, "XQueryKeymap") && find (pending, "XPending") && find (nextEvent, "XNextEvent") &&
                find (queryExtension, "XkbQueryExtension") && find (selectEvents, "XkbSelectEvents") &&
                find (selectEventDetails, "XkbSelectEventDetails") && find (getState, "XkbGetState") &&
-               find (getMap, "XkbGetMap") && find (freeKeyboard, "XkbFreeKeyboard");
+               find (getMap, "XkbGetMap") && find (freeKeyboard, "XkbFreeKeyboard") &&
+               find (getInputFocus, "XGetInputFocus") && find (queryTree, "XQueryTree") &&
+               find (queryPointer, "XQueryPointer") && find (free, "XFree");
     }
 
     template <typename Function> bool find (Function& function, const char* name)
@@ -95,6 +98,10 @@ struct Xlib
     decltype (&::XkbGetState) getState = nullptr;
     decltype (&::XkbGetMap) getMap = nullptr;
     decltype (&::XkbFreeKeyboard) freeKeyboard = nullptr;
+    decltype (&::XGetInputFocus) getInputFocus = nullptr;
+    decltype (&::XQueryTree) queryTree = nullptr;
+    decltype (&::XQueryPointer) queryPointer = nullptr;
+    decltype (&::XFree) free = nullptr;
 };
 
 // Xlib is kept away from the framework's headers: its macros (Bool, None,
@@ -152,6 +159,76 @@ struct X11KeyState final : PhysicalKeyState
         return changed;
     }
 
+    Focus focusOfWindow (void* nativeHandle) override
+    {
+        const auto ours = (::Window) reinterpret_cast<std::uintptr_t> (nativeHandle);
+        if (ours == 0)
+            return Focus::elsewhere;
+        ::Window focus = 0;
+        int revertTo = 0;
+        x->getInputFocus (display, &focus, &revertTo);
+        if (focus == ours)
+            return Focus::inside;
+        if (focus == None)
+            return Focus::elsewhere;
+        // The answer stands until the focus moves; it is worked out afresh
+        // now and then, as a host or window manager can move the window into
+        // another one meanwhile.
+        if (focus == lastFocus && ours == lastWindow && ++answersSinceWalk < walkEvery)
+            return lastAnswer;
+        lastFocus = focus;
+        lastWindow = ours;
+        answersSinceWalk = 0;
+        lastAnswer = focusBetween (focus, ours);
+        return lastAnswer;
+    }
+
+    // The focus window against the program's own, from the display's window
+    // tree: inside when the focus is on the line from the program's window up
+    // to the root (the window, a host's window around it, the frame), or
+    // anywhere else below the same child of the root.
+    Focus focusBetween (::Window focus, ::Window ours)
+    {
+        const ::Window root = DefaultRootWindow (display);
+        ::Window ourTop = 0;
+        for (::Window w = ours; w != 0 && w != root;)
+        {
+            if (w == focus)
+                return Focus::inside;
+            ourTop = w;
+            w = parentOf (w);
+        }
+        if (ourTop == 0)
+            return Focus::unknown;
+        if (focus == PointerRoot)
+        {
+            // The keys go to the window under the pointer.
+            ::Window rootUnder = 0, child = 0;
+            int rootX = 0, rootY = 0, winX = 0, winY = 0;
+            unsigned int mask = 0;
+            if (x->queryPointer (display, root, &rootUnder, &child, &rootX, &rootY, &winX, &winY, &mask) == 0)
+                return Focus::elsewhere;
+            return child == ourTop ? Focus::inside : Focus::elsewhere;
+        }
+        ::Window focusTop = 0;
+        for (::Window w = focus; w != 0 && w != root; w = parentOf (w))
+            focusTop = w;
+        return focusTop == ourTop ? Focus::inside : Focus::elsewhere;
+    }
+
+    // The parent of a window; 0 when the display no longer knows the window
+    // (it closed meanwhile).
+    ::Window parentOf (::Window w)
+    {
+        ::Window rootOfTree = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (x->queryTree (display, w, &rootOfTree, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            x->free (children);
+        return parent;
+    }
+
     void readLayout ()
     {
         for (auto& pair : typed)
@@ -182,6 +259,10 @@ struct X11KeyState final : PhysicalKeyState
     bool haveXkb = false;
     char keys[32];
     std::array<std::array<char32_t, 2>, 256> typed{};
+    ::Window lastFocus = 0, lastWindow = 0;
+    Focus lastAnswer = Focus::elsewhere;
+    int answersSinceWalk = 0;
+    static constexpr int walkEvery = 30;
 };
 } // namespace
 

@@ -10,8 +10,10 @@ namespace juce
 {
 // The standalone program's main window: the framework's standalone window with
 // a native title bar, F11 kiosk mode, the editor's fixed aspect ratio set aside
-// while maximised, the device set-up saved on every change, and without the
-// framework's "Options" menu (the device settings live in the editor).
+// while maximised, the window kept inside the display's work area, its
+// position saved where the window manager puts it back, the device set-up
+// saved on every change, and without the framework's "Options" menu (the
+// device settings live in the editor).
 class NativeStandaloneFilterWindow : public StandaloneFilterWindow, private ChangeListener, private Timer
 {
 public:
@@ -22,6 +24,7 @@ public:
 
     bool keyPressed (const KeyPress& key) override;
     void resized () override;
+    void visibilityChanged () override;
 
     void hideOptionsButton ();
 
@@ -44,6 +47,34 @@ private:
     // its queue, so that the window's size follows the window manager's.
     void timerCallback () override;
     int followUpChecksLeft = 0;
+
+    AudioProcessorEditor* activeEditor ();
+    // The window manager's frame, once it has told its size.
+    BorderSize<int> frameBorder ();
+    // Where the editor may reach with the window's top-left corner where it
+    // is (inside the work area) and the window, with the window manager's
+    // frame, inside the work area of the display it is on.
+    Rectangle<int> editorRoomInWorkArea ();
+    // Keeps the window inside the work area whenever its size changes: the
+    // editor may grow only as far as the work area has room for it both ways
+    // (its fixed aspect ratio then limits the other side, as the editor's
+    // constrainer keeps it), and a larger one (a strip of keys added, a
+    // first size larger than a small screen) is made smaller at once. Set
+    // aside while maximised, in kiosk mode, and while either changes.
+    void limitToWorkArea ();
+    // The limit alone, from where the window stands now; the constrainer it
+    // set, or none while the limit is set aside.
+    ComponentBoundsConstrainer* updateEditorLimit ();
+    BorderSize<int> frameOfLastLimit;
+    // The editor's own largest size, which the work area's limit replaces
+    // and which comes back while maximised or in kiosk mode.
+    juce::Point<int> editorOwnMaximum;
+    bool editorLimited = false;
+    // The position the window was restored at is checked once the window
+    // manager has framed the window: a window that would stand partly off
+    // the work area is moved onto it.
+    void pullRestoredWindowOntoWorkArea ();
+    bool restoredPlacementPending = true;
 
     // Enters kiosk mode once the window manager has restored the window that
     // F11 found maximised.

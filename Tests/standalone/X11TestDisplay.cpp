@@ -113,7 +113,9 @@ X11WindowInfo X11TestDisplay::describe (std::uint64_t window)
         {
             const auto* values = reinterpret_cast<const long*> (data);
             info.frameLeft = (int)values[0];
+            info.frameRight = (int)values[1];
             info.frameTop = (int)values[2];
+            info.frameBottom = (int)values[3];
         }
         XFree (data);
     }

@@ -14,6 +14,7 @@ struct X11WindowInfo
     std::uint64_t id = 0;
     int x = 0, y = 0, width = 0, height = 0; // the client area on the root window
     int frameLeft = 0, frameTop = 0;         // the window manager's frame, when there is one
+    int frameRight = 0, frameBottom = 0;
     bool viewable = false;
 };
 

@@ -2,6 +2,8 @@
 """Reads and edits the standalone program's properties file in tests.
 
   settings_file.py keys FILE                 prints the value names, one a line
+  settings_file.py value FILE NAME           prints a value ("windowX" ...)
+  settings_file.py set-value FILE NAME TEXT  sets a value, adding it when missing
   settings_file.py param FILE ID             prints a parameter's value in "filterState"
   settings_file.py set-param FILE ID VALUE   rewrites that value in "filterState"
 
@@ -64,6 +66,18 @@ def main():
     values = {v.get("name"): v for v in tree.getroot().iter("VALUE")}
     if command == "keys":
         print("\n".join(values))
+        return
+    if command == "value":
+        if sys.argv[3] not in values:
+            sys.exit(f"no value {sys.argv[3]}")
+        print(values[sys.argv[3]].get("val"))
+        return
+    if command == "set-value":
+        value = values.get(sys.argv[3])
+        if value is None:
+            value = ET.SubElement(tree.getroot(), "VALUE", {"name": sys.argv[3]})
+        value.set("val", sys.argv[4])
+        tree.write(path, encoding="UTF-8", xml_declaration=True)
         return
     state = values["filterState"]
     text = state_xml(decode(state.get("val")))

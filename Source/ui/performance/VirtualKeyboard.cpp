@@ -574,19 +574,61 @@ bool VirtualKeyboard::isComputerKeyDown (juce::juce_wchar c) const
     return physicalKeys != nullptr && physicalKeys->isKeyDown (keyPositionOf (c));
 }
 
+// Whether the keyboard focus is in the window that shows the keyboard (the
+// main window, or in a host the top-level window around the editor): the
+// key state's own answer, or the framework's where the key state cannot tell.
+bool VirtualKeyboard::windowHasKeyboardFocus ()
+{
+    if (physicalKeys == nullptr)
+        return false;
+    auto* peer = getPeer ();
+    switch (physicalKeys->focusOfWindow (peer != nullptr ? peer->getNativeHandle () : nullptr))
+    {
+    case PhysicalKeyState::Focus::inside:
+        return true;
+    case PhysicalKeyState::Focus::elsewhere:
+        return false;
+    case PhysicalKeyState::Focus::unknown:
+        break;
+    }
+    return peer != nullptr && peer->isFocused ();
+}
+
 // The single edge detector of the computer keys: a key starts its note only
 // when a poll finds it down that the poll before found up, and stops it when
 // a poll finds it up. Key events, focus changes and the timer all arrive here,
 // so however they interleave, one press of a key is one note.
+//
+// The keys are read only while the window has the keyboard focus: what the
+// player types into another program is not the instrument's. The focus
+// leaving lets go of the notes of the computer keys held (the mouse's stay);
+// keys still down when it comes back were pressed for someone else and play
+// only once pressed again.
 void VirtualKeyboard::pollComputerKeys ()
 {
-    if (physicalKeys != nullptr)
-        physicalKeys->refresh ();
+    if (!windowHasKeyboardFocus ())
+    {
+        if (std::exchange (windowHadFocus, false))
+        {
+            const auto keys = computerHeldKeys;
+            for (auto c : keys)
+                liftKey (c);
+        }
+        computerKeysDown.clear ();
+        return;
+    }
+    const bool focusCameBack = !std::exchange (windowHadFocus, true);
+    physicalKeys->refresh ();
     std::set<juce::juce_wchar> down;
     for (const auto* table : { &lowerKeyRow, &upperKeyRow })
         for (const auto& e : *table)
             if (isComputerKeyDown (e.key))
                 down.insert (e.key);
+    if (focusCameBack)
+    {
+        computerKeysDown = down;
+        return;
+    }
     const auto wasDown = std::exchange (computerKeysDown, down);
     for (auto c : down)
     {

@@ -134,6 +134,8 @@ public:
     std::set<juce::juce_wchar> heldKeys, computerHeldKeys, latchedKeys, bentKeys;
     // The note keys that the last poll found physically down.
     std::set<juce::juce_wchar> computerKeysDown;
+    // Whether the last poll found the keyboard focus in the window.
+    bool windowHadFocus = true;
     std::map<juce::juce_wchar, int> keyNotes, keyChannels;
     std::map<int, PointerNote> pointerNotes;
     juce::Rectangle<int> keyboardArea;
@@ -165,6 +167,7 @@ private:
     void sendSlide (const PointerNote& pointer, juce::Point<float> position);
     int slideControllerNumber () const;
     bool isComputerKeyDown (juce::juce_wchar c) const;
+    bool windowHasKeyboardFocus ();
     bool isNoteOrGapCharacter (juce::juce_wchar c) const;
     static juce::juce_wchar toLowerKeyCharacter (juce::juce_wchar c);
     void updateKeyListenerTarget ();

@@ -284,6 +284,60 @@ TEST_F (Keyboard, ComputerChordsStopKeyByKeyAndFocusLossLetsGo)
     EXPECT_EQ (log.messages, (Bytes { { 0x80, 62, 0 }, { 0x80, 75, 0 } }));
 }
 
+// The keys are the instrument's only while its window has the keyboard
+// focus: typed into another window they are not even read, the focus leaving
+// ends the computer keys' notes (a note held by the mouse sounds on), and a
+// key still down when the focus comes back plays only once pressed again.
+// Where the key state cannot tell, the framework's focus decides: a keyboard
+// on no window has none.
+TEST_F (Keyboard, ComputerKeysAnswerOnlyWhileTheWindowHasTheFocus)
+{
+    for (const auto away : {PhysicalKeyState::Focus::elsewhere, PhysicalKeyState::Focus::unknown})
+    {
+        SCOPED_TRACE (away == PhysicalKeyState::Focus::elsewhere ? "elsewhere" : "unknown, no window");
+        auto focus = PhysicalKeyState::Focus::inside;
+        int reads = 0;
+        keyboard.setPhysicalKeyState (std::make_unique<FakeKeys> (down, nullptr, &focus, &reads));
+        powerOn ();
+        down = {'z'};
+        keyboard.pollComputerKeys ();
+        press ('x');
+        ASSERT_EQ (log.messages, (Bytes{{0x90, 60, 96}, {0xb0, 74, 0}, {0x90, 62, 96}}));
+        log.clear ();
+
+        focus = away;
+        keyboard.pollComputerKeys ();
+        EXPECT_EQ (log.messages, (Bytes{{0x80, 60, 0}}));
+        log.clear ();
+        const int readsWhenTheFocusLeft = reads;
+        for (auto typed : {U'c', U'v', U'q'})
+        {
+            down.insert (typed);
+            keyboard.pollComputerKeys ();
+            down.erase (typed);
+            keyboard.pollComputerKeys ();
+        }
+        down = {'z', 'c'};
+        keyboard.pollComputerKeys ();
+        EXPECT_TRUE (log.messages.empty ());
+        EXPECT_EQ (reads, readsWhenTheFocusLeft);
+
+        focus = PhysicalKeyState::Focus::inside;
+        keyboard.pollComputerKeys ();
+        keyboard.pollComputerKeys ();
+        EXPECT_TRUE (log.messages.empty ());
+        down = {'c'};
+        keyboard.pollComputerKeys ();
+        down = {'c', 'z'};
+        keyboard.pollComputerKeys ();
+        down.clear ();
+        keyboard.pollComputerKeys ();
+        keyboard.pointerUp (0);
+        EXPECT_EQ (log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}, {0xb0, 74, 0}, {0x80, 62, 0}}));
+        log.clear ();
+    }
+}
+
 TEST_F (Keyboard, WheelsSendBendModulationAndExpressionOnChannelOne)
 {
     keyboard.pitchBendWheel.setValue (0.5, juce::sendNotificationSync);

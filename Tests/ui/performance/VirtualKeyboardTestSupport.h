@@ -32,15 +32,22 @@ using Bytes = std::vector<std::vector<int>>;
 
 // A key query that reports the keys of a chosen set of table characters as
 // down and, when given a layout, what each key types (position to the
-// unshifted and shifted characters).
+// unshifted and shifted characters); the window has the focus unless the
+// test gives a focus of its own. It counts the reads of the key state.
 struct FakeKeys : PhysicalKeyState
 {
     using Layout = std::map<std::pair<int, int>, std::pair<char32_t, char32_t>>;
-    explicit FakeKeys (std::set<char32_t>& downSet, const Layout* layoutMap = nullptr)
-        : down (downSet), layout (layoutMap)
+    explicit FakeKeys (std::set<char32_t>& downSet, const Layout* layoutMap = nullptr,
+                       const Focus* focusOfTheWindow = nullptr, int* readCounter = nullptr)
+        : down (downSet), layout (layoutMap), focus (focusOfTheWindow), reads (readCounter)
     {
     }
-    void refresh () override {}
+    void refresh () override
+    {
+        if (reads != nullptr)
+            ++*reads;
+    }
+    Focus focusOfWindow (void*) override { return focus != nullptr ? *focus : Focus::inside; }
     bool isKeyDown (const KeyPosition& key) const override { return down.count (key.character) != 0; }
     char32_t typedCharacter (const KeyPosition& key, bool shifted) const override
     {
@@ -52,6 +59,8 @@ struct FakeKeys : PhysicalKeyState
     bool refreshLayout () override { return false; }
     std::set<char32_t>& down;
     const Layout* layout;
+    const Focus* focus;
+    int* reads;
 };
 
 // The centre of a key's lower half (below the black keys for a white key).

@@ -1,9 +1,9 @@
 // The computer keys with the desktop's own key state and key map: keys that
-// xdotool presses on the X server play whether or not the window has the
-// focus, they are read by where they stand whatever the layout, the labels
-// show what they type, and one press is one note through key auto-repeat and
-// focus changes. Needs a display; the CTest entry runs it under Xvfb with a
-// window manager.
+// xdotool presses on the X server play while the instrument's window has the
+// keyboard focus and not while another program's window has it, they are
+// read by where they stand whatever the layout, the labels show what they
+// type, and one press is one note through key auto-repeat and focus changes.
+// Needs a display; the CTest entry runs it under Xvfb with a window manager.
 
 #include "VirtualKeyboardTestSupport.h"
 
@@ -59,14 +59,23 @@ bool xdotool (const char* action, int keyCode)
 }
 
 // The keyboard in a window of its own, powered, reading the desktop's keys.
-// The desktop's key state, counting the polls that read it.
+// The desktop's key state, counting the polls that read it and the focus
+// checks that come before every poll.
 struct CountedKeys final : PhysicalKeyState
 {
-    CountedKeys (std::unique_ptr<PhysicalKeyState> state, int& counter) : inner (std::move (state)), polls (counter) {}
+    CountedKeys (std::unique_ptr<PhysicalKeyState> state, int& counter, int& focusCounter)
+        : inner (std::move (state)), polls (counter), focusChecks (focusCounter)
+    {
+    }
     void refresh () override
     {
         ++polls;
         inner->refresh ();
+    }
+    Focus focusOfWindow (void* nativeHandle) override
+    {
+        ++focusChecks;
+        return inner->focusOfWindow (nativeHandle);
     }
     bool isKeyDown (const KeyPosition& key) const override { return inner->isKeyDown (key); }
     char32_t typedCharacter (const KeyPosition& key, bool shifted) const override
@@ -76,6 +85,7 @@ struct CountedKeys final : PhysicalKeyState
     bool refreshLayout () override { return inner->refreshLayout (); }
     std::unique_ptr<PhysicalKeyState> inner;
     int& polls;
+    int& focusChecks;
 };
 
 struct DesktopKeyboard
@@ -84,7 +94,7 @@ struct DesktopKeyboard
     {
         auto desktop = makeDesktopKeyState ();
         EXPECT_NE (desktop, nullptr);
-        keyboard.setPhysicalKeyState (std::make_unique<CountedKeys> (std::move (desktop), polls));
+        keyboard.setPhysicalKeyState (std::make_unique<CountedKeys> (std::move (desktop), polls, focusChecks));
         log.attach (keyboard);
         // Which poll each message came from.
         keyboard.onMidiMessage = [this, logged = keyboard.onMidiMessage] (const juce::MidiMessage& m)
@@ -127,7 +137,7 @@ struct DesktopKeyboard
     juce::ScopedJuceInitialiser_GUI gui;
     VirtualKeyboard keyboard{juce::Colour (0xff4fb3c8)};
     MidiLog log;
-    int polls = 0;
+    int polls = 0, focusChecks = 0;
     std::vector<int> pollOfMessage;
     juce::DocumentWindow window{"Keys", juce::Colours::black, 0, true};
 };
@@ -147,13 +157,10 @@ void pressAndRelease (DesktopKeyboard& desk, int keyCode)
     ASSERT_GE (waitForMessages (desk.log, before + 2, 2000), 0.0) << "no note-off for key code " << keyCode;
 }
 
-void runKeyboardWithXdotool (bool focused)
+void runKeyboardWithXdotool ()
 {
     DesktopKeyboard desk;
-    if (focused)
-        EXPECT_TRUE (desk.takeFocus ());
-    else
-        runLoop (300);
+    EXPECT_TRUE (desk.takeFocus ());
     desk.log.clear ();
     desk.pollOfMessage.clear ();
 
@@ -218,18 +225,127 @@ struct EveryKeyOnALayout : ::testing::TestWithParam<const char*>
 };
 } // namespace
 
-TEST (VirtualKeyboardX11, KeyDownOnTheServerPlaysWithoutFocus)
-{
-    if (!haveDisplayAndTools ())
-        GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
-    runKeyboardWithXdotool (false);
-}
-
 TEST (VirtualKeyboardX11, KeyDownOnTheServerPlaysWithFocus)
 {
     if (!haveDisplayAndTools ())
         GTEST_SKIP () << "needs a display, xdotool and setxkbmap";
-    runKeyboardWithXdotool (true);
+    runKeyboardWithXdotool ();
+}
+
+namespace
+{
+// What a command prints, or nothing when it fails.
+juce::String outputOf (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start (command))
+        return {};
+    auto text = process.readAllProcessOutput ();
+    return process.getExitCode () == 0 ? text.trim () : juce::String ();
+}
+
+// Another program on the desktop with a window of its own (xmessage), that
+// the window manager gives the keyboard focus as a click on it would.
+struct OtherProgram
+{
+    OtherProgram ()
+    {
+        started = process.start (juce::StringArray{"xmessage", "-name", "KelvoOtherProgram", "-geometry", "+780+60",
+                                                   "Typing here is not for the instrument"});
+    }
+    ~OtherProgram () { process.kill (); }
+
+    // Waits for the window, activates it and waits until the display has the
+    // focus there (and the keyboard's own window no longer has it).
+    bool takeFocus (DesktopKeyboard& desk)
+    {
+        if (!started)
+            return false;
+        if (id.isEmpty ())
+            id = outputOf ({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "KelvoOtherProgram"})
+                     .upToFirstOccurrenceOf ("\n", false, false);
+        if (id.isEmpty ())
+            return false;
+        return waitUntil (
+            [&]
+            {
+                const bool focused = outputOf ({"xdotool", "getwindowfocus"}) == id;
+                if (!focused)
+                    outputOf ({"xdotool", "windowactivate", id});
+                auto* peer = desk.window.getPeer ();
+                return focused && peer != nullptr && !peer->isFocused ();
+            },
+            10000);
+    }
+
+    juce::ChildProcess process;
+    bool started = false;
+    juce::String id;
+};
+
+// Runs the message loop until the keyboard has looked at the focus `count`
+// more times (each look would have read the keys, had it the focus).
+bool waitForFocusChecks (DesktopKeyboard& desk, int count)
+{
+    const int target = desk.focusChecks + count;
+    return waitUntil ([&] { return desk.focusChecks >= target; }, 5000);
+}
+} // namespace
+
+// Keys typed into another program play nothing and are not read; a key held
+// down as the instrument's window takes the focus back does not strike; the
+// keys play again once pressed with the focus there.
+TEST (VirtualKeyboardX11, KeysTypedIntoAnotherProgramPlayNothing)
+{
+    if (!haveDisplayAndTools () || std::system ("command -v xmessage >/dev/null 2>&1") != 0)
+        GTEST_SKIP () << "needs a display, xdotool, setxkbmap and xmessage";
+    DesktopKeyboard desk;
+    ASSERT_TRUE (desk.takeFocus ());
+    OtherProgram other;
+    ASSERT_TRUE (other.takeFocus (desk)) << "the other program's window did not get the focus";
+    desk.log.clear ();
+    const int pollsBefore = desk.polls;
+
+    for (const int keyCode : {52, 39, 53, 24, 11, 29})
+    {
+        ASSERT_TRUE (xdotool ("keydown", keyCode));
+        ASSERT_TRUE (waitForFocusChecks (desk, 3));
+        ASSERT_TRUE (xdotool ("keyup", keyCode));
+    }
+    ASSERT_TRUE (xdotool ("keydown", 52));
+    ASSERT_TRUE (waitForFocusChecks (desk, 10));
+    EXPECT_TRUE (desk.log.messages.empty ());
+    EXPECT_EQ (desk.polls, pollsBefore) << "the keys were read while another program had the focus";
+
+    // Back to the instrument with the key still down: nothing strikes.
+    ASSERT_TRUE (desk.takeFocus ());
+    ASSERT_TRUE (waitForFocusChecks (desk, 10));
+    ASSERT_TRUE (xdotool ("keyup", 52));
+    ASSERT_TRUE (waitForFocusChecks (desk, 10));
+    EXPECT_TRUE (desk.log.messages.empty ());
+
+    pressAndRelease (desk, 52);
+    pressAndRelease (desk, 24);
+    runLoop (50);
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}, {0x90, 72, 96}, {0x80, 72, 0}}));
+}
+
+// A note held when another program takes the focus ends there.
+TEST (VirtualKeyboardX11, AnotherProgramTakingTheFocusEndsTheHeldNote)
+{
+    if (!haveDisplayAndTools () || std::system ("command -v xmessage >/dev/null 2>&1") != 0)
+        GTEST_SKIP () << "needs a display, xdotool, setxkbmap and xmessage";
+    DesktopKeyboard desk;
+    OtherProgram other;
+    ASSERT_TRUE (desk.takeFocus ());
+    desk.log.clear ();
+    ASSERT_TRUE (xdotool ("keydown", 52));
+    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0) << "no note-on";
+    ASSERT_TRUE (other.takeFocus (desk));
+    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0) << "no note-off";
+    ASSERT_TRUE (xdotool ("keyup", 52));
+    ASSERT_TRUE (waitForFocusChecks (desk, 10));
+    EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
 }
 
 TEST_P (EveryKeyOnALayout, PlaysEachNoteOnceAndShowsWhatItTypes)
