@@ -198,6 +198,107 @@ TEST (HostSeesEverySwitchTheInstrumentFlips, HostSwitchesWhileTheEditorIsOpen)
     }
 }
 
+namespace
+{
+struct Spot
+{
+    int x = -1, y = -1;
+    bool found () const { return x >= 0; }
+};
+
+juce::var boundsOf (const juce::var& line)
+{
+    return line.getProperty ("bounds", {});
+}
+
+Spot centreOf (const juce::var& line)
+{
+    const auto b = boundsOf (line);
+    if (!b.isArray () || b.size () != 4)
+        return {};
+    return {juce::roundToInt ((double)b[0] + (double)b[2] / 2), juce::roundToInt ((double)b[1] + (double)b[3] / 2)};
+}
+
+// Where an editor of that size has the page's selected button and the panel's
+// power switch, from the probe's dump of the same editor on that page.
+bool findOnPage (int width, int height, int page, const juce::String& panelClass, Spot& pageButton, Spot& power)
+{
+    const juce::TemporaryFile dump;
+    const auto probeHome = juce::File::createTempFile ("probe-home");
+    probeHome.createDirectory ();
+    const auto command = "HOME='" + probeHome.getFullPathName () + "' '" + juce::String (KELVO_UI_PROBE) +
+                         "' dump editor --size " + juce::String (width) + "x" + juce::String (height) +
+                         " --state wrapper=pi,page=" + juce::String (page) + " > '" +
+                         dump.getFile ().getFullPathName () + "'";
+    const bool ran = std::system (command.toRawUTF8 ()) == 0;
+    probeHome.deleteRecursively ();
+    if (!ran)
+        return false;
+
+    bool inPanel = false;
+    for (const auto& text : juce::StringArray::fromLines (dump.getFile ().loadFileAsString ()))
+    {
+        const auto line = juce::JSON::parse (text);
+        const auto type = line.getProperty ("class", {}).toString ();
+        const bool visible = (bool)line.getProperty ("visible", false);
+        if (type == "kelvo::PageNavButton" && visible && (bool)line.getProperty ("selected", false))
+            pageButton = centreOf (line);
+        if (type.startsWith (panelClass))
+            inPanel = visible;
+        else if (inPanel && !power.found () && type == "kelvo::MinimalPowerButton" && visible)
+            power = centreOf (line);
+    }
+    return pageButton.found () && power.found ();
+}
+
+bool clickAt (juce::Point<int> screen)
+{
+    const auto command = "xdotool mousemove --sync " + juce::String (screen.x) + " " + juce::String (screen.y) + " click 1";
+    return std::system (command.toRawUTF8 ()) == 0;
+}
+} // namespace
+
+// The player switches the second one on with its power switch in the
+// instrument's own editor, inside the host's window.
+TEST (HostSeesEverySwitchTheInstrumentFlips, PlayerSwitchesInTheEditor)
+{
+    if (std::getenv ("DISPLAY") == nullptr || std::system ("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP () << "needs a display and xdotool (the CTest entry runs it under Xvfb)";
+    // The pages of the arpeggiator and of the sequencer, and their panels.
+    constexpr int arpPage = 7, sequencerPage = 8;
+    for (const auto& order : orders)
+    {
+        HostedPlugin host;
+        ASSERT_NE (host.instance, nullptr);
+        Switches s (*host.instance);
+        ASSERT_TRUE (s.found ());
+        std::unique_ptr<juce::AudioProcessorEditor> editor (host.instance->createEditorIfNeeded ());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (300);
+        ASSERT_TRUE (editor->isShowing ());
+
+        Spot pageButton, power;
+        ASSERT_TRUE (findOnPage (editor->getWidth (), editor->getHeight (), order.arpFirst ? sequencerPage : arpPage,
+                                 order.arpFirst ? "kelvo::SequencerPanel" : "kelvo::ArpPanel", pageButton, power))
+            << order.name;
+
+        hostSwitchesOn (firstOf (s, order));
+        pump (50);
+        ASSERT_TRUE (isOn (firstOf (s, order))) << order.name;
+
+        const auto origin = editor->getScreenPosition ();
+        ASSERT_TRUE (clickAt (origin + juce::Point<int> (pageButton.x, pageButton.y)));
+        pump (300);
+        ASSERT_TRUE (clickAt (origin + juce::Point<int> (power.x, power.y)));
+        expectOnlySecondOn (host, s, order);
+
+        editor.reset ();
+        pump (50);
+    }
+}
+
 TEST (HostSeesEverySwitchTheInstrumentFlips, HostSwitchesOnItsAudioThread)
 {
     for (const auto& order : orders)
