@@ -253,7 +253,8 @@ bool findOnPage (int width, int height, int page, const juce::String& panelClass
 
 bool clickAt (juce::Point<int> screen)
 {
-    const auto command = "xdotool mousemove --sync " + juce::String (screen.x) + " " + juce::String (screen.y) + " click 1";
+    const auto command =
+        "xdotool mousemove --sync " + juce::String (screen.x) + " " + juce::String (screen.y) + " click 1";
     return std::system (command.toRawUTF8 ()) == 0;
 }
 } // namespace

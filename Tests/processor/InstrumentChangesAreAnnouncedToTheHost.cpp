@@ -42,7 +42,8 @@ struct HostLog : juce::AudioProcessorListener
 
 std::vector<HostLog::Event> oneEdit (const juce::AudioProcessorParameter& p, float value)
 {
-    return {{'b', p.getParameterIndex (), 0.0f}, {'v', p.getParameterIndex (), value}, {'e', p.getParameterIndex (), 0.0f}};
+    return {
+        {'b', p.getParameterIndex (), 0.0f}, {'v', p.getParameterIndex (), value}, {'e', p.getParameterIndex (), 0.0f}};
 }
 
 juce::File learnFile ()
