@@ -159,6 +159,7 @@ set(KELVO_PROCESSOR_SOURCES
     processor/BlockProcessing.cpp
     processor/CommonSynthProcessor.cpp
     processor/CommonSynthProcessorPresetLoad.cpp
+    processor/DeferredHostNotifications.cpp
     processor/EffectChain.cpp
     processor/EffectChainEditing.cpp
     processor/EffectSlotParameters.cpp

@@ -174,6 +174,7 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     const ParameterLookup lookup = [this] (const juce::String& id) { return getParameter (id); };
     applyMidiChannelSetting (lookup);
     applyExpressionInputSettings (loadExpressionInputSettings (), lookup);
+    hostNotifications.bind (*this);
     bindMidiLearnTable ();
     loadMidiLearnAssignments ();
 
@@ -185,8 +186,8 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     auto* seqSwitch = dynamic_cast<ExclusiveSwitchParameter*> (seqOnParameter);
     if (arpSwitch != nullptr && seqSwitch != nullptr)
     {
-        arpSwitch->setPartner (seqSwitch);
-        seqSwitch->setPartner (arpSwitch);
+        arpSwitch->setPartner (seqSwitch, &hostNotifications);
+        seqSwitch->setPartner (arpSwitch, &hostNotifications);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "processor/MasterLimiter.h"
 #include "processor/MidiInputHandler.h"
 #include "processor/MidiLearnAssignment.h"
+#include "processor/DeferredHostNotifications.h"
 #include "processor/MidiLearnTable.h"
 #include "processor/PresetLoader.h"
 #include "processor/ScopeBuffer.h"
@@ -343,6 +344,10 @@ private:
     void bindMidiLearnTable ();
 
 public:
+    // Parameters the instrument changed of its own accord whose new value the
+    // host still has to hear from the message thread.
+    DeferredHostNotifications hostNotifications;
+
     // Learned controllers and the per-user MIDI-learn file.
     MidiLearnTable midiLearn;
     // The table's entries and the entry waiting for a controller, under the

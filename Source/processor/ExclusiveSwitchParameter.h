@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/OnOffParameter.h"
+#include "processor/DeferredHostNotifications.h"
 
 #include <atomic>
 
@@ -10,6 +11,10 @@ namespace kelvo
 // and the sequencer both take over the held keys). Switching it on switches
 // its partner off, with a host notification; switching it off, or setting it
 // to the value it has, leaves the partner alone.
+//
+// The switch may come inside a host's own parameter call, where the plug-in
+// wrapper passes nothing back to the host, so the partner is also marked for
+// the message thread to announce again once that call has returned.
 //
 // The partner is written from inside this parameter's own value set, before
 // any listener hears of either change, so no lock of a listener list is held
@@ -25,18 +30,27 @@ public:
     }
 
     // Set once, on the message thread, before the parameter is used.
-    void setPartner (juce::RangedAudioParameter* other) noexcept { partner = other; }
+    void setPartner (juce::RangedAudioParameter* other, DeferredHostNotifications* notifications) noexcept
+    {
+        partner = other;
+        hostNotifications = notifications;
+    }
 
 protected:
     void valueChanged (bool on) override
     {
         const bool wasOn = lastOn.exchange (on);
         if (on && !wasOn && partner != nullptr && partner->getValue () >= 0.5f)
+        {
             partner->setValueNotifyingHost (0.0f);
+            if (hostNotifications != nullptr)
+                hostNotifications->markChanged (*partner);
+        }
     }
 
 private:
     juce::RangedAudioParameter* partner = nullptr;
+    DeferredHostNotifications* hostNotifications = nullptr;
     std::atomic<bool> lastOn;
 };
 } // namespace kelvo

@@ -12,6 +12,7 @@ template <typename Traits> void CommonSynthProcessor<Traits>::bindMidiLearnTable
     targets.findFixedSource = [this] (const juce::String& id, const juce::String& modeId)
     { return findModulationModeEntry (id, modeId); };
     targets.snapshotDirty = &engineSnapshotDirty;
+    targets.hostNotifications = &hostNotifications;
     midiLearn.bind (std::move (targets));
 }
 

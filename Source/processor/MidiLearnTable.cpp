@@ -181,6 +181,7 @@ void MidiLearnTable::applyController (int controller, int value) noexcept
             if (pressed && !entry.lastPressed)
             {
                 parameter->setValueNotifyingHost (parameter->getValue () >= 0.5f ? 0.0f : 1.0f);
+                markForHost (*parameter);
                 markSnapshotDirty ();
             }
             entry.lastPressed = pressed;
@@ -197,6 +198,7 @@ void MidiLearnTable::applyController (int controller, int value) noexcept
         }
 
         parameter->setValueNotifyingHost ((float)value / 127.0f);
+        markForHost (*parameter);
         markSnapshotDirty ();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/DeferredHostNotifications.h"
 #include "processor/MidiLearnAssignment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +25,9 @@ public:
         std::function<std::atomic<float>*(const juce::String& parameterId, const juce::String& modeId)> findFixedSource;
         // Raised whenever a learned controller moves something the engine reads.
         std::atomic<bool>* snapshotDirty = nullptr;
+        // Told of every parameter a learned controller moves: the change is
+        // made on the audio thread, and the host hears it from the message thread.
+        DeferredHostNotifications* hostNotifications = nullptr;
     };
 
     void bind (Targets newTargets) { targets = std::move (newTargets); }
@@ -66,6 +70,11 @@ private:
     {
         if (targets.snapshotDirty != nullptr)
             targets.snapshotDirty->store (true);
+    }
+    void markForHost (const juce::AudioProcessorParameter& parameter) noexcept
+    {
+        if (targets.hostNotifications != nullptr)
+            targets.hostNotifications->markChanged (parameter);
     }
 
     std::array<int, numMidiLearnAssignments> savedCc{};

@@ -14,6 +14,23 @@ inline juce::File bundleDirectory ()
     return juce::File (KELVO_VST3_BINARY).getParentDirectory ().getParentDirectory ().getParentDirectory ();
 }
 
+// The hosted parameter of that name, in that group when one is given.
+inline juce::AudioProcessorParameter* hostedParameterNamed (juce::AudioPluginInstance& p, const juce::String& name,
+                                                            const juce::String& groupName = {})
+{
+    for (auto* parameter : p.getParameters ())
+    {
+        if (parameter->getName (128) != name)
+            continue;
+        if (groupName.isEmpty ())
+            return parameter;
+        for (auto* group : p.getParameterTree ().getGroupsForParameter (parameter))
+            if (group->getName () == groupName)
+                return parameter;
+    }
+    return nullptr;
+}
+
 struct HostedPlugin
 {
     juce::VST3PluginFormat format;

@@ -11,6 +11,7 @@
 
 using kelvo::test::bundleDirectory;
 using kelvo::test::HostedPlugin;
+using kelvo::test::hostedParameterNamed;
 
 TEST (PluginLoadsInHost, IdentityMatchesTheInstrument)
 {
@@ -166,25 +167,6 @@ TEST (PluginLoadsInHost, PlaysANoteBelowTheCeilingWithoutAllocating)
     EXPECT_LE (peak, 0.8913f);
     p.releaseResources ();
 }
-
-namespace
-{
-juce::AudioProcessorParameter* hostedParameterNamed (juce::AudioPluginInstance& p, const juce::String& name,
-                                                     const juce::String& groupName = {})
-{
-    for (auto* parameter : p.getParameters ())
-    {
-        if (parameter->getName (128) != name)
-            continue;
-        if (groupName.isEmpty ())
-            return parameter;
-        for (auto* group : p.getParameterTree ().getGroupsForParameter (parameter))
-            if (group->getName () == groupName)
-                return parameter;
-    }
-    return nullptr;
-}
-} // namespace
 
 // A host lists the one program by the current preset's name: a program
 // without a name is what Steinberg's validator reports ("Programlist
