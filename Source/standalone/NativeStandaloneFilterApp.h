@@ -41,6 +41,9 @@ public:
 
 private:
     void saveHolderStates ();
+    // On a first start with a JACK server running, the JACK client to play
+    // into; otherwise empty, and the framework's default device is opened.
+    String firstStartJackOutput ();
 
     const StandaloneStartupHooks startupHooks;
     ApplicationProperties appProperties;
