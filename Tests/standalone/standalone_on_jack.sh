@@ -9,6 +9,14 @@
 # not installed or does not start.
 set -u
 program="${1:?usage: standalone_on_jack.sh PROGRAM}"
+# JACK keeps every client's socket in /dev/shm under the client's name alone,
+# whatever the server: two such tests at once (or a JACK session of the user's)
+# would take each other's "Kelvo Vorrel" and "lsp" clients. Where a mount
+# namespace can be made, the test runs with a /dev/shm of its own.
+if [ -z "${KELVO_JACK_TEST_SHM:-}" ] && command -v unshare >/dev/null && unshare --mount true 2>/dev/null; then
+    exec env KELVO_JACK_TEST_SHM=private unshare --mount bash -c \
+        'mount -t tmpfs -o size=512m,mode=1777 tmpfs /dev/shm && exec "$0" "$@"' "$0" "$@"
+fi
 workdir=$(mktemp -d)
 jack_pid=""
 app_pid=""
@@ -80,7 +88,7 @@ connections () {
 }
 
 # 1. A JACK server on the dummy back end (two capture and two playback ports).
-jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 >"$workdir/jackd.log" 2>&1 &
+jackd --no-realtime --timeout 10000 --name "$server" -d dummy -r 48000 -p 256 >"$workdir/jackd.log" 2>&1 &
 jack_pid=$!
 for _ in $(seq 100); do
     jack_lsp >/dev/null 2>&1 && break
@@ -108,6 +116,7 @@ $client:out_2" ] || fail "on JACK: the client's ports are [$ports], not its two 
     [ "$got" = "$wanted" ] || fail "on JACK: the outputs connect as [$got], not to the system playback ports"
     [ -e "$alsa_output" ] && fail "on JACK: the program opened ALSA as well"
     quit_program "on JACK"
+    [ $failures -eq 0 ] || { echo "--- the program's output:"; grep -v "^ALSA lib" "$workdir/app-on JACK.log"; }
     jack_lsp 2>/dev/null | grep -q "^$client:" && fail "on JACK: the client stays after the program quit"
 fi
 
