@@ -277,6 +277,7 @@ set(KELVO_PLUGIN_SOURCES
 # The standalone program's own application, main window and start-up splash:
 # the top layer, compiled only into the standalone program.
 set(KELVO_STANDALONE_SOURCES
+    standalone/FirstStartAudioDevice.cpp
     standalone/NativeStandaloneFilterApp.cpp
     standalone/NativeStandaloneFilterWindow.cpp
     standalone/WindowsStartupWindow.cpp

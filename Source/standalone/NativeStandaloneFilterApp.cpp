@@ -1,5 +1,6 @@
 #include "standalone/NativeStandaloneFilterApp.h"
 
+#include "standalone/FirstStartAudioDevice.h"
 #include "standalone/WindowsStartupWindow.h"
 #include "ui/widgets/ThemePalette.h"
 
@@ -93,12 +94,27 @@ NativeStandaloneFilterWindow* NativeStandaloneFilterApp::createWindow ()
 {
     if (Desktop::getInstance ().getDisplays ().displays.isEmpty ())
         return nullptr;
-    return new NativeStandaloneFilterWindow (getApplicationName (), kelvo::themePalette ()[0], &userSettings ());
+    const auto jackOutput = firstStartJackOutput ();
+    auto* window = new NativeStandaloneFilterWindow (getApplicationName (), kelvo::themePalette ()[0],
+                                                     &userSettings (), jackOutput);
+    if (auto* holder = window->getPluginHolder (); holder != nullptr && jackOutput.isNotEmpty ())
+        kelvo::settleFirstStartOnJack (holder->deviceManager);
+    return window;
 }
 
 StandalonePluginHolder* NativeStandaloneFilterApp::createPluginHolder ()
 {
-    return new StandalonePluginHolder (&userSettings (), false, {}, nullptr, {}, true);
+    const auto jackOutput = firstStartJackOutput ();
+    auto* holder = new StandalonePluginHolder (&userSettings (), false, jackOutput, nullptr, {}, true);
+    if (jackOutput.isNotEmpty ())
+        kelvo::settleFirstStartOnJack (holder->deviceManager);
+    return holder;
+}
+
+String NativeStandaloneFilterApp::firstStartJackOutput ()
+{
+    const std::unique_ptr<AudioIODeviceType> jack (AudioIODeviceType::createAudioIODeviceType_JACK ());
+    return kelvo::firstStartJackOutput (&userSettings (), jack.get ());
 }
 
 void NativeStandaloneFilterApp::switchOnPowerAndEffects (AudioProcessor& processor)

@@ -44,6 +44,9 @@ private:
     void saveHolderStates ();
     // The settings file, checked and opened on first use.
     PropertiesFile& userSettings ();
+    // On a first start with a JACK server running, the JACK client to play
+    // into; otherwise empty, and the framework's default device is opened.
+    String firstStartJackOutput ();
 
     const StandaloneStartupHooks startupHooks;
     PropertiesFile::Options settingsOptions;

@@ -7,8 +7,9 @@
 namespace juce
 {
 NativeStandaloneFilterWindow::NativeStandaloneFilterWindow (const String& title, Colour backgroundColour,
-                                                            PropertySet* settings)
-    : StandaloneFilterWindow (title, backgroundColour, settings, false, {}, nullptr, {}, true)
+                                                            PropertySet* settings,
+                                                            const String& preferredDefaultDeviceName)
+    : StandaloneFilterWindow (title, backgroundColour, settings, false, preferredDefaultDeviceName, nullptr, {}, true)
 {
     // Changing the title bar or the resizing of a window on the desktop brings
     // it to the front, which on Linux maps it: the window stays hidden until

@@ -18,8 +18,10 @@ class NativeStandaloneFilterWindow : public StandaloneFilterWindow, private Chan
 {
 public:
     // Builds the framework window (which creates the holder and the processor,
-    // restores the saved device set-up and state and opens MIDI inputs).
-    NativeStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settings);
+    // restores the saved device set-up and state and opens MIDI inputs). The
+    // preferred device is opened when no set-up is saved.
+    NativeStandaloneFilterWindow (const String& title, Colour backgroundColour, PropertySet* settings,
+                                  const String& preferredDefaultDeviceName = {});
     ~NativeStandaloneFilterWindow () override;
 
     bool keyPressed (const KeyPress& key) override;

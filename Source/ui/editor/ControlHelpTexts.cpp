@@ -5,7 +5,7 @@ namespace kelvo
 const std::array<ControlHelpText, 20>& controlHelpTexts ()
 {
     static const std::array<ControlHelpText, 20> texts{{
-        {"Main", "Sets the plugin's overall output level (post-effects). Double-click to reset to 0 dB. LIM enables the adaptive master limiter at -1 dBFS."},
+        {"Main", "Sets the instrument's overall output level (post-effects). Double-click to reset to 0 dB. LIM enables the adaptive master limiter at -1 dBFS."},
         {"Inst", "Sets this instrument sound's own level, independent of Main - lets a preset balance itself against others without touching the master output. Modulate it with Wheel or Expression, or MIDI-learn it, via the badges on the slider."},
         {"Mode", "How overlapping notes are voiced - e.g. Legato (new notes reuse the held voice's pitch envelope/glide instead of re-triggering) vs Poly/Mono behavior."},
         {"Glide", "Portamento time - how long a new note takes to slide in pitch from the previous one, instead of jumping straight there."},

@@ -18,6 +18,25 @@ juce::String bufferSizeText (int size, double currentRate)
     const double milliseconds = size * 1000.0 / juce::jmax (currentRate, 1.0);
     return juce::String (size) + " samples (" + juce::String (milliseconds, 1) + " ms)";
 }
+
+// "Could not open WHAT: REASON." with the framework's reason on one line (its
+// texts come with blank lines and without a full stop).
+juce::String failureSentence (const juce::String& what, const juce::String& reason)
+{
+    auto tidy = reason.replaceCharacters ("\r\n\t", "   ").trim ();
+    while (tidy.contains ("  "))
+        tidy = tidy.replace ("  ", " ");
+    if (tidy.isEmpty ())
+        tidy = "the device did not start";
+    if (!tidy.endsWithChar ('.') && !tidy.endsWithChar ('!') && !tidy.endsWithChar ('?'))
+        tidy << '.';
+    return "Could not open " + what + ": " + tidy;
+}
+
+juce::String quoted (const juce::String& name)
+{
+    return "\"" + name + "\"";
+}
 } // namespace
 
 SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, const AccentColours& colours)
@@ -33,11 +52,12 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
     statusLabel.setText ({}, juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, highlight);
     statusLabel.setFont (juce::Font (12.0f, juce::Font::plain));
+    deviceTypeCaption = makeSectionLabel (content, "AUDIO SYSTEM", primary);
     outputCaption = makeSectionLabel (content, "OUTPUT", primary);
     sampleRateCaption = makeSectionLabel (content, "SAMPLE RATE", primary);
     bufferSizeCaption = makeSectionLabel (content, "AUDIO BUFFER SIZE", primary);
     midiInputsCaption = makeSectionLabel (content, "MIDI INPUTS", primary);
-    for (auto* box : {&outputDeviceBox, &sampleRateBox, &bufferSizeBox})
+    for (auto* box : {&deviceTypeBox, &outputDeviceBox, &sampleRateBox, &bufferSizeBox})
     {
         box->setColour (juce::ComboBox::backgroundColourId, themePalette ()[1]);
         box->setColour (juce::ComboBox::textColourId, highlight);
@@ -49,7 +69,11 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
     noDeviceNotice.colour = highlight;
     noDeviceNotice.setInterceptsMouseClicks (false, false);
     content.addChildComponent (noDeviceNotice);
+    failureNotice.colour = highlight;
+    failureNotice.setInterceptsMouseClicks (false, false);
+    content.addChildComponent (failureNotice);
 
+    deviceTypeBox.onChange = [this] { applyDeviceType (); };
     outputDeviceBox.onChange = [this] { applyOutputDevice (); };
     sampleRateBox.onChange = [this] { applySampleRate (); };
     bufferSizeBox.onChange = [this] { applyBufferSize (); };
@@ -60,6 +84,7 @@ SynthDeviceSettings::SynthDeviceSettings (juce::AudioDeviceManager& manager, con
         resized ();
     };
 
+    content.addChildComponent (deviceTypeBox);
     for (juce::Component* control : std::initializer_list<juce::Component*>{
              &outputDeviceBox, &sampleRateBox, &bufferSizeBox, &outputChannelsButton, &statusLabel})
         content.addAndMakeVisible (control);
@@ -130,6 +155,17 @@ void SynthDeviceSettings::refresh ()
 {
     const bool wasUpdating = updating;
     updating = true;
+
+    deviceTypeBox.clear (juce::dontSendNotification);
+    const auto& types = deviceManager.getAvailableDeviceTypes ();
+    for (int i = 0; i < types.size (); ++i)
+    {
+        deviceTypeBox.addItem (types[i]->getTypeName (), i + 1);
+        if (types[i]->getTypeName () == deviceManager.getCurrentAudioDeviceType ())
+            deviceTypeBox.setSelectedId (i + 1, juce::dontSendNotification);
+    }
+    deviceTypeBox.setVisible (offersDeviceTypes ());
+    deviceTypeCaption->setVisible (offersDeviceTypes ());
 
     outputDeviceBox.clear (juce::dontSendNotification);
     const auto setup = deviceManager.getAudioDeviceSetup ();
@@ -241,14 +277,108 @@ void SynthDeviceSettings::Notice::paint (juce::Graphics& g)
     layoutFor (getWidth ()).draw (g, getLocalBounds ().toFloat ());
 }
 
+bool SynthDeviceSettings::offersDeviceTypes () const
+{
+    return deviceManager.getAvailableDeviceTypes ().size () > 1;
+}
+
 void SynthDeviceSettings::applySetup (juce::AudioDeviceManager::AudioDeviceSetup setup)
 {
     setup.inputDeviceName = {};
     setup.inputChannels.clear ();
     setup.useDefaultInputChannels = false;
+    const auto type = deviceManager.getCurrentAudioDeviceType ();
+    const auto previous = deviceManager.getAudioDeviceSetup ();
+    const bool hadDevice = deviceManager.getCurrentAudioDevice () != nullptr;
     const auto error = deviceManager.setAudioDeviceSetup (setup, true);
-    statusLabel.setText (error, juce::dontSendNotification);
+    statusLabel.setText ({}, juce::dontSendNotification);
+    if (error.isEmpty ())
+        failureNotice.setVisible (false);
+    else
+        showFailure (failureSentence (quoted (setup.outputDeviceName), error),
+                     reopenPrevious (type, previous, hadDevice));
+    resized ();
     triggerAsyncUpdate ();
+}
+
+void SynthDeviceSettings::applyDeviceType ()
+{
+    const int id = deviceTypeBox.getSelectedId ();
+    const auto& types = deviceManager.getAvailableDeviceTypes ();
+    if (updating || id < 1 || id > types.size ())
+        return;
+    auto* type = types[id - 1];
+    const auto typeName = type->getTypeName ();
+    const auto previousType = deviceManager.getCurrentAudioDeviceType ();
+    if (typeName == previousType)
+        return;
+    const auto previous = deviceManager.getAudioDeviceSetup ();
+    const bool hadDevice = deviceManager.getCurrentAudioDevice () != nullptr;
+    statusLabel.setText ({}, juce::dontSendNotification);
+
+    // A server started since the last look is found now.
+    type->scanForDevices ();
+    if (type->getDeviceNames (false).isEmpty ())
+    {
+        // Nothing changes: the type stays as it was.
+        showFailure (typeName == "JACK" ? juce::String (noJackServerMessage)
+                                        : "Could not use " + typeName + ": it offers no output device.",
+                     hadDevice);
+        resized ();
+        triggerAsyncUpdate ();
+        return;
+    }
+
+    // With a device open, the framework holds the program still for a moment
+    // before it changes the type; closed first, the change is immediate.
+    deviceManager.closeAudioDevice ();
+    deviceManager.setCurrentAudioDeviceType (typeName, true);
+    // The type's default output, without audio input. A device that failed to
+    // open has left no name behind, so the default is named again; opening it
+    // once more gives the reason why it failed.
+    auto setup = deviceManager.getAudioDeviceSetup ();
+    if (setup.outputDeviceName.isEmpty ())
+        setup.outputDeviceName = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
+    setup.inputDeviceName = {};
+    setup.inputChannels.clear ();
+    setup.useDefaultInputChannels = false;
+    auto error = deviceManager.setAudioDeviceSetup (setup, true);
+    if (error.isEmpty () && deviceManager.getCurrentAudioDevice () == nullptr)
+        error = "it offers no output device";
+    if (error.isEmpty ())
+        failureNotice.setVisible (false);
+    else
+        showFailure (failureSentence (typeName + " output " + quoted (setup.outputDeviceName), error),
+                     reopenPrevious (previousType, previous, hadDevice));
+    resized ();
+    triggerAsyncUpdate ();
+}
+
+bool SynthDeviceSettings::reopenPrevious (const juce::String& type,
+                                          const juce::AudioDeviceManager::AudioDeviceSetup& previous, bool hadDevice)
+{
+    if (hadDevice && deviceManager.getCurrentAudioDevice () != nullptr &&
+        deviceManager.getCurrentAudioDeviceType () == type)
+        return true;
+    if (deviceManager.getCurrentAudioDeviceType () != type)
+    {
+        deviceManager.closeAudioDevice ();
+        deviceManager.setCurrentAudioDeviceType (type, true);
+    }
+    if (hadDevice &&
+        (deviceManager.getCurrentAudioDevice () == nullptr || deviceManager.getAudioDeviceSetup () != previous))
+        deviceManager.setAudioDeviceSetup (previous, true);
+    return hadDevice && deviceManager.getCurrentAudioDevice () != nullptr;
+}
+
+void SynthDeviceSettings::showFailure (const juce::String& sentence, bool previousPlays)
+{
+    auto text = sentence;
+    if (previousPlays)
+        text << " The output stays on " << quoted (deviceManager.getAudioDeviceSetup ().outputDeviceName) << ".";
+    failureNotice.text = text;
+    failureNotice.setVisible (true);
+    failureNotice.repaint ();
 }
 
 void SynthDeviceSettings::applyOutputDevice ()
@@ -313,11 +443,18 @@ void SynthDeviceSettings::resized ()
         y += row.height + row.gap;
     }
     controlsTop = y;
-    if (noDeviceNotice.isVisible ())
+    for (auto* notice : {&noDeviceNotice, &failureNotice})
+        if (notice->isVisible ())
+        {
+            const int h = notice->heightFor (cw);
+            notice->setBounds (0, y, cw, h);
+            y += h + noticeGap;
+        }
+    if (deviceTypeBox.isVisible ())
     {
-        const int h = noDeviceNotice.heightFor (cw);
-        noDeviceNotice.setBounds (0, y, cw, h);
-        y += h + noticeGap;
+        deviceTypeCaption->setBounds (0, y, cw, 20);
+        deviceTypeBox.setBounds (0, y + 22, cw, 30);
+        y += 58;
     }
 
     outputCaption->setBounds (0, y, cw, 20);

@@ -1,8 +1,11 @@
 #pragma once
 
-// The standalone program's audio and MIDI device panel: output device, sample
+// The standalone program's audio and MIDI device panel: audio system (where
+// the framework offers more than one, as ALSA and JACK), output device, sample
 // rate, buffer size, output channels and MIDI inputs, each choice written back
-// into the device manager as a whole set-up. Audio input is never used.
+// into the device manager as a whole set-up. Audio input is never used. A
+// choice that cannot be opened is named with the reason above the controls,
+// and the device that played before plays on.
 
 #include "ui/widgets/PresetActionButton.h"
 #include "ui/widgets/ThemePalette.h"
@@ -56,9 +59,12 @@ public:
     static constexpr const char* noDeviceMessage = "No audio output device was found. Connect one, or start a sound "
                                                    "server (JACK or PulseAudio), then choose it here.";
     static constexpr int noticeGap = 6;
+    // Shown when JACK is chosen and no server answers.
+    static constexpr const char* noJackServerMessage =
+        "Could not use JACK: no JACK server is running. Start one, then choose JACK again.";
 
     // The controls, for the settings page's layout and for tests.
-    juce::ComboBox outputDeviceBox, sampleRateBox, bufferSizeBox;
+    juce::ComboBox deviceTypeBox, outputDeviceBox, sampleRateBox, bufferSizeBox;
     PresetActionButton outputChannelsButton;
     juce::Label statusLabel;
     // A sentence wrapped over as many lines as the panel's width needs.
@@ -72,11 +78,14 @@ public:
         void paint (juce::Graphics& g) override;
     };
     Notice noDeviceNotice;
+    // Why the last choice could not be opened; hidden after one that could.
+    Notice failureNotice;
     juce::Viewport viewport;
     juce::Component content;
     std::vector<std::unique_ptr<PresetActionButton>> midiInputButtons;
     std::vector<std::unique_ptr<PresetActionButton>> outputChannelButtons;
-    std::unique_ptr<juce::Label> outputCaption, sampleRateCaption, bufferSizeCaption, midiInputsCaption;
+    std::unique_ptr<juce::Label> deviceTypeCaption, outputCaption, sampleRateCaption, bufferSizeCaption,
+        midiInputsCaption;
 
     void toggleOutputChannel (int channel);
 
@@ -86,7 +95,16 @@ private:
     void handleAsyncUpdate () override;
 
     void applySetup (juce::AudioDeviceManager::AudioDeviceSetup setup);
+    void applyDeviceType ();
     void applyOutputDevice ();
+    // After a choice failed: opens the device that played before it again
+    // (of the given type, with the given set-up); whether one plays now.
+    bool reopenPrevious (const juce::String& type, const juce::AudioDeviceManager::AudioDeviceSetup& previous,
+                         bool hadDevice);
+    // Shows why a choice failed, and which device plays on when one does.
+    void showFailure (const juce::String& sentence, bool previousPlays);
+    // More than one device type: the audio system row is shown.
+    bool offersDeviceTypes () const;
     void applySampleRate ();
     void applyBufferSize ();
     void pollMidiInputs ();

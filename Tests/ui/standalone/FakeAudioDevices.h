@@ -1,10 +1,12 @@
 #pragma once
 
-// A device type with made-up devices, so that the device panel can be driven
-// without any sound hardware: every open is recorded.
+// Device types with made-up devices, so that the device panel can be driven
+// without any sound hardware: every open is recorded, and a device can be made
+// to refuse to open.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <memory>
 #include <vector>
 
 namespace kelvo::testing
@@ -16,6 +18,8 @@ struct FakeDeviceSpec
     juce::Array<int> buffers;
     int defaultBuffer = 512;
     int outputs = 4;
+    // Not empty: every open fails with this text.
+    juce::String openError = {};
 };
 
 struct OpenRecord
@@ -29,6 +33,9 @@ struct OpenRecord
 struct FakeDeviceLog
 {
     std::vector<OpenRecord> opens;
+    int refusedOpens = 0;
+    // How often a device type looked for its devices.
+    int scans = 0;
     // Added to every rate that a device reports as its current one.
     double reportedRateOffset = 0.0;
 };
@@ -36,8 +43,8 @@ struct FakeDeviceLog
 class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
-    FakeAudioDevice (const FakeDeviceSpec& s, FakeDeviceLog& l)
-        : juce::AudioIODevice (s.name, "Fake"), spec (s), log (l)
+    FakeAudioDevice (const FakeDeviceSpec& s, FakeDeviceLog& l, const juce::String& typeName = "Fake")
+        : juce::AudioIODevice (s.name, typeName), spec (s), log (l)
     {
     }
     ~FakeAudioDevice () override { close (); }
@@ -56,6 +63,11 @@ public:
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int buffer) override
     {
+        if (spec.openError.isNotEmpty ())
+        {
+            ++log.refusedOpens;
+            return spec.openError;
+        }
         inputs = ins;
         inputs.setRange (2, 254, false);
         outputs = outs;
@@ -107,11 +119,19 @@ private:
 class FakeAudioDeviceType : public juce::AudioIODeviceType
 {
 public:
-    FakeAudioDeviceType (std::vector<FakeDeviceSpec> s, FakeDeviceLog& l)
-        : juce::AudioIODeviceType ("Fake"), specs (std::move (s)), log (l)
+    FakeAudioDeviceType (std::vector<FakeDeviceSpec> s, FakeDeviceLog& l, const juce::String& typeName = "Fake")
+        : juce::AudioIODeviceType (typeName), specs (std::move (s)), log (l)
     {
     }
-    void scanForDevices () override {}
+    void scanForDevices () override
+    {
+        ++log.scans;
+        if (live != nullptr)
+            specs = *live;
+    }
+    // Each look for devices then finds what this list holds at the time, as
+    // a sound server that starts or stops.
+    void readDevicesFrom (std::shared_ptr<std::vector<FakeDeviceSpec>> list) { live = std::move (list); }
     juce::StringArray getDeviceNames (bool) const override
     {
         juce::StringArray names;
@@ -130,28 +150,45 @@ public:
         const auto& name = outputName.isNotEmpty () ? outputName : inputName;
         for (const auto& s : specs)
             if (s.name == name)
-                return new FakeAudioDevice (s, log);
+                return new FakeAudioDevice (s, log, getTypeName ());
         return nullptr;
     }
 
 private:
     std::vector<FakeDeviceSpec> specs;
     FakeDeviceLog& log;
+    std::shared_ptr<std::vector<FakeDeviceSpec>> live;
 };
 
-// A device manager that knows only the fake type.
+struct FakeTypeSpec
+{
+    juce::String name;
+    std::vector<FakeDeviceSpec> devices;
+    // Set: the devices come from this list whenever the type looks for them.
+    std::shared_ptr<std::vector<FakeDeviceSpec>> live = {};
+};
+
+// A device manager that knows only fake types: one called "Fake", or the
+// given ones in their order.
 class FakeDeviceManager : public juce::AudioDeviceManager
 {
 public:
-    FakeDeviceManager (std::vector<FakeDeviceSpec> s, FakeDeviceLog& l) : specs (std::move (s)), log (l) {}
+    FakeDeviceManager (std::vector<FakeDeviceSpec> s, FakeDeviceLog& l) : types ({{"Fake", std::move (s)}}), log (l) {}
+    FakeDeviceManager (std::vector<FakeTypeSpec> t, FakeDeviceLog& l) : types (std::move (t)), log (l) {}
 
-    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& list) override
     {
-        types.add (new FakeAudioDeviceType (specs, log));
+        for (const auto& type : types)
+        {
+            auto* fake = new FakeAudioDeviceType (type.devices, log, type.name);
+            if (type.live != nullptr)
+                fake->readDevicesFrom (type.live);
+            list.add (fake);
+        }
     }
 
 private:
-    std::vector<FakeDeviceSpec> specs;
+    std::vector<FakeTypeSpec> types;
     FakeDeviceLog& log;
 };
 } // namespace kelvo::testing

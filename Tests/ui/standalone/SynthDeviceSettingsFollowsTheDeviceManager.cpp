@@ -276,7 +276,7 @@ bool colourNear (juce::Colour a, juce::Colour b, int tolerance)
 TEST (DevicePanelWithoutAnyDevice, SaysSoAboveTheOutputRowAndDrawsEveryDeadControlGrey)
 {
     FakeDeviceLog log;
-    FakeDeviceManager manager{{}, log};
+    FakeDeviceManager manager{std::vector<FakeDeviceSpec>{}, log};
     manager.initialise (0, 2, nullptr, true); // finds nothing to open
     ASSERT_EQ (manager.getCurrentAudioDevice (), nullptr);
     SynthDeviceSettings panel (manager, panelColours ());
