@@ -198,7 +198,8 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 op (4, 4.0, 40, 50, 1000, 100, 0.45),
                 badge ("op3LevelMode", wheel, 45.0),
                 badge ("op4LevelMode", wheel, 25.0),
-                {{"tone", 60.0}, {"reverbOn", 1.0}, {"reverbMix", 32.0}, {"reverbSize", 80.0}, {"reverbDecay", 1.6}}}),
+                {{"tone", 60.0}, {"reverbOn", 1.0},
+                 {"reverbMixModeOn", 1.0}, {"reverbMix", 32.0}, {"reverbSize", 80.0}, {"reverbDecay", 1.6}}}),
          {}},
 
         //======================================================================
@@ -294,7 +295,8 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 mod (3, 3, 20),
                 badge ("op2LevelMode", pressure, 70.0),
                 badge ("modMode", wheel, 70.0),
-                {{"tone", 75.0}, {"mod", 60.0}, {"reverbOn", 1.0}, {"reverbMix", 25.0}, {"reverbDecay", 1.4}}}),
+                {{"tone", 75.0}, {"mod", 60.0}, {"reverbOn", 1.0},
+                 {"reverbMixModeOn", 1.0}, {"reverbMix", 25.0}, {"reverbDecay", 1.4}}}),
          {}},
 
         {"eab43ca0-8c24-4869-a636-1f2686108b0f",
@@ -365,6 +367,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                  {"stereoWidth", 60.0},
                  {"tone", 80.0},
                  {"phaserOn", 1.0},
+                 {"phaserMixModeOn", 1.0},
                  {"phaserMix", 45.0},
                  {"phaserRate", 0.3},
                  {"phaserDepth", 70.0},
@@ -413,7 +416,8 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
          join ({op (1, 1.0, 100, 1.0, 1200, 60, 0.3),
                 op (2, 5.7, 45, 1.0, 800, 40, 0.3),
                 op (3, 9.3, 30, 1.0, 500, 20, 0.3),
-                {{"echoOn", 1.0}, {"echoMix", 30.0}, {"echoTimeMs", 180.0}, {"echoFeedback", 40.0}}}),
+                {{"echoOn", 1.0},
+                 {"echoMixModeOn", 1.0}, {"echoMix", 30.0}, {"echoTimeMs", 180.0}, {"echoFeedback", 40.0}}}),
          {{1, "Frequency Shifter", "Classic", "Wide Up"}}},
 
         {"2a30e31f-1584-463c-91f9-272f11df310e",
@@ -477,6 +481,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                  {"seqRateDivisionIndex", 1},
                  {"seqLength", 6},
                  {"echoOn", 1.0},
+                 {"echoMixModeOn", 1.0},
                  {"echoMix", 25.0},
                  {"echoTimeMs", 250.0},
                  {"echoFeedback", 30.0}},
@@ -669,6 +674,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                 {{"detuneSpread", 20.0},
                  {"tone", 65.0},
                  {"flangerOn", 1.0},
+                 {"flangerMixModeOn", 1.0},
                  {"flangerMix", 40.0},
                  {"flangerRate", 0.12},
                  {"flangerDepth", 75.0}}}),
