@@ -6,6 +6,8 @@
 // An arpeggiator or sequencer sound runs its pattern over the held chord at
 // the standalone tempo of 120 BPM. The measures are the ones a factory sound
 // must meet.
+#include "../support/SoundMeasures.h"
+#include "effects/catalogue/InstrumentEffectType.h"
 #include "processor/FMProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvo::test
@@ -25,14 +29,65 @@ constexpr int auditionReleaseSamples = 3 * 48000;
 constexpr int auditionChord[] = {60, 64, 67};
 constexpr int auditionVelocity = 100;
 
+// What to play: the audition by default; other notes, another velocity, other
+// lengths, and plain parameter values set after the load (an effect switched
+// off, to hear what it adds).
+struct AuditionRequest
+{
+    std::vector<int> notes{std::begin (auditionChord), std::end (auditionChord)};
+    int velocity = auditionVelocity;
+    int heldSamples = auditionHeldSamples;
+    int releaseSamples = auditionReleaseSamples;
+    std::vector<std::pair<juce::String, float>> changes;
+};
+
+// An effect a sound uses: an insert slot that is on, or a built-in effect
+// whose switch is on, with the change that removes it and nothing else.
+struct SoundEffect
+{
+    juce::String name;     // "Tremolo (slot 1)", "built-in echo"
+    juce::String switchId; // the parameter that, set to 0, switches it off
+};
+
 struct Audition
 {
     std::vector<float> left, right;
-    juce::String refusal; // why the preset did not load; empty when it played
+    juce::String refusal;             // why the preset did not load; empty when it played
+    double limiterReductionDb = 0.0;  // the output limiter's deepest gain reduction
+    std::vector<SoundEffect> effects; // in the order the signal meets them
 };
 
-// Loads the document into a fresh processor and plays the audition.
-inline Audition renderAudition (const juce::XmlElement& preset)
+inline std::vector<SoundEffect> effectsInUse (FMProcessor& processor)
+{
+    const auto on = [&processor] (const juce::String& id)
+    {
+        auto* parameter = processor.getParameter (id);
+        return parameter != nullptr && parameter->convertFrom0to1 (parameter->getValue ()) >= 0.5f;
+    };
+    std::vector<SoundEffect> out;
+    const std::pair<const char*, const char*> builtIns[] = {{"echoOn", "built-in echo"},
+                                                            {"phaserOn", "built-in phaser"},
+                                                            {"flangerOn", "built-in flanger"},
+                                                            {"reverbOn", "built-in reverb"}};
+    for (const auto& [id, name] : builtIns)
+        if (on (id))
+            out.push_back ({name, id});
+    if (!on (processor.getEffectsEnabledParameterId ()))
+        return out;
+    const auto prefix = processor.getEffectSlotParameterPrefix ();
+    for (int slot = 0; slot < processor.getNumEffectSlots (); ++slot)
+    {
+        const auto type = processor.getEffectSlotType (slot);
+        const auto switchId = prefix + juce::String (slot + 1) + "MixModeOn";
+        if (type != InstrumentEffectType::None && on (switchId))
+            out.push_back (
+                {instrumentEffectTypeNames ()[toInt (type)] + " (slot " + juce::String (slot + 1) + ")", switchId});
+    }
+    return out;
+}
+
+// Loads the document into a fresh processor and plays the request.
+inline Audition renderAudition (const juce::XmlElement& preset, const AuditionRequest& request = {})
 {
     Audition out;
     FMProcessor processor;
@@ -41,8 +96,15 @@ inline Audition renderAudition (const juce::XmlElement& preset)
     out.refusal = processor.applyPresetXmlWithReason (preset);
     if (out.refusal.isNotEmpty ())
         return out;
-    if (auto* tempo = processor.getParameter ("standaloneTempoBpm"))
-        tempo->setValueNotifyingHost (tempo->convertTo0to1 (120.0f));
+    out.effects = effectsInUse (processor);
+    const auto setPlain = [&processor] (const juce::String& id, float value)
+    {
+        if (auto* parameter = processor.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    setPlain ("standaloneTempoBpm", 120.0f);
+    for (const auto& [id, value] : request.changes)
+        setPlain (id, value);
 
     juce::AudioBuffer<float> buffer (2, auditionBlockSize);
     // One silent block first, as a player waits a moment after choosing a
@@ -52,19 +114,21 @@ inline Audition renderAudition (const juce::XmlElement& preset)
         buffer.clear ();
         processor.processBlock (buffer, none);
     }
+    processor.clearLimiterGainReductionPeak ();
 
-    const int total = auditionHeldSamples + auditionReleaseSamples;
+    const int held = request.heldSamples;
+    const int total = held + request.releaseSamples;
     out.left.reserve ((size_t)total);
     out.right.reserve ((size_t)total);
     for (int start = 0; start < total; start += auditionBlockSize)
     {
         juce::MidiBuffer midi;
-        for (int note : auditionChord)
+        for (int note : request.notes)
         {
             if (start == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)auditionVelocity), 0);
-            if (start <= auditionHeldSamples && auditionHeldSamples < start + auditionBlockSize)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), auditionHeldSamples - start);
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)request.velocity), 0);
+            if (start <= held && held < start + auditionBlockSize)
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), held - start);
         }
         buffer.clear ();
         processor.processBlock (buffer, midi);
@@ -74,6 +138,7 @@ inline Audition renderAudition (const juce::XmlElement& preset)
             out.right.push_back (buffer.getSample (1, i));
         }
     }
+    out.limiterReductionDb = processor.getLimiterGainReductionPeakDb ();
     processor.releaseResources ();
     return out;
 }
