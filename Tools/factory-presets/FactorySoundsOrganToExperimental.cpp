@@ -404,7 +404,7 @@ const std::vector<FactorySound>& factorySoundsOrganToExperimental ()
                  {"phaserMix", 45.0},
                  {"phaserRate", 0.3},
                  {"phaserDepth", 70.0},
-                 {"instrumentLevelDb", 1.6}}}),
+                 {"instrumentLevelDb", 0.3}}}),
          {}},
 
         {"884f880c-25e1-4e73-b589-e60c99a8ea7b",
