@@ -191,17 +191,22 @@ inline AuditionMeasures measureAudition (const Audition& a)
     return m;
 }
 
-// The average log-magnitude spectrum (dB) of both channels' sum over the held
-// part, in frames of 4096 samples with a Hann window, 2048 bins, floored
-// 90 dB below its strongest bin.
+// The average log-spectrum (dB) of both channels' sum over the held part:
+// frames of 4096 samples with a Hann window every 10 ms, their power summed in
+// sixth-octave bands from 40 Hz to 16 kHz and taken in dB, averaged over the
+// frames, each band floored 90 dB below the strongest. In bands, two renders
+// compare by their tone rather than by single partials.
 inline std::vector<double> averageLogSpectrum (const Audition& a)
 {
-    constexpr int order = 12, size = 1 << order;
+    constexpr int order = 12, size = 1 << order, hop = 480;
+    constexpr double lowestHz = 40.0, highestHz = 16000.0, bandsPerOctave = 6.0;
+    const double binHz = auditionSampleRate / size;
+    const int bands = (int)std::floor (std::log2 (highestHz / lowestHz) * bandsPerOctave);
     juce::dsp::FFT fft (order);
-    std::vector<double> power (size / 2, 0.0);
     std::vector<float> frame (2 * size);
+    std::vector<double> db ((size_t)bands, 0.0);
     int frames = 0;
-    for (int start = 0; start + size <= auditionHeldSamples; start += size / 2, ++frames)
+    for (int start = 0; start + size <= auditionHeldSamples; start += hop, ++frames)
     {
         std::fill (frame.begin (), frame.end (), 0.0f);
         for (int i = 0; i < size; ++i)
@@ -210,17 +215,23 @@ inline std::vector<double> averageLogSpectrum (const Audition& a)
             frame[(size_t)i] = (float)(w * 0.5 * (a.left[(size_t)(start + i)] + a.right[(size_t)(start + i)]));
         }
         fft.performFrequencyOnlyForwardTransform (frame.data ());
-        for (int k = 0; k < size / 2; ++k)
-            power[(size_t)k] += (double)frame[(size_t)k] * frame[(size_t)k];
+        for (int b = 0; b < bands; ++b)
+        {
+            const double lo = lowestHz * std::pow (2.0, b / bandsPerOctave);
+            const double hi = lowestHz * std::pow (2.0, (b + 1) / bandsPerOctave);
+            double sum = 0.0;
+            for (int k = (int)std::ceil (lo / binHz); k < (int)std::ceil (hi / binHz); ++k)
+                sum += (double)frame[(size_t)k] * frame[(size_t)k];
+            db[(size_t)b] += 10.0 * std::log10 (sum + 1.0e-14);
+        }
     }
-    std::vector<double> db (size / 2);
-    for (int k = 0; k < size / 2; ++k)
-        db[(size_t)k] = 10.0 * std::log10 (power[(size_t)k] / std::max (frames, 1) + 1.0e-30);
-    // Bins more than 90 dB below the strongest one count as that floor, so
-    // that two sounds differing only in level have the same spectrum.
+    for (auto& band : db)
+        band /= std::max (frames, 1);
+    // Bands far below the strongest are all just "silent": they share one
+    // floor, so that two sounds differing only in level have the same spectrum.
     const double floor = *std::max_element (db.begin (), db.end ()) - 90.0;
-    for (auto& bin : db)
-        bin = std::max (bin, floor);
+    for (auto& band : db)
+        band = std::max (band, floor);
     return db;
 }
 
