@@ -235,6 +235,54 @@ inline std::vector<double> averageLogSpectrum (const Audition& a)
     return db;
 }
 
+// The power spectrum of the mid signal from `from`, in frames of 2^order
+// samples with a Hann window, averaged over `frames` frames half a frame apart.
+inline std::vector<double> powerSpectrum (const Audition& a, size_t from, int order, int frames)
+{
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<double> power ((size_t)size / 2, 0.0);
+    std::vector<float> frame (2 * (size_t)size);
+    int used = 0;
+    for (int f = 0; f < frames; ++f)
+    {
+        const size_t start = from + (size_t)f * (size_t)size / 2;
+        if (start + (size_t)size > a.left.size ())
+            break;
+        std::fill (frame.begin (), frame.end (), 0.0f);
+        for (int i = 0; i < size; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1));
+            frame[(size_t)i] = (float)(w * 0.5 * (a.left[start + (size_t)i] + a.right[start + (size_t)i]));
+        }
+        fft.performFrequencyOnlyForwardTransform (frame.data ());
+        for (int k = 0; k < size / 2; ++k)
+            power[(size_t)k] += (double)frame[(size_t)k] * frame[(size_t)k];
+        ++used;
+    }
+    for (auto& p : power)
+        p /= std::max (used, 1);
+    return power;
+}
+
+// Energy below 20 Hz against the whole held part of a render, in dB.
+inline double subAudioShareDb (const Audition& a, int heldSamples)
+{
+    Audition held;
+    held.left.assign (a.left.begin (), a.left.begin () + heldSamples);
+    held.right.assign (a.right.begin (), a.right.begin () + heldSamples);
+    const auto power = powerSpectrum (held, 0, 15, 4); // 1.46 Hz bins
+    const double binHz = auditionSampleRate / 32768.0;
+    double low = 0.0, total = 0.0;
+    for (size_t k = 0; k < power.size (); ++k)
+    {
+        total += power[k];
+        if ((double)k * binHz < 20.0)
+            low += power[k];
+    }
+    return total > 0.0 ? 10.0 * std::log10 (std::max (low, 1e-30) / total) : 0.0;
+}
+
 // RMS difference in dB of two spectra after each is shifted to a mean of 0 dB
 // over the bins, so that a mere change of level does not count as a new sound.
 inline double normalisedSpectralDistanceDb (const std::vector<double>& a, const std::vector<double>& b)

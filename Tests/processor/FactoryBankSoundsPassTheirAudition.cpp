@@ -34,7 +34,6 @@ constexpr double longTailDropDb = 20.0; // the categories that may ring on
 // Energy below 20 Hz, the part no one hears but the speakers must move,
 // stays at least this far below the whole render's.
 constexpr double subAudioBelowWholeDb = 20.0;
-constexpr double subAudioHz = 20.0;
 
 // Two sounds whose level-normalised average log-spectra of the C-E-G render
 // (sixth-octave bands from 40 Hz to 16 kHz over the held part, floored 90 dB
@@ -110,36 +109,6 @@ bool saysOutOfTune (const juce::String& description)
 double noteHz (int note)
 {
     return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
-
-// The power spectrum of the mid signal from `from`, in frames of 2^order
-// samples with a Hann window, averaged over `frames` frames half a frame apart.
-std::vector<double> powerSpectrum (const Audition& a, size_t from, int order, int frames)
-{
-    const int size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<double> power ((size_t)size / 2, 0.0);
-    std::vector<float> frame (2 * (size_t)size);
-    int used = 0;
-    for (int f = 0; f < frames; ++f)
-    {
-        const size_t start = from + (size_t)f * (size_t)size / 2;
-        if (start + (size_t)size > a.left.size ())
-            break;
-        std::fill (frame.begin (), frame.end (), 0.0f);
-        for (int i = 0; i < size; ++i)
-        {
-            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1));
-            frame[(size_t)i] = (float)(w * 0.5 * (a.left[start + (size_t)i] + a.right[start + (size_t)i]));
-        }
-        fft.performFrequencyOnlyForwardTransform (frame.data ());
-        for (int k = 0; k < size / 2; ++k)
-            power[(size_t)k] += (double)frame[(size_t)k] * frame[(size_t)k];
-        ++used;
-    }
-    for (auto& p : power)
-        p /= std::max (used, 1);
-    return power;
 }
 
 struct Partial
@@ -233,24 +202,6 @@ double largestReleaseDropDb (const Audition& a, int heldSamples, double heldRmsD
     return largest;
 }
 
-// Energy below 20 Hz against the whole held part of a render, in dB.
-double subAudioShareDb (const Audition& a, int heldSamples)
-{
-    Audition held;
-    held.left.assign (a.left.begin (), a.left.begin () + heldSamples);
-    held.right.assign (a.right.begin (), a.right.begin () + heldSamples);
-    const auto power = powerSpectrum (held, 0, 15, 4); // 1.46 Hz bins
-    const double binHz = auditionSampleRate / 32768.0;
-    double low = 0.0, total = 0.0;
-    for (size_t k = 0; k < power.size (); ++k)
-    {
-        total += power[k];
-        if ((double)k * binHz < subAudioHz)
-            low += power[k];
-    }
-    return total > 0.0 ? 10.0 * std::log10 (std::max (low, 1e-30) / total) : 0.0;
-}
-
 // Energy away from the strongest partial (outside a semitone around it) against the whole, in dB.
 double overtoneShareDb (const std::vector<double>& power, double binHz)
 {
@@ -286,17 +237,19 @@ struct RenderJob
     Audition* into = nullptr;
 };
 
-// The velocity, register and pitch renders hold their notes 1 s and keep
-// part of the release: enough for the level, the spectrum and the limiter.
+// The velocity and pitch renders hold their notes 1 s, the C2 and C6 ones
+// the audition's 2 s, and keep part of the release: enough for the level, the
+// spectrum, DC and the limiter.
 constexpr int shortHeldSamples = 48000;
 constexpr int shortReleaseSamples = 24000;
 
-AuditionRequest shortRequest (std::vector<int> notes, int velocity, int releaseSamples = shortReleaseSamples)
+AuditionRequest shortRequest (std::vector<int> notes, int velocity, int releaseSamples = shortReleaseSamples,
+                              int heldSamples = shortHeldSamples)
 {
     AuditionRequest r;
     r.notes = std::move (notes);
     r.velocity = velocity;
-    r.heldSamples = shortHeldSamples;
+    r.heldSamples = heldSamples;
     r.releaseSamples = releaseSamples;
     return r;
 }
@@ -344,11 +297,15 @@ const std::vector<Played>& playedBank ()
             const std::vector<int> chord (std::begin (auditionChord), std::end (auditionChord));
             jobs.push_back ({documents[i].get (), shortRequest (chord, 127), &p.loud});
             jobs.push_back ({documents[i].get (), shortRequest (chord, 40), &p.soft});
-            jobs.push_back ({documents[i].get (), shortRequest ({lowNote}, auditionVelocity), &p.low});
+            jobs.push_back ({documents[i].get (),
+                             shortRequest ({lowNote}, auditionVelocity, shortReleaseSamples, auditionHeldSamples),
+                             &p.low});
             if (p.info.category == "Bells" || p.info.category == "Mallets" || p.info.category == "Percussion" ||
                 saysOutOfTune (p.info.description))
                 jobs.push_back ({documents[i].get (), shortRequest ({keyNote}, auditionVelocity, 0), &p.key});
-            jobs.push_back ({documents[i].get (), shortRequest ({highNote}, auditionVelocity), &p.high});
+            jobs.push_back ({documents[i].get (),
+                             shortRequest ({highNote}, auditionVelocity, shortReleaseSamples, auditionHeldSamples),
+                             &p.high});
         }
         for (auto& job : jobs)
             *job.into = renderAudition (*job.document, job.request);
@@ -523,21 +480,9 @@ void lowAndHighNotesStayWithinTheLimits ()
             const auto m = measureAudition (*audition);
             EXPECT_TRUE (m.finite);
             EXPECT_LE (m.peakDb, ceilingDb + 1.0e-5);
-            // Over the held part of the short render: the first second.
-            Audition held;
-            held.left.assign (audition->left.begin (), audition->left.begin () + shortHeldSamples);
-            held.right.assign (audition->right.begin (), audition->right.begin () + shortHeldSamples);
-            double sumL = 0.0, sumR = 0.0, squares = 0.0;
-            for (size_t i = 0; i < held.left.size (); ++i)
-            {
-                sumL += held.left[i];
-                sumR += held.right[i];
-                squares += 0.5 * ((double)held.left[i] * held.left[i] + (double)held.right[i] * held.right[i]);
-            }
-            const double rms = std::sqrt (squares / (double)held.left.size ());
-            const double dc = std::max (std::abs (sumL), std::abs (sumR)) / (double)held.left.size ();
-            EXPECT_LT (rms > 0.0 ? dc / rms : 1.0, largestDcRatio) << "DC";
-            EXPECT_LE (subAudioShareDb (*audition, shortHeldSamples), -subAudioBelowWholeDb) << "energy below 20 Hz";
+            // DC and the energy below 20 Hz over the two held seconds.
+            EXPECT_LT (m.dcRatio, largestDcRatio) << "DC";
+            EXPECT_LE (subAudioShareDb (*audition, auditionHeldSamples), -subAudioBelowWholeDb) << "energy below 20 Hz";
         }
 }
 
