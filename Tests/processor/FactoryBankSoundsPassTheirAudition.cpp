@@ -477,6 +477,7 @@ void lowAndHighNotesStayWithinTheLimits ()
         {
             SCOPED_TRACE (p.info.name.toStdString () + " at " + note);
             ASSERT_EQ (audition->refusal, "");
+            ASSERT_GE (audition->left.size (), (size_t)auditionHeldSamples) << "not played";
             const auto m = measureAudition (*audition);
             EXPECT_TRUE (m.finite);
             EXPECT_LE (m.peakDb, ceilingDb + 1.0e-5);
