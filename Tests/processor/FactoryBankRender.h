@@ -191,17 +191,22 @@ inline AuditionMeasures measureAudition (const Audition& a)
     return m;
 }
 
-// The average log-magnitude spectrum (dB) of both channels' sum over the held
-// part, in frames of 4096 samples with a Hann window, 2048 bins, floored
-// 90 dB below its strongest bin.
+// The average log-spectrum (dB) of both channels' sum over the held part:
+// frames of 4096 samples with a Hann window every 10 ms, their power summed in
+// sixth-octave bands from 40 Hz to 16 kHz and taken in dB, averaged over the
+// frames, each band floored 90 dB below the strongest. In bands, two renders
+// compare by their tone rather than by single partials.
 inline std::vector<double> averageLogSpectrum (const Audition& a)
 {
-    constexpr int order = 12, size = 1 << order;
+    constexpr int order = 12, size = 1 << order, hop = 480;
+    constexpr double lowestHz = 40.0, highestHz = 16000.0, bandsPerOctave = 6.0;
+    const double binHz = auditionSampleRate / size;
+    const int bands = (int)std::floor (std::log2 (highestHz / lowestHz) * bandsPerOctave);
     juce::dsp::FFT fft (order);
-    std::vector<double> power (size / 2, 0.0);
     std::vector<float> frame (2 * size);
+    std::vector<double> db ((size_t)bands, 0.0);
     int frames = 0;
-    for (int start = 0; start + size <= auditionHeldSamples; start += size / 2, ++frames)
+    for (int start = 0; start + size <= auditionHeldSamples; start += hop, ++frames)
     {
         std::fill (frame.begin (), frame.end (), 0.0f);
         for (int i = 0; i < size; ++i)
@@ -210,18 +215,72 @@ inline std::vector<double> averageLogSpectrum (const Audition& a)
             frame[(size_t)i] = (float)(w * 0.5 * (a.left[(size_t)(start + i)] + a.right[(size_t)(start + i)]));
         }
         fft.performFrequencyOnlyForwardTransform (frame.data ());
+        for (int b = 0; b < bands; ++b)
+        {
+            const double lo = lowestHz * std::pow (2.0, b / bandsPerOctave);
+            const double hi = lowestHz * std::pow (2.0, (b + 1) / bandsPerOctave);
+            double sum = 0.0;
+            for (int k = (int)std::ceil (lo / binHz); k < (int)std::ceil (hi / binHz); ++k)
+                sum += (double)frame[(size_t)k] * frame[(size_t)k];
+            db[(size_t)b] += 10.0 * std::log10 (sum + 1.0e-14);
+        }
+    }
+    for (auto& band : db)
+        band /= std::max (frames, 1);
+    // Bands far below the strongest are all just "silent": they share one
+    // floor, so that two sounds differing only in level have the same spectrum.
+    const double floor = *std::max_element (db.begin (), db.end ()) - 90.0;
+    for (auto& band : db)
+        band = std::max (band, floor);
+    return db;
+}
+
+// The power spectrum of the mid signal from `from`, in frames of 2^order
+// samples with a Hann window, averaged over `frames` frames half a frame apart.
+inline std::vector<double> powerSpectrum (const Audition& a, size_t from, int order, int frames)
+{
+    const int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<double> power ((size_t)size / 2, 0.0);
+    std::vector<float> frame (2 * (size_t)size);
+    int used = 0;
+    for (int f = 0; f < frames; ++f)
+    {
+        const size_t start = from + (size_t)f * (size_t)size / 2;
+        if (start + (size_t)size > a.left.size ())
+            break;
+        std::fill (frame.begin (), frame.end (), 0.0f);
+        for (int i = 0; i < size; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1));
+            frame[(size_t)i] = (float)(w * 0.5 * (a.left[start + (size_t)i] + a.right[start + (size_t)i]));
+        }
+        fft.performFrequencyOnlyForwardTransform (frame.data ());
         for (int k = 0; k < size / 2; ++k)
             power[(size_t)k] += (double)frame[(size_t)k] * frame[(size_t)k];
+        ++used;
     }
-    std::vector<double> db (size / 2);
-    for (int k = 0; k < size / 2; ++k)
-        db[(size_t)k] = 10.0 * std::log10 (power[(size_t)k] / std::max (frames, 1) + 1.0e-30);
-    // Bins more than 90 dB below the strongest one count as that floor, so
-    // that two sounds differing only in level have the same spectrum.
-    const double floor = *std::max_element (db.begin (), db.end ()) - 90.0;
-    for (auto& bin : db)
-        bin = std::max (bin, floor);
-    return db;
+    for (auto& p : power)
+        p /= std::max (used, 1);
+    return power;
+}
+
+// Energy below 20 Hz against the whole held part of a render, in dB.
+inline double subAudioShareDb (const Audition& a, int heldSamples)
+{
+    Audition held;
+    held.left.assign (a.left.begin (), a.left.begin () + heldSamples);
+    held.right.assign (a.right.begin (), a.right.begin () + heldSamples);
+    const auto power = powerSpectrum (held, 0, 15, 4); // 1.46 Hz bins
+    const double binHz = auditionSampleRate / 32768.0;
+    double low = 0.0, total = 0.0;
+    for (size_t k = 0; k < power.size (); ++k)
+    {
+        total += power[k];
+        if ((double)k * binHz < 20.0)
+            low += power[k];
+    }
+    return total > 0.0 ? 10.0 * std::log10 (std::max (low, 1e-30) / total) : 0.0;
 }
 
 // RMS difference in dB of two spectra after each is shifted to a mean of 0 dB

@@ -23,10 +23,12 @@
 // the names, to the sheet file (default FOLDER/contact-sheet.png). Sounds are
 // listed and drawn in the browser's order: by category, then by name. With
 // --table, a Markdown table of the sounds (name, category, engine, effects and
-// patterns, and which expression source moves which control) goes to FILE.
+// patterns, which expression source moves which control, the integrated
+// loudness, and C2 and C6 played alone against the limits: finite, peak, DC,
+// energy below 20 Hz) goes to FILE.
 //
 // The exit status is 1 when any sound fails one of the limits the factory bank
-// keeps (printed in the last column), 2 for bad arguments or unreadable files.
+// keeps (printed in the verdict column), 2 for bad arguments or unreadable files.
 #include "../../Tests/processor/FactoryBankRender.h"
 #include "effects/catalogue/InstrumentEffectType.h"
 #include "presets/PresetFile.h"
@@ -78,7 +80,8 @@ constexpr double quietestHeldDb = -36.0;
 constexpr double largestDcRatio = 0.01;
 constexpr double shortestTailDropDb = 40.0;
 constexpr double ringingTailDropDb = 20.0; // sounds of the categories that may ring longer
-constexpr double nearestAllowedDb = 1.0;   // average log-spectra closer than this sound alike
+constexpr double nearestAllowedDb = 4.0;   // average log-spectra closer than this sound alike
+constexpr double lowestSubAudioDb = 20.0;  // energy below 20 Hz lies at least this far below the whole
 
 double toDb (double gain)
 {
@@ -103,6 +106,7 @@ struct Sound
     juce::String effects, expression;            // what the bank's table says about the sound
     double loudnessLufs = 0.0, sideToMidDb = 0.0, limiterReductionDb = 0.0;
     std::vector<std::pair<juce::String, double>> effectDifferenceDb; // each effect used, switched off
+    juce::String lowCheck, highCheck; // C2 and C6 alone against the limits, for the table
     bool finite = true;
     int nearest = -1;
     double nearestDb = 0.0;
@@ -216,6 +220,34 @@ bool render (Sound& sound, juce::String& error)
     sound.left = std::move (audition.left);
     sound.right = std::move (audition.right);
     return true;
+}
+
+// One note alone (C2 or C6 for the table) against the limits every render
+// keeps: finite, the peak, DC below 1 % of the held RMS, and energy below
+// 20 Hz at least 20 dB below the whole. "ok", or what fails and by how much.
+juce::String registerCheck (const juce::File& file, int note)
+{
+    const auto document = loadPresetXmlFile (file);
+    if (document == nullptr)
+        return "unreadable";
+    test::AuditionRequest request;
+    request.notes = {note};
+    request.velocity = velocity;
+    const auto audition = test::renderAudition (*document, request);
+    if (audition.refusal.isNotEmpty ())
+        return "refused";
+    const auto m = test::measureAudition (audition);
+    const double subAudioDb = test::subAudioShareDb (audition, heldSamples);
+    juce::StringArray fails;
+    if (!m.finite)
+        fails.add ("not finite");
+    if (m.peakDb > peakCeilingDb + 1.0e-5)
+        fails.add ("peak " + juce::String (m.peakDb, 1) + " dB");
+    if (m.dcRatio >= largestDcRatio)
+        fails.add ("DC " + juce::String (100.0 * m.dcRatio, 1) + " %");
+    if (subAudioDb > -lowestSubAudioDb)
+        fails.add ("below 20 Hz " + juce::String (subAudioDb, 1) + " dB");
+    return fails.isEmpty () ? "ok" : fails.joinIntoString (", ");
 }
 
 double rms (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
@@ -566,6 +598,11 @@ int main (int argc, char** argv)
             return 2;
         }
         analyse (s);
+        if (tableFile != juce::File ())
+        {
+            s.lowCheck = registerCheck (file, 36);
+            s.highCheck = registerCheck (file, 84);
+        }
         sounds.push_back (std::move (s));
     }
 
@@ -661,11 +698,13 @@ int main (int argc, char** argv)
     }
     if (tableFile != juce::File ())
     {
-        juce::String table ("| Name | Category | Engine | Effects and patterns | Expression (source: control) |\n"
-                            "|---|---|---|---|---|\n");
+        juce::String table ("| Name | Category | Engine | Effects and patterns | Expression (source: control) | "
+                            "Loudness (LUFS) | C2 | C6 |\n"
+                            "|---|---|---|---|---|---:|---|---|\n");
         for (const auto& s : sounds)
             table << "| " << s.info.name << " | " << s.info.category << " | " << s.info.engineLabel << " | "
-                  << s.effects << " | " << s.expression << " |\n";
+                  << s.effects << " | " << s.expression << " | " << juce::String (s.loudnessLufs, 1) << " | "
+                  << s.lowCheck << " | " << s.highCheck << " |\n";
         if (!tableFile.replaceWithText (table))
         {
             std::fprintf (stderr, "sound-check: cannot write %s\n", tableFile.getFullPathName ().toRawUTF8 ());
