@@ -217,6 +217,11 @@ void CommonSynthProcessor<Traits>::processBlock (juce::AudioBuffer<float>& buffe
     latencyFollower.publish (signalPathLatencySamples ());
     applyOutputGains (buffer);
     masterLimiter.process (buffer, limiterEnabledFlag);
+    const float lowestGain = masterLimiter.takeLowestGain ();
+    for (float held = limiterLowestGain.load ();
+         lowestGain < held && !limiterLowestGain.compare_exchange_weak (held, lowestGain);)
+    {
+    }
     applyPresetFade (buffer);
     meterOutput (buffer);
     liveExportRecorder.write (buffer);

@@ -280,6 +280,15 @@ public:
     // the active voices (a centred slide counted from its centre).
     std::array<float, 4> getModulationSourceLevels () const noexcept;
 
+    // The deepest gain reduction of the output limiter, in dB (0 when it never
+    // acted), since the last clear: how far a sound leans on the ceiling.
+    // Any thread.
+    float getLimiterGainReductionPeakDb () const noexcept
+    {
+        return std::max (0.0f, -20.0f * std::log10 (std::max (limiterLowestGain.load (), 1.0e-6f)));
+    }
+    void clearLimiterGainReductionPeak () noexcept { limiterLowestGain.store (1.0f); }
+
     // Built-in echo, phaser, flanger and reverb, then the eight slots.
     void processEffects (juce::AudioBuffer<float>& buffer, float tempoBpm) noexcept;
     // Output samples and voice records for the visualization, while it is shown.
@@ -416,6 +425,8 @@ public:
     juce::SmoothedValue<float> instrumentLevelGain;
     juce::SmoothedValue<float> masterVolumeGain;
     MasterLimiter masterLimiter;
+    // The smallest gain the limiter applied since the last clear.
+    std::atomic<float> limiterLowestGain{1.0f};
     // The host hears of the look-ahead and the linear-phase EQ slots' delay.
     int signalPathLatencySamples () const noexcept;
     // The reported latency is set by prepare (on the host's thread, which in

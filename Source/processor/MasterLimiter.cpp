@@ -18,6 +18,7 @@ void MasterLimiter::prepare (double rate, bool enabled)
     gain = 1.0f;
     previousLeft = previousRight = olderLeft = olderRight = 0.0f;
     holdCounter = 0;
+    lowestGain = 1.0f;
 }
 
 void MasterLimiter::reset () noexcept
@@ -81,6 +82,7 @@ void MasterLimiter::process (juce::AudioBuffer<float>& buffer, bool enabled) noe
         const float delayedPeak = std::max (std::abs (dl), std::abs (dr));
         const float g = delayedPeak > ceiling ? std::min (ceiling / delayedPeak, gain) : gain;
         const float ramp = enableRamp.getNextValue ();
+        lowestGain = std::min (lowestGain, 1.0f + (g - 1.0f) * ramp);
         left[i] = dl + (g * dl - dl) * ramp;
         if (right != nullptr)
             right[i] = dr + (g * dr - dr) * ramp;

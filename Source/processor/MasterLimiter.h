@@ -23,6 +23,9 @@ struct MasterLimiter
     float olderLeft = 0.0f, olderRight = 0.0f;
     int lookaheadSamples = 1;
     int holdCounter = 0;
+    // The smallest gain the limiter applied since the last takeLowestGain: how
+    // hard a sound leans on the ceiling.
+    float lowestGain = 1.0f;
 
     MasterLimiter () { enableRamp.setCurrentAndTargetValue (0.0f); }
 
@@ -32,5 +35,12 @@ struct MasterLimiter
     void reset () noexcept;
     // In place on channels 0 and 1 (channel 0 alone for a one-channel buffer).
     void process (juce::AudioBuffer<float>& buffer, bool enabled) noexcept;
+    // The smallest applied gain since the last call, which starts a new watch.
+    float takeLowestGain () noexcept
+    {
+        const float lowest = lowestGain;
+        lowestGain = 1.0f;
+        return lowest;
+    }
 };
 } // namespace kelvo

@@ -124,3 +124,46 @@ TEST (MasterLimiterHoldsTheCeiling, SixteenLoudNotesStayBelowTheCeiling)
     open->prepareToPlay (48000.0, 512);
     EXPECT_GT (renderBlocks (*open, 24, 512, chord).peak (), MasterLimiter::ceiling);
 }
+
+TEST (MasterLimiterHoldsTheCeiling, ItKeepsItsDeepestGainUntilAsked)
+{
+    MasterLimiter limiter;
+    limiter.prepare (44100.0, true);
+    processOne (limiter, 0.5f);
+    EXPECT_EQ (limiter.takeLowestGain (), 1.0f); // below the ceiling: no reduction
+    processOne (limiter, 2.0f);
+    for (int i = 0; i < 100; ++i)
+        processOne (limiter, 0.0f);
+    // The over peak's gain, not the released one of the later samples.
+    EXPECT_FLOAT_EQ (limiter.takeLowestGain (), MasterLimiter::ceiling / 2.0f);
+    EXPECT_EQ (limiter.takeLowestGain (), 1.0f); // taking it starts a new watch
+}
+
+TEST (MasterLimiterHoldsTheCeiling, TheProcessorReportsTheDeepestReduction)
+{
+    juce::MidiBuffer chord;
+    for (int k = 0; k < 16; ++k)
+        chord.addEvent (juce::MidiMessage::noteOn (1, 48 + k * 2, (juce::uint8)127), 0);
+
+    // Without the limiter: how far above the ceiling the chord goes, and no reduction.
+    auto open = makePreparedProcessor (48000.0, 512);
+    setPlainValue (*open, "masterLimiterEnabled", 0.0f);
+    open->prepareToPlay (48000.0, 512);
+    const auto openPeak = renderBlocks (*open, 94, 512, chord).peak ();
+    ASSERT_GT (openPeak, MasterLimiter::ceiling);
+    EXPECT_EQ (open->getLimiterGainReductionPeakDb (), 0.0f);
+
+    auto limited = makePreparedProcessor (48000.0, 512);
+    EXPECT_EQ (limited->getLimiterGainReductionPeakDb (), 0.0f);
+    renderBlocks (*limited, 94, 512, chord);
+    // At least what brings the open peak down to the ceiling.
+    EXPECT_GE (limited->getLimiterGainReductionPeakDb (),
+               20.0f * std::log10 (openPeak / MasterLimiter::ceiling) - 0.01f);
+    limited->clearLimiterGainReductionPeak ();
+    EXPECT_EQ (limited->getLimiterGainReductionPeakDb (), 0.0f);
+
+    // One soft note stays below the ceiling: nothing to report.
+    auto soft = makePreparedProcessor (48000.0, 512);
+    renderBlocks (*soft, 94, 512, noteOnAt (0, 60, 40));
+    EXPECT_EQ (soft->getLimiterGainReductionPeakDb (), 0.0f);
+}

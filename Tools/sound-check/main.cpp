@@ -1,30 +1,42 @@
 // Plays preset files through the real processor and measures what a listener
 // would judge first, so that a factory sound is shaped by its render:
 //
-//     sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--chord N,N,..] [--no-pictures] PRESET-OR-FOLDER...
+//     sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--chord N,N,.. | --note N]
+//                 [--velocity V] [--wav FOLDER] [--no-pictures] PRESET-OR-FOLDER...
 //
 // Every preset (a folder stands for all preset files below it) plays the C-E-G
-// chord (notes 60, 64, 67 at velocity 100; --chord plays other notes) at
-// 48 kHz, held 2 s and then 3 s of release; a sound that runs the arpeggiator
-// or the sequencer plays its pattern at 120 BPM. One line per sound gives the
-// peak, the RMS of the held part, the
-// DC against that RMS, how far the last 100 ms lie below it, the spectral
-// centroid, four band levels and the nearest other sound by average
-// log-spectrum. A spectrogram picture per sound goes to the out folder
+// chord (notes 60, 64, 67 at velocity 100; --chord plays other notes, --note
+// one note, --velocity another velocity) at 48 kHz, held 2 s and then 3 s of
+// release; a sound that runs the arpeggiator or the sequencer plays its
+// pattern at 120 BPM. One line per sound gives the peak, the RMS of the held
+// part, the DC against that RMS, how far the last 100 ms lie below it, the
+// integrated loudness (BS.1770-4, gated, LUFS), the side signal against the
+// mid over the held part, the output limiter's deepest gain reduction, the
+// spectral centroid, four band levels, the nearest other sound by average
+// log-spectrum and, after the verdict, for each effect the sound uses (an
+// insert slot that is on, a built-in effect that is on) how far the render
+// with that effect switched off lies from the render: the RMS of their
+// difference against the render's, in dB. With --wav, every render is
+// written to FOLDER as a 48 kHz 32-bit float stereo WAV file named after the
+// preset file (Glass-Pad.xml gives Glass-Pad.wav). A spectrogram picture per sound goes to the out folder
 // (default "sound-check"), and a contact sheet of all of them, labelled with
 // the names, to the sheet file (default FOLDER/contact-sheet.png). Sounds are
 // listed and drawn in the browser's order: by category, then by name. With
 // --table, a Markdown table of the sounds (name, category, engine, effects and
-// patterns, and which expression source moves which control) goes to FILE.
+// patterns, which expression source moves which control, the integrated
+// loudness, and C2 and C6 played alone against the limits: finite, peak, DC,
+// energy below 20 Hz) goes to FILE.
 //
 // The exit status is 1 when any sound fails one of the limits the factory bank
-// keeps (printed in the last column), 2 for bad arguments or unreadable files.
+// keeps (printed in the verdict column), 2 for bad arguments or unreadable files.
+#include "../../Tests/processor/FactoryBankRender.h"
 #include "effects/catalogue/InstrumentEffectType.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetValidation.h"
 #include "processor/FMProcessor.h"
 #include "ui/presets/PresetCategoryLists.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,12 +55,12 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-constexpr int heldSamples = 2 * 48000;
-constexpr int totalSamples = 5 * 48000;
+constexpr int heldSamples = test::auditionHeldSamples;
+constexpr int totalSamples = test::auditionHeldSamples + test::auditionReleaseSamples;
 constexpr int tailSamples = 4800; // the last 100 ms
-// The chord that plays; --chord replaces it, to hear a sound in another register.
+// The chord that plays; --chord or --note replaces it, to hear a sound in another register.
 std::vector<int> chord{60, 64, 67};
-constexpr int velocity = 100;
+int velocity = test::auditionVelocity;
 
 // Analysis frames: 4096 points with a Hann window, one every 10 ms.
 constexpr int fftOrder = 12;
@@ -68,7 +80,8 @@ constexpr double quietestHeldDb = -36.0;
 constexpr double largestDcRatio = 0.01;
 constexpr double shortestTailDropDb = 40.0;
 constexpr double ringingTailDropDb = 20.0; // sounds of the categories that may ring longer
-constexpr double nearestAllowedDb = 1.0;   // average log-spectra closer than this sound alike
+constexpr double nearestAllowedDb = 4.0;   // average log-spectra closer than this sound alike
+constexpr double lowestSubAudioDb = 20.0;  // energy below 20 Hz lies at least this far below the whole
 
 double toDb (double gain)
 {
@@ -91,16 +104,13 @@ struct Sound
     std::vector<double> logBands;                // average log-spectrum of the held part, dB per band
     std::vector<std::vector<float>> spectrogram; // frames of dB per display row
     juce::String effects, expression;            // what the bank's table says about the sound
+    double loudnessLufs = 0.0, sideToMidDb = 0.0, limiterReductionDb = 0.0;
+    std::vector<std::pair<juce::String, double>> effectDifferenceDb; // each effect used, switched off
+    juce::String lowCheck, highCheck; // C2 and C6 alone against the limits, for the table
     bool finite = true;
     int nearest = -1;
     double nearestDb = 0.0;
 };
-
-void setPlain (FMProcessor& p, const juce::String& id, float value)
-{
-    if (auto* parameter = p.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 float plainValue (FMProcessor& p, const juce::String& id)
 {
@@ -178,49 +188,66 @@ bool render (Sound& sound, juce::String& error)
         error = "the file does not read as a preset";
         return false;
     }
-    auto p = std::make_unique<FMProcessor> ();
-    p->setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    p->prepareToPlay (sampleRate, blockSize);
-    const auto refusal = p->applyPresetXmlWithReason (*document);
-    if (refusal.isNotEmpty ())
     {
-        error = refusal;
+        // The table's description of the sound, from the loaded state.
+        FMProcessor p;
+        p.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+        p.prepareToPlay (sampleRate, blockSize);
+        error = p.applyPresetXmlWithReason (*document);
+        if (error.isNotEmpty ())
+            return false;
+        describe (p, sound);
+        p.releaseResources ();
+    }
+    test::AuditionRequest request;
+    request.notes = chord;
+    request.velocity = velocity;
+    auto audition = test::renderAudition (*document, request);
+    if (audition.refusal.isNotEmpty ())
+    {
+        error = audition.refusal;
         return false;
     }
-    describe (*p, sound);
-    // Without a host's transport the pattern runs at the instrument's own tempo.
-    setPlain (*p, "standaloneTempoBpm", 120.0f);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    // One silent block lets the load's reset and the parameter ramps settle.
-    buffer.clear ();
-    p->processBlock (buffer, midi);
-
-    sound.left.reserve (totalSamples);
-    sound.right.reserve (totalSamples);
-    for (int start = 0; start < totalSamples; start += blockSize)
+    sound.limiterReductionDb = audition.limiterReductionDb;
+    for (const auto& effect : audition.effects)
     {
-        const int n = std::min (blockSize, totalSamples - start);
-        midi.clear ();
-        for (int note : chord)
-        {
-            if (start == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8)velocity), 0);
-            if (heldSamples >= start && heldSamples < start + n)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), heldSamples - start);
-        }
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers (), 2, n);
-        block.clear ();
-        p->processBlock (block, midi);
-        for (int i = 0; i < n; ++i)
-        {
-            sound.left.push_back (block.getSample (0, i));
-            sound.right.push_back (block.getSample (1, i));
-        }
+        auto without = request;
+        without.changes.push_back ({effect.switchId, 0.0f});
+        const auto other = test::renderAudition (*document, without);
+        sound.effectDifferenceDb.push_back (
+            {effect.name, measure::differenceDb (audition.left, audition.right, other.left, other.right)});
     }
-    p->releaseResources ();
+    sound.left = std::move (audition.left);
+    sound.right = std::move (audition.right);
     return true;
+}
+
+// One note alone (C2 or C6 for the table) against the limits every render
+// keeps: finite, the peak, DC below 1 % of the held RMS, and energy below
+// 20 Hz at least 20 dB below the whole. "ok", or what fails and by how much.
+juce::String registerCheck (const juce::File& file, int note)
+{
+    const auto document = loadPresetXmlFile (file);
+    if (document == nullptr)
+        return "unreadable";
+    test::AuditionRequest request;
+    request.notes = {note};
+    request.velocity = velocity;
+    const auto audition = test::renderAudition (*document, request);
+    if (audition.refusal.isNotEmpty ())
+        return "refused";
+    const auto m = test::measureAudition (audition);
+    const double subAudioDb = test::subAudioShareDb (audition, heldSamples);
+    juce::StringArray fails;
+    if (!m.finite)
+        fails.add ("not finite");
+    if (m.peakDb > peakCeilingDb + 1.0e-5)
+        fails.add ("peak " + juce::String (m.peakDb, 1) + " dB");
+    if (m.dcRatio >= largestDcRatio)
+        fails.add ("DC " + juce::String (100.0 * m.dcRatio, 1) + " %");
+    if (subAudioDb > -lowestSubAudioDb)
+        fails.add ("below 20 Hz " + juce::String (subAudioDb, 1) + " dB");
+    return fails.isEmpty () ? "ok" : fails.joinIntoString (", ");
 }
 
 double rms (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
@@ -260,6 +287,8 @@ void analyse (Sound& s)
     s.heldRmsDb = toDb (held);
     s.dcRatio = held > 0.0 ? dc / held : 1.0;
     s.tailDropDb = s.heldRmsDb - toDb (rms (s.left, s.right, n - tailSamples, n));
+    s.loudnessLufs = measure::integratedLoudness (s.left, s.right, sampleRate);
+    s.sideToMidDb = measure::sideToMidDb (s.left, s.right, 0, heldSamples);
 
     juce::dsp::FFT fft (fftOrder);
     juce::dsp::WindowingFunction<float> window ((size_t)fftSize, juce::dsp::WindowingFunction<float>::hann, false);
@@ -449,20 +478,63 @@ juce::Image contactSheet (const std::vector<Sound>& sounds)
     }
     return sheet;
 }
+// The render as a 48 kHz, 32-bit float, stereo WAV file.
+bool writeWav (const Sound& s, const juce::File& file)
+{
+    file.deleteFile ();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (!stream->openedOk ())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get (), sampleRate, 2, 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release (); // the writer owns it now
+    const float* channels[] = {s.left.data (), s.right.data ()};
+    return writer->writeFromFloatArrays (channels, 2, (int)s.left.size ());
+}
+
+juce::String effectDifferences (const Sound& s)
+{
+    juce::StringArray parts;
+    for (const auto& [name, db] : s.effectDifferenceDb)
+        parts.add (name + " " + juce::String (db, 1));
+    return parts.joinIntoString ("; ");
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto here = juce::File::getCurrentWorkingDirectory ();
-    juce::File outFolder = here.getChildFile ("sound-check"), sheetFile, tableFile;
+    juce::File outFolder = here.getChildFile ("sound-check"), sheetFile, tableFile, wavFolder;
     bool pictures = true;
     juce::Array<juce::File> files;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
-        if ((arg == "--out" || arg == "--sheet" || arg == "--table") && i + 1 < argc)
-            (arg == "--out" ? outFolder : arg == "--sheet" ? sheetFile : tableFile) = here.getChildFile (argv[++i]);
+        if ((arg == "--out" || arg == "--sheet" || arg == "--table" || arg == "--wav") && i + 1 < argc)
+            (arg == "--out"     ? outFolder
+             : arg == "--sheet" ? sheetFile
+             : arg == "--table" ? tableFile
+                                : wavFolder) = here.getChildFile (argv[++i]);
+        else if ((arg == "--note" || arg == "--velocity") && i + 1 < argc)
+        {
+            const juce::String number (argv[++i]);
+            const int value = number.getIntValue ();
+            const bool isNote = arg == "--note";
+            if (number.isEmpty () || !number.containsOnly ("0123456789") || value > 127 || (!isNote && value < 1))
+            {
+                std::fputs (isNote ? "sound-check: --note wants a MIDI note number from 0 to 127\n"
+                                   : "sound-check: --velocity wants a velocity from 1 to 127\n",
+                            stderr);
+                return 2;
+            }
+            if (isNote)
+                chord = {value};
+            else
+                velocity = value;
+        }
         else if (arg == "--chord" && i + 1 < argc)
         {
             chord.clear ();
@@ -502,8 +574,8 @@ int main (int argc, char** argv)
     }
     if (files.isEmpty ())
     {
-        std::fputs ("usage: sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--chord N,N,..] [--no-pictures] "
-                    "PRESET-OR-FOLDER...\n",
+        std::fputs ("usage: sound-check [--out FOLDER] [--sheet FILE] [--table FILE] [--chord N,N,.. | --note N] "
+                    "[--velocity V] [--wav FOLDER] [--no-pictures] PRESET-OR-FOLDER...\n",
                     stderr);
         return 2;
     }
@@ -526,6 +598,11 @@ int main (int argc, char** argv)
             return 2;
         }
         analyse (s);
+        if (tableFile != juce::File ())
+        {
+            s.lowCheck = registerCheck (file, 36);
+            s.highCheck = registerCheck (file, 84);
+        }
         sounds.push_back (std::move (s));
     }
 
@@ -550,19 +627,23 @@ int main (int argc, char** argv)
                 }
             }
 
-    std::printf ("%-22s %-12s %-16s %6s %7s %6s %6s %7s  %5s %5s %5s %5s  %-22s %6s  %s\n", "name", "category",
-                 "engine", "peak", "heldRMS", "DC%", "tail", "centroid", "<250", "<2k", "<8k", ">8k", "nearest", "dist",
-                 "verdict");
+    std::printf ("%-22s %-12s %-16s %6s %7s %6s %6s %6s %6s %5s %7s  %5s %5s %5s %5s  %-22s %6s  %-10s %s\n", "name",
+                 "category", "engine", "peak", "heldRMS", "DC%", "tail", "LUFS", "S/M", "GR", "centroid", "<250", "<2k",
+                 "<8k", ">8k", "nearest", "dist", "verdict", "effect off: difference dB");
     int failed = 0;
     for (const auto& s : sounds)
     {
         const auto fails = failures (s);
         failed += fails.isEmpty () ? 0 : 1;
-        std::printf ("%-22s %-12s %-16s %6.1f %7.1f %6.2f %6.1f %7.0f  %5.0f %5.0f %5.0f %5.0f  %-22s %6.2f  %s\n",
-                     s.info.name.toRawUTF8 (), s.info.category.toRawUTF8 (), s.info.engineLabel.toRawUTF8 (), s.peakDb,
-                     s.heldRmsDb, 100.0 * s.dcRatio, s.tailDropDb, s.centroidHz, s.bandDb[0], s.bandDb[1], s.bandDb[2],
-                     s.bandDb[3], s.nearest >= 0 ? sounds[(size_t)s.nearest].info.name.toRawUTF8 () : "-", s.nearestDb,
-                     fails.isEmpty () ? "ok" : fails.joinIntoString (",").toRawUTF8 ());
+        std::printf (
+            "%-22s %-12s %-16s %6.1f %7.1f %6.2f %6.1f %6.1f %6.1f %5.2f %7.0f  %5.0f %5.0f %5.0f %5.0f  %-22s %6.2f  "
+            "%-10s %s\n",
+            s.info.name.toRawUTF8 (), s.info.category.toRawUTF8 (), s.info.engineLabel.toRawUTF8 (), s.peakDb,
+            s.heldRmsDb, 100.0 * s.dcRatio, s.tailDropDb, std::max (s.loudnessLufs, -99.9),
+            std::clamp (s.sideToMidDb, -99.9, 99.9), s.limiterReductionDb, s.centroidHz, s.bandDb[0], s.bandDb[1],
+            s.bandDb[2], s.bandDb[3], s.nearest >= 0 ? sounds[(size_t)s.nearest].info.name.toRawUTF8 () : "-",
+            s.nearestDb, fails.isEmpty () ? "ok" : fails.joinIntoString (",").toRawUTF8 (),
+            effectDifferences (s).toRawUTF8 ());
     }
 
     if (pictures)
@@ -584,13 +665,46 @@ int main (int argc, char** argv)
             return 2;
         }
     }
+    if (wavFolder != juce::File ())
+    {
+        if (!wavFolder.createDirectory ())
+        {
+            std::fprintf (stderr, "sound-check: cannot make %s\n", wavFolder.getFullPathName ().toRawUTF8 ());
+            return 2;
+        }
+        // One file per preset file: two presets of one stem would write over each other.
+        juce::StringArray stems;
+        for (const auto& s : sounds)
+        {
+            const auto stem = s.file.getFileNameWithoutExtension ();
+            if (stems.contains (stem))
+            {
+                std::fprintf (stderr, "sound-check: two preset files are named %s: their WAV files would be one\n",
+                              stem.toRawUTF8 ());
+                return 2;
+            }
+            stems.add (stem);
+        }
+        for (const auto& s : sounds)
+        {
+            const auto stem = s.file.getFileNameWithoutExtension ();
+            const auto file = wavFolder.getChildFile (stem + ".wav");
+            if (!writeWav (s, file))
+            {
+                std::fprintf (stderr, "sound-check: cannot write %s\n", file.getFullPathName ().toRawUTF8 ());
+                return 2;
+            }
+        }
+    }
     if (tableFile != juce::File ())
     {
-        juce::String table ("| Name | Category | Engine | Effects and patterns | Expression (source: control) |\n"
-                            "|---|---|---|---|---|\n");
+        juce::String table ("| Name | Category | Engine | Effects and patterns | Expression (source: control) | "
+                            "Loudness (LUFS) | C2 | C6 |\n"
+                            "|---|---|---|---|---|---:|---|---|\n");
         for (const auto& s : sounds)
             table << "| " << s.info.name << " | " << s.info.category << " | " << s.info.engineLabel << " | "
-                  << s.effects << " | " << s.expression << " |\n";
+                  << s.effects << " | " << s.expression << " | " << juce::String (s.loudnessLufs, 1) << " | "
+                  << s.lowCheck << " | " << s.highCheck << " |\n";
         if (!tableFile.replaceWithText (table))
         {
             std::fprintf (stderr, "sound-check: cannot write %s\n", tableFile.getFullPathName ().toRawUTF8 ());
