@@ -6,6 +6,7 @@
 #include "presets/PresetNames.h"
 #include "presets/PresetValidation.h"
 
+#include <array>
 #include <cstring>
 
 namespace kelvo
@@ -95,7 +96,67 @@ bool isUnsafeEntry (const juce::ZipFile::ZipEntry& entry)
     }
 }
 
-juce::String readArchive (PresetImportContext& context, juce::InputStream& stream)
+// What the central directory says of one entry.
+struct DirectoryRecord
+{
+    juce::String name;
+    juce::uint32 flags = 0, method = 0, crc = 0;
+    juce::int64 compressedSize = 0, uncompressedSize = 0, localHeader = 0;
+};
+
+std::vector<DirectoryRecord> readDirectoryRecords (const juce::uint8* data, juce::int64 start, int count)
+{
+    std::vector<DirectoryRecord> records;
+    auto position = start;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* p = data + position;
+        DirectoryRecord record;
+        record.flags = littleEndian16 (p + 8);
+        record.method = littleEndian16 (p + 10);
+        record.crc = littleEndian32 (p + 16);
+        record.compressedSize = littleEndian32 (p + 20);
+        record.uncompressedSize = littleEndian32 (p + 24);
+        record.localHeader = littleEndian32 (p + 42);
+        const auto nameLength = (int)littleEndian16 (p + 28);
+        record.name = juce::String::fromUTF8 (reinterpret_cast<const char*> (p + 46), nameLength);
+        records.push_back (record);
+        position += 46 + nameLength + littleEndian16 (p + 30) + littleEndian16 (p + 32);
+    }
+    return records;
+}
+
+juce::String damagedEntry (const juce::String& name, const char* fault)
+{
+    return "The preset backup is damaged: \"" + name + "\" " + fault + ". Nothing was imported.";
+}
+
+// The local header in front of an entry's data must lie before the directory
+// and state what the directory states: the method, the CRC-32 and both sizes
+// (a writer that puts them in a descriptor after the data leaves them zero).
+bool localHeaderAgrees (const juce::uint8* data, juce::int64 directoryStart, const DirectoryRecord& record)
+{
+    if (record.localHeader + 30 > directoryStart)
+        return false;
+    const auto* p = data + record.localHeader;
+    if (littleEndian32 (p) != 0x04034b50 || littleEndian16 (p + 8) != record.method)
+        return false;
+    const auto dataEnd = record.localHeader + 30 + (juce::int64)littleEndian16 (p + 26) +
+                         (juce::int64)littleEndian16 (p + 28) + record.compressedSize;
+    if (dataEnd > directoryStart)
+        return false;
+
+    const auto crc = littleEndian32 (p + 14);
+    const auto compressed = (juce::int64)littleEndian32 (p + 18);
+    const auto uncompressed = (juce::int64)littleEndian32 (p + 22);
+    if (crc == record.crc && compressed == record.compressedSize && uncompressed == record.uncompressedSize)
+        return true;
+    const bool describedAfterData = (littleEndian16 (p + 6) & 0x8) != 0;
+    return describedAfterData && crc == 0 && compressed == 0 && uncompressed == 0;
+}
+
+juce::String readArchive (PresetImportContext& context, juce::InputStream& stream,
+                          const PresetBackupReadControl& control)
 {
     const auto bytes = readAtMost (stream, maximumPresetBackupBytes + 1);
     const auto size = (juce::int64)bytes.getSize ();
@@ -130,6 +191,7 @@ juce::String readArchive (PresetImportContext& context, juce::InputStream& strea
     const auto directoryStart = (juce::int64)littleEndian32 (end + 16);
     if (!isWellFormedDirectory (data, directoryStart, record, totalEntries))
         return "Empty, invalid or oversized preset backup.";
+    const auto records = readDirectoryRecords (data, directoryStart, totalEntries);
 
     // The framework's reader sees the archive without its comment.
     juce::MemoryInputStream archive (data, (size_t)(record + 22), false);
@@ -137,10 +199,13 @@ juce::String readArchive (PresetImportContext& context, juce::InputStream& strea
     if (zip.getNumEntries () != totalEntries)
         return "Empty, invalid or oversized preset backup.";
 
-    for (int i = 0; i < zip.getNumEntries (); ++i)
+    // Everything the directory can tell is judged before the first entry is
+    // inflated, so that an archive it already condemns costs no time.
+    juce::int64 declaredTotal = 0;
+    for (int i = 0; i < totalEntries; ++i)
     {
         const auto* entry = zip.getEntry (i);
-        if (entry == nullptr)
+        if (entry == nullptr || entry->filename != records[(size_t)i].name)
             return "Could not read preset backup.";
         if (isUnsafeEntry (*entry))
             return "Unsafe path in preset backup.";
@@ -148,14 +213,42 @@ juce::String readArchive (PresetImportContext& context, juce::InputStream& strea
             continue;
         if (!entry->filename.endsWithIgnoreCase (".xml") || entry->uncompressedSize > maximumPresetBackupEntryBytes)
             return "A preset backup may contain only preset XML files.";
+        declaredTotal += records[(size_t)i].uncompressedSize;
+        if (declaredTotal > context.byteLimit)
+            return "Preset data exceeds the import size limit.";
+        if (!localHeaderAgrees (data, directoryStart, records[(size_t)i]))
+            return damagedEntry (entry->filename, "has headers that disagree");
+    }
+
+    for (int i = 0; i < totalEntries; ++i)
+    {
+        const auto& entryRecord = records[(size_t)i];
+        if (entryRecord.name.endsWithChar ('/'))
+            continue;
+        if (control.cancel != nullptr && control.cancel->load ())
+            return presetBackupCancelledMessage;
+        if (control.progress)
+            control.progress (i, totalEntries);
 
         std::unique_ptr<juce::InputStream> entryStream (zip.createStreamForEntry (i));
         if (entryStream == nullptr)
             return "Could not read preset backup.";
-        const auto error = readImportedPresetXml (context, *entryStream);
+        // One byte beyond the limit tells an entry of the limit from a longer one.
+        const auto entryBytes = readAtMost (*entryStream, maximumImportedPresetBytes + 1);
+        if ((juce::int64)entryBytes.getSize () > maximumImportedPresetBytes)
+            return "Preset data exceeds the import size limit.";
+        if ((juce::int64)entryBytes.getSize () != entryRecord.uncompressedSize)
+            return damagedEntry (entryRecord.name, "does not have the size its headers state");
+        if (presetBackupCrc32 (entryBytes.getData (), entryBytes.getSize ()) != entryRecord.crc)
+            return damagedEntry (entryRecord.name, "does not match its checksum");
+
+        juce::MemoryInputStream entryData (entryBytes, false);
+        const auto error = readImportedPresetXml (context, entryData);
         if (error.isNotEmpty ())
             return error;
     }
+    if (control.progress)
+        control.progress (totalEntries, totalEntries);
 
     if (context.presets.empty ())
         return "No presets in backup.";
@@ -237,9 +330,32 @@ juce::String readImportedPresetXml (PresetImportContext& context, juce::InputStr
     return {};
 }
 
+juce::uint32 presetBackupCrc32 (const void* data, size_t size) noexcept
+{
+    static const auto table = []
+    {
+        std::array<juce::uint32, 256> t{};
+        for (juce::uint32 n = 0; n < 256; ++n)
+        {
+            auto c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+
+    juce::uint32 crc = 0xffffffffu;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+    return crc ^ 0xffffffffu;
+}
+
 juce::String readPresetBackup (juce::InputStream& stream, bool archive, const juce::String& expectedRootName,
                                const PresetInstrumentIdentity& identity, const PresetParameterRecognition& recognises,
-                               std::vector<ImportedPreset>& output, const PresetChoiceCheck& choiceCheck)
+                               std::vector<ImportedPreset>& output, const PresetChoiceCheck& choiceCheck,
+                               const PresetBackupReadControl& control)
 {
     PresetImportContext context;
     context.byteLimit = maximumPresetImportBytes;
@@ -248,7 +364,7 @@ juce::String readPresetBackup (juce::InputStream& stream, bool archive, const ju
     context.choiceCheck = choiceCheck;
     context.recognises = recognises;
 
-    const auto error = archive ? readArchive (context, stream) : readImportedPresetXml (context, stream);
+    const auto error = archive ? readArchive (context, stream, control) : readImportedPresetXml (context, stream);
     if (error.isNotEmpty ())
         return error;
     output = std::move (context.presets);

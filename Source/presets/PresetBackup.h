@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace kelvo
@@ -24,11 +26,32 @@ constexpr int maximumPresetBackupEntries = 2048;
 // The end-of-directory record (22 bytes) and the longest comment it can announce.
 constexpr juce::int64 presetBackupEndRecordSearchBytes = 22 + 65535;
 
+// What a reader of a bank archive reports while it inflates entries, and how
+// it is stopped. Both may be left empty; safe to use from a worker thread.
+struct PresetBackupReadControl
+{
+    // Set to stop the read before its next entry ("Import cancelled.").
+    const std::atomic<bool>* cancel = nullptr;
+    // Called before each entry is inflated with the entries done and the
+    // entries of the archive.
+    std::function<void (int done, int total)> progress;
+};
+
+inline constexpr const char* presetBackupCancelledMessage = "Import cancelled.";
+
 // Turns an import source into checked presets. The output is changed only on
-// success. The choice check may be empty.
+// success. The choice check may be empty. An archive is judged by its
+// directory first (names, entry sizes, the sum of them) before any entry is
+// inflated; every entry's bytes must then match the size and CRC-32 both of
+// its headers state, or the whole archive is refused with the entry named.
+// Calls nothing of the message thread.
 juce::String readPresetBackup (juce::InputStream& stream, bool archive, const juce::String& expectedRootName,
                                const PresetInstrumentIdentity& identity, const PresetParameterRecognition& recognises,
-                               std::vector<ImportedPreset>& output, const PresetChoiceCheck& choiceCheck = {});
+                               std::vector<ImportedPreset>& output, const PresetChoiceCheck& choiceCheck = {},
+                               const PresetBackupReadControl& control = {});
+
+// The CRC-32 of ZIP archives (polynomial 0xEDB88320, as zlib).
+juce::uint32 presetBackupCrc32 (const void* data, size_t size) noexcept;
 
 // Reads and checks one preset document of a source; on success one record
 // has been appended to the context's output.

@@ -208,9 +208,12 @@ TEST (BankArchiveReader, OnlyPresetXmlEntriesOfAllowedSize)
     large.entries.back ().declaredSize = 0x200001;
     EXPECT_EQ (readArchive (large), onlyXml);
 
+    // A document of exactly the limit is still read.
+    const auto third = preset (3);
+    const auto padding = "<!--" + juce::String::repeatedString ("p", 0x200000 - 8 - (int)third.getNumBytesAsUTF8 ()) + "-->\n";
     auto atLimit = twoPresets ();
-    atLimit.add ("Pads/third.xml", preset (3));
-    atLimit.entries.back ().declaredSize = 0x200000;
+    atLimit.add ("Pads/third.xml", third.replace ("<PARAMETERS", padding + "<PARAMETERS"));
+    ASSERT_EQ (atLimit.entries.back ().data.getSize (), 0x200000u);
     EXPECT_EQ (readArchive (atLimit), "");
 }
 
