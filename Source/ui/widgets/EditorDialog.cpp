@@ -163,7 +163,17 @@ EditorDialog::EditorDialog (const juce::String& title, const juce::String& messa
     messageView.setScrollBarsShown (true, false);
     messageView.setScrollBarThickness (8);
     addAndMakeVisible (messageView);
+    noteBody.setInterceptsMouseClicks (false, false);
+    addChildComponent (noteBody);
     setLookAndFeel (&dialogLook);
+}
+
+void EditorDialog::setNote (const juce::String& text)
+{
+    noteText = text;
+    noteBody.setVisible (text.trim ().isNotEmpty ());
+    setDescription (noteBody.isVisible () ? messageText + "\n\n" + noteText : messageText);
+    fitToParent ();
 }
 
 EditorDialog::~EditorDialog ()
@@ -248,12 +258,20 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
         rows.empty () ? 0 : static_cast<int> (rows.size ()) * (buttonHeight + buttonGap) - buttonGap;
     const int fieldsHeight = static_cast<int> (fields.size ()) * (captionHeight + fieldHeight + gap);
 
-    const int fixedHeight = padding + titleHeight + gap + fieldsHeight + buttonsGapAbove + buttonsHeight + padding;
+    const auto textColour = themePalette ().text;
+    int noteHeight = 0;
+    if (noteBody.isVisible ())
+    {
+        noteBody.setText (noteText, themePalette ().brightText, inner);
+        noteHeight = noteBody.getHeight () + gap;
+    }
+
+    const int fixedHeight =
+        padding + titleHeight + gap + fieldsHeight + noteHeight + buttonsGapAbove + buttonsHeight + padding;
     const int roomForMessage = juce::jmax (0, space.getHeight () - fixedHeight);
 
     // The message wraps to the card; when it is taller than the room, the
     // view scrolls and the text wraps beside the scroll bar.
-    const auto textColour = themePalette ().text;
     messageBody.setText (messageText, textColour, inner);
     if (messageBody.getHeight () > roomForMessage)
         messageBody.setText (messageText, textColour, inner - messageView.getScrollBarThickness () - 4);
@@ -284,6 +302,9 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
         field->setBounds (padding, y, inner, fieldHeight);
         y += fieldHeight + gap;
     }
+
+    if (noteBody.isVisible ())
+        noteBody.setTopLeftPosition (padding, y + gap);
 
     int rowY = height - padding - buttonsHeight;
     for (const auto& row : rows)

@@ -155,7 +155,7 @@ TEST_F (EditorPresetDialogsFitTheEditor, ImportDialogsOfSmallAndLargeBanks)
             // at the smallest size, and the open dialog is then checked at the
             // default size too (it lays itself out again for the new room).
             resize (editorSizes[0]);
-            editor->importPresetFile (archive);
+            ASSERT_TRUE (importAndWait (*editor, archive));
             auto* dialog = newestDialog ();
             ASSERT_NE (dialog, nullptr) << title;
             EXPECT_EQ (dialog->getDescription ().contains ("Existing bank"), existing) << title;
@@ -187,7 +187,7 @@ TEST_F (EditorPresetDialogsFitTheEditor, AnOpenDialogFollowsTheEditorsSize)
     const auto archive = makeBankArchive (*processor, outside, "Forty", names, true, bankId);
 
     resize (editorSizes[1]);
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     auto* dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     for (const auto& size : {editorSizes[0], editorSizes[2], editorSizes[1]})
