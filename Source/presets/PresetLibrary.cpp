@@ -183,6 +183,47 @@ juce::String presetFileRefusal (const juce::File& file, const FileChangeStamp& s
     return "not a preset of this instrument";
 }
 
+PresetLibraryCache::FileEntry readFileEntry (const juce::File& file, const FileChangeStamp& stamp, bool factory)
+{
+    PresetLibraryCache::FileEntry entry;
+    entry.sizeInBytes = stamp.sizeInBytes;
+    entry.lastWriteMilliseconds = stamp.lastWriteMilliseconds;
+    entry.fileIdentity = stamp.fileIdentity;
+    PresetInfo info;
+    const bool read = readPresetInfo (file, info, factory);
+    entry.isPreset = read && (factory || !info.factory);
+    if (entry.isPreset)
+    {
+        info.factory = factory;
+        if (info.bank.isEmpty ())
+            info.bank = factory ? "Factory" : "User";
+        entry.info = std::move (info);
+    }
+    else if (!factory)
+        entry.refusal = presetFileRefusal (file, stamp, info, read);
+    // An unreadable stamp is never trusted: the file is read again next time.
+    if (!stamp.readable)
+        entry.fileIdentity = 0, entry.sizeInBytes = -1;
+    return entry;
+}
+
+// Reads the entries of the files at the given indices. A caller on a thread
+// that is asked to stop ends early; the flag tells it.
+void readFileEntries (const juce::Array<juce::File>& files, const std::vector<FileChangeStamp>& stamps,
+                      const std::vector<int>& indices, bool factory,
+                      std::vector<PresetLibraryCache::FileEntry>& entries, bool& stopped)
+{
+    for (const int i : indices)
+    {
+        if (juce::Thread::currentThreadShouldExit ())
+        {
+            stopped = true;
+            return;
+        }
+        entries[(size_t)i] = readFileEntry (files.getReference (i), stamps[(size_t)i], factory);
+    }
+}
+
 // Walks the folder, reads each file's stamp and parses only what is new or
 // changed; the map is replaced by the files of this walk. Appends each file's
 // signature line to the key. The caller holds the cache's lock. A walk on a
@@ -192,50 +233,40 @@ std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibrary
                                             const juce::File& folder, bool factory, juce::String& key,
                                             bool& stopped, std::vector<UnreadablePresetFile>* unreadable = nullptr)
 {
-    std::map<juce::String, PresetLibraryCache::FileEntry> walked;
     std::vector<PresetInfo> presets;
     if (stopped)
         return presets;
-    for (const auto& file : findPresetFilesBelow (folder))
+    const auto files = findPresetFilesBelow (folder);
+    std::vector<FileChangeStamp> stamps ((size_t)files.size ());
+    std::vector<PresetLibraryCache::FileEntry> read ((size_t)files.size ());
+    std::vector<int> changed;
+    for (int i = 0; i < files.size (); ++i)
     {
-        if (juce::Thread::currentThreadShouldExit ())
-        {
-            stopped = true;
-            return {};
-        }
+        const auto& file = files.getReference (i);
         const auto path = file.getFullPathName ();
         const auto stamp = readFileChangeStamp (file);
+        stamps[(size_t)i] = stamp;
         key << path << "|" << (stamp.readable ? stamp.sizeInBytes : 0) << "|"
             << (stamp.readable ? stamp.lastWriteMilliseconds : 0) << "|"
             << juce::String ((juce::int64) (stamp.readable ? stamp.fileIdentity : 0)) << "\n";
 
-        PresetLibraryCache::FileEntry entry;
         const auto known = entries.find (path);
         if (stamp.readable && known != entries.end () && known->second.sizeInBytes == stamp.sizeInBytes &&
             known->second.lastWriteMilliseconds == stamp.lastWriteMilliseconds &&
             known->second.fileIdentity == stamp.fileIdentity)
-            entry = known->second;
+            read[(size_t)i] = known->second;
         else
-        {
-            entry.sizeInBytes = stamp.sizeInBytes;
-            entry.lastWriteMilliseconds = stamp.lastWriteMilliseconds;
-            entry.fileIdentity = stamp.fileIdentity;
-            PresetInfo info;
-            const bool read = readPresetInfo (file, info, factory);
-            entry.isPreset = read && (factory || !info.factory);
-            if (entry.isPreset)
-            {
-                info.factory = factory;
-                if (info.bank.isEmpty ())
-                    info.bank = factory ? "Factory" : "User";
-                entry.info = std::move (info);
-            }
-            else if (!factory)
-                entry.refusal = presetFileRefusal (file, stamp, info, read);
-            // An unreadable stamp is never trusted: the file is read again next time.
-            if (!stamp.readable)
-                entry.fileIdentity = 0, entry.sizeInBytes = -1;
-        }
+            changed.push_back (i);
+    }
+    readFileEntries (files, stamps, changed, factory, read, stopped);
+    if (stopped)
+        return {};
+
+    std::map<juce::String, PresetLibraryCache::FileEntry> walked;
+    for (int i = 0; i < files.size (); ++i)
+    {
+        auto& entry = read[(size_t)i];
+        const auto path = files.getReference (i).getFullPathName ();
         if (entry.isPreset)
             presets.push_back (entry.info);
         else if (unreadable != nullptr && !factory)
@@ -304,6 +335,16 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
     bool stopped = false;
     std::vector<UnreadablePresetFile> unreadable;
     auto presets = scanThroughEntries (cache.factoryFiles, factoryFolder, true, key, stopped);
+    {
+        // Before the first listing ends, the factory presets are shown
+        // while the user library is read.
+        const juce::ScopedLock listing (cache.listingLock);
+        if (!cache.loaded && !stopped && !presets.empty ())
+        {
+            cache.presets = withoutRepeatedIds (presets);
+            ++cache.serial;
+        }
+    }
     auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key, stopped, &unreadable);
     {
         const juce::ScopedLock listing (cache.listingLock);
@@ -361,7 +402,7 @@ public:
             busy = true;
         }
         if (!isThreadRunning ())
-            startThread (juce::Thread::Priority::low);
+            startThread ();
         wake.signal ();
     }
 

@@ -58,7 +58,9 @@ juce::String presetFolderSignature (const juce::File& folder);
 
 // Factory presets first, then user presets, each pair of preset ID and bank
 // ID once (the first file in that order that has it); rescans only when
-// either folder's signature changed since the cached listing.
+// either folder's signature changed since the cached listing. The user files
+// left out are kept in the cache with their reasons. While the very first
+// listing runs, the cache lists the factory presets once they are read.
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder);
 std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor);

@@ -116,9 +116,16 @@ void runPresetBrowserBenchmark (int userPresets, int clicks)
     }
     writeSettingsFileAtomically (HelpTutorialView::helpSeenFile (), "1");
     PresetLibraryCache counting;
+    const auto listingStart = Clock::now ();
     const auto expected = loadPresetLibrary (counting, factoryPresetFolder (), userPresetFolder ()).size ();
+    const double listingAlone = millisecondsSince (listingStart);
+    const auto checkStart = Clock::now ();
+    loadPresetLibrary (counting, factoryPresetFolder (), userPresetFolder ());
+    const double unchangedCheck = millisecondsSince (checkStart);
 
     std::printf ("preset browser, %d user presets, %d listed in all (milliseconds)\n", userPresets, (int)expected);
+    std::printf ("%-44s %9.1f\n", "first listing of both libraries, one thread", listingAlone);
+    std::printf ("%-44s %9.1f\n", "listing again, nothing changed", unchangedCheck);
     {
         // A freshly started instrument: a new processor, so nothing is cached.
         const auto started = Clock::now ();

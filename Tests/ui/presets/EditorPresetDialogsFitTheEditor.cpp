@@ -169,6 +169,23 @@ TEST_F (EditorPresetDialogsFitTheEditor, ImportDialogsOfSmallAndLargeBanks)
                 // The list of a large bank is longer than any room: it scrolls.
                 if (count == 200)
                     EXPECT_TRUE (dialog->getMessageView ().isVerticalScrollBarShown ());
+                // Every preset is in the list, the last one too.
+                for (const auto& name : {names[0], names[count - 1]})
+                    EXPECT_TRUE (dialog->getMessageText ().contains ("\nPads / " + name + "\n") ||
+                                 dialog->getMessageText ().endsWith ("\nPads / " + name))
+                        << name;
+                // What "Update bank" replaces is shown whole, inside the card and above its buttons.
+                const auto note = dialog->getNoteArea ();
+                EXPECT_EQ (note.isEmpty (), !existing);
+                if (existing)
+                {
+                    EXPECT_TRUE (dialog->getNoteText ().contains ("Update replaces those presets, including local edits"));
+                    EXPECT_TRUE (dialog->getLocalBounds ().contains (note)) << note.toString ();
+                    EXPECT_GE (static_cast<float> (note.getHeight ()), dialog->getNoteLayout ().getHeight () - 0.5f);
+                    EXPECT_GE (note.getY (), dialog->getMessageView ().getBottom ());
+                    for (auto* b : dialogButtonComponents (*dialog))
+                        EXPECT_LE (note.getBottom (), b->getY ()) << b->getButtonText ();
+                }
             }
             answerDialog (*dialog, 0);
             EXPECT_TRUE (openDialogs (*editor).empty ()) << title;

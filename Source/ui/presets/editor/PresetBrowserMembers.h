@@ -134,7 +134,12 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::watchPreset
 {
     auto& cache = processor->getPresetLibraryCache ();
     if (isPresetLibraryScanRunning (cache))
+    {
+        // Part of the library is ready: it is shown while the rest is read.
+        if (presetLibrarySerial (cache) != listedPresetSerial)
+            refreshPresetList ();
         return;
+    }
     presetListingWatch.stop ();
     if (presetLibrarySerial (cache) != listedPresetSerial || !unreadablePresetFiles.empty ())
         refreshPresetList ();
