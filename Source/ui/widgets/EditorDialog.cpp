@@ -158,7 +158,9 @@ EditorDialog::EditorDialog (const juce::String& title, const juce::String& messa
     setDescription (message);
     // A window is opaque; the card inside the editor has rounded corners.
     setOpaque (false);
-    messageBody.setInterceptsMouseClicks (false, false);
+    // The text takes the pointer, so that the wheel over it scrolls the view
+    // (the view and its holder let the pointer through to what they hold).
+    messageBody.setInterceptsMouseClicks (true, false);
     messageView.setViewedComponent (&messageBody, false);
     messageView.setScrollBarsShown (true, false);
     messageView.setScrollBarThickness (8);
@@ -293,7 +295,12 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
     messageView.setBounds (padding, y, inner, messageHeight);
     messageView.setViewPosition (0, 0);
     if (accessibleLabel != nullptr)
+    {
+        // The framework's label that reads the message out lies over the
+        // view; the pointer and the wheel pass through it to the text.
         accessibleLabel->setBounds (messageView.getBounds ());
+        accessibleLabel->setInterceptsMouseClicks (false, false);
+    }
     y += messageHeight;
 
     for (auto* field : fields)

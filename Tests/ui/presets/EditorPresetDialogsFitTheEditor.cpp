@@ -168,7 +168,24 @@ TEST_F (EditorPresetDialogsFitTheEditor, ImportDialogsOfSmallAndLargeBanks)
                 expectDialogFits (*editor, *dialog);
                 // The list of a large bank is longer than any room: it scrolls.
                 if (count == 200)
-                    EXPECT_TRUE (dialog->getMessageView ().isVerticalScrollBarShown ());
+                {
+                    auto& view = dialog->getMessageView ();
+                    EXPECT_TRUE (view.isVerticalScrollBarShown ());
+                    // The wheel over the list reaches the view through whatever lies under the pointer.
+                    const auto point = view.getBounds ().getCentre ();
+                    auto* under = dialog->getComponentAt (point);
+                    ASSERT_NE (under, nullptr);
+                    const auto local = under->getLocalPoint (dialog, point).toFloat ();
+                    const juce::MouseEvent event (juce::Desktop::getInstance ().getMainMouseSource (), local, {},
+                                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
+                                                  0.0f, under, under, juce::Time::getCurrentTime (), local,
+                                                  juce::Time::getCurrentTime (), 0, false);
+                    juce::MouseWheelDetails wheel{0.0f, -1.0f, false, false, false};
+                    view.setViewPosition (0, 0);
+                    under->mouseWheelMove (event, wheel);
+                    EXPECT_GT (view.getViewPositionY (), 0) << "the wheel scrolls the list";
+                    view.setViewPosition (0, 0);
+                }
                 // Every preset is in the list, the last one too.
                 for (const auto& name : {names[0], names[count - 1]})
                     EXPECT_TRUE (dialog->getMessageText ().contains ("\nPads / " + name + "\n") ||
