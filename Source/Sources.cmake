@@ -140,6 +140,7 @@ set(KELVO_PRESETS_SOURCES
     presets/PresetBackup.cpp
     presets/PresetFavourites.cpp
     presets/PresetFile.cpp
+    presets/PresetImportReader.cpp
     presets/PresetIdentity.cpp
     presets/PresetInstrumentIdentity.cpp
     presets/PresetLegacyXmlText.cpp

@@ -10,7 +10,7 @@
 #include "presets/PresetValidation.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 namespace kelvo
 {
@@ -150,48 +150,127 @@ std::vector<PresetInfo> scanPresetFolder (const juce::File& folder, bool factory
 
 namespace
 {
+// Why a user library file that does not read as a preset is left out, in the
+// player's words. Only files that failed are judged, so the second read costs
+// nothing on a sound library.
+juce::String presetFileRefusal (const juce::File& file, const FileChangeStamp& stamp, const PresetInfo& info, bool read)
+{
+    if (read && info.factory)
+        return "marked as a factory preset";
+    if (!stamp.readable)
+        return "cannot be read";
+    if (stamp.sizeInBytes == 0)
+        return "empty";
+    if (stamp.sizeInBytes > maximumPresetFileBytes)
+        return "too large";
+    {
+        juce::FileInputStream in (file);
+        if (!in.openedOk ())
+            return "cannot be read";
+    }
+    const auto preset = loadPresetXmlFile (file);
+    if (preset == nullptr)
+    {
+        // Sound XML that the preset checks refuse is some other document.
+        juce::MemoryBlock bytes;
+        const bool sound = file.loadFileAsData (bytes) && parseOutsideXml (bytes.getData (), bytes.getSize ()) != nullptr;
+        return sound ? "not a preset" : "not well-formed";
+    }
+    if (!preset->getTagName ().equalsIgnoreCase ("PARAMETERS"))
+        return "not a preset";
+    if (checkPresetSoundVersion (*preset, runningPresetSoundVersion).isNotEmpty ())
+        return "made by a newer version";
+    return "not a preset of this instrument";
+}
+
+PresetLibraryCache::FileEntry readFileEntry (const juce::File& file, const FileChangeStamp& stamp, bool factory)
+{
+    PresetLibraryCache::FileEntry entry;
+    entry.sizeInBytes = stamp.sizeInBytes;
+    entry.lastWriteMilliseconds = stamp.lastWriteMilliseconds;
+    entry.fileIdentity = stamp.fileIdentity;
+    PresetInfo info;
+    const bool read = readPresetInfo (file, info, factory);
+    entry.isPreset = read && (factory || !info.factory);
+    if (entry.isPreset)
+    {
+        info.factory = factory;
+        if (info.bank.isEmpty ())
+            info.bank = factory ? "Factory" : "User";
+        entry.info = std::move (info);
+    }
+    else if (!factory)
+        entry.refusal = presetFileRefusal (file, stamp, info, read);
+    // An unreadable stamp is never trusted: the file is read again next time.
+    if (!stamp.readable)
+        entry.fileIdentity = 0, entry.sizeInBytes = -1;
+    return entry;
+}
+
+// Reads the entries of the files at the given indices. A caller on a thread
+// that is asked to stop ends early; the flag tells it.
+void readFileEntries (const juce::Array<juce::File>& files, const std::vector<FileChangeStamp>& stamps,
+                      const std::vector<int>& indices, bool factory,
+                      std::vector<PresetLibraryCache::FileEntry>& entries, bool& stopped)
+{
+    for (const int i : indices)
+    {
+        if (juce::Thread::currentThreadShouldExit ())
+        {
+            stopped = true;
+            return;
+        }
+        entries[(size_t)i] = readFileEntry (files.getReference (i), stamps[(size_t)i], factory);
+    }
+}
+
 // Walks the folder, reads each file's stamp and parses only what is new or
 // changed; the map is replaced by the files of this walk. Appends each file's
-// signature line to the key. The caller holds the cache's lock.
+// signature line to the key. The caller holds the cache's lock. A walk on a
+// thread that is asked to stop ends early, sets the flag and leaves the map
+// as it was.
 std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibraryCache::FileEntry>& entries,
-                                            const juce::File& folder, bool factory, juce::String& key)
+                                            const juce::File& folder, bool factory, juce::String& key,
+                                            bool& stopped, std::vector<UnreadablePresetFile>* unreadable = nullptr)
 {
-    std::map<juce::String, PresetLibraryCache::FileEntry> walked;
     std::vector<PresetInfo> presets;
-    for (const auto& file : findPresetFilesBelow (folder))
+    if (stopped)
+        return presets;
+    const auto files = findPresetFilesBelow (folder);
+    std::vector<FileChangeStamp> stamps ((size_t)files.size ());
+    std::vector<PresetLibraryCache::FileEntry> read ((size_t)files.size ());
+    std::vector<int> changed;
+    for (int i = 0; i < files.size (); ++i)
     {
+        const auto& file = files.getReference (i);
         const auto path = file.getFullPathName ();
         const auto stamp = readFileChangeStamp (file);
+        stamps[(size_t)i] = stamp;
         key << path << "|" << (stamp.readable ? stamp.sizeInBytes : 0) << "|"
             << (stamp.readable ? stamp.lastWriteMilliseconds : 0) << "|"
             << juce::String ((juce::int64) (stamp.readable ? stamp.fileIdentity : 0)) << "\n";
 
-        PresetLibraryCache::FileEntry entry;
         const auto known = entries.find (path);
         if (stamp.readable && known != entries.end () && known->second.sizeInBytes == stamp.sizeInBytes &&
             known->second.lastWriteMilliseconds == stamp.lastWriteMilliseconds &&
             known->second.fileIdentity == stamp.fileIdentity)
-            entry = known->second;
+            read[(size_t)i] = known->second;
         else
-        {
-            entry.sizeInBytes = stamp.sizeInBytes;
-            entry.lastWriteMilliseconds = stamp.lastWriteMilliseconds;
-            entry.fileIdentity = stamp.fileIdentity;
-            PresetInfo info;
-            entry.isPreset = readPresetInfo (file, info, factory) && (factory || !info.factory);
-            if (entry.isPreset)
-            {
-                info.factory = factory;
-                if (info.bank.isEmpty ())
-                    info.bank = factory ? "Factory" : "User";
-                entry.info = std::move (info);
-            }
-            // An unreadable stamp is never trusted: the file is read again next time.
-            if (!stamp.readable)
-                entry.fileIdentity = 0, entry.sizeInBytes = -1;
-        }
+            changed.push_back (i);
+    }
+    readFileEntries (files, stamps, changed, factory, read, stopped);
+    if (stopped)
+        return {};
+
+    std::map<juce::String, PresetLibraryCache::FileEntry> walked;
+    for (int i = 0; i < files.size (); ++i)
+    {
+        auto& entry = read[(size_t)i];
+        const auto path = files.getReference (i).getFullPathName ();
         if (entry.isPreset)
             presets.push_back (entry.info);
+        else if (unreadable != nullptr && !factory)
+            unreadable->push_back ({path, entry.refusal});
         walked[path] = std::move (entry);
     }
     entries = std::move (walked);
@@ -201,15 +280,27 @@ std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibrary
 // A preset is chosen by its preset ID and bank ID, so the library lists each
 // pair once: a later file with the IDs of an earlier one (a copied file, or
 // one brought in by hand) is left out, and choosing the listed preset always
-// loads the listed file. The file itself stays where it is.
-std::vector<PresetInfo> withoutRepeatedIds (std::vector<PresetInfo> presets)
+// loads the listed file. The file itself stays where it is; a user file left
+// out so is reported with the name of the preset that keeps the IDs.
+std::vector<PresetInfo> withoutRepeatedIds (std::vector<PresetInfo> presets,
+                                            std::vector<UnreadablePresetFile>* unreadable = nullptr)
 {
-    std::set<std::pair<juce::String, juce::String>> seen;
+    std::map<std::pair<juce::String, juce::String>, juce::String> seen;
     std::vector<PresetInfo> kept;
     kept.reserve (presets.size ());
     for (auto& preset : presets)
-        if (preset.presetId.isEmpty () || seen.emplace (preset.presetId, preset.bankId).second)
+    {
+        if (preset.presetId.isEmpty ())
+        {
             kept.push_back (std::move (preset));
+            continue;
+        }
+        const auto [at, added] = seen.emplace (std::make_pair (preset.presetId, preset.bankId), preset.name);
+        if (added)
+            kept.push_back (std::move (preset));
+        else if (unreadable != nullptr && !preset.factory)
+            unreadable->push_back ({preset.file, "same ID as \"" + at->second + "\""});
+    }
     return kept;
 }
 } // namespace
@@ -218,7 +309,8 @@ std::vector<PresetInfo> scanPresetFolder (PresetLibraryCache& cache, const juce:
 {
     const juce::ScopedLock hold (cache.lock);
     juce::String unusedKey;
-    return scanThroughEntries (factory ? cache.factoryFiles : cache.userFiles, folder, factory, unusedKey);
+    bool stopped = false;
+    return scanThroughEntries (factory ? cache.factoryFiles : cache.userFiles, folder, factory, unusedKey, stopped);
 }
 
 juce::String presetFolderSignature (const juce::File& folder)
@@ -240,17 +332,136 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
     // Every file's stamp is read on each listing; only changed files are parsed.
     const juce::ScopedLock hold (cache.lock);
     juce::String key;
-    auto presets = scanThroughEntries (cache.factoryFiles, factoryFolder, true, key);
-    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key);
-    if (!cache.loaded || cache.key != key)
+    bool stopped = false;
+    std::vector<UnreadablePresetFile> unreadable;
+    auto presets = scanThroughEntries (cache.factoryFiles, factoryFolder, true, key, stopped);
     {
-        presets.insert (presets.end (), std::make_move_iterator (userPresets.begin ()),
-                        std::make_move_iterator (userPresets.end ()));
-        cache.presets = withoutRepeatedIds (std::move (presets));
-        cache.key = key;
-        cache.loaded = true;
+        // Before the first listing ends, the factory presets are shown
+        // while the user library is read.
+        const juce::ScopedLock listing (cache.listingLock);
+        if (!cache.loaded && !stopped && !presets.empty ())
+        {
+            cache.presets = withoutRepeatedIds (presets);
+            ++cache.serial;
+        }
     }
+    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key, stopped, &unreadable);
+    {
+        const juce::ScopedLock listing (cache.listingLock);
+        if (stopped || (cache.loaded && cache.key == key))
+            return cache.presets;
+    }
+    presets.insert (presets.end (), std::make_move_iterator (userPresets.begin ()),
+                    std::make_move_iterator (userPresets.end ()));
+    auto listed = withoutRepeatedIds (std::move (presets), &unreadable);
+
+    const juce::ScopedLock listing (cache.listingLock);
+    cache.presets = std::move (listed);
+    cache.unreadable = std::move (unreadable);
+    cache.key = key;
+    cache.loaded = true;
+    ++cache.serial;
     return cache.presets;
+}
+
+PresetLibraryListing readyPresetLibrary (PresetLibraryCache& cache)
+{
+    const juce::ScopedLock listing (cache.listingLock);
+    return {cache.presets, cache.unreadable, cache.loaded, cache.serial};
+}
+
+juce::uint64 presetLibrarySerial (PresetLibraryCache& cache)
+{
+    const juce::ScopedLock listing (cache.listingLock);
+    return cache.serial;
+}
+
+// Lists both libraries whenever asked, one listing at a time; a request
+// while a listing runs makes it list once more afterwards, for the changes
+// made meanwhile.
+class PresetLibraryScanThread : public juce::Thread
+{
+public:
+    explicit PresetLibraryScanThread (PresetLibraryCache& owner) : juce::Thread ("Preset library"), cache (owner) {}
+
+    ~PresetLibraryScanThread () override
+    {
+        signalThreadShouldExit ();
+        wake.signal ();
+        // The walk stops at its next file.
+        stopThread (-1);
+    }
+
+    void request (const juce::File& factory, const juce::File& user)
+    {
+        {
+            const juce::ScopedLock hold (requestLock);
+            factoryFolder = factory;
+            userFolder = user;
+            pending = true;
+            busy = true;
+        }
+        if (!isThreadRunning ())
+            startThread ();
+        wake.signal ();
+    }
+
+    bool isBusy () const
+    {
+        const juce::ScopedLock hold (requestLock);
+        return busy;
+    }
+
+    void run () override
+    {
+        while (!threadShouldExit ())
+        {
+            juce::File factory, user;
+            bool work = false;
+            {
+                const juce::ScopedLock hold (requestLock);
+                work = pending;
+                busy = pending;
+                pending = false;
+                factory = factoryFolder;
+                user = userFolder;
+            }
+            if (work)
+                loadPresetLibrary (cache, factory, user);
+            else
+                wake.wait (-1);
+        }
+        const juce::ScopedLock hold (requestLock);
+        busy = false;
+    }
+
+private:
+    PresetLibraryCache& cache;
+    juce::CriticalSection requestLock;
+    juce::WaitableEvent wake;
+    juce::File factoryFolder, userFolder;
+    bool pending = false, busy = false;
+};
+
+void startPresetLibraryScan (PresetLibraryCache& cache, const juce::File& factoryFolder,
+                             const juce::File& userFolder)
+{
+    if (cache.scanThread == nullptr)
+        cache.scanThread = std::make_unique<PresetLibraryScanThread> (cache);
+    cache.scanThread->request (factoryFolder, userFolder);
+}
+
+bool isPresetLibraryScanRunning (const PresetLibraryCache& cache)
+{
+    return cache.scanThread != nullptr && cache.scanThread->isBusy ();
+}
+
+PresetLibraryCache::PresetLibraryCache () = default;
+
+PresetLibraryCache::~PresetLibraryCache ()
+{
+    // The thread lists into the cache: it ends before anything else goes.
+    scanThread.reset ();
 }
 
 std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor)

@@ -58,10 +58,33 @@ juce::String presetFolderSignature (const juce::File& folder);
 
 // Factory presets first, then user presets, each pair of preset ID and bank
 // ID once (the first file in that order that has it); rescans only when
-// either folder's signature changed since the cached listing.
+// either folder's signature changed since the cached listing. The user files
+// left out are kept in the cache with their reasons. While the very first
+// listing runs, the cache lists the factory presets once they are read.
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder);
 std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor);
+
+// What the library lists now, never waiting for a listing that runs: the
+// presets, the user library files left out and why, whether any listing has
+// been made, and the count of listings that changed it.
+struct PresetLibraryListing
+{
+    std::vector<PresetInfo> presets;
+    std::vector<UnreadablePresetFile> unreadable;
+    bool loaded = false;
+    juce::uint64 serial = 0;
+};
+PresetLibraryListing readyPresetLibrary (PresetLibraryCache& cache);
+juce::uint64 presetLibrarySerial (PresetLibraryCache& cache);
+
+// Lists both libraries on the cache's own thread, as loadPresetLibrary does.
+// Asked while a listing runs, it lists once more when that one ends, so that
+// changes made meanwhile are seen. The thread ends with the cache.
+void startPresetLibraryScan (PresetLibraryCache& cache, const juce::File& factoryFolder,
+                             const juce::File& userFolder);
+// A listing asked for has not ended yet. The message thread's own calls.
+bool isPresetLibraryScanRunning (const PresetLibraryCache& cache);
 
 // The target lies below the root, and neither the root, the target nor any
 // folder between them is a link. Paths compare by the system's rule.

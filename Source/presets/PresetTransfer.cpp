@@ -11,9 +11,6 @@ namespace kelvo
 {
 namespace
 {
-// The dialog lists presets until its text has reached this length.
-constexpr int maximumListedImportText = 600;
-
 PresetTransferMessage importFailed (const juce::String& message)
 {
     return {"Import failed", message};
@@ -42,7 +39,8 @@ std::vector<PresetImportButton> presetImportDialogButtons (bool bankExists)
 PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const PresetInstrumentIdentity& identity,
                                             const PresetParameterRecognition& recognises,
                                             const PresetChoiceCheck& choiceCheck,
-                                            const std::vector<PresetInfo>& library, PendingPresetImport& pending)
+                                            const std::vector<PresetInfo>& library, PendingPresetImport& pending,
+                                            const PresetBackupReadControl& control)
 {
     pending = {};
     if (chosen.getFullPathName ().isEmpty ())
@@ -54,7 +52,8 @@ PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const Pres
 
     std::vector<ImportedPreset> presets;
     const auto archive = chosen.getFileName ().endsWithIgnoreCase (".zip");
-    const auto error = readPresetBackup (in, archive, "PARAMETERS", identity, recognises, presets, choiceCheck);
+    const auto error =
+        readPresetBackup (in, archive, "PARAMETERS", identity, recognises, presets, choiceCheck, control);
     if (error.isNotEmpty ())
         return importFailed (error);
 
@@ -75,8 +74,7 @@ PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const Pres
         if (preset.xml->getStringAttribute ("bankId") != bankId || preset.xml->getStringAttribute ("bank") != bankTitle)
             return importFailed ("Choose a ZIP containing one bank only.");
 
-        if (message.length () < maximumListedImportText)
-            message << "\n" << preset.category << " / " << preset.name;
+        message << "\n" << preset.category << " / " << preset.name;
 
         const auto presetId = preset.xml->getStringAttribute ("presetId");
         for (const auto& known : library)
@@ -93,8 +91,9 @@ PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const Pres
     }
 
     if (bankExists)
-        message << "\n\nExisting bank: " << matches
-                << " matching preset IDs. Update replaces those presets, including local edits. Other presets remain.";
+        pending.warning << "Existing bank: " << matches
+                        << " matching preset IDs. Update replaces those presets, including local edits. Other "
+                           "presets remain.";
 
     pending.presets = std::move (presets);
     pending.bankExists = bankExists;

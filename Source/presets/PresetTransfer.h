@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/ImportedPreset.h"
+#include "presets/PresetBackup.h"
 #include "presets/PresetInfo.h"
 #include "presets/PresetInstrumentIdentity.h"
 #include "presets/PresetLibraryImport.h"
@@ -18,7 +19,8 @@ class PresetHost;
 // The steps between the editor's file choosers and dialog and the bank
 // archive operations: what is read, asked, imported and exported, and what
 // the user is told. The choosers and the dialog themselves belong to the
-// editor; everything here is synchronous, on the message thread.
+// editor; everything here is synchronous, on the message thread, but the
+// reading of a chosen file, which may run on a thread of its own.
 
 // A toast for the user. An empty title: nothing to show.
 struct PresetTransferMessage
@@ -34,7 +36,8 @@ struct PendingPresetImport
     std::vector<ImportedPreset> presets;
     bool bankExists = false; // the user library already holds the imported bank
     int matchingPresets = 0; // library presets of that bank with an imported preset ID
-    juce::String message;    // the dialog's text
+    juce::String message;    // the dialog's text: the bank, its size and every preset in it
+    juce::String warning;    // what "Update bank" would replace; empty for a new bank
 };
 
 // The answers of the "Import user bank?" dialog.
@@ -63,10 +66,13 @@ std::vector<PresetImportButton> presetImportDialogButtons (bool bankExists);
 // Reads the chosen file (a bank archive when its name ends with ".zip") and
 // checks it against the library. Nothing to show and a non-empty pending list:
 // ask the user. A message: show it and stop. An empty file: nothing happens.
+// Calls nothing of the message thread when the callbacks do not, so that it
+// can run on a thread of its own; the control reports and stops the read.
 PresetTransferMessage readChosenPresetFile (const juce::File& chosen, const PresetInstrumentIdentity& identity,
                                             const PresetParameterRecognition& recognises,
                                             const PresetChoiceCheck& choiceCheck,
-                                            const std::vector<PresetInfo>& library, PendingPresetImport& pending);
+                                            const std::vector<PresetInfo>& library, PendingPresetImport& pending,
+                                            const PresetBackupReadControl& control = {});
 
 // "Import separately": one new bank ID for all, a new preset ID each, and
 // " (Copy)" after the bank title.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvo
@@ -558,7 +559,11 @@ bool isValidPresetXml (const juce::XmlElement& preset)
             return false;
     }
 
-    std::set<juce::String> seenIds;
+    // Hashed: a preset holds well over a thousand IDs that share long
+    // prefixes, and an ordered set's comparisons made this check the
+    // costliest part of listing a library.
+    std::unordered_set<juce::String> seenIds;
+    seenIds.reserve ((size_t)preset.getNumChildElements ());
     for (auto* child = preset.getFirstChildElement (); child != nullptr; child = child->getNextElement ())
     {
         // Text counts as a child too: a text node has no tag name.

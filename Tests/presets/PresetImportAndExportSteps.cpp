@@ -99,9 +99,9 @@ TEST_F (Transfer, KnownBankCountsMatchesAndOffersUpdateOrCopy)
     ASSERT_FALSE (read (chosen, pending).isShown ());
     EXPECT_TRUE (pending.bankExists);
     EXPECT_EQ (pending.matchingPresets, 3);
-    EXPECT_TRUE (pending.message.endsWith ("\n\nExisting bank: 3 matching preset IDs. Update replaces those "
-                                           "presets, including local edits. Other presets remain."))
-        << pending.message;
+    EXPECT_EQ (pending.warning, "Existing bank: 3 matching preset IDs. Update replaces those presets, including "
+                                "local edits. Other presets remain.");
+    EXPECT_FALSE (pending.message.contains ("Existing bank")) << "the list and the warning are apart";
     EXPECT_EQ (buttonTexts (true), juce::StringArray ({"Update bank=1", "Import separately=2", "Cancel=0"}));
 
     juce::String selected;
@@ -193,7 +193,7 @@ TEST_F (Transfer, SingleXmlIsOnePendingPreset)
     EXPECT_EQ (pending.message, "Pads Bank\n1 presets\n\nPads / Preset 7");
 }
 
-TEST_F (Transfer, LongBanksListOnlyUntilTheMessageIsFull)
+TEST_F (Transfer, LongBanksListEveryPreset)
 {
     std::vector<PresetFileSpec> specs;
     for (int n = 1; n <= 100; ++n)
@@ -203,13 +203,10 @@ TEST_F (Transfer, LongBanksListOnlyUntilTheMessageIsFull)
     ASSERT_FALSE (read (chosen, pending).isShown ());
 
     const auto lines = juce::StringArray::fromLines (pending.message);
-    const auto lastListed = lines[lines.size () - 1];
-    ASSERT_TRUE (lastListed.startsWith ("Pads / Preset "));
-    const auto withoutLast = pending.message.dropLastCharacters (lastListed.length () + 1);
-    // The last line was added while the text was still short of 600 characters and took it past.
-    EXPECT_LT (withoutLast.length (), 600);
-    EXPECT_GE (pending.message.length (), 600);
-    EXPECT_LT (lines.size (), 3 + 100);
+    ASSERT_EQ (lines.size (), 3 + 100);
+    for (int n = 1; n <= 100; ++n)
+        EXPECT_TRUE (lines.contains ("Pads / Preset " + juce::String (n))) << n;
+    EXPECT_TRUE (pending.warning.isEmpty ()) << "a new bank replaces nothing";
 }
 
 TEST_F (Transfer, ExportWritesAProvenFileAndReplacesThePreviousOne)

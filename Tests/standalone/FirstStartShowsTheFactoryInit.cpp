@@ -4,6 +4,7 @@
 // standalone, so the browser lists it by category.
 #include "ShownStandaloneWindow.h"
 #include "presets/PresetIdentity.h"
+#include "presets/PresetLibrary.h"
 #include "processor/FMProcessor.h"
 #include "ui/presets/PresetCategoryLists.h"
 
@@ -32,7 +33,12 @@ TEST_F (FirstStart, HeaderAndBrowserAgreeOnTheFactoryInit)
     EXPECT_EQ (ed->header.presetNameLabel->getText (), "Init");
     EXPECT_EQ (ed->header.categoryLabel->getText (), "KEYS");
 
+    // The library is listed on a thread of its own; Browse fills in when the listing ends.
     ed->navBar.browseButton->onClick ();
+    for (int i = 0; i < 600 && (kelvo::isPresetLibraryScanRunning (processor->getPresetLibraryCache ()) ||
+                                ed->presetListSections.empty ());
+         ++i)
+        MessageManager::getInstance ()->runDispatchLoopUntil (50);
     MessageManager::getInstance ()->runDispatchLoopUntil (200);
     ASSERT_NE (ed->presetDetailCard, nullptr);
     EXPECT_EQ (ed->presetDetailCard->nameLabel.getText (), "Init");

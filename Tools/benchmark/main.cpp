@@ -26,8 +26,13 @@
 //     grep -h '^totals:' /tmp/c.out.* | sort -k2 -n | tail -n 1
 // --effects-row-times K [--calls N] [--still] times the same calls from a
 // fresh prepare (each at its fastest of three passes) and prints the slowest.
+// --presets [--user-presets N] [--clicks N] times the preset browser of a
+// freshly started instrument over N user presets (default 240) in a home
+// folder of its own: the first Browse and preset clicks (default 10), in
+// milliseconds; it needs a display (xvfb-run -a build/Tools/benchmark --presets).
 
 #include "EffectsBenchmark.h"
+#include "PresetBrowserBenchmark.h"
 #include "processor/FMProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -122,6 +127,8 @@ int main (int argc, char** argv)
     long callCount = 1024;
     bool stillKnobs = false;
     bool secondsGiven = false;
+    bool presets = false;
+    int userPresets = 240, presetClicks = 10;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp (argv[i], "--effects") == 0)
@@ -133,6 +140,8 @@ int main (int argc, char** argv)
             list = true;
         if (std::strcmp (argv[i], "--still") == 0)
             stillKnobs = true;
+        if (std::strcmp (argv[i], "--presets") == 0)
+            presets = true;
         if (std::strcmp (argv[i], "--effects-list") == 0)
         {
             kelvo::benchmark::listEffectRows ();
@@ -156,6 +165,10 @@ int main (int argc, char** argv)
             effectRowTimes = std::atoi (argv[i + 1]);
         if (std::strcmp (argv[i], "--calls") == 0)
             callCount = std::clamp (std::atol (argv[i + 1]), 1L, 100000L);
+        if (std::strcmp (argv[i], "--user-presets") == 0)
+            userPresets = std::clamp (std::atoi (argv[i + 1]), 1, 5000);
+        if (std::strcmp (argv[i], "--clicks") == 0)
+            presetClicks = std::clamp (std::atoi (argv[i + 1]), 1, 1000);
     }
     if (effectRowTimes)
         return kelvo::benchmark::timeEffectRowCalls (*effectRowTimes, callCount, stillKnobs) ? 0 : 2;
@@ -170,6 +183,11 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (presets)
+    {
+        kelvo::benchmark::runPresetBrowserBenchmark (userPresets, presetClicks);
+        return 0;
+    }
     const Scenario scenarios[] = {
         {"idle", 0, false},
         {"1 voice, default sound", 1, false},

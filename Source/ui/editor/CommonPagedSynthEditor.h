@@ -12,7 +12,9 @@
 
 #include "effects/catalogue/InstrumentEffectType.h"
 #include "effects/presets/EffectFactoryPreset.h"
+#include "presets/PresetImportReader.h"
 #include "presets/PresetInfo.h"
+#include "presets/PresetLibraryCache.h"
 #include "presets/PresetTransfer.h"
 #include "processor/UserSettingsFiles.h"
 #include "ui/editor/EditorLayoutHelpers.h"
@@ -27,6 +29,7 @@
 #include "ui/effects/EffectsPageFrame.h"
 #include "ui/performance/PerformanceComponents.h"
 #include "ui/performance/VirtualKeyboard.h"
+#include "ui/presets/PresetBackgroundWatch.h"
 #include "ui/presets/PresetDetailCard.h"
 #include "ui/sounddesign/SoundDesignComponents.h"
 #include "ui/widgets/CurveKnob.h"
@@ -190,7 +193,16 @@ public:
     juce::Result checkImportChoices (const juce::XmlElement& preset);
     void applyImportChoice (int result, PendingPresetImport& pending);
     // What the choosers call with their file; an empty file does nothing.
+    // The file is read on a thread of its own; the dialog follows when it ends.
     void importPresetFile (const juce::File& chosen);
+    void watchPresetImportRead ();
+    void finishPresetImportRead ();
+    void showPresetImportDialog (std::shared_ptr<PendingPresetImport> pending);
+    // The library as the browser lists it, and its watch while a listing runs.
+    std::vector<PresetInfo> browserPresetLibrary ();
+    void watchPresetListing ();
+    void reportUnreadablePresetFiles (const std::vector<UnreadablePresetFile>& files);
+    void showUnreadablePresetFiles ();
     // An existing file is only replaced once the user has said so.
     void exportUserPresetsTo (const juce::File& chosen, bool replaceConfirmed = false);
     // Effect chain page: cards, presets and knob help.
@@ -311,6 +323,15 @@ public:
     juce::StringArray selectedPresetFilters;
     std::int64_t presetLoadSerial = 0;
     bool presetLoadPending = false;
+    // The listing the browser shows, by the cache's serial, and the files it left out.
+    juce::uint64 listedPresetSerial = 0;
+    std::vector<UnreadablePresetFile> unreadablePresetFiles;
+    PresetBackgroundWatch presetListingWatch{[this] { watchPresetListing (); }};
+    // An import being read, the time it started and, past half a second, its progress dialog.
+    std::unique_ptr<PresetImportReader> presetImportRead;
+    juce::uint32 presetImportStarted = 0;
+    juce::Component::SafePointer<EditorDialog> presetImportProgress;
+    PresetBackgroundWatch presetImportWatch{[this] { watchPresetImportRead (); }};
 
     // Settings page.
     std::unique_ptr<SynthDeviceSettings> devicePanel;

@@ -2,6 +2,7 @@
 
 // Construction and destruction of the editor. Included once, by FMEditor.cpp.
 
+#include "presets/PresetLibrary.h"
 #include "ui/editor/CommonPagedSynthEditor.h"
 #include "ui/editor/EditorLayoutHelpers.h"
 #include "ui/widgets/ProgramTypeface.h"
@@ -219,6 +220,10 @@ template <typename P, typename T> CommonPagedSynthEditor<P, T>::CommonPagedSynth
     browserViewport.setViewedComponent (&browserContent, false);
     browserViewport.setScrollBarsShown (true, false, false, false);
     browsePage.addAndMakeVisible (browserViewport);
+    // The library is listed on a thread of its own from the start, so that
+    // the first Browse finds it ready.
+    if (auto& cache = processor->getPresetLibraryCache (); presetLibrarySerial (cache) == 0)
+        startPresetLibraryScan (cache, factoryPresetFolder (), userPresetFolder ());
     settingsViewport.setViewedComponent (&settingsContent, false);
     settingsViewport.setScrollBarsShown (true, false, false, false);
     this->addChildComponent (settingsViewport);

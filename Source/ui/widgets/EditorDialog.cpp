@@ -158,12 +158,24 @@ EditorDialog::EditorDialog (const juce::String& title, const juce::String& messa
     setDescription (message);
     // A window is opaque; the card inside the editor has rounded corners.
     setOpaque (false);
-    messageBody.setInterceptsMouseClicks (false, false);
+    // The text takes the pointer, so that the wheel over it scrolls the view
+    // (the view and its holder let the pointer through to what they hold).
+    messageBody.setInterceptsMouseClicks (true, false);
     messageView.setViewedComponent (&messageBody, false);
     messageView.setScrollBarsShown (true, false);
     messageView.setScrollBarThickness (8);
     addAndMakeVisible (messageView);
+    noteBody.setInterceptsMouseClicks (false, false);
+    addChildComponent (noteBody);
     setLookAndFeel (&dialogLook);
+}
+
+void EditorDialog::setNote (const juce::String& text)
+{
+    noteText = text;
+    noteBody.setVisible (text.trim ().isNotEmpty ());
+    setDescription (noteBody.isVisible () ? messageText + "\n\n" + noteText : messageText);
+    fitToParent ();
 }
 
 EditorDialog::~EditorDialog ()
@@ -248,12 +260,20 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
         rows.empty () ? 0 : static_cast<int> (rows.size ()) * (buttonHeight + buttonGap) - buttonGap;
     const int fieldsHeight = static_cast<int> (fields.size ()) * (captionHeight + fieldHeight + gap);
 
-    const int fixedHeight = padding + titleHeight + gap + fieldsHeight + buttonsGapAbove + buttonsHeight + padding;
+    const auto textColour = themePalette ().text;
+    int noteHeight = 0;
+    if (noteBody.isVisible ())
+    {
+        noteBody.setText (noteText, themePalette ().brightText, inner);
+        noteHeight = noteBody.getHeight () + gap;
+    }
+
+    const int fixedHeight =
+        padding + titleHeight + gap + fieldsHeight + noteHeight + buttonsGapAbove + buttonsHeight + padding;
     const int roomForMessage = juce::jmax (0, space.getHeight () - fixedHeight);
 
     // The message wraps to the card; when it is taller than the room, the
     // view scrolls and the text wraps beside the scroll bar.
-    const auto textColour = themePalette ().text;
     messageBody.setText (messageText, textColour, inner);
     if (messageBody.getHeight () > roomForMessage)
         messageBody.setText (messageText, textColour, inner - messageView.getScrollBarThickness () - 4);
@@ -275,7 +295,12 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
     messageView.setBounds (padding, y, inner, messageHeight);
     messageView.setViewPosition (0, 0);
     if (accessibleLabel != nullptr)
+    {
+        // The framework's label that reads the message out lies over the
+        // view; the pointer and the wheel pass through it to the text.
         accessibleLabel->setBounds (messageView.getBounds ());
+        accessibleLabel->setInterceptsMouseClicks (false, false);
+    }
     y += messageHeight;
 
     for (auto* field : fields)
@@ -284,6 +309,9 @@ void EditorDialog::layOut (juce::Rectangle<int> space)
         field->setBounds (padding, y, inner, fieldHeight);
         y += fieldHeight + gap;
     }
+
+    if (noteBody.isVisible ())
+        noteBody.setTopLeftPosition (padding, y + gap);
 
     int rowY = height - padding - buttonsHeight;
     for (const auto& row : rows)

@@ -25,6 +25,15 @@ public:
     // Sizes the card for its parent and centres it there; nothing without a parent.
     void fitToParent ();
 
+    // A note shown in full between the message and the buttons, whatever the
+    // room: a message that does not fit beside it scrolls. It is read out
+    // after the message. Set before the dialog is given its parent.
+    void setNote (const juce::String& text);
+    const juce::String& getNoteText () const noexcept { return noteText; }
+    // The note's wrapped text, in the dialog's coordinates; empty without a note.
+    juce::Rectangle<int> getNoteArea () const noexcept { return noteBody.isVisible () ? noteBody.getBounds () : juce::Rectangle<int> (); }
+    const juce::TextLayout& getNoteLayout () const noexcept { return noteBody.layout; }
+
     const juce::String& getMessageText () const noexcept { return messageText; }
     // The message's view, in the dialog's coordinates, and the height the
     // wrapped text needs (more than the view's height when it scrolls).
@@ -81,11 +90,11 @@ private:
 
     void layOut (juce::Rectangle<int> space);
 
-    juce::String messageText;
+    juce::String messageText, noteText;
     juce::Colour accentColour;
     DialogLookAndFeel dialogLook;
     juce::Viewport messageView;
-    MessageBody messageBody;
+    MessageBody messageBody, noteBody;
     juce::Rectangle<int> titleArea, markArea;
     bool layingOut = false;
     bool closing = false;

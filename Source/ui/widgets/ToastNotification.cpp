@@ -81,6 +81,8 @@ void ToastNotification::mouseDown (const juce::MouseEvent&)
     // Close on the next tick, outside the mouse event, since the owner
     // deletes the toast from onDismiss.
     startTimer (1);
+    if (onClick)
+        onClick();
 }
 
 void ToastNotification::timerCallback()

@@ -8,7 +8,7 @@ namespace kelvo
 {
 // A small card with a title and a message that reports a result or failure.
 // It closes itself after ten seconds or on the first click by calling
-// onDismiss (which may delete it).
+// onDismiss (which may delete it); a click calls onClick first.
 class ToastNotification : public juce::Component, private juce::Timer
 {
 public:
@@ -21,6 +21,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
 
     std::function<void()> onDismiss;
+    // Called on a click, before the toast closes; a toast that leads on says so.
+    std::function<void()> onClick;
     juce::String title;
     juce::String message;
     juce::Colour colour;

@@ -4,6 +4,7 @@
 // folder of the test's own, so that preset libraries and per-user files
 // start empty.
 
+#include "presets/PresetLibrary.h"
 #include "processor/FMProcessor.h"
 #include "processor/UserSettingsFiles.h"
 #include "ui/editor/HelpTutorialView.h"
@@ -60,6 +61,11 @@ inline std::unique_ptr<FMEditor> openEditor (FMProcessor& processor, bool firstO
     auto* fm = dynamic_cast<FMEditor*> (editor);
     if (fm == nullptr)
         delete editor;
+    // The editor lists the preset library on a thread of its own; a test
+    // starts from the finished listing, as a player who opens Browse a moment
+    // later does.
+    for (int i = 0; i < 20000 && isPresetLibraryScanRunning (processor.getPresetLibraryCache ()); ++i)
+        juce::Thread::sleep (1);
     return std::unique_ptr<FMEditor> (fm);
 }
 

@@ -155,7 +155,7 @@ TEST_F (EditorPresetDialogsFitTheEditor, ImportDialogsOfSmallAndLargeBanks)
             // at the smallest size, and the open dialog is then checked at the
             // default size too (it lays itself out again for the new room).
             resize (editorSizes[0]);
-            editor->importPresetFile (archive);
+            ASSERT_TRUE (importAndWait (*editor, archive));
             auto* dialog = newestDialog ();
             ASSERT_NE (dialog, nullptr) << title;
             EXPECT_EQ (dialog->getDescription ().contains ("Existing bank"), existing) << title;
@@ -168,7 +168,41 @@ TEST_F (EditorPresetDialogsFitTheEditor, ImportDialogsOfSmallAndLargeBanks)
                 expectDialogFits (*editor, *dialog);
                 // The list of a large bank is longer than any room: it scrolls.
                 if (count == 200)
-                    EXPECT_TRUE (dialog->getMessageView ().isVerticalScrollBarShown ());
+                {
+                    auto& view = dialog->getMessageView ();
+                    EXPECT_TRUE (view.isVerticalScrollBarShown ());
+                    // The wheel over the list reaches the view through whatever lies under the pointer.
+                    const auto point = view.getBounds ().getCentre ();
+                    auto* under = dialog->getComponentAt (point);
+                    ASSERT_NE (under, nullptr);
+                    const auto local = under->getLocalPoint (dialog, point).toFloat ();
+                    const juce::MouseEvent event (juce::Desktop::getInstance ().getMainMouseSource (), local, {},
+                                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f,
+                                                  0.0f, under, under, juce::Time::getCurrentTime (), local,
+                                                  juce::Time::getCurrentTime (), 0, false);
+                    juce::MouseWheelDetails wheel{0.0f, -1.0f, false, false, false};
+                    view.setViewPosition (0, 0);
+                    under->mouseWheelMove (event, wheel);
+                    EXPECT_GT (view.getViewPositionY (), 0) << "the wheel scrolls the list";
+                    view.setViewPosition (0, 0);
+                }
+                // Every preset is in the list, the last one too.
+                for (const auto& name : {names[0], names[count - 1]})
+                    EXPECT_TRUE (dialog->getMessageText ().contains ("\nPads / " + name + "\n") ||
+                                 dialog->getMessageText ().endsWith ("\nPads / " + name))
+                        << name;
+                // What "Update bank" replaces is shown whole, inside the card and above its buttons.
+                const auto note = dialog->getNoteArea ();
+                EXPECT_EQ (note.isEmpty (), !existing);
+                if (existing)
+                {
+                    EXPECT_TRUE (dialog->getNoteText ().contains ("Update replaces those presets, including local edits"));
+                    EXPECT_TRUE (dialog->getLocalBounds ().contains (note)) << note.toString ();
+                    EXPECT_GE (static_cast<float> (note.getHeight ()), dialog->getNoteLayout ().getHeight () - 0.5f);
+                    EXPECT_GE (note.getY (), dialog->getMessageView ().getBottom ());
+                    for (auto* b : dialogButtonComponents (*dialog))
+                        EXPECT_LE (note.getBottom (), b->getY ()) << b->getButtonText ();
+                }
             }
             answerDialog (*dialog, 0);
             EXPECT_TRUE (openDialogs (*editor).empty ()) << title;
@@ -187,7 +221,7 @@ TEST_F (EditorPresetDialogsFitTheEditor, AnOpenDialogFollowsTheEditorsSize)
     const auto archive = makeBankArchive (*processor, outside, "Forty", names, true, bankId);
 
     resize (editorSizes[1]);
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     auto* dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     for (const auto& size : {editorSizes[0], editorSizes[2], editorSizes[1]})

@@ -116,14 +116,14 @@ TEST_F (EditorPresetDialogsImportAndExport, ANewBankIsImportedWithoutTouchingThe
     const auto sound = soundDump ();
 
     // Cancel first: nothing changes.
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     auto* dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     answerDialog (*dialog, 0);
     EXPECT_EQ (libraryFiles (), before);
     EXPECT_TRUE (openDialogs (*editor).empty ());
 
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName (), "Import user bank?");
@@ -155,7 +155,7 @@ TEST_F (EditorPresetDialogsImportAndExport, AKnownBankIsUpdatedInPlaceOrImported
     // A local edit that the update is to replace.
     ASSERT_TRUE (rewritePresetAttribute (originals[0].file, "description", "edited here"));
 
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     auto* dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialogButtons (*dialog), juce::StringArray ({"Update bank", "Import separately", "Cancel"}));
@@ -165,7 +165,7 @@ TEST_F (EditorPresetDialogsImportAndExport, AKnownBankIsUpdatedInPlaceOrImported
     EXPECT_EQ (toastTitle (), "Imported");
     EXPECT_EQ (libraryFiles (), original) << "the three files as the archive has them, in their places";
 
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     answerDialog (*dialog, 2);
@@ -220,7 +220,7 @@ TEST_F (EditorPresetDialogsImportAndExport, RefusedFilesEndInTheirToastWithNoDia
     for (const auto& c : cases)
     {
         editor->toast.reset ();
-        editor->importPresetFile (c.file);
+        ASSERT_TRUE (importAndWait (*editor, c.file));
         for (auto* d : openDialogs (*editor))
             ADD_FAILURE () << c.file.getFileName () << ": dialog " << d->getName () << ": " << d->getDescription ();
         EXPECT_EQ (toastTitle (), c.title) << c.file.getFileName ();
@@ -234,7 +234,7 @@ TEST_F (EditorPresetDialogsImportAndExport, RefusedFilesEndInTheirToastWithNoDia
 
     // No file chosen: nothing at all.
     editor->toast.reset ();
-    editor->importPresetFile (juce::File ());
+    ASSERT_TRUE (importAndWait (*editor, juce::File ()));
     EXPECT_EQ (editor->toast, nullptr);
     EXPECT_TRUE (openDialogs (*editor).empty ());
     EXPECT_TRUE (archive.existsAsFile ());
@@ -357,7 +357,7 @@ TEST_F (EditorPresetDialogsImportAndExport, OneChooserAtATimeAndADialogDiesWithT
     EXPECT_TRUE (openChoosers (editor.get ()).isEmpty ());
 
     const auto before = libraryFiles ();
-    editor->importPresetFile (archive);
+    ASSERT_TRUE (importAndWait (*editor, archive));
     ASSERT_NE (newestDialog (), nullptr);
     juce::Component::SafePointer<juce::Component> dialog (newestDialog ());
     editor.reset ();
@@ -415,7 +415,7 @@ TEST_F (EditorPresetDialogsImportAndExport, ABankCarriedToAnotherHomeLoadsTheSam
     processor = makeProcessor (false);
     open ();
     ASSERT_TRUE (libraryFiles ().empty ());
-    editor->importPresetFile (carried);
+    ASSERT_TRUE (importAndWait (*editor, carried));
     auto* dialog = newestDialog ();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialogButtons (*dialog), juce::StringArray ({"Import", "Cancel"}));

@@ -135,6 +135,17 @@ inline juce::File makeBankArchive (FMProcessor& processor, const juce::File& out
     return archive;
 }
 
+// Imports the file as the chooser does and runs the message loop until the
+// read on its own thread has ended (its dialog or toast is then up); false
+// when it does not end within 60 s.
+inline bool importAndWait (FMEditor& editor, const juce::File& file)
+{
+    editor.importPresetFile (file);
+    for (int i = 0; i < 6000 && editor.presetImportRead != nullptr; ++i)
+        runMessageLoop (10);
+    return editor.presetImportRead == nullptr;
+}
+
 // The alert windows the editor shows in its overlay layer, newest last.
 inline std::vector<juce::AlertWindow*> openDialogs (FMEditor& editor)
 {

@@ -108,10 +108,98 @@ void CommonPagedSynthEditor<P, T>::addBankButton (const juce::String& bankId, co
     bankButtons.push_back (std::move (button));
 }
 
+template <typename P, typename T> std::vector<PresetInfo> CommonPagedSynthEditor<P, T>::browserPresetLibrary ()
+{
+    // Until the first listing has been made, and while one runs, the browser
+    // shows what is ready and its watch lists again when the listing ends.
+    // Once made, the listing is checked against the folders' names, sizes and
+    // times, which parses only the files that changed.
+    auto& cache = processor->getPresetLibraryCache ();
+    auto listing = readyPresetLibrary (cache);
+    if (!listing.loaded || isPresetLibraryScanRunning (cache))
+    {
+        if (!listing.loaded && !isPresetLibraryScanRunning (cache))
+            startPresetLibraryScan (cache, factoryPresetFolder (), userPresetFolder ());
+        presetListingWatch.watch ();
+        listedPresetSerial = listing.serial;
+        return listing.presets;
+    }
+    auto presets = loadPresetLibrary (*processor);
+    listing = readyPresetLibrary (cache);
+    listedPresetSerial = listing.serial;
+    reportUnreadablePresetFiles (listing.unreadable);
+    return presets;
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::watchPresetListing ()
+{
+    auto& cache = processor->getPresetLibraryCache ();
+    if (isPresetLibraryScanRunning (cache))
+    {
+        // Part of the library is ready: it is shown while the rest is read.
+        if (presetLibrarySerial (cache) != listedPresetSerial)
+            refreshPresetList ();
+        return;
+    }
+    presetListingWatch.stop ();
+    if (presetLibrarySerial (cache) != listedPresetSerial || !unreadablePresetFiles.empty ())
+        refreshPresetList ();
+    else
+        reportUnreadablePresetFiles (readyPresetLibrary (cache).unreadable);
+}
+
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::reportUnreadablePresetFiles (const std::vector<UnreadablePresetFile>& files)
+{
+    unreadablePresetFiles = files;
+    // The player hears of each set of files once, for as long as the instrument runs.
+    juce::String told;
+    for (const auto& f : files)
+        told << f.file << "\n" << f.reason << "\n";
+    auto& cache = processor->getPresetLibraryCache ();
+    if (files.empty () || told == cache.unreadableTold)
+        return;
+    cache.unreadableTold = told;
+    const int count = static_cast<int> (files.size ());
+    showToast ("Presets not shown", juce::String (count) +
+                                        (count == 1 ? " user preset file could not be read and is not listed."
+                                                    : " user preset files could not be read and are not listed.") +
+                                        " Click here to see which and why.");
+    if (toast != nullptr)
+    {
+        juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+        toast->onClick = [self]
+        {
+            if (auto* editor = self.getComponent ())
+                editor->showUnreadablePresetFiles ();
+        };
+    }
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::showUnreadablePresetFiles ()
+{
+    if (unreadablePresetFiles.empty ())
+        return;
+    const auto folder = userPresetFolder ();
+    juce::String message = "These files in your preset folder were left as they are:\n";
+    for (const auto& f : unreadablePresetFiles)
+    {
+        const juce::File file (f.file);
+        message << "\n" << (file.isAChildOf (folder) ? file.getRelativePathFrom (folder) : file.getFileName ()) << ": "
+                << f.reason;
+    }
+    auto* dialog =
+        new EditorDialog ("Presets not shown", message, juce::MessageBoxIconType::WarningIcon, accentColours.primary);
+    dialog->setNote ("Folder: " + folder.getFullPathName ());
+    dialog->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey));
+    showDialogInEditor (dialog);
+    dialog->enterModalState (true, nullptr, true);
+}
+
 template <typename P, typename T> void CommonPagedSynthEditor<P, T>::rebuildPresetList ()
 {
-    // 1.-3. The library as the processor lists it, without deleted presets.
-    const auto library = loadPresetLibrary (*processor);
+    // 1.-3. The library as the browser lists it, without deleted presets.
+    const auto library = browserPresetLibrary ();
     migrateLegacyFavourites (library);
     if (takeDamagedFavouritesNotice ())
         showToast ("Favourites", "The favourites file could not be read and was left as it is. Favourites marked "
@@ -574,33 +662,97 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importPrese
 {
     if (chosen == juce::File ())
         return;
+    // One import at a time: a new choice replaces a read still running.
+    presetImportRead.reset ();
+    if (auto* progress = presetImportProgress.getComponent ())
+        progress->exitModalState (presetImportCancelled);
 
-    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
-    const PresetParameterRecognition recognises = [self] (const juce::String& id)
-    {
-        auto* editor = self.getComponent ();
-        return editor != nullptr && editor->processor->getParameter (id) != nullptr;
-    };
-    const PresetChoiceCheck choiceCheck = [self] (const juce::XmlElement& preset)
-    {
-        auto* editor = self.getComponent ();
-        return editor != nullptr ? editor->checkImportChoices (preset) : juce::Result::fail ("Editor closed.");
-    };
+    auto* owner = processor;
+    const PresetParameterLookup lookup = [owner] (const juce::String& id) { return owner->getParameter (id); };
+    auto& cache = processor->getPresetLibraryCache ();
+    const auto factory = factoryPresetFolder (), user = userPresetFolder ();
+    presetImportRead = std::make_unique<PresetImportReader> (
+        chosen, makePresetInstrumentIdentity (*processor), lookup,
+        [&cache, factory, user] { return loadPresetLibrary (cache, factory, user); });
+    presetImportStarted = juce::Time::getMillisecondCounter ();
+    presetImportRead->start ();
+    presetImportWatch.watch ();
+}
 
-    // Shared with the dialog's callback, which keeps it until the answer.
-    auto pending = std::make_shared<PendingPresetImport> ();
-    const auto read = readChosenPresetFile (chosen, makePresetInstrumentIdentity (*processor), recognises, choiceCheck,
-                                            loadPresetLibrary (*processor), *pending);
-    if (read.isShown ())
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::watchPresetImportRead ()
+{
+    auto* reading = presetImportRead.get ();
+    if (reading == nullptr)
     {
-        showToast (read.title, read.message);
+        presetImportWatch.stop ();
         return;
     }
-    if (pending->presets.empty ())
+    if (reading->isDone ())
+    {
+        finishPresetImportRead ();
         return;
+    }
 
+    // A read that takes a while shows how far it is and can be cancelled.
+    const int read = reading->entriesRead (), total = reading->entriesTotal ();
+    const auto progressText = total > 0 ? juce::String (read) + " of " + juce::String (total) + " files read"
+                                        : juce::String ("Opening the file");
+    if (auto* progress = presetImportProgress.getComponent ())
+    {
+        if (progress->getNoteText () != progressText)
+            progress->setNote (progressText);
+        return;
+    }
+    if (juce::Time::getMillisecondCounter () - presetImportStarted < 500u)
+        return;
+    auto* dialog = new EditorDialog ("Reading import", reading->getFile ().getFileName (),
+                                     juce::MessageBoxIconType::NoIcon, accentColours.primary);
+    dialog->setNote (progressText);
+    dialog->addButton ("Cancel", presetImportCancelled, juce::KeyPress (juce::KeyPress::escapeKey));
+    showDialogInEditor (dialog);
+    presetImportProgress = dialog;
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, reading] (int result)
+                                 {
+                                     // Closed by the editor when the read ends; Cancel stops this read.
+                                     auto* editor = self.getComponent ();
+                                     if (editor == nullptr || result != presetImportCancelled ||
+                                         editor->presetImportRead.get () != reading)
+                                         return;
+                                     editor->presetImportRead.reset ();
+                                     editor->presetImportWatch.stop ();
+                                     editor->showToast ("Import cancelled", "Nothing was imported.");
+                                 }),
+                             true);
+}
+
+template <typename P, typename T> void CommonPagedSynthEditor<P, T>::finishPresetImportRead ()
+{
+    presetImportWatch.stop ();
+    auto reading = std::move (presetImportRead);
+    if (auto* progress = presetImportProgress.getComponent ())
+        progress->exitModalState (presetImportAsOffered);
+    presetImportProgress = nullptr;
+    if (reading == nullptr || reading->wasCancelled ())
+        return;
+    if (reading->result.isShown ())
+    {
+        showToast (reading->result.title, reading->result.message);
+        return;
+    }
+    if (!reading->pending->presets.empty ())
+        showPresetImportDialog (reading->pending);
+}
+
+template <typename P, typename T>
+void CommonPagedSynthEditor<P, T>::showPresetImportDialog (std::shared_ptr<PendingPresetImport> pending)
+{
     auto* dialog = new EditorDialog (presetImportDialogTitle, pending->message, juce::MessageBoxIconType::QuestionIcon,
                                      accentColours.primary);
+    // The list scrolls; what "Update bank" replaces stays in view above the buttons.
+    dialog->setNote (pending->warning);
     for (const auto& button : presetImportDialogButtons (pending->bankExists))
     {
         juce::KeyPress key;
@@ -612,6 +764,7 @@ template <typename P, typename T> void CommonPagedSynthEditor<P, T>::importPrese
     }
     showDialogInEditor (dialog);
 
+    juce::Component::SafePointer<CommonPagedSynthEditor> self (this);
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
                                  [self, pending] (int result)
