@@ -66,4 +66,23 @@ protected:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::NativeStandaloneFilterWindow> window;
 };
+// Runs the message loop for this long.
+inline void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance ()->runDispatchLoopUntil (milliseconds);
+}
+
+// Runs the message loop until the condition holds, or false after this long.
+template <typename Condition> bool pumpUntil (Condition condition, int milliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter () + (juce::uint32)milliseconds;
+    while (!condition ())
+    {
+        if (juce::Time::getMillisecondCounter () > end)
+            return false;
+        pump (20);
+    }
+    return true;
+}
+
 } // namespace kelvo::test

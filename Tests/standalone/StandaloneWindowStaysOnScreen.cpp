@@ -19,22 +19,8 @@ using kelvo::test::runTool;
 
 namespace
 {
-void pump (int milliseconds)
-{
-    MessageManager::getInstance ()->runDispatchLoopUntil (milliseconds);
-}
-
-template <typename Condition> bool pumpUntil (Condition condition, int milliseconds)
-{
-    const auto end = Time::getMillisecondCounter () + (uint32)milliseconds;
-    while (!condition ())
-    {
-        if (Time::getMillisecondCounter () > end)
-            return false;
-        pump (20);
-    }
-    return true;
-}
+using kelvo::test::pump;
+using kelvo::test::pumpUntil;
 
 String hex (std::uint64_t id)
 {

@@ -15,17 +15,6 @@ namespace
 {
 using namespace kelvo::test;
 
-using FileMap = std::map<juce::String, juce::MemoryBlock>;
-
-// Every file of the user library, by its path inside it, with its bytes.
-FileMap libraryFiles ()
-{
-    FileMap files;
-    const auto root = userPresetFolder ();
-    for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*"))
-        f.loadFileAsData (files[f.getRelativePathFrom (root)]);
-    return files;
-}
 
 // The choosers that are open: JUCE's own dialog boxes, by title, on the
 // desktop or inside the component that parents them.

@@ -20,16 +20,6 @@ namespace
 {
 using namespace kelvo::test;
 
-using FileMap = std::map<juce::String, juce::MemoryBlock>;
-
-FileMap libraryFiles ()
-{
-    FileMap files;
-    const auto root = userPresetFolder ();
-    for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*"))
-        f.loadFileAsData (files[f.getRelativePathFrom (root)]);
-    return files;
-}
 
 // Holds a thread that calls it until the test lets it go, or until that
 // thread is asked to stop; tells the test where it stands.

@@ -9,6 +9,8 @@
 #include "presets/PresetLibrary.h"
 #include "presets/PresetTransfer.h"
 
+#include <map>
+
 namespace kelvo::test
 {
 struct SavedPreset
@@ -172,5 +174,16 @@ inline void answerDialog (juce::AlertWindow& dialog, int result)
 {
     dialog.exitModalState (result);
     runMessageLoop (30);
+}
+// Every file of the user library, by its path inside it, with its bytes.
+using FileMap = std::map<juce::String, juce::MemoryBlock>;
+
+inline FileMap libraryFiles ()
+{
+    FileMap files;
+    const auto root = userPresetFolder ();
+    for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*"))
+        f.loadFileAsData (files[f.getRelativePathFrom (root)]);
+    return files;
 }
 } // namespace kelvo::test
