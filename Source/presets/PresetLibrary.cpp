@@ -10,6 +10,7 @@
 #include "presets/PresetValidation.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace kelvo
@@ -229,9 +230,14 @@ void readFileEntries (const juce::Array<juce::File>& files, const std::vector<Fi
 // signature line to the key. The caller holds the cache's lock. A walk on a
 // thread that is asked to stop ends early, sets the flag and leaves the map
 // as it was.
+// Before any file is parsed, the presets whose entries still hold can be
+// handed to the function given.
+using TrustedPresets = std::function<void (const std::vector<PresetInfo>&)>;
+
 std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibraryCache::FileEntry>& entries,
                                             const juce::File& folder, bool factory, juce::String& key,
-                                            bool& stopped, std::vector<UnreadablePresetFile>* unreadable = nullptr)
+                                            bool& stopped, std::vector<UnreadablePresetFile>* unreadable = nullptr,
+                                            const TrustedPresets& trusted = {})
 {
     std::vector<PresetInfo> presets;
     if (stopped)
@@ -257,6 +263,19 @@ std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibrary
             read[(size_t)i] = known->second;
         else
             changed.push_back (i);
+    }
+    if (trusted && !changed.empty () && changed.size () < (size_t)files.size ())
+    {
+        std::vector<PresetInfo> unchanged;
+        size_t next = 0;
+        for (int i = 0; i < files.size (); ++i)
+        {
+            if (next < changed.size () && changed[next] == i)
+                ++next;
+            else if (read[(size_t)i].isPreset)
+                unchanged.push_back (read[(size_t)i].info);
+        }
+        trusted (unchanged);
     }
     readFileEntries (files, stamps, changed, factory, read, stopped);
     if (stopped)
@@ -546,7 +565,20 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
             ++cache.serial;
         }
     }
-    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key, stopped, &unreadable);
+    // A first listing that starts from the kept one shows the user presets
+    // whose files are unchanged while the others are read.
+    const auto showUnchanged = [&cache, &presets] (const std::vector<PresetInfo>& unchanged) {
+        const juce::ScopedLock listing (cache.listingLock);
+        if (cache.loaded)
+            return;
+        auto shown = presets;
+        shown.insert (shown.end (), unchanged.begin (), unchanged.end ());
+        cache.presets = withoutRepeatedIds (std::move (shown));
+        ++cache.serial;
+    };
+    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key, stopped, &unreadable,
+                                           cache.listingFileText.isNotEmpty () ? TrustedPresets (showUnchanged)
+                                                                               : TrustedPresets ());
     {
         const juce::ScopedLock listing (cache.listingLock);
         if (stopped || (cache.loaded && cache.key == key))

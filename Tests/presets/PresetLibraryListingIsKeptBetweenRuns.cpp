@@ -286,3 +286,27 @@ TEST_F (KeptListing, ADamagedKeptListingIsIgnoredAndWrittenAnew)
         EXPECT_TRUE (parsed.empty ()) << c.what;
     }
 }
+
+TEST_F (KeptListing, WhileChangedFilesAreReadTheUnchangedOnesAreShown)
+{
+    start ();
+    const auto added = user.getChildFile ("b/delta.xml");
+    writeFile (added, presetText ({"Delta", "dddddddd-0000-4000-8000-000000000004", bank}));
+
+    PresetLibraryCache cache;
+    cache.listingFile = listingFile;
+    std::vector<juce::String> shownWhileReading;
+    bool loadedWhileReading = true;
+    setPresetFileParseObserver ([&] (const juce::File& f) {
+        if (f != added || !shownWhileReading.empty ())
+            return;
+        const auto listing = readyPresetLibrary (cache);
+        loadedWhileReading = listing.loaded;
+        shownWhileReading = listedNames (listing);
+    });
+    loadPresetLibrary (cache, factory, user);
+    EXPECT_FALSE (loadedWhileReading);
+    EXPECT_EQ (shownWhileReading, (std::vector<juce::String>{"Factory One", "Alpha", "Bravo", "Charlie"}));
+    EXPECT_EQ (listedNames (readyPresetLibrary (cache)),
+               (std::vector<juce::String>{"Factory One", "Alpha", "Bravo", "Delta", "Charlie"}));
+}
