@@ -10,6 +10,7 @@
 #include "presets/PresetValidation.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace kelvo
@@ -229,9 +230,14 @@ void readFileEntries (const juce::Array<juce::File>& files, const std::vector<Fi
 // signature line to the key. The caller holds the cache's lock. A walk on a
 // thread that is asked to stop ends early, sets the flag and leaves the map
 // as it was.
+// Before any file is parsed, the presets whose entries still hold can be
+// handed to the function given.
+using TrustedPresets = std::function<void (const std::vector<PresetInfo>&)>;
+
 std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibraryCache::FileEntry>& entries,
                                             const juce::File& folder, bool factory, juce::String& key,
-                                            bool& stopped, std::vector<UnreadablePresetFile>* unreadable = nullptr)
+                                            bool& stopped, std::vector<UnreadablePresetFile>* unreadable = nullptr,
+                                            const TrustedPresets& trusted = {})
 {
     std::vector<PresetInfo> presets;
     if (stopped)
@@ -257,6 +263,19 @@ std::vector<PresetInfo> scanThroughEntries (std::map<juce::String, PresetLibrary
             read[(size_t)i] = known->second;
         else
             changed.push_back (i);
+    }
+    if (trusted && !changed.empty () && changed.size () < (size_t)files.size ())
+    {
+        std::vector<PresetInfo> unchanged;
+        size_t next = 0;
+        for (int i = 0; i < files.size (); ++i)
+        {
+            if (next < changed.size () && changed[next] == i)
+                ++next;
+            else if (read[(size_t)i].isPreset)
+                unchanged.push_back (read[(size_t)i].info);
+        }
+        trusted (unchanged);
     }
     readFileEntries (files, stamps, changed, factory, read, stopped);
     if (stopped)
@@ -303,6 +322,198 @@ std::vector<PresetInfo> withoutRepeatedIds (std::vector<PresetInfo> presets,
     }
     return kept;
 }
+
+// The listing kept between runs: the file entries of both libraries with each
+// file's path relative to its library and its stamp. It is derived data: one
+// that is missing, damaged, too large or of another version is ignored and
+// written anew by the next listing.
+constexpr const char* listingRootName = "LIBRARY_LISTING";
+constexpr const char* listingVersion = "1";
+constexpr juce::int64 maximumListingBytes = 8 * 1024 * 1024;
+// Root, one element per library, one per file.
+constexpr int listingDepth = 3;
+
+bool isWholeNumberText (const juce::String& text)
+{
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    return digits.isNotEmpty () && digits.length () <= 20 && digits.containsOnly ("0123456789");
+}
+
+// The file the relative path names inside the folder, or none for a path
+// that is absolute, empty, has empty, "." or ".." parts, or leads elsewhere.
+juce::File listedFileInside (const juce::File& folder, const juce::String& relative)
+{
+    if (relative.isEmpty () || juce::File::isAbsolutePath (relative) || relative.startsWithChar ('/') ||
+        relative.containsChar ('\\') || relative.containsChar ('\0'))
+        return {};
+    for (const auto& part : juce::StringArray::fromTokens (relative, "/", {}))
+        if (part.isEmpty () || part == "." || part == "..")
+            return {};
+    const auto file = folder.getChildFile (relative);
+    if (!file.isAChildOf (folder) || file.getRelativePathFrom (folder) != relative)
+        return {};
+    return file;
+}
+
+std::unique_ptr<juce::XmlElement> listingElement (const juce::String& relative,
+                                                  const PresetLibraryCache::FileEntry& entry)
+{
+    auto element = std::make_unique<juce::XmlElement> ("FILE");
+    element->setAttribute ("path", relative);
+    element->setAttribute ("size", juce::String (entry.sizeInBytes));
+    element->setAttribute ("time", juce::String (entry.lastWriteMilliseconds));
+    element->setAttribute ("identity", juce::String ((juce::int64)entry.fileIdentity));
+    element->setAttribute ("preset", entry.isPreset ? "1" : "0");
+    if (entry.isPreset)
+    {
+        const auto& info = entry.info;
+        element->setAttribute ("name", info.name);
+        element->setAttribute ("category", info.category);
+        element->setAttribute ("description", info.description);
+        element->setAttribute ("engine", info.engineLabel);
+        element->setAttribute ("author", info.author);
+        element->setAttribute ("bank", info.bank);
+        element->setAttribute ("presetId", info.presetId);
+        element->setAttribute ("bankId", info.bankId);
+        element->setAttribute ("cpu", juce::String ((double)info.maximumCpuPercent));
+        element->setAttribute ("outputDb", juce::String ((double)info.maximumOutputDb));
+        element->setAttribute ("featured", info.featured ? "1" : "0");
+        element->setAttribute ("marked", info.markedForDeletion ? "1" : "0");
+    }
+    else
+        element->setAttribute ("refusal", entry.refusal);
+    return element;
+}
+
+bool readListingElement (const juce::XmlElement& element, const juce::File& folder, bool factory,
+                         juce::String& path, PresetLibraryCache::FileEntry& entry)
+{
+    if (!element.hasTagName ("FILE"))
+        return false;
+    const auto file = listedFileInside (folder, element.getStringAttribute ("path"));
+    const auto size = element.getStringAttribute ("size");
+    const auto time = element.getStringAttribute ("time");
+    const auto identity = element.getStringAttribute ("identity");
+    const auto preset = element.getStringAttribute ("preset");
+    if (file == juce::File () || !isWholeNumberText (size) || !isWholeNumberText (time) ||
+        !isWholeNumberText (identity) || (preset != "0" && preset != "1"))
+        return false;
+    entry.sizeInBytes = size.getLargeIntValue ();
+    entry.lastWriteMilliseconds = time.getLargeIntValue ();
+    entry.fileIdentity = (juce::uint64)identity.getLargeIntValue ();
+    // A stamp no readable file has would never be trusted anyway.
+    if (entry.sizeInBytes < 0 || entry.fileIdentity == 0)
+        return false;
+    entry.isPreset = preset == "1";
+    path = file.getFullPathName ();
+    if (!entry.isPreset)
+    {
+        entry.refusal = element.getStringAttribute ("refusal");
+        return true;
+    }
+    auto& info = entry.info;
+    info.name = element.getStringAttribute ("name");
+    info.category = element.getStringAttribute ("category");
+    info.description = element.getStringAttribute ("description");
+    info.engineLabel = element.getStringAttribute ("engine");
+    info.author = element.getStringAttribute ("author");
+    info.bank = element.getStringAttribute ("bank");
+    info.presetId = element.getStringAttribute ("presetId");
+    info.bankId = element.getStringAttribute ("bankId");
+    info.maximumCpuPercent = (float)element.getDoubleAttribute ("cpu", -1.0);
+    info.maximumOutputDb = (float)element.getDoubleAttribute ("outputDb", -1000.0);
+    info.featured = element.getStringAttribute ("featured") == "1";
+    info.markedForDeletion = element.getStringAttribute ("marked") == "1";
+    info.factory = factory;
+    info.file = path;
+    return true;
+}
+
+// Both libraries' entries as the listing file holds them; a library whose
+// folder is unknown is left out.
+juce::String listingText (const PresetLibraryCache& cache, const juce::File& factoryFolder,
+                          const juce::File& userFolder)
+{
+    juce::XmlElement root (listingRootName);
+    root.setAttribute ("version", listingVersion);
+    for (const bool factory : {true, false})
+    {
+        const auto& folder = factory ? factoryFolder : userFolder;
+        if (folder.getFullPathName ().isEmpty ())
+            continue;
+        auto* library = root.createNewChildElement ("LIBRARY");
+        library->setAttribute ("factory", factory ? "1" : "0");
+        library->setAttribute ("folder", folder.getFullPathName ());
+        for (const auto& [path, entry] : factory ? cache.factoryFiles : cache.userFiles)
+        {
+            const juce::File file (path);
+            // Entries whose stamp could not be read are read again anyway.
+            if (entry.sizeInBytes < 0 || entry.fileIdentity == 0 || !file.isAChildOf (folder))
+                continue;
+            library->addChildElement (listingElement (file.getRelativePathFrom (folder), entry).release ());
+        }
+    }
+    return root.toString (juce::XmlElement::TextFormat ().withoutHeader ().singleLine ()) + "\n";
+}
+
+// Fills the cache's file entries from the listing file, for the libraries
+// in the folders given. Changes nothing when the file is refused.
+bool readListingFile (PresetLibraryCache& cache, const juce::File& factoryFolder, const juce::File& userFolder)
+{
+    const auto& file = cache.listingFile;
+    if (file.getFullPathName ().isEmpty () || !isRealFile (file) || file.getSize () > maximumListingBytes)
+        return false;
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData (bytes))
+        return false;
+    const auto root = parseOutsideXml (bytes.getData (), bytes.getSize (), listingDepth, maximumListingBytes);
+    if (root == nullptr || !root->hasTagName (listingRootName) ||
+        root->getStringAttribute ("version") != listingVersion)
+        return false;
+
+    std::map<juce::String, PresetLibraryCache::FileEntry> factoryFiles, userFiles;
+    for (const auto* library : root->getChildIterator ())
+    {
+        const auto kind = library->getStringAttribute ("factory");
+        if (!library->hasTagName ("LIBRARY") || (kind != "0" && kind != "1"))
+            return false;
+        const bool factory = kind == "1";
+        const auto& folder = factory ? factoryFolder : userFolder;
+        // A library that has moved is listed afresh.
+        if (folder.getFullPathName ().isEmpty () || library->getStringAttribute ("folder") != folder.getFullPathName ())
+            continue;
+        auto& files = factory ? factoryFiles : userFiles;
+        for (const auto* element : library->getChildIterator ())
+        {
+            juce::String path;
+            PresetLibraryCache::FileEntry entry;
+            if (!readListingElement (*element, folder, factory, path, entry) || files.count (path) != 0)
+                return false;
+            files[path] = std::move (entry);
+        }
+    }
+    cache.factoryFiles = std::move (factoryFiles);
+    cache.userFiles = std::move (userFiles);
+    return true;
+}
+
+// Temporary file and rename: a reader sees the old listing or the new one.
+bool writeListingFile (const juce::File& file, const juce::String& text)
+{
+    const auto folder = file.getParentDirectory ();
+    if (!folder.isDirectory () && !folder.createDirectory ().wasOk ())
+        return false;
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile ());
+        if (!out.openedOk () || !out.writeText (text, false, false, nullptr))
+            return false;
+        out.flush ();
+        if (out.getStatus ().failed ())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary ();
+}
 } // namespace
 
 std::vector<PresetInfo> scanPresetFolder (PresetLibraryCache& cache, const juce::File& folder, bool factory)
@@ -331,6 +542,15 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
 {
     // Every file's stamp is read on each listing; only changed files are parsed.
     const juce::ScopedLock hold (cache.lock);
+    // The first listing starts from the one kept by the last run, so that
+    // only the files changed since are parsed.
+    if (!cache.listingFileRead && cache.listingFile.getFullPathName ().isNotEmpty ())
+    {
+        cache.listingFileRead = true;
+        if (cache.factoryFiles.empty () && cache.userFiles.empty () &&
+            readListingFile (cache, factoryFolder, userFolder))
+            cache.listingFileText = listingText (cache, factoryFolder, userFolder);
+    }
     juce::String key;
     bool stopped = false;
     std::vector<UnreadablePresetFile> unreadable;
@@ -345,7 +565,20 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
             ++cache.serial;
         }
     }
-    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key, stopped, &unreadable);
+    // A first listing that starts from the kept one shows the user presets
+    // whose files are unchanged while the others are read.
+    const auto showUnchanged = [&cache, &presets] (const std::vector<PresetInfo>& unchanged) {
+        const juce::ScopedLock listing (cache.listingLock);
+        if (cache.loaded)
+            return;
+        auto shown = presets;
+        shown.insert (shown.end (), unchanged.begin (), unchanged.end ());
+        cache.presets = withoutRepeatedIds (std::move (shown));
+        ++cache.serial;
+    };
+    auto userPresets = scanThroughEntries (cache.userFiles, userFolder, false, key, stopped, &unreadable,
+                                           cache.listingFileText.isNotEmpty () ? TrustedPresets (showUnchanged)
+                                                                               : TrustedPresets ());
     {
         const juce::ScopedLock listing (cache.listingLock);
         if (stopped || (cache.loaded && cache.key == key))
@@ -355,13 +588,25 @@ std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce
                     std::make_move_iterator (userPresets.end ()));
     auto listed = withoutRepeatedIds (std::move (presets), &unreadable);
 
-    const juce::ScopedLock listing (cache.listingLock);
-    cache.presets = std::move (listed);
-    cache.unreadable = std::move (unreadable);
-    cache.key = key;
-    cache.loaded = true;
-    ++cache.serial;
-    return cache.presets;
+    std::vector<PresetInfo> result;
+    {
+        const juce::ScopedLock listing (cache.listingLock);
+        cache.presets = std::move (listed);
+        cache.unreadable = std::move (unreadable);
+        cache.key = key;
+        cache.loaded = true;
+        ++cache.serial;
+        result = cache.presets;
+    }
+    // Kept for the next run once the listing is published; a failed write
+    // only means that run reads the files again.
+    if (cache.listingFile.getFullPathName ().isNotEmpty ())
+    {
+        auto text = listingText (cache, factoryFolder, userFolder);
+        if (text != cache.listingFileText && writeListingFile (cache.listingFile, text))
+            cache.listingFileText = std::move (text);
+    }
+    return result;
 }
 
 PresetLibraryListing readyPresetLibrary (PresetLibraryCache& cache)

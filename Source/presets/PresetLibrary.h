@@ -61,6 +61,10 @@ juce::String presetFolderSignature (const juce::File& folder);
 // either folder's signature changed since the cached listing. The user files
 // left out are kept in the cache with their reasons. While the very first
 // listing runs, the cache lists the factory presets once they are read.
+// With a listing file, the first listing trusts each kept entry whose file's
+// size, last write and identity all still match, and reads the rest; a
+// listing file that is missing, damaged, too large or of another version is
+// ignored. The file is written (atomically) whenever the entries change.
 std::vector<PresetInfo> loadPresetLibrary (PresetLibraryCache& cache, const juce::File& factoryFolder,
                                            const juce::File& userFolder);
 std::vector<PresetInfo> loadPresetLibrary (PresetHost& processor);

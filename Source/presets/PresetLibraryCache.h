@@ -46,6 +46,12 @@ struct PresetLibraryCache
     juce::CriticalSection lock;
     // By full path, one map per library, holding the files of the last walk.
     std::map<juce::String, FileEntry> factoryFiles, userFiles;
+    // Where the file entries are kept between runs; none when empty. The
+    // first listing starts from it, and a listing that changes the entries
+    // writes it anew. Only under the lock above.
+    juce::File listingFile;
+    bool listingFileRead = false;
+    juce::String listingFileText; // what the file holds, as last read or written
 
     // Held only to copy or replace the listing below, never through a walk,
     // so that asking for what is listed never waits for a scan.

@@ -136,6 +136,10 @@ CommonSynthProcessor<Traits>::CommonSynthProcessor ()
     sixOperatorParameterIds ();
     twoOperatorParameterIds ();
 
+    // The library listing outlives the run, so that the next start reads
+    // only the preset files that changed.
+    presetLibraryCache.listingFile = settingsFile ("Kelvo Vorrel-library-listing.xml");
+
     scopeBuffer = std::make_unique<ScopeBuffer> ();
 
     readerCaches.cacheParameterPointers (mainTree);

@@ -126,8 +126,11 @@ void runPresetBrowserBenchmark (int userPresets, int clicks)
     std::printf ("preset browser, %d user presets, %d listed in all (milliseconds)\n", userPresets, (int)expected);
     std::printf ("%-44s %9.1f\n", "first listing of both libraries, one thread", listingAlone);
     std::printf ("%-44s %9.1f\n", "listing again, nothing changed", unchangedCheck);
+    // A freshly started instrument: a new processor, so nothing is held in
+    // memory; the second start finds the listing the first one kept.
+    for (const char* which : {"first start", "second start"})
     {
-        // A freshly started instrument: a new processor, so nothing is cached.
+        std::printf ("%s\n", which);
         const auto started = Clock::now ();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         auto processor = std::make_unique<FMProcessor> ();
@@ -145,11 +148,11 @@ void runPresetBrowserBenchmark (int userPresets, int clicks)
         const bool listed = pumpUntilListed (*editor, expected);
         const double untilListed = millisecondsSince (browse);
         const double fromStart = millisecondsSince (started);
-        std::printf ("%-44s %9.1f\n", "processor and editor made", opened);
-        std::printf ("%-44s %9.1f\n", "first Browse: the click", browseClick);
-        std::printf ("%-44s %9.1f%s\n", "first Browse: until every preset is listed", untilListed,
+        std::printf ("  %-42s %9.1f\n", "processor and editor made", opened);
+        std::printf ("  %-42s %9.1f\n", "first Browse: the click", browseClick);
+        std::printf ("  %-42s %9.1f%s\n", "first Browse: until every preset is listed", untilListed,
                      listed ? "" : " (not all listed)");
-        std::printf ("%-44s %9.1f\n", "start until every preset is listed", fromStart);
+        std::printf ("  %-42s %9.1f\n", "start until every preset is listed", fromStart);
 
         std::vector<double> times;
         const size_t rows = editor->presetRowButtons.size ();
@@ -165,8 +168,8 @@ void runPresetBrowserBenchmark (int userPresets, int clicks)
         }
         if (!times.empty ())
         {
-            std::printf ("%-44s %9.1f\n", "preset click: median", median (times));
-            std::printf ("%-44s %9.1f\n", "preset click: slowest",
+            std::printf ("  %-42s %9.1f\n", "preset click: median", median (times));
+            std::printf ("  %-42s %9.1f\n", "preset click: slowest",
                          *std::max_element (times.begin (), times.end ()));
         }
         editor.reset ();

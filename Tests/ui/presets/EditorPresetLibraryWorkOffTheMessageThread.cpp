@@ -79,7 +79,9 @@ TEST_F (EditorPresetLibraryWork, BrowseShowsWhatIsReadyWhileTheLibraryIsListed)
     ASSERT_TRUE (saveUserPresets (*processor, {{"Held Back", "Pads"}, {"Other", "Bass"}}));
     const juce::File heldFile (libraryPresetNamed (*processor, "Held Back").file);
 
-    // A fresh processor lists its library anew; the listing stops at one file.
+    // A fresh processor without a kept listing reads every file; the listing
+    // stops at one of them.
+    ASSERT_TRUE (settingsFile ("Kelvo Vorrel-library-listing.xml").deleteFile ());
     processor = makeProcessor (false);
     Gate gate;
     setPresetFileParseObserver (
