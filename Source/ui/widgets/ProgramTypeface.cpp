@@ -26,10 +26,18 @@ ProgramTypeface::~ProgramTypeface()
 
 juce::Typeface::Ptr ProgramTypeface::get()
 {
-    // The desktop owns the default look-and-feel. Making it before the holder
-    // means shutdown, which deletes in reverse order of creation, releases the
-    // holder while that look-and-feel still exists.
-    juce::Desktop::getInstance();
+    // Shutdown deletes in reverse order of creation, so everything the
+    // holder's destructor touches is made before the holder: the desktop,
+    // which owns the default look-and-feel, and the typeface and glyph caches
+    // that clearing the cache uses. A plug-in's first editor can be the first
+    // thing in the process to use fonts; made after the holder, those caches
+    // would be gone when it hands the default back, and clearing them then
+    // would make new ones that nothing deletes.
+    if (getInstanceWithoutCreating() == nullptr)
+    {
+        juce::Desktop::getInstance();
+        juce::Typeface::clearTypefaceCache();
+    }
     return getInstance()->typeface;
 }
 
