@@ -58,6 +58,20 @@ bool xdotool (const char* action, int keyCode)
     return std::system (("xdotool " + juce::String (action) + " " + juce::String (keyCode)).toRawUTF8 ()) == 0;
 }
 
+// How long a key may take to be heard: the message thread of a sanitizer
+// build on a machine with every core busy can lag by a second or more.
+constexpr int keyTimeoutMs = 5000;
+
+// What a command prints, or nothing when it fails.
+juce::String outputOf (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start (command))
+        return {};
+    auto text = process.readAllProcessOutput ();
+    return process.getExitCode () == 0 ? text.trim () : juce::String ();
+}
+
 // The keyboard in a window of its own, powered, reading the desktop's keys.
 // The desktop's key state, counting the polls that read it and the focus
 // checks that come before every poll.
@@ -111,27 +125,61 @@ struct DesktopKeyboard
     }
     ~DesktopKeyboard () { window.clearContentComponent (); }
 
-    // A focus change lets go of every held key, so the window manager's
-    // focus hand-over has to be over before a key goes down: the focus must
-    // have held for 300 ms in a row (up to 3 s in all).
+    // Whether the keys are the instrument's now, as the keyboard decides it:
+    // the display's input focus is in this window (asked on a connection of
+    // its own, so that the keyboard's counts stay its own), the framework
+    // agrees, and the window manager has finished handing the focus here
+    // (its active window is this one), so no activation it still has queued,
+    // of an earlier window or another program's, can move the focus later.
+    bool focusIsOurs ()
+    {
+        auto* peer = window.getPeer ();
+        if (peer == nullptr || !keyboard.hasKeyboardFocus (false) || focusProbe == nullptr)
+            return false;
+        const auto handle = peer->getNativeHandle ();
+        if (focusProbe->focusOfWindow (handle) != PhysicalKeyState::Focus::inside)
+            return false;
+        // Without a window manager that names its active window, the
+        // display's focus is the whole answer.
+        juce::StringArray lines;
+        lines.addLines (outputOf ({"xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"}));
+        if (lines.size () != 2 || !lines[0].contains ("#"))
+            return true;
+        const auto active = lines[1].fromLastOccurrenceOf ("#", false, false).trim ();
+        return active.startsWith ("0x") &&
+               (std::uintptr_t)active.substring (2).getHexValue64 () == reinterpret_cast<std::uintptr_t> (handle);
+    }
+
+    // A focus change lets go of every held key and keys already down when
+    // the focus arrives do not strike, so a key may go down only once the
+    // focus is here for good: the conditions above must have held for
+    // 300 ms in a row (up to 15 s in all, for a loaded machine).
     bool takeFocus ()
     {
         window.toFront (true);
         keyboard.grabKeyboardFocus ();
-        int heldMs = 0;
-        for (int i = 0; i < 300 && heldMs < 300; ++i)
+        const auto start = std::chrono::steady_clock::now ();
+        auto heldSince = start;
+        bool held = false;
+        while (std::chrono::steady_clock::now () - start < std::chrono::seconds (15))
         {
             runLoop (10);
-            if (keyboard.hasKeyboardFocus (false))
-                heldMs += 10;
+            const auto now = std::chrono::steady_clock::now ();
+            if (focusIsOurs ())
+            {
+                if (!std::exchange (held, true))
+                    heldSince = now;
+                else if (now - heldSince >= std::chrono::milliseconds (300))
+                    return true;
+            }
             else
             {
-                heldMs = 0;
+                held = false;
                 window.toFront (true);
                 keyboard.grabKeyboardFocus ();
             }
         }
-        return keyboard.hasKeyboardFocus (false);
+        return false;
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -140,6 +188,7 @@ struct DesktopKeyboard
     int polls = 0, focusChecks = 0;
     std::vector<int> pollOfMessage;
     juce::DocumentWindow window{"Keys", juce::Colours::black, 0, true};
+    std::unique_ptr<PhysicalKeyState> focusProbe = makeDesktopKeyState ();
 };
 
 // Leaves the server on the US layout, whatever a test switched to.
@@ -152,9 +201,9 @@ void pressAndRelease (DesktopKeyboard& desk, int keyCode)
 {
     const size_t before = desk.log.messages.size ();
     ASSERT_TRUE (xdotool ("keydown", keyCode));
-    ASSERT_GE (waitForMessages (desk.log, before + 1, 2000), 0.0) << "no note-on for key code " << keyCode;
+    ASSERT_GE (waitForMessages (desk.log, before + 1, keyTimeoutMs), 0.0) << "no note-on for key code " << keyCode;
     ASSERT_TRUE (xdotool ("keyup", keyCode));
-    ASSERT_GE (waitForMessages (desk.log, before + 2, 2000), 0.0) << "no note-off for key code " << keyCode;
+    ASSERT_GE (waitForMessages (desk.log, before + 2, keyTimeoutMs), 0.0) << "no note-off for key code " << keyCode;
 }
 
 void runKeyboardWithXdotool ()
@@ -173,12 +222,12 @@ void runKeyboardWithXdotool ()
     // strikes it again.)
     ASSERT_TRUE (xdotool ("keydown", 52));
     const int pollsAtKeyDown = desk.polls;
-    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0) << "no note-on";
+    ASSERT_GE (waitForMessages (desk.log, 1, keyTimeoutMs), 0.0) << "no note-on";
     EXPECT_EQ (desk.log.messages[0], (std::vector<int>{0x90, 60, 96}));
 
     ASSERT_TRUE (xdotool ("keyup", 52));
     const int pollsAtKeyUp = desk.polls;
-    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0) << "no note-off";
+    ASSERT_GE (waitForMessages (desk.log, 2, keyTimeoutMs), 0.0) << "no note-off";
     EXPECT_EQ (desk.log.messages[1], (std::vector<int>{0x80, 60, 0}));
     runLoop (50);
     EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
@@ -234,16 +283,6 @@ TEST (VirtualKeyboardX11, KeyDownOnTheServerPlaysWithFocus)
 
 namespace
 {
-// What a command prints, or nothing when it fails.
-juce::String outputOf (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (!process.start (command))
-        return {};
-    auto text = process.readAllProcessOutput ();
-    return process.getExitCode () == 0 ? text.trim () : juce::String ();
-}
-
 // Another program on the desktop with a window of its own (xmessage), that
 // the window manager gives the keyboard focus as a click on it would.
 struct OtherProgram
@@ -255,16 +294,21 @@ struct OtherProgram
     }
     ~OtherProgram () { process.kill (); }
 
+    // Waits until the window is on the screen: the window manager may give
+    // a new window the focus as it appears.
+    bool waitForWindow ()
+    {
+        if (started && id.isEmpty ())
+            id = outputOf ({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "KelvoOtherProgram"})
+                     .upToFirstOccurrenceOf ("\n", false, false);
+        return id.isNotEmpty ();
+    }
+
     // Waits for the window, activates it and waits until the display has the
     // focus there (and the keyboard's own window no longer has it).
     bool takeFocus (DesktopKeyboard& desk)
     {
-        if (!started)
-            return false;
-        if (id.isEmpty ())
-            id = outputOf ({"xdotool", "search", "--sync", "--onlyvisible", "--classname", "KelvoOtherProgram"})
-                     .upToFirstOccurrenceOf ("\n", false, false);
-        if (id.isEmpty ())
+        if (!waitForWindow ())
             return false;
         return waitUntil (
             [&]
@@ -337,12 +381,13 @@ TEST (VirtualKeyboardX11, AnotherProgramTakingTheFocusEndsTheHeldNote)
         GTEST_SKIP () << "needs a display, xdotool, setxkbmap and xmessage";
     DesktopKeyboard desk;
     OtherProgram other;
+    ASSERT_TRUE (other.waitForWindow ());
     ASSERT_TRUE (desk.takeFocus ());
     desk.log.clear ();
     ASSERT_TRUE (xdotool ("keydown", 52));
-    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0) << "no note-on";
+    ASSERT_GE (waitForMessages (desk.log, 1, keyTimeoutMs), 0.0) << "no note-on";
     ASSERT_TRUE (other.takeFocus (desk));
-    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0) << "no note-off";
+    ASSERT_GE (waitForMessages (desk.log, 2, keyTimeoutMs), 0.0) << "no note-off";
     ASSERT_TRUE (xdotool ("keyup", 52));
     ASSERT_TRUE (waitForFocusChecks (desk, 10));
     EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
@@ -399,6 +444,7 @@ TEST (VirtualKeyboardX11, KeyHeldPastTheAutoRepeatDelayPlaysOnce)
     desk.log.clear ();
 
     ASSERT_TRUE (xdotool ("keydown", 52));
+    ASSERT_GE (waitForMessages (desk.log, 1, keyTimeoutMs), 0.0) << "no note-on";
     // The X server starts repeating a held key after 660 ms by default. Only
     // the focused window hears the repeats, so a late focus change of the
     // window manager is undone (taking the focus strikes no note either).
@@ -415,7 +461,7 @@ TEST (VirtualKeyboardX11, KeyHeldPastTheAutoRepeatDelayPlaysOnce)
         5000))
         << counter.presses << " presses";
     ASSERT_TRUE (xdotool ("keyup", 52));
-    ASSERT_GE (waitForMessages (desk.log, 2, 2000), 0.0);
+    ASSERT_GE (waitForMessages (desk.log, 2, keyTimeoutMs), 0.0);
     runLoop (50);
     desk.keyboard.removeKeyListener (&counter);
     EXPECT_EQ (desk.log.messages, (Bytes{{0x90, 60, 96}, {0x80, 60, 0}}));
@@ -429,7 +475,7 @@ TEST (VirtualKeyboardX11, FocusLeavingAndComingBackWhileAKeyIsHeldStrikesNoSecon
     ASSERT_TRUE (desk.takeFocus ());
     desk.log.clear ();
     ASSERT_TRUE (xdotool ("keydown", 52));
-    ASSERT_GE (waitForMessages (desk.log, 1, 2000), 0.0);
+    ASSERT_GE (waitForMessages (desk.log, 1, keyTimeoutMs), 0.0);
 
     juce::Component other;
     other.setWantsKeyboardFocus (true);
