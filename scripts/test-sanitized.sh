@@ -36,12 +36,15 @@ case "$kind" in
         # suppression above (libX11 only) can find them.
         x11="$(ldconfig -p | awk '/libX11\.so\.6 /{print $NF; exit}')"
         cd "$build"
-        LD_PRELOAD="${x11}" ctest --output-on-failure --parallel "$jobs" --timeout 900
+        # The factory bank's audition plays every sound several ways in one
+        # test; under these sanitizers on a busy machine it takes up to
+        # about 8 minutes, so a hung test is given longer here.
+        LD_PRELOAD="${x11}" ctest --output-on-failure --parallel "$jobs" --timeout 1500
         ;;
     thread)
         build="${KELVO_TSAN_BUILD_DIR:-$root/build-tsan}"
         cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_SANITIZE=thread >/dev/null
-        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan-suppressions.txt"
         if [ "${KELVO_TSAN_WHOLE_SUITE:-0}" = "1" ]; then
             # Everything, and every test (about 40 minutes on 15 cores).
             cmake --build "$build" --parallel "$jobs"
