@@ -167,6 +167,20 @@ TEST (HostSeesEverySwitchTheInstrumentFlips, HostSwitchesOnItsMessageThread)
     }
 }
 
+// The plug-in's editor on the desktop, as a host shows it; null when the
+// plug-in makes none.
+static std::unique_ptr<juce::AudioProcessorEditor> showEditor (juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded ());
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (300);
+    }
+    return editor;
+}
+
 // With its editor open the plug-in runs its messages on the host's own
 // message thread, inside the host's event loop, so the host's calls and the
 // instrument's own messages share one thread.
@@ -180,11 +194,8 @@ TEST (HostSeesEverySwitchTheInstrumentFlips, HostSwitchesWhileTheEditorIsOpen)
         ASSERT_NE (host.instance, nullptr);
         Switches s (*host.instance);
         ASSERT_TRUE (s.found ());
-        std::unique_ptr<juce::AudioProcessorEditor> editor (host.instance->createEditorIfNeeded ());
+        auto editor = showEditor (*host.instance);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pump (300);
         ASSERT_TRUE (editor->isShowing ());
 
         hostSwitchesOn (firstOf (s, order));
@@ -273,11 +284,8 @@ TEST (HostSeesEverySwitchTheInstrumentFlips, PlayerSwitchesInTheEditor)
         ASSERT_NE (host.instance, nullptr);
         Switches s (*host.instance);
         ASSERT_TRUE (s.found ());
-        std::unique_ptr<juce::AudioProcessorEditor> editor (host.instance->createEditorIfNeeded ());
+        auto editor = showEditor (*host.instance);
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pump (300);
         ASSERT_TRUE (editor->isShowing ());
 
         Spot pageButton, power;

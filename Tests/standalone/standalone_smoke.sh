@@ -13,12 +13,7 @@ program="$1"
 hooked_program="${2:?usage: standalone_smoke.sh PROGRAM PROGRAM_WITH_STARTUP_HOOKS}"
 here="$(cd "$(dirname "$0")" && pwd)"
 settings_tool="$here/settings_file.py"
-workdir=$(mktemp -d)
-export HOME="$workdir/home"
-mkdir -p "$HOME"
-# No sound hardware here: a null ALSA device.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
-settings="$HOME/.Kelvo Vorrel/Kelvo Vorrel.settings"
+. "$here/fresh_home.sh"
 trap 'rm -rf "$workdir"' EXIT
 
 # CTest runs this under xvfb-run (a private server of 1600x1000) and

@@ -11,12 +11,7 @@ program="${1:?usage: window_keeps_its_place.sh PROGRAM [RUNS]}"
 runs="${2:-20}"
 here="$(cd "$(dirname "$0")" && pwd)"
 settings_tool="$here/settings_file.py"
-workdir=$(mktemp -d)
-export HOME="$workdir/home"
-mkdir -p "$HOME"
-# No sound hardware here: a null ALSA device.
-printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' >"$HOME/.asoundrc"
-settings="$HOME/.Kelvo Vorrel/Kelvo Vorrel.settings"
+. "$here/fresh_home.sh"
 app_pid=""
 trap '[ -n "$app_pid" ] && kill -9 $app_pid 2>/dev/null; rm -rf "$workdir"' EXIT
 
