@@ -379,8 +379,9 @@ TEST (FactoryBankAudition, ShapeMeasuresFindTheFaultsTheyAreFor)
     const double hz = noteHz (keyNote);
 
     // A 500 ms linear rise reaches -3 dB (0.708) at about 354 ms; a 20 ms rise at 14 ms.
-    for (const auto& [riseSeconds, expected] : {std::pair{0.5, 0.354}, std::pair{0.02, 0.014}})
+    for (const auto& [rise, expected] : {std::pair{0.5, 0.354}, std::pair{0.02, 0.014}})
     {
+        const double riseSeconds = rise; // a structured binding cannot be captured in C++17
         const auto a = make (
             [&] (int i)
             {
