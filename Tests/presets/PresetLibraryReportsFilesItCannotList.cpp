@@ -8,6 +8,7 @@
 #include "presets/PresetLibraryTestSupport.h"
 
 #include <map>
+#include <string>
 
 using namespace kelvo;
 using namespace kelvo::testing;
@@ -43,15 +44,18 @@ struct LibraryListing : ::testing::Test
         return write (relative, juce::MemoryBlock (text.toRawUTF8 (), text.getNumBytesAsUTF8 ()));
     }
 
-    // Every file below the user library with its bytes.
-    std::map<juce::String, juce::MemoryBlock> snapshot () const
+    // Every file below the user library with its bytes (held as a std::string:
+    // the framework's memory block copies and compares an empty block through
+    // a null pointer, which the sanitizers rightly refuse).
+    std::map<juce::String, std::string> snapshot () const
     {
-        std::map<juce::String, juce::MemoryBlock> files;
+        std::map<juce::String, std::string> files;
         for (const auto& f : user.findChildFiles (juce::File::findFiles, true, "*"))
         {
             juce::MemoryBlock bytes;
             f.loadFileAsData (bytes);
-            files[f.getFullPathName ()] = bytes;
+            files[f.getFullPathName ()] = bytes.isEmpty () ? std::string ()
+                                                           : std::string (static_cast<const char*> (bytes.getData ()), bytes.getSize ());
         }
         return files;
     }

@@ -10,6 +10,7 @@
 #include "presets/PresetTransfer.h"
 
 #include <map>
+#include <string>
 
 namespace kelvo::test
 {
@@ -175,15 +176,22 @@ inline void answerDialog (juce::AlertWindow& dialog, int result)
     dialog.exitModalState (result);
     runMessageLoop (30);
 }
-// Every file of the user library, by its path inside it, with its bytes.
-using FileMap = std::map<juce::String, juce::MemoryBlock>;
+// Every file of the user library, by its path inside it, with its bytes (held
+// as a std::string: the framework's memory block copies and compares an empty
+// block through a null pointer, which the sanitizers rightly refuse).
+using FileMap = std::map<juce::String, std::string>;
 
 inline FileMap libraryFiles ()
 {
     FileMap files;
     const auto root = userPresetFolder ();
     for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*"))
-        f.loadFileAsData (files[f.getRelativePathFrom (root)]);
+    {
+        juce::MemoryBlock bytes;
+        f.loadFileAsData (bytes);
+        files[f.getRelativePathFrom (root)] = bytes.isEmpty () ? std::string ()
+                                                               : std::string (static_cast<const char*> (bytes.getData ()), bytes.getSize ());
+    }
     return files;
 }
 } // namespace kelvo::test
